@@ -1,0 +1,90 @@
+// Shared module state of the libraries and settings, and the number, text and
+// frame-shape helpers that fix the program's number formats.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvalis {
+
+struct StreamCollection;
+struct Device;
+struct BRA;
+struct BRABlock;
+
+struct Module1Module {
+  // ---- Helpers (no state) ----
+  static uint64_t Bit_Set(uint64_t value, int64_t bit, uint8_t state);
+  static uint64_t Bit_Test(uint64_t value, int64_t bit);
+  static std::string GetDecimalSeparator();
+  static int64_t PGCD(int64_t a, int64_t b);
+  static int64_t PPCM(int64_t a, int64_t b);
+  static uint64_t StringValue(const std::string& text);
+  static std::string CHex(int64_t n);
+  static std::string CHex16(int64_t n);
+  static std::string CHex32(int64_t n);
+  static std::string CBin(uint32_t value, uint8_t count);
+  static int64_t GetRows(int64_t code);
+  static int64_t GetColumns(int64_t code);
+  static int64_t GetRowCtrl(int64_t rows);
+
+  // ---- Globals ----
+  std::vector<std::shared_ptr<Device>> Devices;
+  // Stream-library sets A to D at 0 to 3; index 4 stays empty.
+  std::array<std::shared_ptr<StreamCollection>, 5> Streams;
+  std::vector<std::shared_ptr<BRA>> BRAPacket;
+  std::vector<std::shared_ptr<BRABlock>> BRABlocks;
+  std::array<uint16_t, 2> iCapacity{0, 0};
+  // Slot descriptors of the BRA stream, frame after frame over iMaxNbFrames.
+  std::vector<uint32_t> iFrameBits{0, 0};
+  int64_t iFrameCols = 2;
+  int64_t iFrameRows = 48;
+  int64_t iMaxNbFrames = 1;
+  // Colour table as 0xRRGGBB; entries 0 to 255 used.
+  std::array<uint32_t, 257> ColorSet{};
+  std::array<int64_t, 257> ColorUsed{};
+  int64_t flgUseBroadcastAddress = 1;
+  std::vector<int64_t> iGPISlave;
+  std::vector<int64_t> iGPIReg;
+  std::vector<int64_t> iGPIMask;
+  std::vector<std::string> strGPILabel;
+  std::vector<std::string> strGPISearchValue;
+  std::vector<uint8_t> iGPISearchMask;
+  std::vector<uint16_t> iGPISearchValue;
+  std::string strGPISearchText;
+  std::vector<std::string> OpenRecentFileName;
+  std::vector<std::string> OpenRecentFilePath;
+  std::vector<int64_t> OpenRecentFileType;
+  // Automator tags: per row the tag (column 0), its value (1), a description (2).
+  std::array<std::array<std::string, 3>, 51> strAutomator{};
+  std::filesystem::path TemplateDir;
+  std::filesystem::path TargetDir;
+  int64_t TemplateDirItemCount = 0;
+  std::string strDecimalSeparator;
+  std::string strThousandSeparator;
+
+  // Reader of the manufacturer table resource "ManID.csv"; the GUI sets it.
+  std::function<std::string()> ManIDLoader;
+
+  // Hands out the next free colour of the colour table; grey when exhausted.
+  uint32_t GetSlotColor();
+  // The whole text of the manufacturer table, read at most once per run.
+  std::string ManID();
+  // Fills ColorSet(0..255) and clears ColorUsed(24..255).
+  void FillColorTable();
+  // Restores the program-start values (tests).
+  void reset();
+
+ private:
+  bool manIDRead_ = false;
+  std::string manIDText_;
+};
+
+extern Module1Module Module1;
+
+}  // namespace corvalis
