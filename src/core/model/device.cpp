@@ -1,0 +1,9 @@
+#include "core/model/device.h"
+
+namespace corvalis {
+
+void Device::Constructor(const std::string& name) {
+  Name = name;
+}
+
+}  // namespace corvalis
