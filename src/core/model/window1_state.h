@@ -136,6 +136,16 @@ struct Window1State {
   std::string strCreator;
   std::vector<std::string> strScriptDefArray;
 
+  // ---- Texts of the controls that the event-list save reads ----
+  // (The creator and the script definition are strCreator and
+  // strScriptDefArray; the "Operation Mode" position is iPDMSetup.)
+  // Text of T_FrameSyncErrors; the save stores its whole number in
+  // iNbrOfIgnoredSyncLoss.
+  std::string strFrameSyncErrors = "0";
+  // Text of T_PingFrame, the PING interval as typed, kept also while PING
+  // insertion is off.
+  std::string strPingFrame = "32";
+
   // The main window's number parser; reads the same as Module1's.
   static uint64_t StringValue(const std::string& text) { return Module1Module::StringValue(text); }
 
