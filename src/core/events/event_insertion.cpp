@@ -1,0 +1,28 @@
+#include "core/events/event_insertion.h"
+
+#include "core/model/messages.h"
+#include "core/model/window1_state.h"
+
+namespace corvalis {
+
+int64_t MoveNewEventBehind(Window1State& w, int64_t selectedEvent) {
+  w.flgScriptWasEdited = 1;
+
+  auto& list = Messages.EventList;
+  const int64_t last = static_cast<int64_t>(list.size()) - 1;
+  if (last < 0) return -1;
+  if (selectedEvent < 0 || selectedEvent >= last) return last;
+
+  const int64_t target = selectedEvent + 1;
+  if (target == last) return last;
+
+  MsgEvent kept;
+  kept.CopyFrom(*list[static_cast<size_t>(last)]);
+  for (int64_t i = last; i > target; --i) {
+    list[static_cast<size_t>(i)]->CopyFrom(*list[static_cast<size_t>(i - 1)]);
+  }
+  list[static_cast<size_t>(target)]->CopyFrom(kept);
+  return target;
+}
+
+}  // namespace corvalis
