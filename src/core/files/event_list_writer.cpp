@@ -1,0 +1,255 @@
+#include "core/files/event_list_writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "core/model/content.h"
+#include "core/model/device.h"
+#include "core/model/event_records.h"
+#include "core/model/messages.h"
+#include "core/model/module1.h"
+#include "core/model/text.h"
+#include "core/model/window1_state.h"
+
+namespace corvalis {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whole number of a numeric text as the event-list reader converts it.
+int64_t IntegerOfText(const std::string& text) {
+  const double value = std::trunc(Val(text));
+  if (!(value == value)) return 0;
+  if (value >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
+  if (value <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(value);
+}
+
+template <typename T>
+const T& Need(const std::shared_ptr<T>& record) {
+  if (!record) throw FileWriteError{};
+  return *record;
+}
+
+template <typename T>
+const T& NeedAt(const std::vector<std::shared_ptr<T>>& list, int64_t index) {
+  if (index < 0 || index >= static_cast<int64_t>(list.size())) throw FileWriteError{};
+  return Need(list[static_cast<size_t>(index)]);
+}
+
+void NeedCount(int64_t count, size_t entries) {
+  if (count > static_cast<int64_t>(entries)) throw FileWriteError{};
+}
+
+// Day, month and year, each in decimal: 5 March 2024 is "5/3/2024". A date
+// that was never set cannot be written.
+std::string DateText(const DateTime& date) {
+  if (!date.isSet) throw FileWriteError{};
+  return std::to_string(date.Day) + "/" + std::to_string(date.Month) + "/" + std::to_string(date.Year);
+}
+
+std::string JoinAtCarriageReturns(const std::vector<std::string>& lines) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += '\r';
+    text += lines[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string DecimalText(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (result.ec != std::errc()) return "0";
+  return std::string(buffer, result.ptr);
+}
+
+std::string WaveformRatioSuffix(uint32_t m, uint32_t n, double frequency) {
+  return " [" + std::to_string(m) + "/" + std::to_string(n) + "=" + DecimalText(frequency) + "]";
+}
+
+std::vector<std::string> SplitScriptDefinition(const std::string& text) {
+  std::vector<std::string> pieces;
+  if (text.empty()) return pieces;
+  std::string piece;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      pieces.push_back(piece);
+      piece.clear();
+    } else {
+      piece += c;
+    }
+  }
+  pieces.push_back(piece);
+  return pieces;
+}
+
+void WriteHeaderAndSettings(LineOutput& out, Window1State& w) {
+  out.Line(FileHeaderLine("Event List"));
+  out.Int(w.iSWLevel);
+  out.Int(w.iGPILevel);
+  out.Int(w.iExtClockLevel);
+  out.Int(w.iBusHold);
+  out.Int(w.iClockSource);
+  out.Int(w.iPllBypass);
+  out.Int(w.iClkZin);
+  out.UInt(w.iClockOutput);
+  out.Int(w.iBootFrequency);
+  out.Int(w.iBootCols);
+  out.Int(w.iBootRows);
+  out.Int(w.iPDMSetup);
+  out.UInt(w.iAuxFreq);
+  w.iNbrOfIgnoredSyncLoss = IntegerOfText(w.strFrameSyncErrors);
+  out.Int(w.iNbrOfIgnoredSyncLoss);
+  out.Int(w.iPCMClockMode);
+  out.Int(w.iPCMSampleRate);
+  out.Int(w.iPCMClockDiv);
+  out.Int(w.flgPxMOTrack);
+  out.Int(w.iTrackAddress);
+  out.Int(w.iTrackPort);
+  out.Int(w.flgEnableAutoRestart);
+  out.Int(w.iRestartDelay);
+}
+
+void WriteChannelContentSection(LineOutput& out) {
+  out.Int(Messages.iStreamCount);
+  for (int64_t i = 0; i < Messages.iStreamCount; ++i) {
+    const Content& row = NeedAt(Messages.ChannelContent, i);
+    NeedCount(row.ParameterCount, Content::kParameterEntries);
+    out.Line(row.Name);
+    out.Int(row.ParameterCount);
+    for (int64_t j = 0; j < row.ParameterCount; ++j) {
+      const auto k = static_cast<size_t>(j);
+      out.Line(row.ParameterName[k]);
+      if (i > 1 && j > 1) {
+        out.Line(row.ParameterValue[k] + WaveformRatioSuffix(row.M[k], row.N[k], row.Frequency[k]));
+      } else {
+        out.Line(row.ParameterValue[k]);
+      }
+      out.UInt(row.ParameterEdit[k]);
+    }
+  }
+}
+
+void WritePostProcessing(LineOutput& out, const Window1State& w) {
+  out.Int(w.iInsertPing);
+  out.Line(w.strPingFrame);
+  out.Int(w.iInsertSSP);
+  out.Line("0");
+}
+
+void WriteEventSection(LineOutput& out) {
+  out.Int(Messages.EventItemCount);
+  for (int64_t i = 0; i < Messages.EventItemCount; ++i) {
+    const MsgEvent& event = NeedAt(Messages.EventList, i);
+    NeedCount(event.ParameterCount, MsgEvent::kParameterEntries);
+    out.Line(event.Name);
+    out.Line(event.Code);
+    out.Int(event.ParameterCount);
+    for (int64_t j = 0; j < event.ParameterCount; ++j) {
+      const auto k = static_cast<size_t>(j);
+      out.Line(event.ParameterName[k]);
+      out.Line(event.ParameterValue[k]);
+      out.Int(event.ParameterEdit[k]);
+    }
+    out.Int(event.FrameCount);
+    for (int64_t f = 0; f < event.FrameCount; ++f) {
+      const Frame& frame = NeedAt(event.Frames, f);
+      NeedCount(frame.ParameterCount, Frame::kParameterEntries);
+      out.Line(frame.Name);
+      out.Int(frame.ParameterCount);
+      for (int64_t m = 0; m < frame.ParameterCount; ++m) {
+        const auto k = static_cast<size_t>(m);
+        out.Line(frame.ParameterName[k]);
+        out.Line(frame.ParameterValue[k]);
+        out.Int(frame.ParameterEdit[k]);
+      }
+    }
+  }
+}
+
+void WriteDocumentSection(LineOutput& out, const Window1State& w) {
+  out.Line(w.strCreator);
+  out.Line(DateText(w.dCreationDate));
+  out.Line(DateText(w.dModificationDate));
+  // The description text is strScriptDefArray joined at carriage returns.
+  const std::vector<std::string> pieces = SplitScriptDefinition(JoinAtCarriageReturns(w.strScriptDefArray));
+  out.Int(static_cast<int64_t>(pieces.size()) - 1);
+  for (const std::string& piece : pieces) out.Line(piece);
+
+  const auto& devices = Module1.Devices;
+  out.Int(static_cast<int64_t>(devices.size()) - 1);
+  for (const auto& devicePtr : devices) {
+    const Device& device = Need(devicePtr);
+    out.Line(device.Name);
+    out.Line(device.Logo);
+    out.UInt(device.SCP_DevID_0);
+    out.UInt(device.SCP_DevID_1);
+    out.UInt(device.SCP_DevID_2);
+    out.UInt(device.SCP_DevID_3);
+    out.UInt(device.SCP_DevID_4);
+    out.UInt(device.SCP_DevID_5);
+    out.Int(static_cast<int64_t>(device.Ports.size()) - 1);
+    for (const auto& portPtr : device.Ports) {
+      const DataPort& port = Need(portPtr);
+      out.Line(port.Name);
+      out.Line(port.Logo);
+      out.Int(port.ID);
+    }
+    out.Int(static_cast<int64_t>(device.Registers.size()) - 1);
+    for (const auto& registerPtr : device.Registers) {
+      const Register& reg = Need(registerPtr);
+      const size_t fields = reg.BitFieldName.size();
+      if (reg.BitFieldStartBit.size() != fields || reg.BitFieldStopBit.size() != fields)
+        throw FileWriteError{};
+      out.Line(reg.Name);
+      out.UInt(reg.Address);
+      out.Line(reg.RW);
+      out.Int(static_cast<int64_t>(fields) - 1);
+      for (size_t k = 0; k < fields; ++k) {
+        out.Line(reg.BitFieldName[k]);
+        out.UInt(reg.BitFieldStartBit[k]);
+        out.UInt(reg.BitFieldStopBit[k]);
+      }
+    }
+  }
+}
+
+int64_t FileSave(Window1State& w, const fs::path& f, const FileHooks& hooks) {
+  Module1.strDecimalSeparator = Module1Module::GetDecimalSeparator();
+  if (f.empty()) return file_result::kNoFile;
+  ReplacingFile file;
+  if (file.Create(f) != file_result::kOk) return file_result::kNotCreated;
+  int64_t code = file_result::kOk;
+  try {
+    LineOutput out;
+    WriteHeaderAndSettings(out, w);
+    WriteChannelContentSection(out);
+    WriteStreamSets(out);
+    WritePostProcessing(out, w);
+    WriteEventSection(out);
+    WriteDocumentSection(out, w);
+    code = file.Commit(out.Text());
+    if (code == file_result::kOk) {
+      w.flgScriptWasEdited = 0;
+      if (hooks.SetOpenRecent) hooks.SetOpenRecent(f, 0);
+    }
+  } catch (const FileWriteError& error) {
+    code = error.code;
+  } catch (...) {
+    code = kWriteFailedCode;
+  }
+  if (code != file_result::kOk && w.flgRemoteCommandRunning == 0 && hooks.ShowMessage) {
+    hooks.ShowMessage(FileAccessErrorText(code));
+  }
+  return code;
+}
+
+}  // namespace corvalis

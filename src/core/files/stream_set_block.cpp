@@ -1,0 +1,311 @@
+#include "core/files/stream_set_block.h"
+
+#include <cerrno>
+#include <limits>
+#include <random>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "core/model/module1.h"
+#include "core/model/stream.h"
+#include "core/model/text.h"
+
+namespace corvalis {
+
+namespace fs = std::filesystem;
+
+std::string FileAccessErrorText(int64_t code) {
+  return "File Access Error : " + std::to_string(code);
+}
+
+std::string FileHeaderLine(std::string_view kind) {
+  std::string line = "[DododOzer][Corvalis][Rev " CORVALIS_VERSION "] ";
+  line += kind;
+  return line;
+}
+
+// ---- LineOutput -------------------------------------------------------------
+
+void LineOutput::Line(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      text_ += ' ';
+    } else if (c == '\n') {
+      text_ += ' ';
+    } else {
+      text_ += c;
+    }
+  }
+  text_ += "\r\n";
+  ++lines_;
+}
+
+void LineOutput::Int(int64_t value) {
+  Line(std::to_string(value));
+}
+
+void LineOutput::UInt(uint64_t value) {
+  Line(std::to_string(value));
+}
+
+// ---- ReplacingFile ----------------------------------------------------------
+
+namespace {
+
+int64_t ErrnoOr(int64_t fallback) {
+  return errno != 0 ? static_cast<int64_t>(errno) : fallback;
+}
+
+}  // namespace
+
+ReplacingFile::~ReplacingFile() {
+  if (file_ != nullptr) std::fclose(file_);
+  if (!committed_ && !temp_.empty()) {
+    std::error_code ec;
+    fs::remove(temp_, ec);
+  }
+}
+
+int64_t ReplacingFile::Create(const fs::path& target) {
+  target_ = target;
+  std::error_code ec;
+  const fs::file_status status = fs::status(target, ec);
+  if (fs::exists(status)) {
+    if (fs::is_directory(status)) return file_result::kNotCreated;
+    // A read-only or locked target stays as it is, as if it were written in place.
+    std::FILE* probe = std::fopen(target.string().c_str(), "ab");
+    if (probe == nullptr) return file_result::kNotCreated;
+    std::fclose(probe);
+  }
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const fs::path candidate = folder / ("." + target.filename().string() +
+                                         Fmt(".%016llx.tmp", static_cast<unsigned long long>(random())));
+    // "x": fails rather than open a file that exists.
+    file_ = std::fopen(candidate.string().c_str(), "wbx");
+    if (file_ != nullptr) {
+      temp_ = candidate;
+      return file_result::kOk;
+    }
+    if (errno != EEXIST) break;
+  }
+  return file_result::kNotCreated;
+}
+
+int64_t ReplacingFile::Commit(std::string_view text) {
+  if (file_ == nullptr) return kWriteFailedCode;
+  errno = 0;
+  int64_t code = file_result::kOk;
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+    code = ErrnoOr(kWriteFailedCode);
+  }
+  if (code == file_result::kOk && std::fflush(file_) != 0) code = ErrnoOr(kWriteFailedCode);
+  errno = 0;
+  const int closed = std::fclose(file_);
+  file_ = nullptr;
+  if (code == file_result::kOk && closed != 0) code = ErrnoOr(kWriteFailedCode);
+  if (code != file_result::kOk) return code;
+
+  std::error_code ec;
+  const fs::file_status old = fs::status(target_, ec);
+  if (!ec && fs::exists(old)) fs::permissions(temp_, old.permissions(), ec);
+  ec.clear();
+  fs::rename(temp_, target_, ec);
+  if (ec) return ec.value() != 0 ? ec.value() : kWriteFailedCode;
+  committed_ = true;
+  return file_result::kOk;
+}
+
+// ---- TextLineReader ---------------------------------------------------------
+
+bool TextLineReader::Next(std::string& line) {
+  line.clear();
+  if (failed_) return false;
+  using Traits = std::char_traits<char>;
+  try {
+    std::streambuf* buffer = in_.rdbuf();
+    if (buffer == nullptr) {
+      failed_ = true;
+      return false;
+    }
+    Traits::int_type c = buffer->sbumpc();
+    if (Traits::eq_int_type(c, Traits::eof())) return false;
+    while (!Traits::eq_int_type(c, Traits::eof())) {
+      const char ch = Traits::to_char_type(c);
+      if (ch == '\n') break;
+      if (ch == '\r') {
+        if (Traits::eq_int_type(buffer->sgetc(), Traits::to_int_type('\n'))) buffer->sbumpc();
+        break;
+      }
+      if (line.size() >= kMaxLineLength) {
+        failed_ = true;
+        line.clear();
+        return false;
+      }
+      line += ch;
+      c = buffer->sbumpc();
+    }
+  } catch (...) {
+    failed_ = true;
+    line.clear();
+    return false;
+  }
+  if (first_) {
+    first_ = false;
+    if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+  }
+  return true;
+}
+
+// ---- Numbers ------------------------------------------------------------------
+
+bool ParseIntegerLine(std::string_view line, int64_t& value) {
+  size_t begin = 0;
+  size_t end = line.size();
+  while (begin < end && (line[begin] == ' ' || line[begin] == '\t')) ++begin;
+  while (end > begin && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
+  if (begin == end) {
+    value = 0;
+    return true;
+  }
+  bool negative = false;
+  if (line[begin] == '+' || line[begin] == '-') {
+    negative = line[begin] == '-';
+    ++begin;
+  }
+  if (begin == end) return false;
+  const uint64_t limit =
+      negative ? uint64_t{1} << 63 : static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  uint64_t magnitude = 0;
+  for (size_t i = begin; i < end; ++i) {
+    const char c = line[i];
+    if (c < '0' || c > '9') return false;
+    const auto digit = static_cast<uint64_t>(c - '0');
+    if (magnitude > (limit - digit) / 10) return false;
+    magnitude = magnitude * 10 + digit;
+  }
+  value = negative ? static_cast<int64_t>(~magnitude + 1) : static_cast<int64_t>(magnitude);
+  return true;
+}
+
+// ---- Stream-set block ---------------------------------------------------------
+
+void WriteStreamSets(LineOutput& out) {
+  for (size_t s = 0; s < 4; ++s) {
+    const std::shared_ptr<StreamCollection>& set = Module1.Streams[s];
+    if (!set) throw FileWriteError{};
+    out.Int(set->iNumberOfStream);
+    out.Int(set->iBusFrequency);
+    out.Int(set->iFrameColumns);
+    out.Int(set->iFrameRows);
+    for (int64_t j = 0; j < set->iNumberOfStream; ++j) {
+      if (j >= static_cast<int64_t>(set->DataStream.size())) throw FileWriteError{};
+      const std::shared_ptr<Stream>& stream = set->DataStream[static_cast<size_t>(j)];
+      if (!stream) throw FileWriteError{};
+      out.Line(stream->Name);
+      out.Line(Fmt("&h%08X", static_cast<unsigned>(stream->SlotColor)));
+      out.UInt(stream->ID);
+      out.Int(stream->iBlockGroupCount);
+      out.Int(stream->iBlockOffset);
+      out.Int(stream->iBlockPackingMode);
+      out.Int(stream->iHStart);
+      out.Int(stream->iHStop);
+      out.Int(stream->iNbrOfChannels);
+      out.Int(stream->iPortEnable);
+      out.Int(stream->iPortFlowMode);
+      out.Int(stream->iSampleInterval);
+      out.Int(stream->iSampleLength);
+      out.Int(stream->iSubBlockOffset);
+      out.Int(stream->iDataType);
+    }
+  }
+}
+
+namespace {
+
+// One stream record as read, before any Stream is built.
+struct StreamRecord {
+  std::string name;
+  // Record lines 3 to 15, in file order.
+  std::array<int64_t, 13> numbers{};
+};
+
+struct SetRecord {
+  int64_t count = 0;
+  int64_t busFrequency = 0;
+  int64_t columns = 0;
+  int64_t rows = 0;
+  std::vector<StreamRecord> streams;
+};
+
+bool ReadInteger(const std::function<bool(std::string&)>& nextLine, std::string& line, int64_t& value) {
+  return nextLine(line) && ParseIntegerLine(line, value);
+}
+
+}  // namespace
+
+int64_t ReadStreamSets(const std::function<bool(std::string&)>& nextLine, StreamSets& sets) {
+  std::array<SetRecord, 4> records;
+  std::string line;
+  for (SetRecord& set : records) {
+    if (!ReadInteger(nextLine, line, set.count) || !ReadInteger(nextLine, line, set.busFrequency) ||
+        !ReadInteger(nextLine, line, set.columns) || !ReadInteger(nextLine, line, set.rows)) {
+      return file_result::kInvalidFormat;
+    }
+    if (set.count > kMaxStreamsPerSet) return file_result::kInvalidFormat;
+    for (int64_t j = 0; j < set.count; ++j) {
+      StreamRecord record;
+      if (!nextLine(record.name)) return file_result::kInvalidFormat;
+      if (!nextLine(line)) return file_result::kInvalidFormat;  // slot colour: not taken back
+      for (int64_t& number : record.numbers) {
+        if (!ReadInteger(nextLine, line, number)) return file_result::kInvalidFormat;
+      }
+      set.streams.push_back(std::move(record));
+    }
+  }
+
+  StreamSets result;
+  for (size_t s = 0; s < 4; ++s) {
+    const SetRecord& set = records[s];
+    auto collection = std::make_shared<StreamCollection>();
+    collection->iNumberOfStream = set.count;
+    collection->iBusFrequency = set.busFrequency;
+    collection->iFrameColumns = set.columns;
+    collection->iFrameRows = set.rows;
+    for (size_t j = 0; j < set.streams.size(); ++j) {
+      const StreamRecord& record = set.streams[j];
+      auto stream = std::make_shared<Stream>();
+      stream->Name = record.name;
+      stream->SlotColor = Module1.ColorSet[j];
+      stream->ID = static_cast<uint8_t>(static_cast<uint64_t>(record.numbers[0]) & 0xFF);
+      stream->iBlockGroupCount = record.numbers[1];
+      stream->iBlockOffset = record.numbers[2];
+      stream->iBlockPackingMode = record.numbers[3];
+      stream->iHStart = record.numbers[4];
+      stream->iHStop = record.numbers[5];
+      stream->iNbrOfChannels = record.numbers[6];
+      stream->iPortEnable = record.numbers[7];
+      stream->iPortFlowMode = record.numbers[8];
+      stream->iSampleInterval = record.numbers[9];
+      stream->iSampleLength = record.numbers[10];
+      stream->iSubBlockOffset = record.numbers[11];
+      stream->iDataType = record.numbers[12];
+      stream->Enable = 1;
+      stream->fSampleRate = stream->iSampleInterval == 0 ? 0.0
+                                                         : static_cast<double>(stream->iBlockGroupCount) *
+                                                               0.002 * static_cast<double>(set.busFrequency) /
+                                                               static_cast<double>(stream->iSampleInterval);
+      collection->DataStream.push_back(std::move(stream));
+    }
+    result[s] = std::move(collection);
+  }
+  sets = std::move(result);
+  return file_result::kOk;
+}
+
+}  // namespace corvalis

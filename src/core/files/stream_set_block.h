@@ -1,0 +1,165 @@
+// Text files of the event-list family (event-list file, stream-library file,
+// CSV export of the event list): the line output and the safe replacement of
+// the target file shared by their writers, the line input of their readers,
+// and the stream-set block that the event-list and stream-library files both
+// carry.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace corvalis {
+
+struct StreamCollection;
+
+// ---- Result codes ----------------------------------------------------------
+// 0 success, -1 file-format revision not supported, -2 invalid file format,
+// -3 no file given (stream-library writer), -4 no file given (event-list writer,
+// CSV export) or file not found (readers). A positive code is the system error
+// number of the file operation that failed; every failure gives a non-zero code.
+namespace file_result {
+inline constexpr int64_t kOk = 0;
+inline constexpr int64_t kRevisionNotSupported = -1;
+inline constexpr int64_t kInvalidFormat = -2;
+inline constexpr int64_t kNoFileGiven = -3;
+inline constexpr int64_t kFileNotFound = -4;
+// The event-list writer and the CSV export give -4 when no file is given.
+inline constexpr int64_t kNoFile = -4;
+// The output file could not be created (read-only or locked file, missing or
+// read-only folder). The callers show "The file is unavailble for write
+// transactions.  Check if it is not Read-Only or locked by another application."
+inline constexpr int64_t kNotCreated = -5;
+}  // namespace file_result
+
+// Message text of a failure after the output or input was opened: "File Access
+// Error : " and the code in decimal.
+std::string FileAccessErrorText(int64_t code);
+
+// ---- Hooks ----------------------------------------------------------------
+// What the file operations ask of the windows. Every hook may be empty.
+struct FileHooks {
+  // Shows a message box with the text.
+  std::function<void(const std::string& text)> ShowMessage;
+  // Puts the file at the top of the recent-files list with its type (0 event
+  // list, 1 stream library).
+  std::function<void(const std::filesystem::path& file, int64_t type)> SetOpenRecent;
+  // The stream library editor names the file in its title ("DododOzer Data
+  // Stream Library Editor - " and the file name), opening the editor when it
+  // is closed.
+  std::function<void(const std::string& fileName)> SetStreamEditorTitle;
+  // As SetStreamEditorTitle, then the editor shows the sets just read (the
+  // set on display, its frame count, scroll bar and frame counter).
+  std::function<void(const std::string& fileName)> ShowStreamLibrary;
+};
+
+// ---- Output ---------------------------------------------------------------
+// The first line of the three files: "[DododOzer][Corvalis][Rev ", the
+// program's version, "] " and the kind ("Event List", "Stream Library").
+std::string FileHeaderLine(std::string_view kind);
+
+// The lines of a text file being written: UTF-8 as held, each line ended by
+// CR LF. A value never spans lines: a line break inside a value is written as
+// a blank, so that it cannot shift the lines behind it.
+class LineOutput {
+ public:
+  void Line(std::string_view text);
+  void Int(int64_t value);
+  void UInt(uint64_t value);
+  const std::string& Text() const { return text_; }
+  int64_t LineCount() const { return lines_; }
+
+ private:
+  std::string text_;
+  int64_t lines_ = 0;
+};
+
+// A file written through a temporary file in the target's folder that is
+// renamed over the target once complete: a failure never leaves a part-written
+// file in place of the old one.
+class ReplacingFile {
+ public:
+  ReplacingFile() = default;
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  // Removes the temporary file unless Commit succeeded.
+  ~ReplacingFile();
+
+  // Creates the temporary file beside `target`. Returns kOk, or kNotCreated
+  // when it cannot be created or an existing target is not writeable.
+  int64_t Create(const std::filesystem::path& target);
+  // Writes `text`, closes the temporary file and renames it over the target
+  // (the target keeps its permissions). Returns kOk or a positive error code.
+  int64_t Commit(std::string_view text);
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  std::FILE* file_ = nullptr;
+  bool committed_ = false;
+};
+
+// Error code reported for a failure that did not come from a file operation
+// (a record missing where a section needs one, a failing hook).
+inline constexpr int64_t kWriteFailedCode = 5;  // the system's input/output error number
+
+// Failure raised while the lines of a file are produced: the writer stops and
+// returns its code.
+struct FileWriteError {
+  int64_t code = kWriteFailedCode;
+};
+
+// ---- Input ------------------------------------------------------------------
+// Reads the lines of a text stream, split at CR LF, CR or LF alike (a UTF-8
+// byte-order mark before the first line is skipped). Next returns false at
+// the end of the stream, on a read error, or for a line longer than
+// kMaxLineLength (Failed tells the last two apart from the end).
+class TextLineReader {
+ public:
+  static constexpr size_t kMaxLineLength = 1 << 20;
+
+  explicit TextLineReader(std::istream& in) : in_(in) {}
+  bool Next(std::string& line);
+  bool Failed() const { return failed_; }
+
+ private:
+  std::istream& in_;
+  bool first_ = true;
+  bool failed_ = false;
+};
+
+// ---- Stream-set block -------------------------------------------------------
+// The four stream-library sets A to D (elements 0 to 3 of Module1.Streams).
+using StreamSets = std::array<std::shared_ptr<StreamCollection>, 4>;
+
+// Largest stream count of a set that a reader accepts: one slot colour of the
+// colour table per stream.
+inline constexpr int64_t kMaxStreamsPerSet = 257;
+
+// Writes the stream-set block of sets 0 to 3 of Module1.Streams: per set its
+// stream count, bus frequency, column-control code and row-control code, then
+// 15 lines per stream. Throws FileWriteError when a set, or a stream below its
+// set's count, is missing.
+void WriteStreamSets(LineOutput& out);
+
+// Reads a stream-set block into `sets` (four new sets; nothing else is
+// touched). `nextLine` gives the next line of the file and false at its end.
+// Every stream gets Enable 1, the slot colour of its index in the colour table
+// and its sample rate in kHz (0 for a sample interval of 0). Returns kOk, or
+// kInvalidFormat for a block that ends early, a stream count above
+// kMaxStreamsPerSet, or a number line that is not a decimal integer (an empty
+// number line reads as 0). A negative stream count is kept and reads no stream.
+int64_t ReadStreamSets(const std::function<bool(std::string&)>& nextLine, StreamSets& sets);
+
+// Parses one integer line of the event-list family: blanks around an
+// optional sign and decimal digits; an empty (or blank) line gives 0. False
+// for any other text or a value beyond 64 bits.
+bool ParseIntegerLine(std::string_view line, int64_t& value);
+
+}  // namespace corvalis
