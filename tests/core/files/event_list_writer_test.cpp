@@ -1,0 +1,432 @@
+#include "core/files/event_list_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <locale>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/model/content.h"
+#include "core/model/device.h"
+#include "core/model/event_records.h"
+#include "core/model/messages.h"
+#include "core/model/module1.h"
+#include "core/model/startup_state.h"
+#include "core/model/window1_state.h"
+#include "file_test_support.h"
+
+namespace corvalis {
+namespace {
+
+using files_test::CrLfLines;
+using files_test::ReadFileBytes;
+using files_test::ScratchFolder;
+using files_test::TestData;
+using files_test::WriteFileBytes;
+
+std::vector<std::string> SplitCrLf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t begin = 0;
+  size_t end;
+  while ((end = text.find("\r\n", begin)) != std::string::npos) {
+    lines.push_back(text.substr(begin, end - begin));
+    begin = end + 2;
+  }
+  EXPECT_EQ(begin, text.size()) << "text after the last line end";
+  return lines;
+}
+
+std::shared_ptr<Content> MakeContent(const std::string& name, const std::vector<std::string>& values) {
+  auto row = std::make_shared<Content>();
+  row->Name = name;
+  for (size_t j = 0; j < values.size(); ++j) {
+    row->ParameterName[j] = "Parameter " + std::to_string(j) + " (P" + std::to_string(j) + ")";
+    row->ParameterValue[j] = values[j];
+    row->ParameterEdit[j] = static_cast<uint8_t>(j % 2);
+    row->M[j] = static_cast<uint32_t>(j);
+    row->N[j] = 48;
+    row->Frequency[j] = 1000.0 * static_cast<double>(j);
+  }
+  row->ParameterCount = static_cast<int64_t>(values.size());
+  return row;
+}
+
+class EventListWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Messages.reset();
+    Module1.reset();
+    InitSharedState(".");
+    w.dCreationDate.SetDate(2024, 3, 5);
+    w.dModificationDate.SetDate(2024, 12, 17);
+  }
+  void TearDown() override {
+    Messages.reset();
+    Module1.reset();
+  }
+
+  Window1State w;
+  ScratchFolder folder;
+};
+
+TEST_F(EventListWriterTest, EventSectionOfOneChangeClockGearEvent) {
+  const auto event = Messages.F_ChangeClockGear(w);
+  ASSERT_EQ(event->Code, "5");
+  ASSERT_EQ(event->FrameCount, 1);
+  // The expansion writes the divider less one (0x00 for the nominal
+  // frequency); the example's event holds the data text 0x01.
+  event->Frames[0]->ParameterValue[2] = "0x01";
+  LineOutput out;
+  WriteEventSection(out);
+  EXPECT_EQ(out.Text(), ReadFileBytes(TestData("lst_golden/event_section_change_clock_gear.txt")));
+  EXPECT_EQ(out.LineCount(), 19);
+}
+
+TEST_F(EventListWriterTest, EventSectionWritesCountsAndOnlyTheEntriesBelowThem) {
+  Messages.F_LoopEnd(w);
+  const auto stop = Messages.F_ActivateClockStop(w);
+  const auto start = Messages.F_StartStream(w);
+  const auto message = Messages.F_SendMessage(w);
+  start->ParameterValue[5] = "kept above the count";
+  LineOutput out;
+  WriteEventSection(out);
+  const auto lines = SplitCrLf(out.Text());
+  ASSERT_GE(lines.size(), 9u);
+  EXPECT_EQ(lines[0], "4");
+  EXPECT_EQ((std::vector<std::string>(lines.begin() + 1, lines.begin() + 5)),
+            (std::vector<std::string>{"Loop End", "6", "0", "0"}));
+  EXPECT_EQ(lines[5], "ACTIVATE CLOCK STOP");
+  EXPECT_EQ(lines[7], "0");  // no parameter, straight on to the frame count
+  EXPECT_EQ(lines[8], std::to_string(stop->FrameCount));
+  EXPECT_EQ(out.Text().find("kept above the count"), std::string::npos);
+  // Lines: 1 + per event 4 + 3 x parameters + per frame 2 + 3 x its parameters.
+  int64_t expected = 1;
+  for (const auto& e : Messages.EventList) {
+    expected += 4 + 3 * e->ParameterCount;
+    for (const auto& f : e->Frames) expected += 2 + 3 * f->ParameterCount;
+  }
+  EXPECT_EQ(out.LineCount(), expected);
+  EXPECT_NE(message, nullptr);
+}
+
+TEST_F(EventListWriterTest, CreatorDatesScriptDefinitionAndDeviceSection) {
+  w.strCreator = "Lab A";
+  w.strScriptDefArray = {"Boot test", "Port 1 at 48 kHz"};
+  auto device = std::make_shared<Device>("Device_0");
+  device->SCP_DevID_0 = 0x10;
+  device->SCP_DevID_3 = 0x71;
+  device->SCP_DevID_4 = 0x35;
+  device->Manufacturer = "not carried";
+  auto port = std::make_shared<DataPort>();
+  port->Name = "Port Function";
+  port->ID = 1;
+  port->Type = 2;  // not carried
+  device->Ports.push_back(port);
+  auto reg = std::make_shared<Register>();
+  reg->Name = "Control";
+  reg->Address = 0x2000;
+  reg->RW = "RW";
+  reg->BitFieldName = {"Gain"};
+  reg->BitFieldStartBit = {0};
+  reg->BitFieldStopBit = {3};
+  device->Registers.push_back(reg);
+  device->Ranges.push_back(std::make_shared<RegisterRange>());  // not carried
+  Module1.Devices.push_back(device);
+
+  LineOutput out;
+  WriteDocumentSection(out, w);
+  EXPECT_EQ(out.Text(), ReadFileBytes(TestData("lst_golden/document_section_tail.txt")));
+}
+
+TEST_F(EventListWriterTest, DocumentSectionEdgeCases) {
+  auto device = std::make_shared<Device>("Bare");
+  device->SCP_DevID_5 = 0xFF;
+  auto reg = std::make_shared<Register>();
+  reg->Name = "Top";
+  reg->Address = 0xFFFFFFFF;
+  device->Registers.push_back(reg);
+  Module1.Devices.push_back(device);
+  w.dCreationDate.SetDate(2025, 1, 1);
+
+  LineOutput out;
+  WriteDocumentSection(out, w);
+  EXPECT_EQ(out.Text(), CrLfLines({"", "1/1/2025", "17/12/2024", "-1", "0", "Bare", "", "0", "0", "0", "0",
+                                   "0", "255", "-1", "0", "Top", "4294967295", "", "-1"}));
+
+  Module1.Devices.clear();
+  LineOutput empty;
+  WriteDocumentSection(empty, w);
+  EXPECT_EQ(empty.Text(), CrLfLines({"", "1/1/2025", "17/12/2024", "-1", "-1"}));
+}
+
+TEST(SplitScriptDefinition, CutsAtCrLfCrAndLfAlike) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* text;
+    Lines pieces;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"one", {"one"}},
+      {"a\rb", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\r", {"a", ""}},
+      {"\r", {"", ""}},
+      {"a\r\rb", {"a", "", "b"}},
+      {"a\n\r\nb", {"a", "", "b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitScriptDefinition(c.text), c.pieces) << c.text;
+}
+
+TEST_F(EventListWriterTest, ScriptDefinitionWithOtherLineEndsIsWrittenLineByLine) {
+  // The description "a" CR LF "b" LF "c", held split at its carriage returns.
+  w.strScriptDefArray = {"a", "\nb\nc"};
+  LineOutput out;
+  WriteDocumentSection(out, w);
+  const auto lines = SplitCrLf(out.Text());
+  EXPECT_EQ((std::vector<std::string>(lines.begin() + 3, lines.begin() + 7)),
+            (std::vector<std::string>{"2", "a", "b", "c"}));
+}
+
+TEST_F(EventListWriterTest, HeaderAndSettingLines) {
+  w.iSWLevel = 1200;
+  w.iClockOutput = 255;
+  w.iAuxFreq = 4294967295u;
+  w.iPDMSetup = 4;
+  w.iBootRows = 15;
+  w.strFrameSyncErrors = " 7";
+  w.iRestartDelay = -1;
+  LineOutput out;
+  WriteHeaderAndSettings(out, w);
+  EXPECT_EQ(out.Text(), CrLfLines({"[DododOzer][Corvalis][Rev 1.2.21] Event List",
+                                   "1200",
+                                   "1800",
+                                   "3300",
+                                   "1",
+                                   "0",
+                                   "0",
+                                   "1",
+                                   "255",
+                                   "12288000",
+                                   "0",
+                                   "15",
+                                   "4",
+                                   "4294967295",
+                                   "7",
+                                   "0",
+                                   "2",
+                                   "3",
+                                   "0",
+                                   "1",
+                                   "1",
+                                   "0",
+                                   "-1"}));
+  EXPECT_EQ(w.iNbrOfIgnoredSyncLoss, 7);
+
+  for (const auto& [text, value] : {std::pair<const char*, int64_t>{"", 0}, {"abc", 0}, {"12 errors", 12}}) {
+    w.strFrameSyncErrors = text;
+    LineOutput again;
+    WriteHeaderAndSettings(again, w);
+    EXPECT_EQ(SplitCrLf(again.Text())[14], std::to_string(value)) << text;
+    EXPECT_EQ(w.iNbrOfIgnoredSyncLoss, value) << text;
+  }
+}
+
+TEST_F(EventListWriterTest, PostProcessingLines) {
+  w.iInsertPing = 0;
+  w.strPingFrame = "every 3";
+  w.iInsertSSP = 9;
+  LineOutput out;
+  WritePostProcessing(out, w);
+  EXPECT_EQ(out.Text(), CrLfLines({"0", "every 3", "9", "0"}));
+}
+
+TEST_F(EventListWriterTest, ChannelFeedsOfGeneratorStreamsCarryTheWaveformRatio) {
+  Messages.AddContent(MakeContent("Set PDM Input Port", {"a", "b", "c"}));
+  Messages.AddContent(MakeContent("Set PDM Output Port", {}));
+  Messages.AddContent(
+      MakeContent("Set TG Stream", {"A1 - Stream 1", "0 - Primary Data Lane 0", "", "Sine: 1kHz"}));
+  Messages.ChannelContent[2]->Frequency[3] = 1000.5;
+  LineOutput out;
+  WriteChannelContentSection(out);
+  EXPECT_EQ(out.Text(), CrLfLines({"3",
+                                   "Set PDM Input Port",
+                                   "3",
+                                   "Parameter 0 (P0)",
+                                   "a",
+                                   "0",
+                                   "Parameter 1 (P1)",
+                                   "b",
+                                   "1",
+                                   "Parameter 2 (P2)",
+                                   "c",
+                                   "0",
+                                   "Set PDM Output Port",
+                                   "0",
+                                   "Set TG Stream",
+                                   "4",
+                                   "Parameter 0 (P0)",
+                                   "A1 - Stream 1",
+                                   "0",
+                                   "Parameter 1 (P1)",
+                                   "0 - Primary Data Lane 0",
+                                   "1",
+                                   "Parameter 2 (P2)",
+                                   " [2/48=2000]",
+                                   "0",
+                                   "Parameter 3 (P3)",
+                                   "Sine: 1kHz [3/48=1000.5]",
+                                   "1"}));
+}
+
+// A locale whose decimal separator is ",".
+struct CommaDecimal : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+  char do_thousands_sep() const override { return '.'; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(DecimalText, UsesADotWhateverTheLocale) {
+  const std::locale old = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+  EXPECT_EQ(DecimalText(1000.5), "1000.5");
+  EXPECT_EQ(DecimalText(1234567.25), "1234567.25");
+  EXPECT_EQ(DecimalText(0.1), "0.1");
+  EXPECT_EQ(WaveformRatioSuffix(1, 48, 1000), " [1/48=1000]");
+  std::locale::global(old);
+}
+
+TEST_F(EventListWriterTest, SaveWritesTheSectionsInOrderAndClearsTheEditedMark) {
+  Messages.AddContent(MakeContent("Set PDM Input Port", {}));
+  Messages.F_LoopEnd(w);
+  w.flgScriptWasEdited = 1;
+  w.strCreator = "me";
+  Module1.strDecimalSeparator = "?";
+  std::vector<std::pair<std::string, int64_t>> recent;
+  FileHooks hooks;
+  hooks.SetOpenRecent = [&](const std::filesystem::path& f, int64_t type) {
+    recent.emplace_back(f.string(), type);
+  };
+  const auto file = folder / "list.lst";
+  WriteFileBytes(file, std::string(20000, 'o'));  // a longer old file goes entirely
+
+  ASSERT_EQ(FileSave(w, file, hooks), 0);
+  EXPECT_EQ(w.flgScriptWasEdited, 0);
+  EXPECT_EQ(Module1.strDecimalSeparator, Module1Module::GetDecimalSeparator());
+  ASSERT_EQ(recent.size(), 1u);
+  EXPECT_EQ(recent[0], std::make_pair(file.string(), int64_t{0}));
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"list.lst"});
+
+  LineOutput expected;
+  WriteHeaderAndSettings(expected, w);
+  WriteChannelContentSection(expected);
+  WriteStreamSets(expected);
+  WritePostProcessing(expected, w);
+  WriteEventSection(expected);
+  WriteDocumentSection(expected, w);
+  const std::string text = ReadFileBytes(file);
+  EXPECT_EQ(text, expected.Text());
+  const auto lines = SplitCrLf(text);
+  // 23 header and setting lines, 4 content lines, the 16 lines of four empty
+  // sets, 4 post-processing lines, 5 event lines, 4 + 1 closing lines.
+  ASSERT_EQ(lines.size(), 23u + 3 + 16 + 4 + 5 + 5);
+  EXPECT_EQ(lines[23], "1");
+  EXPECT_EQ(lines[26], "0");  // set A count
+  EXPECT_EQ(lines[42], "0");  // PING insertion
+  EXPECT_EQ(lines[43], "32");
+  EXPECT_EQ(lines[45], "0");  // reserved
+  EXPECT_EQ(lines[46], "1");  // event count
+  EXPECT_EQ(lines[51], "me");
+  EXPECT_EQ(lines.back(), "-1");
+}
+
+TEST_F(EventListWriterTest, SaveWithoutFile) {
+  w.flgScriptWasEdited = 1;
+  Module1.strDecimalSeparator = "?";
+  EXPECT_EQ(FileSave(w, {}), -4);
+  EXPECT_EQ(w.flgScriptWasEdited, 1);
+  EXPECT_EQ(Module1.strDecimalSeparator, Module1Module::GetDecimalSeparator());
+  EXPECT_TRUE(folder.Entries().empty());
+}
+
+TEST_F(EventListWriterTest, FailedSaveReportsAndKeepsTheOldFile) {
+  const auto file = folder / "list.lst";
+  WriteFileBytes(file, "old\r\n");
+  w.flgScriptWasEdited = 1;
+  std::vector<std::string> messages;
+  int recentCalls = 0;
+  FileHooks hooks;
+  hooks.ShowMessage = [&](const std::string& text) { messages.push_back(text); };
+  hooks.SetOpenRecent = [&](const std::filesystem::path&, int64_t) { ++recentCalls; };
+
+  struct Case {
+    const char* what;
+    std::function<void()> breakState;
+  };
+  const Case cases[] = {
+      {"event missing below the count", [] { Messages.EventItemCount = 1; }},
+      {"frame missing below the frame count", [this] { Messages.F_LoopEnd(w)->FrameCount = 2; }},
+      {"content missing", [] { Messages.iStreamCount = 3; }},
+      {"parameter count beyond the entries", [this] { Messages.F_LoopEnd(w)->ParameterCount = 17; }},
+      {"bit-field arrays of unequal length",
+       [] {
+         auto device = std::make_shared<Device>("D");
+         auto reg = std::make_shared<Register>();
+         reg->BitFieldName = {"x"};
+         device->Registers.push_back(reg);
+         Module1.Devices.push_back(device);
+       }},
+      {"missing date", [this] { w.dModificationDate = DateTime(); }},
+      {"missing stream set", [] { Module1.Streams[2].reset(); }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    w.flgScriptWasEdited = 1;
+    messages.clear();
+    c.breakState();
+    const int64_t code = FileSave(w, file, hooks);
+    EXPECT_GT(code, 0) << c.what;
+    EXPECT_EQ(ReadFileBytes(file), "old\r\n") << c.what;
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"list.lst"}) << c.what;
+    EXPECT_EQ(w.flgScriptWasEdited, 1) << c.what;
+    EXPECT_EQ(messages, std::vector<std::string>{"File Access Error : " + std::to_string(code)}) << c.what;
+  }
+  EXPECT_EQ(recentCalls, 0);
+
+  // While a remote command runs there is no message; the code still comes back.
+  SetUp();
+  Messages.EventItemCount = 1;
+  w.flgRemoteCommandRunning = 1;
+  messages.clear();
+  EXPECT_GT(FileSave(w, file, hooks), 0);
+  EXPECT_TRUE(messages.empty());
+
+  // A failing recent-files list: the file is complete, the mark cleared, and the failure reported.
+  SetUp();
+  w.flgRemoteCommandRunning = 0;
+  w.flgScriptWasEdited = 1;
+  hooks.SetOpenRecent = [](const std::filesystem::path&, int64_t) {
+    throw std::runtime_error("list file locked");
+  };
+  EXPECT_GT(FileSave(w, file, hooks), 0);
+  EXPECT_EQ(w.flgScriptWasEdited, 0);
+  EXPECT_NE(ReadFileBytes(file), "old\r\n");
+}
+
+TEST_F(EventListWriterTest, UnwritableFolderLeavesTheOldFile) {
+  const auto file = folder / "list.lst";
+  WriteFileBytes(file, "old\r\n");
+  w.flgScriptWasEdited = 1;
+  files_test::UnwritableFolder guard(folder.path());
+  if (!guard.Supported()) GTEST_SKIP() << "cannot make a folder unwritable here";
+  EXPECT_EQ(FileSave(w, file), file_result::kNotCreated);
+  EXPECT_EQ(ReadFileBytes(file), "old\r\n");
+  EXPECT_EQ(w.flgScriptWasEdited, 1);
+}
+
+}  // namespace
+}  // namespace corvalis
