@@ -1,0 +1,93 @@
+#include "core/files/support_text_file.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+#include "core/model/text.h"
+
+namespace corvalis {
+
+namespace fs = std::filesystem;
+
+SupportTextFile::SupportTextFile(const fs::path& file) {
+  if (file.empty()) return;
+  std::error_code ec;
+  const fs::file_status st = fs::status(file, ec);
+  if (ec || !fs::exists(st)) return;  // kNotFound
+  status_ = SupportFileStatus::kUnreadable;
+  if (!fs::is_regular_file(st)) return;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return;
+  // Read at most one byte beyond the limit to tell a too-large file.
+  std::string data(static_cast<size_t>(kMaxSupportFileBytes) + 1, '\0');
+  in.read(data.data(), static_cast<std::streamsize>(data.size()));
+  if (in.bad()) return;
+  const auto count = static_cast<size_t>(in.gcount());
+  if (count > kMaxSupportFileBytes) return;
+  data.resize(count);
+  if (data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
+  text_ = std::move(data);
+  status_ = SupportFileStatus::kRead;
+}
+
+std::string SupportTextFile::Next() {
+  if (AtEnd()) return {};
+  const size_t end = text_.find_first_of("\r\n", pos_);
+  if (end == std::string::npos) {
+    std::string line = text_.substr(pos_);
+    pos_ = text_.size();
+    return line;
+  }
+  std::string line = text_.substr(pos_, end - pos_);
+  pos_ = end + 1;
+  if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+  return line;
+}
+
+int64_t WriteSupportTextFile(const fs::path& target, const std::vector<std::string>& lines) {
+  if (target.empty()) return kSupportFileWriteFailed;
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += kPlatformLineEnd;
+  }
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::random_device seed;
+  fs::path temp;
+  std::FILE* out = nullptr;
+  for (int attempt = 0; attempt < 8 && out == nullptr; ++attempt) {
+    temp = folder / ("." + target.filename().string() + Fmt(".%08x%08x.tmp", seed(), seed()));
+    out = std::fopen(temp.string().c_str(), "wbx");  // never opens a file that exists
+  }
+  if (out == nullptr) return kSupportFileWriteFailed;
+  bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  ok = std::fflush(out) == 0 && ok;
+  ok = std::fclose(out) == 0 && ok;
+  std::error_code ec;
+  if (ok) {
+    fs::rename(temp, target, ec);
+    ok = !ec;
+  }
+  if (!ok) {
+    fs::remove(temp, ec);
+    return kSupportFileWriteFailed;
+  }
+  return 0;
+}
+
+std::string SingleLine(const std::string& text) {
+  return text.substr(0, text.find_first_of("\r\n"));
+}
+
+int64_t TruncatedValue(const std::string& text) {
+  const double value = std::trunc(Val(text));
+  if (!std::isfinite(value)) return 0;
+  if (value >= 9223372036854775807.0) return INT64_MAX;
+  if (value <= -9223372036854775808.0) return INT64_MIN;
+  return static_cast<int64_t>(value);
+}
+
+}  // namespace corvalis

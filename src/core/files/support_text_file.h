@@ -1,0 +1,68 @@
+// Reading and writing of the small text files of the work folder (the
+// configuration file, the recent-files list, the automator definitions and
+// the message files): whole-file reading with a size limit, lines split at
+// CR LF, CR or LF, and writing through a temporary file that replaces the
+// target only once it is complete.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace corvalis {
+
+// Line end of the platform, used by the writers of these files.
+#ifdef _WIN32
+inline constexpr const char* kPlatformLineEnd = "\r\n";
+#else
+inline constexpr const char* kPlatformLineEnd = "\n";
+#endif
+
+// Largest file that the readers accept; anything larger reads as unreadable.
+inline constexpr uintmax_t kMaxSupportFileBytes = 1024 * 1024;
+
+// Result of the writers when the file could not be written (the system's
+// input/output error number). The target keeps its old content then.
+inline constexpr int64_t kSupportFileWriteFailed = 5;
+
+enum class SupportFileStatus {
+  kRead,        // the whole file was read
+  kNotFound,    // no file of that name
+  kUnreadable,  // present but cannot be opened or read, or too large
+};
+
+// The lines of one text file. Next() hands them out in order; a line asked
+// for at or past the end of the file is empty.
+class SupportTextFile {
+ public:
+  // Reads the file. A UTF-8 byte-order mark before the first line is
+  // skipped. An empty path counts as no file.
+  explicit SupportTextFile(const std::filesystem::path& file);
+
+  SupportFileStatus Status() const { return status_; }
+  // True when no line remains.
+  bool AtEnd() const { return pos_ >= text_.size(); }
+  // The next line without its line end; "" at or past the end.
+  std::string Next();
+
+ private:
+  SupportFileStatus status_ = SupportFileStatus::kNotFound;
+  std::string text_;
+  size_t pos_ = 0;
+};
+
+// Writes `lines`, each followed by kPlatformLineEnd, to a temporary file in
+// the folder of `target` and renames it over `target`. Returns 0, or
+// kSupportFileWriteFailed when any step fails (no temporary file is left).
+int64_t WriteSupportTextFile(const std::filesystem::path& target, const std::vector<std::string>& lines);
+
+// `text` up to its first CR or LF: one value of a line-per-value file can
+// never spill into the lines after it.
+std::string SingleLine(const std::string& text);
+
+// Leading number of `text` (as Val reads it) truncated toward zero; 0 for a
+// text that holds no number, clamped to the 64-bit range.
+int64_t TruncatedValue(const std::string& text);
+
+}  // namespace corvalis

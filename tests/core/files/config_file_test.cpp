@@ -1,0 +1,124 @@
+#include "core/files/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/model/window1_state.h"
+#include "startup_test_support.h"
+
+namespace corvalis {
+namespace {
+
+namespace fs = std::filesystem;
+using startup_test::Lines;
+using startup_test::ReadBytes;
+using startup_test::Scratch;
+using startup_test::WriteBytes;
+
+TEST(ConfigFileTest, DefaultsWriteTheFlagAndFourDashes) {
+  Scratch folder;
+  const Window1State w;
+  ASSERT_EQ(WriteConfigFile(w, folder / "CVSW_Config.txt"), 0);
+  EXPECT_EQ(ReadBytes(folder / "CVSW_Config.txt"), Lines({"0", "-", "-", "-", "-"}));
+  EXPECT_EQ(folder.Tree(), std::vector<std::string>{"CVSW_Config.txt"}) << "no temporary file is left";
+}
+
+TEST(ConfigFileTest, RoundTripKeepsFlagAndPaths) {
+  Scratch folder;
+  Window1State w;
+  w.flgFileReload = 1;
+  w.fileUserMsg = "/data/my messages.msg";
+  w.fileI2CScript = "/data/i2c.csv";
+  w.fileUserRegister = "/data/regs.csv";  // the DLL stays none
+  ASSERT_EQ(WriteConfigFile(w, folder / "CVSW_Config.txt"), 0);
+  EXPECT_EQ(ReadBytes(folder / "CVSW_Config.txt"),
+            Lines({"1", "/data/my messages.msg", "/data/i2c.csv", "-", "/data/regs.csv"}));
+
+  Window1State read;
+  ASSERT_EQ(ReadConfigFile(read, folder / "CVSW_Config.txt"), 0);
+  EXPECT_EQ(read.flgFileReload, 1);
+  EXPECT_EQ(read.fileUserMsg, w.fileUserMsg);
+  EXPECT_EQ(read.fileI2CScript, w.fileI2CScript);
+  EXPECT_TRUE(read.fileUserDLL.empty());
+  EXPECT_EQ(read.fileUserRegister, w.fileUserRegister);
+}
+
+TEST(ConfigFileTest, PathsAreReadOnlyWhenTheFlagIsOne) {
+  struct Case {
+    std::string bytes;
+    int64_t flag;
+    std::string userMsg;  // expected; "" none
+    std::string register_;
+  };
+  const std::vector<Case> cases = {
+      {"1\n-\n-\n-\n-\n", 1, "", ""},
+      {"0\n/a.msg\n/b\n/c\n/d\n", 0, "", ""},
+      {"2\n/a.msg\n/b\n/c\n/d\n", 2, "", ""},
+      {"no number\n/a.msg\n/b\n/c\n/d\n", 0, "", ""},
+      {"1\r\n/a.msg\r\n-\r\n-\r\n/d\r\n", 1, "/a.msg", "/d"},  // CR LF
+      {"1\r/a.msg\r-\r-\r/d", 1, "/a.msg", "/d"},              // CR, no final line end
+      {"1\n/a.msg\n", 1, "/a.msg", ""},                        // short file: missing lines give none
+      {"", 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    Scratch folder;
+    WriteBytes(folder / "CVSW_Config.txt", c.bytes);
+    Window1State w;
+    ASSERT_EQ(ReadConfigFile(w, folder / "CVSW_Config.txt"), 0) << c.bytes;
+    EXPECT_EQ(w.flgFileReload, c.flag) << c.bytes;
+    EXPECT_EQ(w.fileUserMsg, fs::path(c.userMsg)) << c.bytes;
+    EXPECT_TRUE(w.fileI2CScript.empty()) << c.bytes;
+    EXPECT_TRUE(w.fileUserDLL.empty()) << c.bytes;
+    EXPECT_EQ(w.fileUserRegister, fs::path(c.register_)) << c.bytes;
+  }
+}
+
+TEST(ConfigFileTest, FlagTwoIsWrittenBack) {
+  Scratch folder;
+  WriteBytes(folder / "CVSW_Config.txt", "2\n/a\n/b\n/c\n/d\n");
+  Window1State w;
+  ASSERT_EQ(ReadConfigFile(w, folder / "CVSW_Config.txt"), 0);
+  ASSERT_EQ(WriteConfigFile(w, folder / "CVSW_Config.txt"), 0);
+  EXPECT_EQ(ReadBytes(folder / "CVSW_Config.txt"), Lines({"2", "-", "-", "-", "-"}));
+}
+
+TEST(ConfigFileTest, MissingOrUnreadableFileChangesNothing) {
+  Scratch folder;
+  Window1State w;
+  w.flgFileReload = 1;
+  w.fileUserDLL = "/x.dll";
+  EXPECT_EQ(ReadConfigFile(w, folder / "CVSW_Config.txt"), -4);
+  EXPECT_EQ(ReadConfigFile(w, fs::path()), -4);
+  fs::create_directory(folder / "folder.txt");
+  EXPECT_EQ(ReadConfigFile(w, folder / "folder.txt"), -2);
+  WriteBytes(folder / "huge.txt", std::string(kMaxSupportFileBytes + 1, '\n'));
+  EXPECT_EQ(ReadConfigFile(w, folder / "huge.txt"), -2);
+  EXPECT_EQ(w.flgFileReload, 1);
+  EXPECT_EQ(w.fileUserDLL, fs::path("/x.dll"));
+}
+
+TEST(ConfigFileTest, LineBreakInAPathCannotShiftTheLines) {
+  Scratch folder;
+  Window1State w;
+  w.flgFileReload = 1;
+  w.fileUserMsg = "/data/first\nsecond";
+  w.fileI2CScript = "\r\n/only/after/a/break";
+  ASSERT_EQ(WriteConfigFile(w, folder / "CVSW_Config.txt"), 0);
+  EXPECT_EQ(ReadBytes(folder / "CVSW_Config.txt"), Lines({"1", "/data/first", "-", "-", "-"}));
+}
+
+TEST(ConfigFileTest, FailedWriteReportsAndLeavesTheTarget) {
+  Scratch folder;
+  const Window1State w;
+  EXPECT_NE(WriteConfigFile(w, folder / "no such folder" / "CVSW_Config.txt"), 0);
+  EXPECT_NE(WriteConfigFile(w, fs::path()), 0);
+  fs::create_directories(folder / "CVSW_Config.txt" / "inside");  // a folder stands in the way
+  EXPECT_NE(WriteConfigFile(w, folder / "CVSW_Config.txt"), 0);
+  EXPECT_EQ(folder.Tree(), (std::vector<std::string>{"CVSW_Config.txt", "CVSW_Config.txt/inside"}));
+}
+
+}  // namespace
+}  // namespace corvalis
