@@ -72,19 +72,25 @@ ReplacingFile::~ReplacingFile() {
 int64_t ReplacingFile::Create(const fs::path& target) {
   target_ = target;
   std::error_code ec;
-  const fs::file_status status = fs::status(target, ec);
+  // A link is written through: the file it names is replaced, not the link.
+  if (fs::is_symlink(fs::symlink_status(target, ec))) {
+    target_ = fs::canonical(target, ec);
+    if (ec) return file_result::kNotCreated;
+  }
+  const fs::file_status status = fs::status(target_, ec);
   if (fs::exists(status)) {
-    if (fs::is_directory(status)) return file_result::kNotCreated;
+    // Only a plain file is replaced (a folder, a device or a pipe is not).
+    if (!fs::is_regular_file(status)) return file_result::kNotCreated;
     // A read-only or locked target stays as it is, as if it were written in place.
-    std::FILE* probe = std::fopen(target.string().c_str(), "ab");
+    std::FILE* probe = std::fopen(target_.string().c_str(), "ab");
     if (probe == nullptr) return file_result::kNotCreated;
     std::fclose(probe);
   }
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
   std::random_device seed;
   std::mt19937_64 random(seed());
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const fs::path candidate = folder / ("." + target.filename().string() +
+    const fs::path candidate = folder / ("." + target_.filename().string() +
                                          Fmt(".%016llx.tmp", static_cast<unsigned long long>(random())));
     // "x": fails rather than open a file that exists.
     file_ = std::fopen(candidate.string().c_str(), "wbx");

@@ -416,5 +416,26 @@ TEST_F(StreamLibraryFileTest, SavingOverALongerFileReplacesItWhole) {
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"lib.ssl"});
 }
 
+TEST_F(StreamLibraryFileTest, SavingThroughALinkReplacesTheLinkedFile) {
+  std::filesystem::create_directory(folder / "real");
+  const auto real = folder / "real" / "lib.ssl";
+  WriteFileBytes(real, "old\r\n");
+  const auto link = folder / "link.ssl";
+  std::filesystem::create_symlink(real, link);
+  ASSERT_EQ(SaveStreamLibrary(w, link), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadFileBytes(real), ReadFileBytes(TestData("ssl/empty_sets.ssl")));
+  EXPECT_EQ(folder.Entries().size(), 2u);
+
+  // Not a plain file: nothing is replaced and nothing waits for a reader.
+  EXPECT_EQ(SaveStreamLibrary(w, folder / "real"), file_result::kNotCreated);
+#ifdef __linux__
+  const auto pipe = folder / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(SaveStreamLibrary(w, pipe), file_result::kNotCreated);
+  EXPECT_EQ(LoadStreamLibrary(pipe), file_result::kFileNotFound);
+#endif
+}
+
 }  // namespace
 }  // namespace corvalis
