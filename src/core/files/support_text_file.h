@@ -53,8 +53,11 @@ class SupportTextFile {
 };
 
 // Writes `lines`, each followed by kPlatformLineEnd, to a temporary file in
-// the folder of `target` and renames it over `target`. Returns 0, or
-// kSupportFileWriteFailed when any step fails (no temporary file is left).
+// the folder of `target` and renames it over `target`. A link is written
+// through (the file it names is replaced); anything but a plain file, and a
+// file that cannot be opened for writing (read-only or locked), is left as
+// it is. Returns 0, or kSupportFileWriteFailed when any step fails (no
+// temporary file is left).
 int64_t WriteSupportTextFile(const std::filesystem::path& target, const std::vector<std::string>& lines);
 
 // `text` up to its first CR or LF: one value of a line-per-value file can

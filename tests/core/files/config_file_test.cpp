@@ -9,6 +9,10 @@
 #include "core/model/window1_state.h"
 #include "startup_test_support.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace corvalis {
 namespace {
 
@@ -119,6 +123,25 @@ TEST(ConfigFileTest, FailedWriteReportsAndLeavesTheTarget) {
   EXPECT_NE(WriteConfigFile(w, folder / "CVSW_Config.txt"), 0);
   EXPECT_EQ(folder.Tree(), (std::vector<std::string>{"CVSW_Config.txt", "CVSW_Config.txt/inside"}));
 }
+
+#ifndef _WIN32
+TEST(ConfigFileTest, LinkIsWrittenThroughAndReadOnlyFileIsKept) {
+  Scratch folder;
+  fs::create_directory(folder / "real");
+  WriteBytes(folder / "real" / "config.txt", "old");
+  fs::create_symlink(folder / "real" / "config.txt", folder / "CVSW_Config.txt");
+  const Window1State w;
+  ASSERT_EQ(WriteConfigFile(w, folder / "CVSW_Config.txt"), 0);
+  EXPECT_TRUE(fs::is_symlink(folder / "CVSW_Config.txt"));
+  EXPECT_EQ(ReadBytes(folder / "real" / "config.txt"), Lines({"0", "-", "-", "-", "-"}));
+
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser writes read-only files";
+  fs::permissions(folder / "real" / "config.txt", fs::perms::owner_read);
+  EXPECT_NE(WriteConfigFile(w, folder / "CVSW_Config.txt"), 0);
+  fs::permissions(folder / "real" / "config.txt", fs::perms::owner_all);
+  EXPECT_EQ(ReadBytes(folder / "real" / "config.txt"), Lines({"0", "-", "-", "-", "-"}));
+}
+#endif
 
 }  // namespace
 }  // namespace corvalis
