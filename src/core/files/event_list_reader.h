@@ -1,0 +1,80 @@
+// Reader of event-list files (".lst") of every revision from 1.0.0 to the
+// current one: generator settings, generator stream list, the four
+// stream-library sets, ping settings, events with their frames, creator,
+// dates, script definition and device library. Events written by older
+// revisions are brought to the current layout while they are read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace corvalis {
+
+struct Window1State;
+struct MsgEvent;
+
+// What a load gives back to its caller, which owns every window.
+struct EventListLoadResult {
+  // 0 loaded; -1 revision not supported (the revision is not 1.x.y);
+  // -2 invalid file format (header tags or "[Rev" missing, the file ends
+  // early, a count beyond its limit, a number line that does not parse, a
+  // read error, or a failure of the macro expansion of the events read);
+  // -4 no file given, or the file does not exist or cannot be opened.
+  int64_t code = 0;
+  // The file revision number of the header (major x 10000 + minor x 100 +
+  // patch); 0 when the header was not read that far.
+  int64_t fileRevision = 0;
+  // After a successful load (code 0) the caller, in this order: writes the
+  // settings into their controls, and the creator (strCreator), the script
+  // definition (strScriptDefArray joined by line ends) and the PING interval
+  // text (strPingFrame, with its check box checked when iInsertPing > 0);
+  // in a normal load sets the window title to MainWindowTitle + " - " + the
+  // file's name; refreshes and closes the device library editor when
+  // devicesReplaced; runs the protocol checker; and puts the file at the top
+  // of the recent files list (type 0).
+  bool devicesReplaced = false;
+};
+
+// Loads `file` into the main window's state `w`, the event list and
+// generator stream list of `Messages` and the stream-library sets and
+// device library of `Module1`. append 0 replaces the project; append 1 adds
+// the file's events after the current ones and takes only the creator,
+// dates, script definition and (when the file carries one) the device
+// library from the file. The file is parsed into a staging copy first:
+// when the result is not 0 nothing of the state has changed.
+EventListLoadResult FileLoad(Window1State& w, const std::filesystem::path& file, int64_t append);
+
+// File revision number of a revision text "major.minor.patch" (blanks
+// around it allowed): major x 10000 + minor x 100 + patch. Returns -1 when
+// the major number is not 1 and -2 when the text is not of that form.
+int64_t EventListRevisionNumber(const std::string& revisionText);
+
+// Replaces the automator tags in one parameter value: for each row 0 to 50
+// of `table` whose tag (column 0) contains "%", the first occurrence of the
+// tag in the value (letter case ignored) becomes the row's column 1; each
+// row works on the value as the rows before it left it.
+std::string ReplaceAutomatorTags(const std::string& value,
+                                 const std::array<std::array<std::string, 3>, 51>& table);
+
+// A value line of the generator stream list split into its value and the
+// waveform ratio suffix " [M/N=frequency]" at the end of the line. A line
+// without a well-formed suffix at its end is the value as a whole, with M,
+// N and the frequency 0. The frequency reads with "." or "," as its decimal
+// separator.
+struct WaveformValue {
+  std::string value;
+  uint32_t M = 0;
+  uint32_t N = 0;
+  double frequency = 0;
+};
+WaveformValue SplitWaveformSuffix(const std::string& line);
+
+// Brings an event read from a file of revision `fileRevision` to the
+// current layout (PING and SET FRAME SHAPE below 1.2.1, ACTIVATE CLOCK STOP
+// below 1.2.3, Frame Start below 1.2.18). FrameCount stays equal to the
+// number of frames.
+void UpgradeEvent(MsgEvent& event, int64_t fileRevision);
+
+}  // namespace corvalis

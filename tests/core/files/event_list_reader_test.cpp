@@ -1,0 +1,865 @@
+#include "core/files/event_list_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/files/event_list_writer.h"
+#include "core/model/content.h"
+#include "core/model/device.h"
+#include "core/model/event_records.h"
+#include "core/model/messages.h"
+#include "core/model/module1.h"
+#include "core/model/startup_state.h"
+#include "core/model/stream.h"
+#include "core/model/text.h"
+#include "core/model/window1_state.h"
+
+namespace corvalis {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Fixture(const std::string& name) {
+  return fs::path(CORVALIS_TEST_DATA) / "lst" / name;
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> FixtureLines(const std::string& name) {
+  std::vector<std::string> lines;
+  std::istringstream in(ReadBytes(Fixture(name)));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+std::string DateText(const DateTime& d) {
+  return d.isSet ? std::to_string(d.Day) + "/" + std::to_string(d.Month) + "/" + std::to_string(d.Year)
+                 : "none";
+}
+
+// Every part of the state that an event-list file can change, as text.
+std::string Dump(const Window1State& w) {
+  std::ostringstream o;
+  o << "settings " << w.iSWLevel << ' ' << w.iGPILevel << ' ' << w.iExtClockLevel << ' ' << w.iBusHold << ' '
+    << w.iClockSource << ' ' << w.iPllBypass << ' ' << w.iClkZin << ' ' << int(w.iClockOutput) << ' '
+    << w.iBootFrequency << ' ' << w.iBootCols << ' ' << w.iBootRows << ' ' << w.iPDMSetup << ' ' << w.iAuxFreq
+    << ' ' << w.iNbrOfIgnoredSyncLoss << ' ' << w.iPCMClockMode << ' ' << w.iPCMSampleRate << ' '
+    << w.iPCMClockDiv << ' ' << w.flgPxMOTrack << ' ' << w.iTrackAddress << ' ' << w.iTrackPort << ' '
+    << w.flgEnableAutoRestart << ' ' << w.iRestartDelay << '\n';
+  o << "ping " << w.iInsertPing << ' ' << w.iInsertSSP << ' ' << w.strPingFrame << '\n';
+  o << "sync text " << w.strFrameSyncErrors << '\n';
+  o << "file " << w.FileToSave.string() << " edited " << w.flgScriptWasEdited << '\n';
+  o << "creator " << w.strCreator << '\n';
+  o << "dates " << DateText(w.dCreationDate) << ' ' << DateText(w.dModificationDate) << '\n';
+  for (const std::string& line : w.strScriptDefArray) o << "def " << line << '\n';
+  o << "contents " << Messages.iStreamCount << '\n';
+  for (const auto& c : Messages.ChannelContent) {
+    o << " content " << c->Name << ' ' << c->ParameterCount << '\n';
+    for (size_t j = 0; j < Content::kParameterEntries; ++j) {
+      o << "  " << c->ParameterName[j] << '|' << c->ParameterValue[j] << '|' << int(c->ParameterEdit[j])
+        << '|' << c->M[j] << '/' << c->N[j] << '=' << c->Frequency[j] << '\n';
+    }
+  }
+  for (size_t s = 0; s < 4; ++s) {
+    const auto& set = Module1.Streams[s];
+    o << "set " << s << ' ' << set->iNumberOfStream << ' ' << set->iBusFrequency << ' ' << set->iFrameColumns
+      << ' ' << set->iFrameRows << '\n';
+    for (const auto& st : set->DataStream) {
+      o << " stream " << st->Name << ' ' << st->SlotColor << ' ' << int(st->ID) << ' ' << st->iBlockGroupCount
+        << ' ' << st->iBlockOffset << ' ' << st->iBlockPackingMode << ' ' << st->iHStart << ' ' << st->iHStop
+        << ' ' << st->iNbrOfChannels << ' ' << st->iPortEnable << ' ' << st->iPortFlowMode << ' '
+        << st->iSampleInterval << ' ' << st->iSampleLength << ' ' << st->iSubBlockOffset << ' '
+        << st->iDataType << ' ' << st->Enable << ' ' << st->fSampleRate << '\n';
+    }
+  }
+  o << "events " << Messages.EventItemCount << ' ' << Messages.EventList.size() << '\n';
+  for (const auto& e : Messages.EventList) {
+    o << " event " << e->Name << ' ' << e->Code << ' ' << e->ParameterCount << ' ' << e->FrameCount << '\n';
+    for (size_t j = 0; j < MsgEvent::kParameterEntries; ++j) {
+      o << "  " << e->ParameterName[j] << '|' << e->ParameterValue[j] << '|' << e->ParameterEdit[j] << '\n';
+    }
+    for (const auto& f : e->Frames) {
+      o << "  frame " << f->Name << ' ' << f->ParameterCount << ' ' << f->Editable << '\n';
+      for (size_t j = 0; j < Frame::kParameterEntries; ++j) {
+        o << "   " << f->ParameterName[j] << '|' << f->ParameterValue[j] << '|' << f->ParameterEdit[j]
+          << '\n';
+      }
+    }
+  }
+  o << "devices " << Module1.Devices.size() << '\n';
+  for (const auto& d : Module1.Devices) {
+    o << " device " << d->Name << '|' << d->Logo << '|' << int(d->SCP_DevID_0) << ' ' << int(d->SCP_DevID_1)
+      << ' ' << int(d->SCP_DevID_2) << ' ' << int(d->SCP_DevID_3) << ' ' << int(d->SCP_DevID_4) << ' '
+      << int(d->SCP_DevID_5) << '\n';
+    for (const auto& p : d->Ports) o << "  port " << p->Name << '|' << p->Logo << '|' << p->ID << '\n';
+    for (const auto& r : d->Registers) {
+      o << "  register " << r->Name << '|' << r->Address << '|' << r->RW << '\n';
+      for (size_t k = 0; k < r->BitFieldName.size(); ++k) {
+        o << "   field " << r->BitFieldName[k] << ' ' << int(r->BitFieldStartBit[k]) << ' '
+          << int(r->BitFieldStopBit[k]) << '\n';
+      }
+    }
+  }
+  return o.str();
+}
+
+class EventListReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Messages.reset();
+    Module1.reset();
+    InitSharedState(".");
+    dir_ = fs::temp_directory_path() /
+           ("corvalis_lst_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  fs::path Write(const std::string& name, const std::string& bytes) {
+    const fs::path path = dir_ / name;
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return path;
+  }
+
+  // A project that a failed load must leave as it is.
+  void LoadPrevious() {
+    w_.strCreator = "previous";
+    ASSERT_EQ(FileLoad(w_, Fixture("rev_1_0_4.lst"), 0).code, 0);
+    ASSERT_EQ(Module1.Devices.size(), 2u);
+  }
+
+  fs::path dir_;
+  Window1State w_;
+};
+
+const MsgEvent& EventAt(size_t i) {
+  return *Messages.EventList.at(i);
+}
+
+std::vector<std::string> FrameNames(const MsgEvent& e) {
+  std::vector<std::string> names;
+  for (const auto& f : e.Frames) names.push_back(f->Name);
+  return names;
+}
+
+// ---- Old revisions ----------------------------------------------------------
+
+TEST_F(EventListReaderTest, Revision102EarlyLayoutWithAllUpgrades) {
+  w_.iClkZin = 0;
+  w_.iNbrOfIgnoredSyncLoss = 7;
+  w_.iClockOutput = 1;
+  w_.iPCMClockDiv = 4;
+  w_.flgPxMOTrack = 1;
+  w_.iRestartDelay = 321;
+  w_.strCreator = "someone";
+  w_.strScriptDefArray = {"old"};
+  Module1.Devices.push_back(std::make_shared<Device>("kept"));
+
+  const fs::path file = Fixture("rev_1_0_2.lst");
+  const EventListLoadResult r = FileLoad(w_, file, 0);
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.fileRevision, 10002);
+
+  // 13 setting lines: no clock impedance, no ignored sync losses, clock output reset.
+  EXPECT_EQ(w_.iSWLevel, 1200);
+  EXPECT_EQ(w_.iGPILevel, 3300);
+  EXPECT_EQ(w_.iExtClockLevel, 1800);
+  EXPECT_EQ(w_.iBusHold, 0);
+  EXPECT_EQ(w_.iClockSource, 1);
+  EXPECT_EQ(w_.iPllBypass, 1);
+  EXPECT_EQ(w_.iClkZin, 0);
+  EXPECT_EQ(w_.iBootFrequency, 9600000);
+  EXPECT_EQ(w_.iBootCols, 3);
+  EXPECT_EQ(w_.iBootRows, 16);
+  EXPECT_EQ(w_.iPDMSetup, 2);
+  EXPECT_EQ(w_.iAuxFreq, 4096000u);
+  EXPECT_EQ(w_.iNbrOfIgnoredSyncLoss, 7);
+  EXPECT_EQ(w_.iClockOutput, 0);
+  EXPECT_EQ(w_.iPCMClockDiv, 4);
+  EXPECT_EQ(w_.flgPxMOTrack, 1);
+  EXPECT_EQ(w_.iRestartDelay, 321);
+
+  // The two connector contents with their defaults, then the stored stream.
+  ASSERT_EQ(Messages.iStreamCount, 3);
+  ASSERT_EQ(Messages.ChannelContent.size(), 3u);
+  const Content& in = *Messages.ChannelContent[0];
+  EXPECT_EQ(in.Name, "Set PDM Input Port");
+  EXPECT_EQ(in.ParameterCount, 14);
+  EXPECT_EQ(in.ParameterName[13], "SDI4 Setup (SDI4)");
+  EXPECT_EQ(in.ParameterValue[13], "0 - Ch7=SDI4.A & Ch8=SDI4.B");
+  const Content& out = *Messages.ChannelContent[1];
+  EXPECT_EQ(out.Name, "Set PDM Output Port");
+  EXPECT_EQ(out.ParameterName[10], "SDO1 Setup (SDO1)");
+  EXPECT_EQ(out.ParameterValue[10], "0 - Ch1 & Ch2 DDR");
+  EXPECT_EQ(out.ParameterValue[9], "0 - Deactivate");
+  const Content& tg = *Messages.ChannelContent[2];
+  EXPECT_EQ(tg.Name, "Set TG Stream");
+  EXPECT_EQ(tg.ParameterCount, 4);
+  EXPECT_EQ(tg.ParameterValue[0], "A0 - Mic stream");
+  EXPECT_EQ(tg.ParameterValue[1], "0 - Primary Data Lane 0");
+  EXPECT_EQ(tg.ParameterName[2], "Channel 0 feed (Ch0)");
+  EXPECT_EQ(tg.ParameterValue[2], "PRBS");
+  EXPECT_EQ(tg.ParameterName[3], "Channel 1 feed (Ch1)");
+  EXPECT_EQ(tg.ParameterValue[3], "Static0");
+  for (int j = 0; j < 4; ++j) EXPECT_EQ(tg.ParameterEdit[j], 1);
+
+  // Stream sets: colour by position, sample rate derived, zero interval gives 0.
+  const StreamCollection& a = *Module1.Streams[0];
+  ASSERT_EQ(a.DataStream.size(), 1u);
+  EXPECT_EQ(a.iFrameColumns, 2);
+  EXPECT_EQ(a.DataStream[0]->ID, 44);
+  EXPECT_EQ(a.DataStream[0]->Enable, 1);
+  EXPECT_DOUBLE_EQ(a.DataStream[0]->fSampleRate, 192.0);
+  EXPECT_EQ(a.DataStream[0]->SlotColor, Module1.ColorSet[0]);
+  const StreamCollection& c = *Module1.Streams[2];
+  ASSERT_EQ(c.DataStream.size(), 1u);
+  EXPECT_EQ(c.iFrameRows, 3);
+  EXPECT_EQ(c.DataStream[0]->fSampleRate, 0.0);
+  EXPECT_EQ(c.DataStream[0]->SlotColor, Module1.ColorSet[0]);
+  EXPECT_EQ(Module1.Streams[1]->iNumberOfStream, 0);
+
+  EXPECT_EQ(w_.iInsertPing, 5);
+  EXPECT_EQ(w_.iInsertSSP, 0);
+  EXPECT_EQ(w_.strPingFrame, "32");
+
+  ASSERT_EQ(Messages.EventItemCount, 4);
+  const MsgEvent& ping = EventAt(0);
+  EXPECT_EQ(ping.ParameterName[0], "Stream Sync Point (SSP)");
+  EXPECT_EQ(ping.ParameterValue[0], "0 - No");
+  EXPECT_EQ(ping.ParameterName[1], "Bus Request (BREQ)");
+  EXPECT_EQ(ping.ParameterValue[1], "1 - Yes");
+  EXPECT_EQ(ping.ParameterValue[2], "0 - No");
+  const MsgEvent& shape = EventAt(1);
+  EXPECT_EQ(shape.ParameterCount, 5);
+  EXPECT_EQ(shape.ParameterName[4], "SSP Period (P)");
+  EXPECT_EQ(shape.ParameterValue[4], "0");
+  EXPECT_EQ(shape.ParameterEdit[4], 1);
+  EXPECT_EQ(FrameNames(shape), (std::vector<std::string>{"WRITE", "Set SSP"}));
+  EXPECT_EQ(shape.FrameCount, 2);
+  EXPECT_EQ(shape.Frames[1]->ParameterValue[0], "0");
+  const MsgEvent& stop = EventAt(2);
+  EXPECT_EQ(FrameNames(stop), (std::vector<std::string>{"WRITE", "PING", "Clock Pause"}));
+  EXPECT_EQ(stop.FrameCount, 3);
+  EXPECT_EQ(stop.Frames[1]->ParameterCount, 3);
+  EXPECT_EQ(stop.Frames[1]->ParameterValue[2], "0 - No");
+  const MsgEvent& start = EventAt(3);
+  EXPECT_EQ(start.ParameterEdit[5], 0);
+  EXPECT_EQ(start.ParameterEdit[6], 1);
+  for (const auto& e : Messages.EventList) {
+    for (const auto& f : e->Frames) EXPECT_EQ(f->Editable, 1);
+  }
+
+  // No description section before 1.0.4: creator and definition emptied, library kept.
+  EXPECT_EQ(w_.strCreator, "");
+  EXPECT_TRUE(w_.strScriptDefArray.empty());
+  ASSERT_EQ(Module1.Devices.size(), 1u);
+  EXPECT_EQ(Module1.Devices[0]->Name, "kept");
+  EXPECT_EQ(w_.FileToSave, file);
+  EXPECT_EQ(w_.flgScriptWasEdited, 0);
+}
+
+TEST_F(EventListReaderTest, Revision104ReadsClockImpedanceDescriptionAndDevices) {
+  w_.iClkZin = 1;
+  w_.iNbrOfIgnoredSyncLoss = 9;
+  const EventListLoadResult r = FileLoad(w_, Fixture("rev_1_0_4.lst"), 0);
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.fileRevision, 10004);
+  EXPECT_EQ(w_.iClkZin, 0);
+  EXPECT_EQ(w_.iNbrOfIgnoredSyncLoss, 9);
+  EXPECT_EQ(w_.iAuxFreq, 9600000u);
+
+  ASSERT_EQ(Messages.iStreamCount, 2);
+  EXPECT_EQ(w_.iInsertPing, 0);
+  EXPECT_EQ(w_.iInsertSSP, 3);
+  EXPECT_EQ(w_.strPingFrame, "16");
+
+  // "ping" in lower case is upgraded as well.
+  ASSERT_EQ(Messages.EventItemCount, 1);
+  EXPECT_EQ(EventAt(0).ParameterName[0], "Stream Sync Point (SSP)");
+  EXPECT_EQ(EventAt(0).ParameterValue[0], "1 - Yes");
+  EXPECT_EQ(EventAt(0).ParameterValue[1], "0 - No");
+
+  EXPECT_EQ(w_.strCreator, "Lab A");
+  EXPECT_EQ(DateText(w_.dCreationDate), "5/3/2024");
+  EXPECT_EQ(DateText(w_.dModificationDate), "17/12/2024");
+  EXPECT_EQ(w_.strScriptDefArray, (std::vector<std::string>{"Boot test", "Port 1 at 48 kHz"}));
+
+  ASSERT_EQ(Module1.Devices.size(), 2u);
+  const Device& d = *Module1.Devices[0];
+  EXPECT_EQ(d.Name, "Device_0");
+  EXPECT_EQ(d.Logo, "");
+  EXPECT_EQ(d.SCP_DevID_0, 16);
+  EXPECT_EQ(d.SCP_DevID_3, 113);
+  EXPECT_EQ(d.SCP_DevID_4, 53);
+  ASSERT_EQ(d.Ports.size(), 1u);
+  EXPECT_EQ(d.Ports[0]->Name, "Port Function");
+  EXPECT_EQ(d.Ports[0]->ID, 1);
+  ASSERT_EQ(d.Registers.size(), 1u);
+  EXPECT_EQ(d.Registers[0]->Name, "Control");
+  EXPECT_EQ(d.Registers[0]->Address, 8192u);
+  EXPECT_EQ(d.Registers[0]->RW, "RW");
+  EXPECT_EQ(d.Registers[0]->BitFieldName, (std::vector<std::string>{"Gain"}));
+  EXPECT_EQ(d.Registers[0]->BitFieldStartBit, (std::vector<uint8_t>{0}));
+  EXPECT_EQ(d.Registers[0]->BitFieldStopBit, (std::vector<uint8_t>{3}));
+  const Device& bare = *Module1.Devices[1];
+  EXPECT_EQ(bare.Logo, "dev.png");
+  EXPECT_EQ(bare.SCP_DevID_5, 6);
+  EXPECT_TRUE(bare.Ports.empty());
+  EXPECT_TRUE(bare.Registers.empty());
+  EXPECT_TRUE(r.devicesReplaced);
+}
+
+// The same four events read under different revisions: which upgrades apply,
+// and which setting lines the file carries.
+TEST_F(EventListReaderTest, UpgradesAndSettingLinesFollowTheRevision) {
+  struct Case {
+    const char* file;
+    int64_t revision;
+    bool pingAndShape;  // below 1.2.1
+    bool clockStop;     // below 1.2.3
+    bool frameStart;    // below 1.2.18
+    int64_t pcm[3];
+  };
+  const Case cases[] = {
+      {"rev_1_2_0.lst", 10200, true, true, true, {0, 2, 6}},
+      {"rev_1_2_2.lst", 10202, false, true, true, {0, 2, 6}},
+      {"rev_1_2_17.lst", 10217, false, false, true, {2, 5, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Messages.reset();
+    Module1.reset();
+    InitSharedState(".");
+    w_ = Window1State();
+    w_.flgPxMOTrack = 1;
+    w_.flgEnableAutoRestart = 1;
+    const EventListLoadResult r = FileLoad(w_, Fixture(c.file), 0);
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(r.fileRevision, c.revision);
+
+    EXPECT_EQ(w_.iSWLevel, 1500);
+    EXPECT_EQ(w_.iClockOutput, 1);  // 257, low 8 bits
+    EXPECT_EQ(w_.iAuxFreq, 1u);     // 2^32 + 1, low 32 bits
+    EXPECT_EQ(w_.iBootRows, 22);
+    EXPECT_EQ(w_.iNbrOfIgnoredSyncLoss, 3);
+    EXPECT_EQ(w_.iPCMClockMode, c.pcm[0]);
+    EXPECT_EQ(w_.iPCMSampleRate, c.pcm[1]);
+    EXPECT_EQ(w_.iPCMClockDiv, c.pcm[2]);
+    EXPECT_EQ(w_.flgPxMOTrack, 0);
+    EXPECT_EQ(w_.iTrackAddress, 1);
+    EXPECT_EQ(w_.iTrackPort, 1);
+    EXPECT_EQ(w_.flgEnableAutoRestart, 0);
+    EXPECT_EQ(w_.iRestartDelay, 200);
+
+    // Current layout of the stream list, taken as stored.
+    ASSERT_EQ(Messages.iStreamCount, 3);
+    EXPECT_EQ(Messages.ChannelContent[0]->ParameterCount, 2);
+    EXPECT_EQ(Messages.ChannelContent[1]->ParameterCount, 0);
+    const Content& tg = *Messages.ChannelContent[2];
+    EXPECT_EQ(tg.ParameterValue[2], "Sine: 1kHz; -10dBFs");
+    EXPECT_EQ(tg.M[2], 3u);
+    EXPECT_EQ(tg.N[2], 7u);
+    EXPECT_DOUBLE_EQ(tg.Frequency[2], 1000.5);
+    EXPECT_EQ(tg.ParameterValue[3], "BRA: File=C:\\data\\bra [x].bra");
+    EXPECT_EQ(tg.M[3], 0u);
+    EXPECT_EQ(tg.ParameterEdit[3], 1);  // 257
+    EXPECT_DOUBLE_EQ(Module1.Streams[0]->DataStream[0]->fSampleRate, 384.0);
+
+    ASSERT_EQ(Messages.EventItemCount, 4);
+    const MsgEvent& ping = EventAt(0);
+    EXPECT_EQ(ping.ParameterName[0], c.pingAndShape ? "Stream Sync Point (SSP)" : "Bus Request (BREQ)");
+    EXPECT_EQ(ping.ParameterValue[0], c.pingAndShape ? "0 - No" : "1 - Yes");
+    const MsgEvent& shape = EventAt(1);
+    EXPECT_EQ(shape.ParameterCount, c.pingAndShape ? 5 : 4);
+    EXPECT_EQ(shape.FrameCount, c.pingAndShape ? 2 : 1);
+    EXPECT_EQ(FrameNames(EventAt(2)), c.clockStop ? (std::vector<std::string>{"WRITE", "PING", "Clock Pause"})
+                                                  : (std::vector<std::string>{"WRITE", "Clock Pause"}));
+    EXPECT_EQ(EventAt(2).FrameCount, c.clockStop ? 3 : 2);
+    EXPECT_EQ(EventAt(3).ParameterEdit[5], c.frameStart ? 0 : 1);
+    EXPECT_EQ(EventAt(3).ParameterEdit[6], c.frameStart ? 1 : 0);
+    EXPECT_EQ(EventAt(3).ParameterEdit[7], 0);
+
+    EXPECT_EQ(w_.strCreator, "Tester");
+    EXPECT_EQ(DateText(w_.dCreationDate), "1/1/2025");
+    EXPECT_TRUE(w_.strScriptDefArray.empty());
+  }
+}
+
+TEST_F(EventListReaderTest, CurrentRevisionReadsEveryLine) {
+  const EventListLoadResult r = FileLoad(w_, Fixture("rev_1_2_21.lst"), 0);
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.fileRevision, 10221);
+  EXPECT_EQ(w_.iClockOutput, 0);
+  EXPECT_EQ(w_.iBootCols, 2);
+  EXPECT_EQ(w_.iBootRows, 5);
+  EXPECT_EQ(w_.iPDMSetup, 5);
+  EXPECT_EQ(w_.iPCMClockMode, 1);
+  EXPECT_EQ(w_.iPCMSampleRate, 0);
+  EXPECT_EQ(w_.iPCMClockDiv, 3);
+  EXPECT_EQ(w_.flgPxMOTrack, 1);
+  EXPECT_EQ(w_.iTrackAddress, 11);
+  EXPECT_EQ(w_.iTrackPort, 6);
+  EXPECT_EQ(w_.flgEnableAutoRestart, 1);
+  EXPECT_EQ(w_.iRestartDelay, 500);
+  const Content& tg = *Messages.ChannelContent[2];
+  EXPECT_EQ(tg.ParameterValue[2], "Sine: 997Hz; -3dBFs");
+  EXPECT_EQ(tg.M[2], 1u);
+  EXPECT_EQ(tg.N[2], 48u);
+  EXPECT_DOUBLE_EQ(tg.Frequency[2], 997.25);
+  const Stream& out = *Module1.Streams[1]->DataStream[0];
+  EXPECT_EQ(out.Name, "Out");
+  EXPECT_EQ(out.iDataType, 1);
+  EXPECT_DOUBLE_EQ(out.fSampleRate, 1 * 0.002 * 9600000 / 128);
+  EXPECT_EQ(w_.iInsertPing, 1);
+  EXPECT_EQ(w_.iInsertSSP, 2);
+  EXPECT_EQ(w_.strPingFrame, "64");
+  ASSERT_EQ(Messages.EventItemCount, 2);
+  EXPECT_EQ(EventAt(1).ParameterValue[0], "first; second");
+  EXPECT_EQ(w_.strScriptDefArray, (std::vector<std::string>{"Only line"}));
+  ASSERT_EQ(Module1.Devices.size(), 1u);
+  EXPECT_EQ(Module1.Devices[0]->Name, "Amp");
+}
+
+// ---- Line ends --------------------------------------------------------------
+
+TEST_F(EventListReaderTest, LineEndsCrLfCrAndLfReadAlike) {
+  const std::vector<std::string> lines = FixtureLines("rev_1_2_21.lst");
+  std::vector<std::string> dumps;
+  for (const char* end : {"\r\n", "\r", "\n"}) {
+    Messages.reset();
+    Module1.reset();
+    InitSharedState(".");
+    w_ = Window1State();
+    const fs::path file = Write("ends.lst", JoinLines(lines, end));
+    ASSERT_EQ(FileLoad(w_, file, 0).code, 0);
+    dumps.push_back(Dump(w_));
+  }
+  EXPECT_EQ(dumps[0], dumps[1]);
+  EXPECT_EQ(dumps[0], dumps[2]);
+  // The last line may end without a line end.
+  std::string text = JoinLines(lines);
+  text.resize(text.size() - 2);
+  Messages.reset();
+  Module1.reset();
+  InitSharedState(".");
+  w_ = Window1State();
+  ASSERT_EQ(FileLoad(w_, Write("ends.lst", text), 0).code, 0);
+  EXPECT_EQ(Dump(w_), dumps[0]);
+}
+
+// ---- Header and malformed files ---------------------------------------------
+
+TEST_F(EventListReaderTest, HeaderRules) {
+  const std::vector<std::string> lines = FixtureLines("rev_1_2_21.lst");
+  struct Case {
+    const char* header;
+    int64_t code;
+  };
+  const Case cases[] = {
+      {"[dododozer][corvalis][rev 1.2.21] event list", 0},
+      {"[Corvalis][DododOzer][Rev 1.2.21] Event List", 0},
+      {"[DododOzer][Corvalis][Rev   1.2.21  ] Event List", 0},
+      {"[DododOzer][Corvalis][Rev 1.2.21] Stream Library", 0},
+      {"[DododOzer][Corvalis][Rev 1.3.0] Event List", 0},  // a later 1.x reads as current
+      {"[DododOzer][Corvalis][Rev 2.0.0] Event List", -1},
+      {"[DododOzer][Corvalis][Rev 12.0.0] Event List", -1},
+      {"[DododOzer][Corvalis][Rev ] Event List", -1},
+      {"[DododOzer][Corvalis][Rev 1.2] Event List", -2},
+      {"[DododOzer][Corvalis][Rev 1.x.1] Event List", -2},
+      {"[DododOzer][Corvalis] Event List", -2},
+      {"[DododOzer][Rev 1.2.21] Event List", -2},
+      {"[Corvalis][Rev 1.2.21] Event List", -2},
+      {"", -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    std::vector<std::string> file = lines;
+    file[0] = c.header;
+    EXPECT_EQ(FileLoad(w_, Write("h.lst", JoinLines(file)), 0).code, c.code);
+  }
+}
+
+// Each malformed file fails with its code and leaves the previous project as
+// it was, file name and edited flag included.
+TEST_F(EventListReaderTest, MalformedFilesLeaveThePreviousProject) {
+  LoadPrevious();
+  w_.flgScriptWasEdited = 1;
+  const std::string before = Dump(w_);
+
+  const std::vector<std::string> current = FixtureLines("rev_1_2_21.lst");
+  const std::vector<std::string> early = FixtureLines("rev_1_0_2.lst");
+  struct Case {
+    const char* what;
+    const std::vector<std::string>* base;
+    size_t line;  // 1-based line replaced
+    const char* text;
+    int64_t code;
+  };
+  const Case cases[] = {
+      {"setting not a number", &current, 2, "1.8", -2},
+      {"setting beyond 64 bits", &current, 3, "99999999999999999999", -2},
+      {"content count beyond the file", &current, 24, "1000000000000000", -2},
+      {"content parameter count 17", &current, 26, "17", -2},
+      {"stream count 258", &current, 46, "258", -2},
+      {"stream count beyond the file", &current, 50, "257", -2},
+      {"event count beyond the file", &current, 81, "999999999999", -2},
+      {"event parameter count 17", &current, 84, "17", -2},
+      {"frame count beyond the file", &current, 94, "4000000000", -2},
+      {"edit kind not a number", &current, 87, "yes", -2},
+      {"creation date with two pieces", &current, 103, "5/11", -2},
+      {"creation date not numbers", &current, 103, "a/b/c", -2},
+      {"month 13", &current, 104, "9/13/2023", -2},
+      {"script definition beyond the file", &current, 105, "50", -2},
+      {"device count not a number", &current, 107, "x", -2},
+      {"device count beyond the file", &current, 107, "3", -2},
+      {"port count beyond the file", &current, 116, "7", -2},
+      {"early channel count 15", &early, 17, "15", -2},
+      {"early stream count beyond the file", &early, 15, "100000", -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> file = *c.base;
+    ASSERT_LE(c.line, file.size());
+    file[c.line - 1] = c.text;
+    EXPECT_EQ(FileLoad(w_, Write("bad.lst", JoinLines(file)), 0).code, c.code);
+    EXPECT_EQ(Dump(w_), before);
+  }
+}
+
+TEST_F(EventListReaderTest, FrameParameterCountAboveNine) {
+  std::vector<std::string> file = FixtureLines("rev_1_2_0.lst");
+  // The first frame of SET FRAME SHAPE: its parameter count line follows "WRITE".
+  size_t at = 0;
+  for (size_t i = 0; i < file.size(); ++i) {
+    if (file[i] == "WRITE") {
+      at = i + 1;
+      break;
+    }
+  }
+  ASSERT_NE(at, 0u);
+  ASSERT_EQ(file[at], "3");
+  file[at] = "10";
+  LoadPrevious();
+  const std::string before = Dump(w_);
+  EXPECT_EQ(FileLoad(w_, Write("f.lst", JoinLines(file)), 0).code, -2);
+  EXPECT_EQ(Dump(w_), before);
+}
+
+// A file cut after any of its lines fails, except where the device library
+// section may be missing.
+TEST_F(EventListReaderTest, TruncatedFilesFail) {
+  LoadPrevious();
+  const std::string before = Dump(w_);
+  for (const char* name : {"rev_1_2_21.lst", "rev_1_0_2.lst", "rev_1_0_4.lst"}) {
+    const std::vector<std::string> lines = FixtureLines(name);
+    // Lines before the device count line (0: the file has none).
+    const size_t deviceCountLine = std::string(name) == "rev_1_0_4.lst"    ? 56
+                                   : std::string(name) == "rev_1_2_21.lst" ? 106
+                                                                           : 0;
+    for (size_t keep = 0; keep < lines.size(); ++keep) {
+      SCOPED_TRACE(std::string(name) + " cut after " + std::to_string(keep) + " lines");
+      const std::vector<std::string> cut(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(keep));
+      const int64_t code = FileLoad(w_, Write("cut.lst", JoinLines(cut)), 0).code;
+      if (keep == deviceCountLine && keep != 0) {
+        EXPECT_EQ(code, 0);
+        Messages.reset();
+        Module1.reset();
+        InitSharedState(".");
+        w_ = Window1State();
+        LoadPrevious();
+        continue;
+      }
+      ASSERT_EQ(code, -2);
+      ASSERT_EQ(Dump(w_), before);
+    }
+  }
+}
+
+TEST_F(EventListReaderTest, MissingFilesAndFolders) {
+  LoadPrevious();
+  const std::string before = Dump(w_);
+  EXPECT_EQ(FileLoad(w_, fs::path(), 0).code, -4);
+  EXPECT_EQ(FileLoad(w_, dir_ / "none.lst", 0).code, -4);
+  EXPECT_EQ(FileLoad(w_, dir_, 0).code, -4);
+  EXPECT_EQ(FileLoad(w_, Write("empty.lst", ""), 0).code, -2);
+  EXPECT_EQ(Dump(w_), before);
+}
+
+// ---- Device library count ---------------------------------------------------
+
+TEST_F(EventListReaderTest, DeviceCountLine) {
+  std::vector<std::string> lines = FixtureLines("rev_1_2_21.lst");
+  ASSERT_EQ(lines[106], "0");
+  struct Case {
+    const char* line;
+    bool cut;  // the file ends before the count line
+    int64_t append;
+    size_t devices;
+  };
+  const Case cases[] = {
+      {"-1", false, 0, 0},  // the written form of an empty library
+      {"-1", false, 1, 2},  // appending keeps the library
+      {"", false, 0, 2},   {"", true, 0, 2}, {"-3", false, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + (c.cut ? " cut" : "") + (c.append ? " append" : ""));
+    Messages.reset();
+    Module1.reset();
+    InitSharedState(".");
+    w_ = Window1State();
+    LoadPrevious();
+    std::vector<std::string> file(lines.begin(), lines.begin() + 106);
+    if (!c.cut) file.push_back(c.line);
+    const EventListLoadResult r = FileLoad(w_, Write("d.lst", JoinLines(file)), c.append);
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(Module1.Devices.size(), c.devices);
+    EXPECT_EQ(r.devicesReplaced, c.devices == 0);
+  }
+}
+
+// ---- Append mode --------------------------------------------------------------
+
+TEST_F(EventListReaderTest, AppendAddsEventsAndTakesOnlyTheDescription) {
+  const fs::path first = Fixture("rev_1_2_21.lst");
+  ASSERT_EQ(FileLoad(w_, first, 0).code, 0);
+  w_.flgScriptWasEdited = 0;
+  Window1State settingsBefore = w_;
+  const auto contentsBefore = Messages.ChannelContent;
+  const auto setsBefore = Module1.Streams;
+  const auto devicesBefore = Module1.Devices;
+
+  for (const char* name : {"rev_1_2_0.lst", "rev_1_0_2.lst"}) {
+    SCOPED_TRACE(name);
+    const int64_t base = Messages.EventItemCount;
+    const EventListLoadResult r = FileLoad(w_, Fixture(name), 1);
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(w_.strPingFrame, settingsBefore.strPingFrame);
+    EXPECT_EQ(Messages.EventItemCount, base + 4);
+    EXPECT_EQ(EventAt(static_cast<size_t>(base)).ParameterName[0], "Stream Sync Point (SSP)");
+    EXPECT_EQ(FrameNames(EventAt(static_cast<size_t>(base) + 2)),
+              (std::vector<std::string>{"WRITE", "PING", "Clock Pause"}));
+    EXPECT_EQ(w_.FileToSave, first);
+    EXPECT_EQ(w_.flgScriptWasEdited, 1);
+    EXPECT_EQ(w_.iSWLevel, settingsBefore.iSWLevel);
+    EXPECT_EQ(w_.iPDMSetup, settingsBefore.iPDMSetup);
+    EXPECT_EQ(w_.iRestartDelay, settingsBefore.iRestartDelay);
+    EXPECT_EQ(w_.iInsertPing, settingsBefore.iInsertPing);
+    EXPECT_EQ(w_.iInsertSSP, settingsBefore.iInsertSSP);
+    EXPECT_EQ(Messages.ChannelContent, contentsBefore);
+    EXPECT_EQ(Module1.Streams, setsBefore);
+    EXPECT_EQ(Module1.Devices, devicesBefore);  // "-1" and no section keep the library
+  }
+  EXPECT_EQ(Messages.EventItemCount, 10);
+  EXPECT_EQ(EventAt(0).Name, "WRITE");
+  // 1.2.0 carried a creator and dates; the 1.0.2 file empties the creator.
+  EXPECT_EQ(w_.strCreator, "");
+  EXPECT_EQ(DateText(w_.dCreationDate), "1/1/2025");
+
+  // An appended file with a device library replaces it.
+  ASSERT_EQ(FileLoad(w_, Fixture("rev_1_0_4.lst"), 1).code, 0);
+  EXPECT_EQ(Messages.EventItemCount, 11);
+  EXPECT_EQ(Module1.Devices.size(), 2u);
+  EXPECT_EQ(w_.strCreator, "Lab A");
+}
+
+TEST_F(EventListReaderTest, FailedAppendKeepsTheList) {
+  ASSERT_EQ(FileLoad(w_, Fixture("rev_1_2_21.lst"), 0).code, 0);
+  const std::string before = Dump(w_);
+  std::vector<std::string> lines = FixtureLines("rev_1_2_0.lst");
+  lines.resize(lines.size() - 3);  // ends inside the dates
+  EXPECT_EQ(FileLoad(w_, Write("a.lst", JoinLines(lines)), 1).code, -2);
+  EXPECT_EQ(Dump(w_), before);
+}
+
+// A macro event without the frames its expansion fills: with tag replacement
+// on, the expansion fails, and the project stays as it was in both modes.
+TEST_F(EventListReaderTest, FailedMacroExpansionKeepsThePreviousProject) {
+  std::vector<std::string> lines = FixtureLines("rev_1_2_21.lst");
+  ASSERT_EQ(lines[80], "2");
+  lines[80] = "3";
+  const std::vector<std::string> gear = {"CHANGE CLOCK GEAR",     "5", "1", "Bus Frequency Divider (CG)",
+                                         "1 - Nominal Frequency", "0", "0"};
+  lines.insert(lines.begin() + 101, gear.begin(), gear.end());
+  const fs::path file = Write("m.lst", JoinLines(lines));
+  ASSERT_EQ(FileLoad(w_, file, 0).code, 0);  // without expansion the event loads as it is
+
+  LoadPrevious();
+  w_.flgAutomatorReplace = 1;
+  const std::string before = Dump(w_);
+  for (int64_t append : {0, 1}) {
+    EXPECT_EQ(FileLoad(w_, file, append).code, -2);
+    EXPECT_EQ(Dump(w_), before);
+  }
+}
+
+// ---- Automator tags -------------------------------------------------------------
+
+TEST_F(EventListReaderTest, AutomatorTagsAreReplacedInValuesAndMacrosFollow) {
+  std::vector<std::string> lines = FixtureLines("rev_1_2_21.lst");
+  // The WRITE event: its first parameter name and value, and its second value.
+  ASSERT_EQ(lines[81], "WRITE");
+  lines[84] = "%DA1 name";
+  lines[85] = "%da1";
+  lines[88] = "0x%DA1%DA1";
+  // A third event, a clock gear change whose register frame was saved stale.
+  ASSERT_EQ(lines[80], "2");
+  ASSERT_EQ(lines[101], "Maker");
+  lines[80] = "3";
+  const std::vector<std::string> gear = {"CHANGE CLOCK GEAR",
+                                         "5",
+                                         "1",
+                                         "Bus Frequency Divider (CG)",
+                                         "%CG",
+                                         "0",
+                                         "1",
+                                         "WRITE",
+                                         "3",
+                                         "Device Address (DA)",
+                                         "14",
+                                         "1",
+                                         "Register Address (RA)",
+                                         "0x01C4",
+                                         "1",
+                                         "Register Data (D)",
+                                         "0x7F",
+                                         "1"};
+  lines.insert(lines.begin() + 101, gear.begin(), gear.end());
+  Module1.strAutomator[0] = {"%DA1", "3", ""};
+  Module1.strAutomator[1] = {"DA1", "never", ""};  // no "%": not a tag
+  Module1.strAutomator[2] = {"%CG", "3 - Quarter Frequency", ""};
+  const fs::path file = Write("t.lst", JoinLines(lines));
+
+  w_.flgAutomatorReplace = 0;
+  ASSERT_EQ(FileLoad(w_, file, 0).code, 0);
+  EXPECT_EQ(EventAt(0).ParameterValue[0], "%da1");
+  EXPECT_EQ(EventAt(2).ParameterValue[0], "%CG");
+  EXPECT_EQ(EventAt(2).Frames[0]->ParameterValue[2], "0x7F");
+
+  // What the macro expansion makes of the replaced value.
+  Messages.F_ChangeClockGear(w_);
+  Messages.EventList.back()->ParameterValue[0] = "3 - Quarter Frequency";
+  w_.SetMacroParameters(Messages.EventItemCount - 1);
+  const std::string expected = Messages.EventList.back()->Frames[0]->ParameterValue[2];
+  ASSERT_NE(expected, "0x7F");
+
+  w_.flgAutomatorReplace = 1;
+  ASSERT_EQ(FileLoad(w_, file, 0).code, 0);
+  ASSERT_EQ(Messages.EventItemCount, 3);
+  EXPECT_EQ(EventAt(0).ParameterName[0], "%DA1 name");
+  EXPECT_EQ(EventAt(0).ParameterValue[0], "3");
+  EXPECT_EQ(EventAt(0).ParameterValue[1], "0x3%DA1");
+  EXPECT_EQ(EventAt(2).ParameterValue[0], "3 - Quarter Frequency");
+  EXPECT_EQ(EventAt(2).Frames[0]->ParameterValue[2], expected);
+}
+
+// ---- Saving old revisions -----------------------------------------------------
+
+// A file of an older revision, loaded and saved again, comes out in the
+// current layout with its events upgraded.
+TEST_F(EventListReaderTest, OldRevisionsSaveAsCurrentFiles) {
+  for (const char* name : {"rev_1_0_2", "rev_1_0_4", "rev_1_2_0", "rev_1_2_2", "rev_1_2_17"}) {
+    SCOPED_TRACE(name);
+    Messages.reset();
+    Module1.reset();
+    InitSharedState(".");
+    w_ = Window1State();
+    w_.dCreationDate.SetDate(2020, 6, 1);
+    w_.dModificationDate.SetDate(2020, 6, 2);
+    ASSERT_EQ(FileLoad(w_, Fixture(std::string(name) + ".lst"), 0).code, 0);
+    const fs::path saved = dir_ / "saved.lst";
+    ASSERT_EQ(FileSave(w_, saved), 0);
+    const std::string bytes = ReadBytes(saved);
+    EXPECT_EQ(bytes, ReadBytes(Fixture(std::string("saved/") + name + ".lst")));
+  }
+}
+
+// ---- Pieces -----------------------------------------------------------------------
+
+TEST(EventListReaderPieces, RevisionNumbers) {
+  EXPECT_EQ(EventListRevisionNumber("1.2.21"), 10221);
+  EXPECT_EQ(EventListRevisionNumber(" 1.0.4 "), 10004);
+  EXPECT_EQ(EventListRevisionNumber("1.1.0"), 10100);
+  EXPECT_EQ(EventListRevisionNumber("12.0.0"), -1);
+  EXPECT_EQ(EventListRevisionNumber("2.0.0"), -1);
+  EXPECT_EQ(EventListRevisionNumber(""), -1);
+  EXPECT_EQ(EventListRevisionNumber("1"), -2);
+  EXPECT_EQ(EventListRevisionNumber("1.2.3.4"), -2);
+  EXPECT_EQ(EventListRevisionNumber("1.2.99999999999"), -2);
+}
+
+TEST(EventListReaderPieces, WaveformSuffix) {
+  struct Case {
+    const char* line;
+    const char* value;
+    uint32_t m, n;
+    double frequency;
+  };
+  const Case cases[] = {
+      {"PRBS", "PRBS", 0, 0, 0},
+      {"Sine: 1kHz; -10dBFs [3/7=1000.5]", "Sine: 1kHz; -10dBFs", 3, 7, 1000.5},
+      {"Sine: 1kHz; -10dBFs [3/7=1000,5]", "Sine: 1kHz; -10dBFs", 3, 7, 1000.5},
+      {"Sine [1/48=1e+06]", "Sine", 1, 48, 1e6},
+      {"BRA: File=C:\\a.bra [0/0=0]", "BRA: File=C:\\a.bra", 0, 0, 0},
+      {"File: C:\\x [old]\\y.txt [2/3=4]", "File: C:\\x [old]\\y.txt", 2, 3, 4},
+      {"File: C:\\x [old]\\y.txt", "File: C:\\x [old]\\y.txt", 0, 0, 0},
+      {" [5/6=7.25]", "", 5, 6, 7.25},
+      {"v [4294967297/1=0]", "v", 1, 1, 0},
+      {"v[1/2=3]", "v[1/2=3]", 0, 0, 0},
+      {"v [1=2/3]", "v [1=2/3]", 0, 0, 0},
+      {"v [a/2=3]", "v [a/2=3]", 0, 0, 0},
+      {"v [1/2=x]", "v [1/2=x]", 0, 0, 0},
+      {"v [1/2=3] tail", "v [1/2=3] tail", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const WaveformValue v = SplitWaveformSuffix(c.line);
+    EXPECT_EQ(v.value, c.value);
+    EXPECT_EQ(v.M, c.m);
+    EXPECT_EQ(v.N, c.n);
+    EXPECT_DOUBLE_EQ(v.frequency, c.frequency);
+  }
+}
+
+TEST(EventListReaderPieces, AutomatorTagReplacement) {
+  std::array<std::array<std::string, 3>, 51> table{};
+  table[0] = {"%DA1", "1", ""};
+  table[1] = {"%ROW", "%DA1", ""};  // replaced again by row 2
+  table[2] = {"%DA1", "9", ""};
+  table[3] = {"%GONE", "", ""};
+  table[4] = {"plain", "never", ""};
+  struct Case {
+    const char* value;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"%DA1", "1"},     {"addr %da1 end", "addr 1 end"}, {"%DA1 %DA1", "1 9"},  // each row one occurrence
+      {"%ROW", "9"},  // row 1 leaves "%DA1", row 2 replaces it
+      {"x%GONEy", "xy"}, {"plain text", "plain text"},    {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReplaceAutomatorTags(c.value, table), c.result) << c.value;
+}
+
+}  // namespace
+}  // namespace corvalis
