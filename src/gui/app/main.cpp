@@ -3,6 +3,8 @@
 #include "gui/app/program_resources.h"
 #include "gui/app/window1.h"
 
+// The program: the main window opens hidden, runs its opening sequence, loads the event-list file
+// named by the first argument (if any) and only then shows itself.
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Corvalis"));
@@ -10,6 +12,8 @@ int main(int argc, char** argv) {
   corvalis::InstallManIDLoader();
 
   corvalis::Window1 window;
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() > 1) window.OpenCommandLineFile(arguments.at(1));
   window.show();
   return app.exec();
 }

@@ -1,17 +1,669 @@
 #include "gui/app/window1.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+#include "core/events/event_insertion.h"
+#include "core/files/automator_file.h"
+#include "core/files/config_file.h"
+#include "core/files/event_list_reader.h"
+#include "core/files/event_list_writer.h"
+#include "core/files/recent_files.h"
+#include "core/files/startup.h"
+#include "core/files/stream_set_block.h"
+#include "core/files/work_folder.h"
+#include "core/model/messages.h"
+#include "core/model/module1.h"
+#include "core/model/text.h"
 #include "gui/app/application_icon.h"
+#include "gui/app/user_dialogs.h"
+#include "gui/app/window1_controls.h"
+#include "gui/eventlist/event_list_rows.h"
+#include "gui/layout/control_table.h"
+#include "gui/layout/tab_panel.h"
+#include "gui/menus/menu_table.h"
 
 namespace corvalis {
 
-Window1::Window1(QWidget* parent) : QMainWindow(parent) {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The maker's web address named in the revision message (a product setting).
+constexpr char kMakerWebAddress[] = "www.dododozer.example";
+
+const QString kWriteFailureText = QStringLiteral(
+    "The file is unavailble for write transactions.  Check if it is not Read-Only or locked by another "
+    "application.");
+
+using InsertHandler = void (Window1::*)();
+struct InsertButton {
+  const char* name;
+  InsertHandler handler;
+};
+
+constexpr InsertButton kInsertButtons[] = {
+    {"B_Reset", &Window1::B_Reset_Action},
+    {"B_LoopBegin", &Window1::B_LoopBegin_Action},
+    {"B_StartStream", &Window1::B_StartStream_Action},
+    {"B_SetSSP", &Window1::B_SetSSP_Action},
+    {"B_ClockPause", &Window1::B_ClockPause_Action},
+    {"B_COMMENT", &Window1::B_COMMENT_Action},
+    {"B_FrameStart", &Window1::B_FrameStart_Action},
+    {"B_LoopEnd", &Window1::B_LoopEnd_Action},
+    {"B_StopStream", &Window1::B_StopStream_Action},
+    {"B_SetPDM", &Window1::B_SetPDM_Action},
+    {"B_DataLineError", &Window1::B_DataLineError_Action},
+    {"B_PingFrame", &Window1::B_PingFrame_Action},
+    {"B_ReadFrame", &Window1::B_ReadFrame_Action},
+    {"B_WriteFrame", &Window1::B_WriteFrame_Action},
+    {"B_UserFrame", &Window1::B_UserFrame_Action},
+    {"B_DeviceEnum", &Window1::B_DeviceEnum_Action},
+    {"B_SetFrameShape", &Window1::B_SetFrameShape_Action},
+    {"B_SetPageAddress", &Window1::B_SetPageAddress_Action},
+    {"B_PrepareChannels", &Window1::B_PrepareChannels_Action},
+    {"B_ConfigDataPort", &Window1::B_ConfigDataPort_Action},
+    {"B_ConfigureChannels", &Window1::B_ConfigureChannels_Action},
+    {"B_SetPcmoClk", &Window1::B_SetPcmoClk_Action},
+    {"B_PrepareClockStop", &Window1::B_PrepareClockStop_Action},
+    {"B_ActivateClockStop1", &Window1::B_ActivateClockStop1_Action},
+    {"B_ChangeClockGear", &Window1::B_ChangeClockGear_Action},
+    {"B_SendMessage", &Window1::B_SendMessage_Action},
+};
+
+// The leading whole number of a text, 0 when it has none.
+int64_t LeadingInteger(const QString& text) {
+  const double value = Val(text.toStdString());
+  if (!std::isfinite(value)) return 0;
+  constexpr double kLimit = 9.0e18;
+  if (value >= kLimit) return static_cast<int64_t>(kLimit);
+  if (value <= -kLimit) return -static_cast<int64_t>(kLimit);
+  return static_cast<int64_t>(value);
+}
+
+fs::path PathOf(const QString& text) {
+  return fs::path(text.toStdString());
+}
+
+QString NativeText(const fs::path& file) {
+  return QDir::toNativeSeparators(QString::fromStdString(file.string()));
+}
+
+}  // namespace
+
+Window1::Window1(QWidget* parent) : Window1(QDir::homePath(), nullptr, parent) {}
+
+Window1::Window1(const QString& homeFolder, UserDialogs* dialogs, QWidget* parent)
+    : QMainWindow(parent), home_(PathOf(homeFolder)), dialogs_(dialogs) {
+  if (dialogs_ == nullptr) {
+    ownDialogs_ = std::make_unique<QtUserDialogs>();
+    dialogs_ = ownDialogs_.get();
+  }
   setObjectName(QStringLiteral("Window1"));
-  setWindowTitle(QStringLiteral("Qor DododOzer Corvalis"));
+  Layout();
+  CreateControls();
+  AddMenuHandlers();
+  ConnectControls();
+  Messages.OnEventAdded = [this](int64_t index) { OnEventAdded(index); };
+  Event_Open();
+}
+
+Window1::~Window1() {
+  Messages.OnEventAdded = nullptr;
+}
+
+// ---- Building the window ----
+
+void Window1::Layout() {
+  auto* bar = new QMenuBar(this);
+  bar->setObjectName(QStringLiteral("MenuBar1"));
+  BuildMenuBar(bar, MenuBar1Table());
+  setMenuBar(bar);
+
+  setWindowTitle(QString::fromStdString(state_.MainWindowTitle));
+  auto* content = new QWidget(this);
+  content->setObjectName(QStringLiteral("Window1Content"));
+  // The controls' captions are sized for the pixel geometry of the layout: the system font at 11
+  // pixels, the size of the desktop's small control font.
+  QFont font = content->font();
+  font.setPixelSize(kControlFontPixels);
+  content->setFont(font);
+  content->setMinimumSize(kMinimumWidth, kMinimumHeight);
+  content->setMaximumSize(32000, 32000);
+  content->resize(kDesignWidth, kDesignHeight);
+  setCentralWidget(content);
+  resize(kDesignWidth, kDesignHeight + bar->sizeHint().height());
+}
+
+void Window1::CreateControls() {
+  QWidget* content = centralWidget();
+  controls_ = new ControlTable(content, QSize(kDesignWidth, kDesignHeight));
+  controls_->CreateAll(Window1Controls());
+
+  SetUpEventListbox(EventListbox());
+
+  auto* comment = controls_->Get<QTextEdit>(QStringLiteral("T_EventComment"));
+  comment->setReadOnly(true);
+  comment->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  comment->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  comment->setLineWrapMode(QTextEdit::WidgetWidth);
+  QPalette palette = comment->palette();
+  palette.setColor(QPalette::Base, Qt::white);
+  comment->setPalette(palette);
+
+  for (const char* name : {"T_PingFrame", "T_RestartDelay"})
+    controls_->Get<QLineEdit>(QString::fromUtf8(name))->setAlignment(Qt::AlignCenter);
+
+  // Focus order: the event list first and the comment field last on the first page, then the
+  // settings of the post-processing group.
+  QWidget::setTabOrder(EventListbox(), comment);
+  const char* const groupOrder[] = {"CB_PingInsert", "T_PingFrame",          "CB_AckAllFrames",
+                                    "CB_EnableVCD",  "CB_EnableAutoRestart", "T_RestartDelay"};
+  QWidget* previous = comment;
+  for (const char* name : groupOrder) {
+    QWidget* next = controls_->Control(QString::fromUtf8(name));
+    QWidget::setTabOrder(previous, next);
+    previous = next;
+  }
+  for (const char* name : {"Label2", "Label29"})
+    controls_->Control(QString::fromUtf8(name))->setFocusPolicy(Qt::NoFocus);
+
+  // The remote-command poll ticks every 100 ms for the life of the window; the XML progress timer
+  // runs only during the XML step of a generation run.
+  dllComTimer_ = new QTimer(this);
+  dllComTimer_->setObjectName(QStringLiteral("DllComTimer"));
+  dllComTimer_->setInterval(100);
+  dllComTimer_->start();
+  timerXMLProgress_ = new QTimer(this);
+  timerXMLProgress_->setObjectName(QStringLiteral("TimerXMLProgress"));
+  timerXMLProgress_->setInterval(100);
+}
+
+void Window1::ConnectControls() {
+  for (const InsertButton& button : kInsertButtons) {
+    auto* widget = controls_->Get<QPushButton>(QString::fromUtf8(button.name));
+    const InsertHandler handler = button.handler;
+    connect(widget, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+  }
+  auto check = [this](const char* name) { return controls_->Get<QCheckBox>(QString::fromUtf8(name)); };
+  auto field = [this](const char* name) { return controls_->Get<QLineEdit>(QString::fromUtf8(name)); };
+  connect(check("CB_PingInsert"), &QCheckBox::clicked, this, &Window1::CB_PingInsert_Action);
+  connect(field("T_PingFrame"), &QLineEdit::textChanged, this, &Window1::T_PingFrame_TextChange);
+  connect(check("CB_AckAllFrames"), &QCheckBox::clicked, this, &Window1::CB_AckAllFrames_Action);
+  connect(check("CB_EnableVCD"), &QCheckBox::clicked, this, &Window1::CB_EnableVCD_Action);
+  connect(check("CB_EnableAutoRestart"), &QCheckBox::clicked, this, &Window1::CB_EnableAutoRestart_Action);
+  connect(field("T_RestartDelay"), &QLineEdit::textChanged, this, &Window1::T_RestartDelay_TextChange);
+
+  QTreeWidget* list = EventListbox();
+  connect(list, &QTreeWidget::itemExpanded, this, &Window1::EventListbox_ExpandRow);
+  connect(list, &QTreeWidget::itemCollapsed, this, &Window1::EventListbox_CollapseRow);
+}
+
+void Window1::AddMenuHandlers() {
+  menuHandlers_.insert(QStringLiteral("EditColapseAll"), [this] { return _EditColapseAll_Action(); });
+  menuHandlers_.insert(QStringLiteral("EditExpendAll"), [this] { return _EditExpendAll_Action(); });
+
+  QMenuBar* bar = menuBar();
+  for (QAction* top : bar->actions()) {
+    QMenu* menu = top->menu();
+    if (menu == nullptr) continue;
+    connect(menu, &QMenu::aboutToShow, this, &Window1::Event_EnableMenuItems);
+    for (QAction* entry : menu->actions()) {
+      if (entry->isSeparator() || entry->menu() != nullptr) continue;
+      const QString name = entry->objectName();
+      connect(entry, &QAction::triggered, this, [this, entry, name] {
+        if (RunMenuCommand(name)) return;
+        // The quit item asks the application to quit unless a command took it.
+        if (entry->menuRole() == QAction::QuitRole) QApplication::closeAllWindows();
+      });
+    }
+  }
+  Event_EnableMenuItems();
+}
+
+// ---- Opening ----
+
+void Window1::Event_Open() {
   SetIcon();
+  setWindowTitle(QString::fromStdString(state_.MainWindowTitle));
+  // The work folder is made at the first start, as an installer would; without it the files of the
+  // work folder go by their bare names.
+  EnsureWorkFolder(home_);
+  StartupPaths paths;
+  paths.home = home_;
+  const OpenSequenceResult opened = OpenSequence(state_, paths);
+  ShowOpenRecent(opened.recentFilesResult);
+  RefreshInitControls();
+  UpdateTitle();
 }
 
 void Window1::SetIcon() {
   SetApplicationIcon(this, ProgramIcon());
+}
+
+QTreeWidget* Window1::EventListbox() const {
+  return controls_->Get<QTreeWidget>(QStringLiteral("EventListbox"));
+}
+
+TabPanel* Window1::TabPanel2() const {
+  return controls_->Get<TabPanel>(QStringLiteral("TabPanel2"));
+}
+
+void Window1::UpdateTitle() {
+  setWindowTitle(QString::fromStdString(MainWindowTitleText(state_)));
+}
+
+void Window1::ShowMessage(const QString& text) {
+  dialogs_->ShowMessage(this, text);
+}
+
+void Window1::RefreshInitControls() {
+  auto* pingInsert = controls_->Get<QCheckBox>(QStringLiteral("CB_PingInsert"));
+  auto* autoRestart = controls_->Get<QCheckBox>(QStringLiteral("CB_EnableAutoRestart"));
+  auto* restartDelay = controls_->Get<QLineEdit>(QStringLiteral("T_RestartDelay"));
+  // The controls show the settings; writing them changes no setting.
+  const QSignalBlocker b1(pingInsert), b2(autoRestart), b3(restartDelay);
+  pingInsert->setChecked(state_.iInsertPing >= 1);
+  restartDelay->setText(QString::number(state_.iRestartDelay));
+  autoRestart->setChecked(state_.flgEnableAutoRestart == 1);
+  restartDelay->setEnabled(state_.flgEnableAutoRestart == 1);
+}
+
+// ---- Loading ----
+
+void Window1::ReportLoadResult(int64_t result) {
+  switch (result) {
+    case file_result::kRevisionNotSupported:
+      ShowMessage(QStringLiteral("File Format revision not supported.\n Visit ") +
+                  QString::fromUtf8(kMakerWebAddress) + QStringLiteral(" for last updates"));
+      break;
+    case file_result::kInvalidFormat:
+      ShowMessage(QStringLiteral("Invalid File Format"));
+      break;
+    case file_result::kFileNotFound:
+      ShowMessage(QStringLiteral("File not found"));
+      break;
+    default:
+      break;
+  }
+}
+
+int64_t Window1::OpenCommandLineFile(const QString& path) {
+  const int64_t result = FileLoad(PathOf(QFileInfo(path).absoluteFilePath()), 0);
+  ReportLoadResult(result);
+  return result;
+}
+
+int64_t Window1::FileLoad(const fs::path& file, int64_t append) {
+  const EventListLoadResult loaded = corvalis::FileLoad(state_, file, append);
+  if (loaded.code != file_result::kOk) return loaded.code;
+
+  ShowAllEvents(EventListbox());
+  RefreshInitControls();
+  auto* pingFrame = controls_->Get<QLineEdit>(QStringLiteral("T_PingFrame"));
+  {
+    const QSignalBlocker blocker(pingFrame);
+    pingFrame->setText(QString::fromStdString(state_.strPingFrame));
+  }
+  if (append == 0) UpdateTitle();
+  SetOpenRecent(file, kRecentEventList);
+  return loaded.code;
+}
+
+int64_t Window1::NewEventList() {
+  const int64_t result = corvalis::NewEventList(state_);
+  EventListbox()->clear();
+  RefreshInitControls();
+  UpdateTitle();
+  return result;
+}
+
+// ---- Recent files ----
+
+void Window1::GetOpenRecent() {
+  ShowOpenRecent(corvalis::GetOpenRecent(WorkFolderFile(home_, "tmp", kRecentFilesFileName)));
+}
+
+void Window1::ShowOpenRecent(int64_t readResult) {
+  QMenu* recent = FindMenu(menuBar(), QStringLiteral("FileOpenRecent"));
+  if (recent == nullptr) return;
+  recent->clear();
+  if (readResult != 0) return;  // no list file: no entries, not even "Clear All Items"
+  for (const RecentMenuItem& item : RecentMenuItems()) {
+    if (item.entry == RecentMenuItem::kSeparator) {
+      recent->addSeparator();
+      continue;
+    }
+    QAction* action = recent->addAction(QString::fromStdString(item.caption));
+    const int64_t entry = item.entry;
+    connect(action, &QAction::triggered, this, [this, entry] {
+      if (entry == RecentMenuItem::kClearAll)
+        ClearRecentItems();
+      else
+        OpenRecentEntry(entry);
+    });
+    // Stream libraries and register configurations reopen once their commands exist.
+    if (entry >= 0) {
+      const auto index = static_cast<size_t>(entry);
+      action->setEnabled(index < Module1.OpenRecentFileType.size() &&
+                         Module1.OpenRecentFileType[index] == kRecentEventList);
+    }
+  }
+}
+
+void Window1::SetOpenRecent(const fs::path& file, int64_t type) {
+  corvalis::SetOpenRecent(WorkFolderFile(home_, "tmp", kRecentFilesFileName), file, type);
+  GetOpenRecent();
+}
+
+void Window1::ClearRecentItems() {
+  Module1.OpenRecentFileName.clear();
+  Module1.OpenRecentFilePath.clear();
+  Module1.OpenRecentFileType.clear();
+  std::error_code ec;
+  fs::remove(WorkFolderFile(home_, "tmp", kRecentFilesFileName), ec);
+  GetOpenRecent();
+}
+
+void Window1::OpenRecentEntry(int64_t entry) {
+  if (entry < 0 || static_cast<size_t>(entry) >= Module1.OpenRecentFilePath.size() ||
+      static_cast<size_t>(entry) >= Module1.OpenRecentFileType.size())
+    return;
+  // Taken before the save below, which may reorder the list.
+  const fs::path file = Module1.OpenRecentFilePath[static_cast<size_t>(entry)];
+  const int64_t type = Module1.OpenRecentFileType[static_cast<size_t>(entry)];
+  if (type != kRecentEventList) return;
+  if (!SaveChangesFirst(QStringLiteral("Do you want save your script before loading a new one?"))) return;
+  ReportLoadResult(FileLoad(file, 0));
+}
+
+// ---- Saving before the list is replaced or the window closes ----
+
+bool Window1::SaveChangesFirst(const QString& question) {
+  if (state_.flgScriptWasEdited != 1) return true;
+  switch (dialogs_->AskSaveChanges(this, question)) {
+    case UserDialogs::SaveChoice::Cancel:
+      return false;
+    case UserDialogs::SaveChoice::DontSave:
+      return true;
+    case UserDialogs::SaveChoice::Save:
+      break;
+  }
+  fs::path target = state_.FileToSave;
+  if (target.empty()) {
+    const QString chosen = dialogs_->GetSaveFileName(
+        this, QStringLiteral("Event List"), QStringLiteral("lst;txt"), QStringLiteral("EventList.lst"));
+    if (chosen.isEmpty()) return false;
+    target = PathOf(chosen);
+  }
+  FileHooks hooks;
+  hooks.ShowMessage = [this](const std::string& text) { ShowMessage(QString::fromStdString(text)); };
+  hooks.SetOpenRecent = [this](const fs::path& file, int64_t type) { SetOpenRecent(file, type); };
+  const int64_t result = FileSave(state_, target, hooks);
+  if (result == file_result::kNotCreated && state_.flgRemoteCommandRunning == 0)
+    ShowMessage(kWriteFailureText);
+  if (result != file_result::kOk) return false;
+  state_.FileToSave = target;
+  return true;
+}
+
+void Window1::closeEvent(QCloseEvent* event) {
+  if (!SaveChangesFirst(QStringLiteral("Do you want save your script before closing?"))) {
+    event->ignore();
+    return;
+  }
+  // Each step runs whatever became of the one before; every failure is reported.
+  const fs::path automatorFile = WorkFolderFile(home_, "tmp", kAutomatorFileName);
+  int64_t automatorResult = -1;
+  try {
+    automatorResult = FileDefinitionSave(state_, automatorFile);
+  } catch (...) {
+    automatorResult = -1;
+  }
+  if (automatorResult != 0) ShowMessage(kWriteFailureText + QStringLiteral("\n") + NativeText(automatorFile));
+
+  const fs::path configFile = WorkFolderFile(home_, "tmp", kConfigFileName);
+  int64_t configResult = -1;
+  try {
+    configResult = WriteConfigFile(state_, configFile);
+  } catch (...) {
+    configResult = -1;
+  }
+  if (configResult != 0) ShowMessage(kWriteFailureText + QStringLiteral("\n") + NativeText(configFile));
+
+  dllComTimer_->stop();
+  timerXMLProgress_->stop();
+  event->accept();
+}
+
+// ---- Event list ----
+
+void Window1::EventListbox_ExpandRow(QTreeWidgetItem* row) {
+  if (row->parent() == nullptr) BuildChildRows(row);
+}
+
+void Window1::EventListbox_CollapseRow(QTreeWidgetItem* row) {
+  if (row->parent() == nullptr) RemoveChildRows(row);
+}
+
+void Window1::OnEventAdded(int64_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= Messages.EventList.size()) return;
+  const MsgEvent& event = *Messages.EventList[static_cast<size_t>(index)];
+  // A "Loop End" has neither parameters nor frames: its builder adds a plain row.
+  const bool folder = event.Name != "Loop End";
+  EventListbox()->addTopLevelItem(MakeEventRow(QString::number(index), event, folder));
+  InsertIfSelected();
+}
+
+void Window1::InsertIfSelected() {
+  QTreeWidget* list = EventListbox();
+  QTreeWidgetItem* selected = FirstSelectedRow(list);
+  const bool eventRow = selected != nullptr && selected->parent() == nullptr && !selected->text(0).isEmpty();
+  if (!eventRow) {
+    state_.flgScriptWasEdited = 1;
+    list->scrollToBottom();
+    return;
+  }
+  if (selected->isExpanded()) selected->setExpanded(false);
+  const int64_t selectedEvent = selected->text(0).toLongLong();
+  const int64_t target = MoveNewEventBehind(state_, selectedEvent);
+  if (target < 0 || static_cast<size_t>(target) >= Messages.EventList.size()) return;
+
+  const int selectedIndex = list->indexOfTopLevelItem(selected);
+  QTreeWidgetItem* inserted =
+      MakeEventRow(QStringLiteral("*"), *Messages.EventList[static_cast<size_t>(target)], true);
+  list->insertTopLevelItem(selectedIndex + 1, inserted);
+  inserted->setSelected(true);
+  selected->setSelected(false);
+  delete list->takeTopLevelItem(list->topLevelItemCount() - 1);
+
+  int64_t number = selectedEvent + 1;
+  for (int i = selectedIndex + 1; i < list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = list->topLevelItem(i);
+    if (row->text(0).isEmpty()) continue;
+    row->setText(0, QString::number(number++));
+  }
+  QTreeWidgetItem* top = list->topLevelItem(std::max(0, selectedIndex + 1 - 2));
+  list->scrollToItem(top, QAbstractItemView::PositionAtTop);
+}
+
+bool Window1::_EditColapseAll_Action() {
+  QTreeWidget* list = EventListbox();
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = list->topLevelItem(i);
+    if (row->isExpanded()) row->setExpanded(false);
+  }
+  return true;
+}
+
+bool Window1::_EditExpendAll_Action() {
+  QTreeWidget* list = EventListbox();
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = list->topLevelItem(i);
+    if (!row->isExpanded() && row->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator)
+      row->setExpanded(true);
+  }
+  return true;
+}
+
+// ---- Insert buttons ----
+
+void Window1::B_Reset_Action() {
+  Messages.F_BusReset(state_);
+}
+void Window1::B_LoopBegin_Action() {
+  Messages.F_LoopBegin(state_);
+}
+void Window1::B_StartStream_Action() {
+  Messages.F_StartStream(state_);
+}
+void Window1::B_SetSSP_Action() {
+  Messages.F_SetSSP(state_);
+}
+void Window1::B_ClockPause_Action() {
+  Messages.F_ClockPause(state_);
+}
+void Window1::B_COMMENT_Action() {
+  Messages.F_AddComment(state_);
+}
+void Window1::B_FrameStart_Action() {
+  Messages.F_FrameBegin(state_);
+}
+void Window1::B_LoopEnd_Action() {
+  Messages.F_LoopEnd(state_);
+}
+void Window1::B_StopStream_Action() {
+  Messages.F_StopStream(state_);
+}
+void Window1::B_SetPDM_Action() {
+  Messages.F_SetPDM(state_);
+}
+void Window1::B_DataLineError_Action() {
+  Messages.F_InsertError(state_);
+}
+void Window1::B_PingFrame_Action() {
+  Messages.F_Ping(state_);
+}
+void Window1::B_ReadFrame_Action() {
+  Messages.F_Read(state_);
+}
+void Window1::B_WriteFrame_Action() {
+  Messages.F_Write(state_);
+}
+void Window1::B_UserFrame_Action() {
+  Messages.F_UserDef(state_);
+}
+void Window1::B_DeviceEnum_Action() {
+  Messages.F_DeviceEnumeration(state_);
+}
+void Window1::B_SetFrameShape_Action() {
+  Messages.F_SetFrameShape(state_);
+}
+void Window1::B_SetPageAddress_Action() {
+  Messages.F_SetPageAddress(state_);
+}
+void Window1::B_PrepareChannels_Action() {
+  Messages.F_PrepareChannels(state_);
+}
+void Window1::B_ConfigDataPort_Action() {
+  Messages.F_DataPortSetup(state_);
+}
+void Window1::B_ConfigureChannels_Action() {
+  Messages.F_ConfigureChannels(state_);
+}
+void Window1::B_SetPcmoClk_Action() {
+  Messages.F_SetPcmoClock(state_);
+}
+void Window1::B_PrepareClockStop_Action() {
+  Messages.F_PrepareClockStop(state_);
+}
+void Window1::B_ActivateClockStop1_Action() {
+  Messages.F_ActivateClockStop(state_);
+}
+void Window1::B_ChangeClockGear_Action() {
+  Messages.F_ChangeClockGear(state_);
+}
+void Window1::B_SendMessage_Action() {
+  Messages.F_SendMessage(state_);
+}
+
+// ---- Script post-processing settings ----
+
+void Window1::CB_PingInsert_Action() {
+  auto* pingInsert = controls_->Get<QCheckBox>(QStringLiteral("CB_PingInsert"));
+  auto* pingFrame = controls_->Get<QLineEdit>(QStringLiteral("T_PingFrame"));
+  if (!pingInsert->isChecked()) {
+    state_.iInsertPing = 0;
+    return;
+  }
+  int64_t frames = LeadingInteger(pingFrame->text());
+  if (frames < 2) {
+    frames = 2;
+    pingFrame->setText(QStringLiteral("2"));
+  }
+  state_.iInsertPing = frames;
+}
+
+void Window1::T_PingFrame_TextChange() {
+  state_.strPingFrame = controls_->Get<QLineEdit>(QStringLiteral("T_PingFrame"))->text().toStdString();
+  CB_PingInsert_Action();
+}
+
+void Window1::CB_AckAllFrames_Action() {
+  state_.flgAckAllFrames = controls_->Get<QCheckBox>(QStringLiteral("CB_AckAllFrames"))->isChecked() ? 1 : 0;
+}
+
+void Window1::CB_EnableVCD_Action() {
+  state_.flgEnableVCD = controls_->Get<QCheckBox>(QStringLiteral("CB_EnableVCD"))->isChecked() ? 1 : 0;
+}
+
+void Window1::CB_EnableAutoRestart_Action() {
+  const bool checked = controls_->Get<QCheckBox>(QStringLiteral("CB_EnableAutoRestart"))->isChecked();
+  state_.flgEnableAutoRestart = checked ? 1 : 0;
+  controls_->Control(QStringLiteral("T_RestartDelay"))->setEnabled(checked);
+}
+
+void Window1::T_RestartDelay_TextChange() {
+  state_.iRestartDelay = LeadingInteger(controls_->Get<QLineEdit>(QStringLiteral("T_RestartDelay"))->text());
+}
+
+// ---- Menus ----
+
+bool Window1::RunMenuCommand(const QString& name) {
+  const auto it = menuHandlers_.find(name);
+  if (it == menuHandlers_.end() || !it.value()) return false;
+  return it.value()();
+}
+
+void Window1::Event_EnableMenuItems() {
+  QMenuBar* bar = menuBar();
+  for (QAction* top : bar->actions()) {
+    QMenu* menu = top->menu();
+    if (menu == nullptr) continue;
+    for (QAction* entry : menu->actions()) {
+      if (entry->isSeparator()) continue;
+      const QString name = entry->objectName();
+      const bool enabled = menuHandlers_.contains(name) || entry->menuRole() == QAction::QuitRole ||
+                           name == QStringLiteral("FileOpenRecent");
+      entry->setEnabled(enabled);
+    }
+  }
 }
 
 }  // namespace corvalis

@@ -1,18 +1,168 @@
-// The main window.
+// The main window: the "Sequence of Events" and "Traffic Initialization" pages, the event list with
+// its insert buttons, the "Script Post Processing" group, the main menu bar, the opening sequence and
+// the closing of the program.
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
+#include <QString>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "core/model/window1_state.h"
+
+class QCheckBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTextEdit;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace corvalis {
+
+class ControlTable;
+class TabPanel;
+class UserDialogs;
 
 class Window1 : public QMainWindow {
   Q_OBJECT
 
  public:
+  // The window's content size as designed, and the least it can be made.
+  static constexpr int kDesignWidth = 932;
+  static constexpr int kDesignHeight = 676;
+  static constexpr int kMinimumWidth = 932;
+  static constexpr int kMinimumHeight = 644;
+  // Size of the controls' font, in pixels.
+  static constexpr int kControlFontPixels = 11;
+
+  // The program's main window: the work folder lies under the user's home folder, questions and
+  // reports are modal message boxes.
   explicit Window1(QWidget* parent = nullptr);
+  // The same with the folder under which the work folder lies and the answerer of questions and
+  // reports (not owned; nullptr for modal message boxes).
+  Window1(const QString& homeFolder, UserDialogs* dialogs, QWidget* parent = nullptr);
+  ~Window1() override;
+
+  Window1State& State() { return state_; }
+  const Window1State& State() const { return state_; }
+  ControlTable& Controls() { return *controls_; }
+  // The folder under which the work folder "Qor/DododOzer" lies.
+  const std::filesystem::path& HomeFolder() const { return home_; }
+
+  QTreeWidget* EventListbox() const;
+  TabPanel* TabPanel2() const;
 
   // Shows the program icon in the title bar and task bar.
   void SetIcon();
+
+  // Loads the event-list file named on the command line, replacing the defaults, and reports a
+  // failed load ("File not found", "Invalid File Format", the revision message). Returns the load's
+  // result code.
+  int64_t OpenCommandLineFile(const QString& path);
+  // Loads an event-list file (append 0 replaces the event list, 1 adds to it) and on success shows
+  // what it read: the event rows, the settings, the title and the recent files. Reports nothing.
+  int64_t FileLoad(const std::filesystem::path& file, int64_t append);
+
+  // A blank event list: no events, default settings, no current file, the plain title.
+  int64_t NewEventList();
+
+  // Writes the settings of the state into their controls.
+  void RefreshInitControls();
+
+  // Rebuilds the "Open Recent" submenu from the recent-files list file of the work folder.
+  void GetOpenRecent();
+
+  // Moves the event just added (the last of the event list, shown in the last row) behind the event
+  // whose row is selected, marks the list as edited and scrolls to the selection.
+  void InsertIfSelected();
+
+  // The insert buttons' handlers: each calls its event builder.
+  void B_Reset_Action();
+  void B_LoopBegin_Action();
+  void B_StartStream_Action();
+  void B_SetSSP_Action();
+  void B_ClockPause_Action();
+  void B_COMMENT_Action();
+  void B_FrameStart_Action();
+  void B_LoopEnd_Action();
+  void B_StopStream_Action();
+  void B_SetPDM_Action();
+  void B_DataLineError_Action();
+  void B_PingFrame_Action();
+  void B_ReadFrame_Action();
+  void B_WriteFrame_Action();
+  void B_UserFrame_Action();
+  void B_DeviceEnum_Action();
+  void B_SetFrameShape_Action();
+  void B_SetPageAddress_Action();
+  void B_PrepareChannels_Action();
+  void B_ConfigDataPort_Action();
+  void B_ConfigureChannels_Action();
+  void B_SetPcmoClk_Action();
+  void B_PrepareClockStop_Action();
+  void B_ActivateClockStop1_Action();
+  void B_ChangeClockGear_Action();
+  void B_SendMessage_Action();
+
+  // Settings of the "Script Post Processing" group.
+  void CB_PingInsert_Action();
+  void T_PingFrame_TextChange();
+  void CB_AckAllFrames_Action();
+  void CB_EnableVCD_Action();
+  void CB_EnableAutoRestart_Action();
+  void T_RestartDelay_TextChange();
+
+  // Menu commands of the event list.
+  bool _EditColapseAll_Action();
+  bool _EditExpendAll_Action();
+
+  // Brings the enabled state of the menu items up to date: items with a command are enabled, the
+  // others stay visible and disabled; "Open Recent" is always enabled.
+  void Event_EnableMenuItems();
+  // Runs the command bound to the menu item `name`; false when none is bound or it did not act.
+  bool RunMenuCommand(const QString& name);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void Layout();
+  void CreateControls();
+  void AddMenuHandlers();
+  void Event_Open();
+  void ConnectControls();
+
+  void EventListbox_ExpandRow(QTreeWidgetItem* row);
+  void EventListbox_CollapseRow(QTreeWidgetItem* row);
+  // Adds the row of the event that a builder has just appended, then places it.
+  void OnEventAdded(int64_t index);
+
+  // Saves the edited event list before it is replaced or the window closes: asks Save, Don't Save
+  // or Cancel. Returns false when the user cancelled (at the question or in the save dialog) or the
+  // save failed; then nothing may be replaced.
+  bool SaveChangesFirst(const QString& question);
+  // Fills the "Open Recent" submenu from the recent-files list after a read with result `readResult`.
+  void ShowOpenRecent(int64_t readResult);
+  void OpenRecentEntry(int64_t entry);
+  void ClearRecentItems();
+  void SetOpenRecent(const std::filesystem::path& file, int64_t type);
+  void ReportLoadResult(int64_t result);
+  void ShowMessage(const QString& text);
+  void UpdateTitle();
+
+  Window1State state_;
+  std::filesystem::path home_;
+  std::unique_ptr<UserDialogs> ownDialogs_;
+  UserDialogs* dialogs_ = nullptr;
+  ControlTable* controls_ = nullptr;
+  QHash<QString, std::function<bool()>> menuHandlers_;
+  QTimer* dllComTimer_ = nullptr;
+  QTimer* timerXMLProgress_ = nullptr;
 };
 
 }  // namespace corvalis

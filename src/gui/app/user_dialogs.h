@@ -1,0 +1,36 @@
+// The questions and reports that the windows put to the user, behind one small interface so that
+// tests can answer them without a modal box.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace corvalis {
+
+class UserDialogs {
+ public:
+  enum class SaveChoice { Save, DontSave, Cancel };
+
+  virtual ~UserDialogs() = default;
+
+  // A report with one OK button.
+  virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+  // Asks whether the edited event list is to be saved first (stop icon, no title).
+  virtual SaveChoice AskSaveChanges(QWidget* parent, const QString& question) = 0;
+  // A save dialog offering one file type (`typeName` with `extensions` such as "lst;txt") and
+  // proposing `proposedName`. Returns the chosen path, or an empty text when cancelled.
+  virtual QString GetSaveFileName(QWidget* parent, const QString& typeName, const QString& extensions,
+                                  const QString& proposedName) = 0;
+};
+
+// Modal message boxes and the platform's save dialog.
+class QtUserDialogs final : public UserDialogs {
+ public:
+  void ShowMessage(QWidget* parent, const QString& text) override;
+  SaveChoice AskSaveChanges(QWidget* parent, const QString& question) override;
+  QString GetSaveFileName(QWidget* parent, const QString& typeName, const QString& extensions,
+                          const QString& proposedName) override;
+};
+
+}  // namespace corvalis

@@ -1,0 +1,105 @@
+#include "gui/eventlist/event_list_rows.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include "core/model/messages.h"
+
+namespace corvalis {
+
+namespace {
+
+void SetBold(QTreeWidgetItem* row, int column) {
+  QFont font = row->font(column);
+  font.setBold(true);
+  row->setFont(column, font);
+}
+
+QString Text(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+// The event of an event row, or nullptr.
+const MsgEvent* EventOfRow(const QTreeWidgetItem* row) {
+  bool ok = false;
+  const qlonglong index = row->text(0).toLongLong(&ok);
+  if (!ok || index < 0 || index >= static_cast<qlonglong>(Messages.EventList.size())) return nullptr;
+  return Messages.EventList[static_cast<size_t>(index)].get();
+}
+
+}  // namespace
+
+void SetUpEventListbox(QTreeWidget* list) {
+  list->setColumnCount(4);
+  list->setHeaderHidden(true);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setRootIsDecorated(true);
+  list->setUniformRowHeights(true);
+  QHeaderView* header = list->header();
+  header->setStretchLastSection(true);
+  header->setSectionsMovable(false);
+  header->setSectionResizeMode(QHeaderView::Fixed);
+  header->setMinimumSectionSize(1);
+  const int widths[3] = {64, 24, 218};
+  for (int column = 0; column < 3; ++column) list->setColumnWidth(column, widths[column]);
+}
+
+QTreeWidgetItem* MakeEventRow(const QString& number, const MsgEvent& event, bool folder) {
+  auto* row = new QTreeWidgetItem();
+  row->setText(0, number);
+  row->setText(2, Text(event.Name));
+  SetBold(row, 2);
+  row->setText(3, Text(event.Summary()));
+  row->setChildIndicatorPolicy(folder ? QTreeWidgetItem::ShowIndicator
+                                      : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+  return row;
+}
+
+void BuildChildRows(QTreeWidgetItem* eventRow) {
+  RemoveChildRows(eventRow);
+  const MsgEvent* event = EventOfRow(eventRow);
+  if (event == nullptr) return;
+  const bool frameStart = eventRow->text(2) == QStringLiteral("Frame Start");
+  const int64_t parameters = std::min<int64_t>(event->ParameterCount, MsgEvent::kParameterEntries);
+  for (int64_t i = 0; i < parameters; ++i) {
+    auto* row = new QTreeWidgetItem(eventRow);
+    const auto p = static_cast<size_t>(i);
+    if (frameStart && (i == 1 || i == 2)) {
+      const bool forced = p + 9 < MsgEvent::kParameterEntries && event->ParameterValue[p + 9] == "1";
+      row->setCheckState(0, forced ? Qt::Checked : Qt::Unchecked);
+    }
+    row->setText(2, Text(event->ParameterName[p]));
+    row->setText(3, Text(event->ParameterValue[p]));
+    row->setData(3, kCellTagRole, QString::number(event->ParameterEdit[p]));
+  }
+  for (size_t j = 0; j < event->Frames.size(); ++j) {
+    const auto& frame = event->Frames[j];
+    auto* row = new QTreeWidgetItem(eventRow);
+    row->setData(0, kCellTagRole, QString::number(j));
+    row->setText(2, frame ? Text(frame->Name) : QString());
+    SetBold(row, 2);
+    row->setText(3, frame ? Text(frame->Summary()) : QString());
+  }
+}
+
+void RemoveChildRows(QTreeWidgetItem* eventRow) {
+  qDeleteAll(eventRow->takeChildren());
+}
+
+void ShowAllEvents(QTreeWidget* list) {
+  list->clear();
+  for (size_t i = 0; i < Messages.EventList.size(); ++i) {
+    if (!Messages.EventList[i]) continue;
+    list->addTopLevelItem(MakeEventRow(QString::number(i), *Messages.EventList[i], true));
+  }
+}
+
+QTreeWidgetItem* FirstSelectedRow(QTreeWidget* list) {
+  for (QTreeWidgetItemIterator it(list, QTreeWidgetItemIterator::Selected); *it; ++it) return *it;
+  return nullptr;
+}
+
+}  // namespace corvalis

@@ -1,0 +1,202 @@
+#include "gui/layout/control_table.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include "gui/layout/bevel_button.h"
+#include "gui/layout/tab_panel.h"
+
+namespace corvalis {
+
+namespace {
+
+// One axis of the lock-edge rule.
+void LockAxis(int designStart, int designSize, bool lockStart, bool lockEnd, int parentDesignStart,
+              int parentDesignSize, int parentStart, int parentSize, int& start, int& size) {
+  const int before = designStart - parentDesignStart;                                     // to the near edge
+  const int after = (parentDesignStart + parentDesignSize) - (designStart + designSize);  // to the far edge
+  if (lockStart && lockEnd) {
+    start = parentStart + before;
+    size = std::max(0, parentSize - before - after);
+  } else if (lockEnd) {
+    size = designSize;
+    start = parentStart + parentSize - after - designSize;
+  } else {
+    size = designSize;
+    start = parentStart + before;
+  }
+}
+
+}  // namespace
+
+QRect LockedRect(const QRect& design, unsigned locks, const QRect& parentDesign, const QRect& parentNow) {
+  int left = 0, width = 0, top = 0, height = 0;
+  LockAxis(design.left(), design.width(), (locks & lock::kLeft) != 0, (locks & lock::kRight) != 0,
+           parentDesign.left(), parentDesign.width(), parentNow.left(), parentNow.width(), left, width);
+  LockAxis(design.top(), design.height(), (locks & lock::kTop) != 0, (locks & lock::kBottom) != 0,
+           parentDesign.top(), parentDesign.height(), parentNow.top(), parentNow.height(), top, height);
+  return QRect(left, top, width, height);
+}
+
+ControlTable::ControlTable(QWidget* content, QSize designSize)
+    : QObject(content), content_(content), designSize_(designSize) {
+  content_->installEventFilter(this);
+}
+
+QWidget* ControlTable::MakeWidget(const ControlRecord& record, QWidget* qtParent) const {
+  const QString caption = QString::fromUtf8(record.caption ? record.caption : "");
+  QWidget* widget = nullptr;
+  switch (record.kind) {
+    case ControlKind::TabPanel:
+      widget = new TabPanel(caption.split(QLatin1Char('\n')), qtParent);
+      break;
+    case ControlKind::ListBox:
+      widget = new QTreeWidget(qtParent);
+      break;
+    case ControlKind::TextArea: {
+      auto* area = new QTextEdit(qtParent);
+      area->setPlainText(caption);
+      widget = area;
+      break;
+    }
+    case ControlKind::BevelButton: {
+      auto* button = new BevelButton(caption, qtParent);
+      if (record.icon != nullptr) {
+        const QPixmap& picture = record.icon();
+        if (!picture.isNull()) {
+          button->setIcon(QIcon(picture));
+          button->setIconSize(picture.size());
+        }
+      }
+      widget = button;
+      break;
+    }
+    case ControlKind::GroupBox:
+      widget = new QGroupBox(caption, qtParent);
+      break;
+    case ControlKind::CheckBox:
+      widget = new QCheckBox(caption, qtParent);
+      break;
+    case ControlKind::TextField:
+      widget = new QLineEdit(caption, qtParent);
+      break;
+    case ControlKind::Label: {
+      auto* label = new QLabel(caption, qtParent);
+      label->setTextInteractionFlags(Qt::NoTextInteraction);
+      widget = label;
+      break;
+    }
+    case ControlKind::PopupMenu:
+    case ControlKind::ComboBox: {
+      auto* box = new QComboBox(qtParent);
+      box->setEditable(record.kind == ControlKind::ComboBox);
+      if (box->isEditable()) box->setEditText(caption);
+      widget = box;
+      break;
+    }
+  }
+  widget->setObjectName(QString::fromUtf8(record.name));
+  if (record.font.bold || record.font.pointSize > 0) {
+    QFont font = widget->font();
+    font.setBold(record.font.bold);
+    if (record.font.pointSize > 0) font.setPixelSize(record.font.pointSize);
+    widget->setFont(font);
+  }
+  if (record.kind == ControlKind::CheckBox) {
+    // A caption longer than the box is drawn narrower rather than cut off.
+    QStyle* style = widget->style();
+    const int room = record.width - style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget) -
+                     style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, widget) - 2;
+    QFont font = widget->font();
+    for (int stretch = 95; stretch >= 70 && QFontMetrics(font).horizontalAdvance(caption) > room; stretch -= 5) {
+      font.setStretch(stretch);
+      widget->setFont(font);
+    }
+  }
+  widget->setEnabled(record.enabled);
+  return widget;
+}
+
+QWidget* ControlTable::QtParentOf(const ControlRecord& record) const {
+  if (record.parent == nullptr || record.parent[0] == '\0') return content_;
+  QWidget* parent = Control(QString::fromUtf8(record.parent));
+  if (parent == nullptr) return content_;
+  if (auto* panel = qobject_cast<TabPanel*>(parent)) {
+    if (QWidget* page = panel->Page(record.page)) return page;
+  }
+  return parent;
+}
+
+QRect ControlTable::ParentDesign(const ControlRecord& record) const {
+  if (record.parent != nullptr && record.parent[0] != '\0') {
+    if (const ControlRecord* parent = Record(QString::fromUtf8(record.parent)))
+      return QRect(parent->left, parent->top, parent->width, parent->height);
+  }
+  return QRect(QPoint(0, 0), designSize_);
+}
+
+QRect ControlTable::ParentNow(const ControlRecord& record) const {
+  if (record.parent != nullptr && record.parent[0] != '\0') {
+    const auto it = index_.find(QString::fromUtf8(record.parent));
+    if (it != index_.end()) return entries_[it.value()].now;
+  }
+  return QRect(QPoint(0, 0), content_->size().expandedTo(content_->minimumSize()));
+}
+
+void ControlTable::Place(Entry& entry) {
+  const ControlRecord& r = entry.record;
+  entry.now = LockedRect(QRect(r.left, r.top, r.width, r.height), r.locks, ParentDesign(r), ParentNow(r));
+  QWidget* qtParent = entry.widget->parentWidget();
+  const QPoint origin =
+      (qtParent == content_ || qtParent == nullptr) ? QPoint(0, 0) : qtParent->mapTo(content_, QPoint(0, 0));
+  entry.widget->setGeometry(entry.now.translated(-origin));
+  if (auto* panel = qobject_cast<TabPanel*>(entry.widget)) panel->LayoutPages();
+}
+
+QWidget* ControlTable::Create(const ControlRecord& record) {
+  QWidget* widget = MakeWidget(record, QtParentOf(record));
+  const QString name = QString::fromUtf8(record.name);
+  index_.insert(name, entries_.size());
+  entries_.push_back(Entry{record, widget, QRect()});
+  Place(entries_.back());
+  return widget;
+}
+
+void ControlTable::CreateAll(std::span<const ControlRecord> records) {
+  for (const ControlRecord& record : records) Create(record);
+}
+
+QWidget* ControlTable::Control(const QString& name) const {
+  const auto it = index_.find(name);
+  return it == index_.end() ? nullptr : entries_[it.value()].widget;
+}
+
+const ControlRecord* ControlTable::Record(const QString& name) const {
+  const auto it = index_.find(name);
+  return it == index_.end() ? nullptr : &entries_[it.value()].record;
+}
+
+QRect ControlTable::WindowRect(const QString& name) const {
+  const auto it = index_.find(name);
+  return it == index_.end() ? QRect() : entries_[it.value()].now;
+}
+
+void ControlTable::Apply() {
+  for (Entry& entry : entries_) Place(entry);
+}
+
+bool ControlTable::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == content_ && event->type() == QEvent::Resize) Apply();
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace corvalis

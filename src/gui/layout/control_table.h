@@ -1,0 +1,122 @@
+// Window layouts as tables of control records. One generic builder creates every control of a table,
+// names it (objectName = control name), places it in window coordinates and keeps it in place by its
+// lock edges whenever the window's content changes size.
+//
+// Lock edges are taken relative to the control's parent (the window, a tab panel or a group box):
+//   - left and right: the control keeps its distances to both edges, so its width follows the parent;
+//   - right only: it keeps its width and its distance to the parent's right edge;
+//   - left only, or neither: it keeps its distance to the parent's left edge;
+// and the same vertically with top and bottom.
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPixmap>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <span>
+#include <vector>
+
+class QWidget;
+
+namespace corvalis {
+
+enum class ControlKind {
+  TabPanel,     // pages named by the caption, one per line
+  ListBox,      // hierarchical list (QTreeWidget)
+  TextArea,     // multi-line text (QTextEdit)
+  BevelButton,  // push button with an optional icon picture; takes no keyboard focus
+  GroupBox,     // framed group with a caption
+  CheckBox,
+  TextField,  // single-line text (QLineEdit)
+  Label,
+  PopupMenu,  // list of choices (QComboBox)
+  ComboBox,   // list of choices with an editable text (QComboBox)
+};
+
+namespace lock {
+inline constexpr unsigned kLeft = 1;
+inline constexpr unsigned kTop = 2;
+inline constexpr unsigned kRight = 4;
+inline constexpr unsigned kBottom = 8;
+}  // namespace lock
+
+// Font of a control's caption: the window's font, bold or not, at its own size or at a given size.
+// Sizes are points of the layout, where one point is one pixel of the window geometry.
+struct ControlFont {
+  bool bold = false;
+  int pointSize = 0;  // 0: the window font's size
+};
+
+// Accessor of a shared picture (an icon of a bevel button).
+using PictureAccessor = const QPixmap& (*)();
+
+struct ControlRecord {
+  const char* name;
+  ControlKind kind;
+  const char* parent;            // "" for the window itself
+  int page;                      // page (0-based) when the parent is a tab panel; else -1
+  int left, top, width, height;  // window coordinates, also inside groups and pages
+  unsigned locks;
+  const char* caption;  // caption or initial text
+  ControlFont font;
+  bool enabled = true;
+  PictureAccessor icon = nullptr;
+};
+
+// Lock-edge rule on plain rectangles: where a control drawn at `design` inside a parent drawn at
+// `parentDesign` lies when the parent lies at `parentNow`. All rectangles in one coordinate system.
+QRect LockedRect(const QRect& design, unsigned locks, const QRect& parentDesign, const QRect& parentNow);
+
+class ControlTable : public QObject {
+  Q_OBJECT
+
+ public:
+  // content: the window's content widget, the origin of the window coordinates; designSize: the
+  // content size for which the records' coordinates are given.
+  ControlTable(QWidget* content, QSize designSize);
+
+  // Creates the control of one record, registers it under its name and places it. The parent must
+  // have been created before. Returns the new widget.
+  QWidget* Create(const ControlRecord& record);
+  void CreateAll(std::span<const ControlRecord> records);
+
+  // The control registered under `name`, or nullptr.
+  QWidget* Control(const QString& name) const;
+  template <class T>
+  T* Get(const QString& name) const {
+    return qobject_cast<T*>(Control(name));
+  }
+  // The record of a control, or nullptr.
+  const ControlRecord* Record(const QString& name) const;
+  // Where the control lies now, in window coordinates (its rectangle by the lock-edge rule for the
+  // content's current size).
+  QRect WindowRect(const QString& name) const;
+
+  // Places every control for the content's current size (runs on every resize of the content).
+  void Apply();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Entry {
+    ControlRecord record;
+    QWidget* widget = nullptr;
+    QRect now;  // window coordinates
+  };
+
+  QWidget* MakeWidget(const ControlRecord& record, QWidget* qtParent) const;
+  QWidget* QtParentOf(const ControlRecord& record) const;
+  QRect ParentDesign(const ControlRecord& record) const;
+  QRect ParentNow(const ControlRecord& record) const;
+  void Place(Entry& entry);
+
+  QWidget* content_;
+  QSize designSize_;
+  std::vector<Entry> entries_;  // creation order: parents before children
+  QHash<QString, size_t> index_;
+};
+
+}  // namespace corvalis

@@ -1,0 +1,104 @@
+// An event-list file named at start-up: loaded into the window, or reported when it cannot be.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+
+#include "core/model/messages.h"
+#include "gui/menus/menu_table.h"
+#include "window1_test_support.h"
+
+namespace corvalis {
+namespace {
+
+const QString kGoodFile = QStringLiteral(CORVALIS_TEST_DATA "/lst/rev_1_2_21.lst");
+
+TEST_F(Window1Test, StartUpFileIsLoadedIntoTheWindow) {
+  Window1& window = Open();
+  EXPECT_EQ(window.OpenCommandLineFile(kGoodFile), 0);
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_EQ(window.windowTitle(), "Qor DododOzer Corvalis - rev_1_2_21.lst");
+  EXPECT_EQ(window.State().FileToSave, std::filesystem::path(kGoodFile.toStdString()));
+  EXPECT_EQ(window.State().flgScriptWasEdited, 0);
+  ASSERT_FALSE(Messages.EventList.empty());
+  QTreeWidget* list = window.EventListbox();
+  ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(Messages.EventList.size()));
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    EXPECT_EQ(list->topLevelItem(i)->text(0), QString::number(i));
+    EXPECT_EQ(list->topLevelItem(i)->text(2),
+              QString::fromStdString(Messages.EventList[static_cast<size_t>(i)]->Name));
+  }
+  EXPECT_EQ(Find<QLineEdit>("T_PingFrame")->text(), QString::fromStdString(window.State().strPingFrame));
+
+  // The file heads the recent files.
+  QMenu* recent = FindMenu(window.menuBar(), "FileOpenRecent");
+  ASSERT_NE(recent, nullptr);
+  ASSERT_FALSE(recent->actions().isEmpty());
+  EXPECT_EQ(recent->actions().at(0)->text(), "1. rev_1_2_21.lst");
+}
+
+TEST_F(Window1Test, FailedStartUpLoadIsReportedAndTheDefaultsStay) {
+  QTemporaryDir files;
+  ASSERT_TRUE(files.isValid());
+  const QString broken = files.filePath("broken.lst");
+  std::ofstream(broken.toStdString()) << "this is no event list\r\n";
+  const QString future = files.filePath("future.lst");
+  std::ofstream(future.toStdString()) << "[DododOzer][Corvalis][Rev 2.0.0] Event List\r\n";
+
+  struct Case {
+    QString file;
+    int64_t result;
+    QString message;
+  };
+  const Case cases[] = {
+      {broken, -2, "Invalid File Format"},
+      {files.filePath("missing.lst"), -4, "File not found"},
+      {future, -1, "File Format revision not supported.\n Visit "},
+  };
+  Window1& window = Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    dialogs_.messages.clear();
+    EXPECT_EQ(window.OpenCommandLineFile(c.file), c.result);
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_TRUE(dialogs_.messages[0].startsWith(c.message)) << dialogs_.messages[0].toStdString();
+    EXPECT_EQ(window.windowTitle(), "Qor DododOzer Corvalis");
+    EXPECT_TRUE(window.State().FileToSave.empty());
+    EXPECT_TRUE(Messages.EventList.empty());
+    EXPECT_EQ(window.EventListbox()->topLevelItemCount(), 0);
+    EXPECT_EQ(Messages.ChannelContent.size(), 2u);
+  }
+  EXPECT_TRUE(dialogs_.messages[0].endsWith(" for last updates"));
+}
+
+TEST_F(Window1Test, FailedLoadLeavesTheLoadedProjectAsItWas) {
+  Window1& window = Open();
+  ASSERT_EQ(window.OpenCommandLineFile(kGoodFile), 0);
+  const size_t events = Messages.EventList.size();
+  const QString title = window.windowTitle();
+  EXPECT_EQ(window.OpenCommandLineFile(HomeFile("missing.lst")), -4);
+  EXPECT_EQ(window.windowTitle(), title);
+  EXPECT_EQ(window.State().FileToSave, std::filesystem::path(kGoodFile.toStdString()));
+  EXPECT_EQ(Messages.EventList.size(), events);
+  EXPECT_EQ(window.EventListbox()->topLevelItemCount(), static_cast<int>(events));
+}
+
+TEST_F(Window1Test, NewEventListBringsBackABlankSheet) {
+  Window1& window = Open();
+  ASSERT_EQ(window.OpenCommandLineFile(kGoodFile), 0);
+  EXPECT_EQ(window.NewEventList(), 0);
+  EXPECT_TRUE(Messages.EventList.empty());
+  EXPECT_EQ(window.EventListbox()->topLevelItemCount(), 0);
+  EXPECT_EQ(Messages.ChannelContent.size(), 2u);
+  EXPECT_EQ(window.windowTitle(), "Qor DododOzer Corvalis");
+  EXPECT_TRUE(window.State().FileToSave.empty());
+}
+
+}  // namespace
+}  // namespace corvalis

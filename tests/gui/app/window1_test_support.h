@@ -1,0 +1,84 @@
+// Shared helpers of the main window's tests: a temporary home folder, fresh module state and
+// recorded answers to the window's questions.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "core/model/messages.h"
+#include "core/model/module1.h"
+#include "gui/app/user_dialogs.h"
+#include "gui/app/window1.h"
+
+namespace corvalis {
+
+// Answers the window's questions from a script and records what was shown.
+class RecordingDialogs : public UserDialogs {
+ public:
+  std::vector<QString> messages;
+  std::vector<QString> questions;
+  int saveDialogs = 0;
+  SaveChoice answer = SaveChoice::DontSave;
+  QString saveFile;  // empty: the save dialog is cancelled
+
+  void ShowMessage(QWidget*, const QString& text) override { messages.push_back(text); }
+  SaveChoice AskSaveChanges(QWidget*, const QString& question) override {
+    questions.push_back(question);
+    return answer;
+  }
+  QString GetSaveFileName(QWidget*, const QString& typeName, const QString& extensions,
+                          const QString& proposedName) override {
+    ++saveDialogs;
+    EXPECT_EQ(typeName, "Event List");
+    EXPECT_EQ(extensions, "lst;txt");
+    EXPECT_EQ(proposedName, "EventList.lst");
+    return saveFile;
+  }
+};
+
+class Window1Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home_.isValid());
+    Messages.reset();
+    Module1.reset();
+  }
+  void TearDown() override {
+    window_.reset();
+    Messages.reset();
+    Module1.reset();
+  }
+
+  Window1& Open() {
+    window_ = std::make_unique<Window1>(home_.path(), &dialogs_);
+    return *window_;
+  }
+
+  template <class T>
+  T* Find(const char* name) {
+    T* widget = window_->findChild<T*>(QString::fromUtf8(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+
+  // Where a control lies in window coordinates (the content of the main window).
+  QRect InWindow(const QWidget* widget) const {
+    return QRect(widget->mapTo(window_->centralWidget(), QPoint(0, 0)), widget->size());
+  }
+
+  QString HomeFile(const QString& relative) const { return home_.filePath(relative); }
+
+  QTemporaryDir home_;
+  RecordingDialogs dialogs_;
+  std::unique_ptr<Window1> window_;
+};
+
+}  // namespace corvalis
