@@ -69,6 +69,7 @@ void InitVariables(Window1State& w) {
   w.iExtClockLevel = 3300;
   w.iClkZin = 1;
   w.iBusHold = 1;
+  Module1.iClockGear = 1;
   w.iClockSource = 0;
   w.iBootRows = 0;
   w.iBootCols = 0;

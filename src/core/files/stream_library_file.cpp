@@ -1,5 +1,7 @@
 #include "core/files/stream_library_file.h"
 
+#include "core/files/event_list_reader.h"
+
 #include <cerrno>
 #include <fstream>
 #include <string>
@@ -56,7 +58,8 @@ int64_t ReadStreamLibrary(std::istream& in, StreamSets& sets) {
   const int64_t j = InStr(k, header, "]");
   // Without a closing "]" the revision is empty, and so not supported.
   const std::string revision = j == 0 ? std::string() : Trim(Mid(header, k + 4, j - k - 4));
-  if (Left(revision, 1) != "1") return file_result::kRevisionNotSupported;
+  // The major number is read whole: a "12.0.0" library is no 1.x file.
+  if (EventListRevisionNumber(revision) == -1) return file_result::kRevisionNotSupported;
   return ReadStreamSets([&reader](std::string& line) { return reader.Next(line); }, sets);
 }
 

@@ -49,6 +49,8 @@ struct Module1Module {
   std::array<uint32_t, 257> ColorSet{};
   std::array<int64_t, 257> ColorUsed{};
   int64_t flgUseBroadcastAddress = 1;
+  // Clock-gear setting; the generator settings' reset puts it back to 1.
+  int64_t iClockGear = 0;
   std::vector<int64_t> iGPISlave;
   std::vector<int64_t> iGPIReg;
   std::vector<int64_t> iGPIMask;

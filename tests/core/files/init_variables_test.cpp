@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/files/startup.h"
+#include "core/model/module1.h"
 #include "core/model/window1_state.h"
 
 namespace corvalis {
@@ -14,6 +15,7 @@ TEST(InitVariablesTest, RestoresTheGeneratorDefaultsOnly) {
   w.iExtClockLevel = 3;
   w.iClkZin = 0;
   w.iBusHold = 0;
+  Module1.iClockGear = 3;
   w.iClockSource = 1;
   w.iBootRows = 15;
   w.iBootCols = 7;
@@ -44,6 +46,7 @@ TEST(InitVariablesTest, RestoresTheGeneratorDefaultsOnly) {
   EXPECT_EQ(w.iExtClockLevel, 3300);
   EXPECT_EQ(w.iClkZin, 1);
   EXPECT_EQ(w.iBusHold, 1);
+  EXPECT_EQ(Module1.iClockGear, 1);
   EXPECT_EQ(w.iClockSource, 0);
   EXPECT_EQ(w.iBootRows, 0);
   EXPECT_EQ(w.iBootCols, 0);

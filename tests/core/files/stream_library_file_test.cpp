@@ -227,6 +227,7 @@ TEST_F(StreamLibraryFileTest, MalformedFilesLeaveTheSetsAlone) {
       {"event list header", CrLfLines(Replaced(good, 0, "[DododOzer][Corvalis][Rev 1.2.21] Event List")), -2},
       {"no [Rev", CrLfLines(Replaced(good, 0, "[DododOzer][Corvalis] Stream Library")), -2},
       {"revision 2", CrLfLines(Replaced(good, 0, "[DododOzer][Corvalis][Rev 2.0.0] Stream Library")), -1},
+      {"revision 12", CrLfLines(Replaced(good, 0, "[DododOzer][Corvalis][Rev 12.0.0] Stream Library")), -1},
       {"empty revision", CrLfLines(Replaced(good, 0, "[DododOzer][Corvalis][Rev] Stream Library")), -1},
       {"unclosed revision", CrLfLines(Replaced(good, 0, "Stream Library [DododOzer][Corvalis][Rev 1.2.21")),
        -1},
