@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "../test_support.h"
 #include "core/model/module1.h"
 #include "core/model/window1_state.h"
-#include "startup_test_support.h"
 
 namespace corvalis {
 namespace {
 
 namespace fs = std::filesystem;
-using startup_test::Lines;
-using startup_test::ReadBytes;
-using startup_test::Scratch;
-using startup_test::WriteBytes;
+using test_support::PlatformLines;
+using test_support::ReadFileBytes;
+using test_support::ScratchFolder;
+using test_support::WriteFileBytes;
 
 class AutomatorFileTest : public ::testing::Test {
  protected:
@@ -46,7 +46,7 @@ class AutomatorFileTest : public ::testing::Test {
     return lines;
   }
 
-  Scratch folder_;
+  ScratchFolder folder_;
 };
 
 TEST_F(AutomatorFileTest, DefaultTagsFillFourteenRowsAndEmptyTheRest) {
@@ -68,13 +68,13 @@ TEST_F(AutomatorFileTest, SaveWritesTheTableFlagsAndFolders) {
   Window1State w;
   w.flgAutomatorReplace = 1;
   ASSERT_EQ(FileDefinitionSave(w, folder_ / "a.adf"), 0);
-  EXPECT_EQ(ReadBytes(folder_ / "a.adf"), Lines(FileLines("1", " ", " ", "0")));
+  EXPECT_EQ(ReadFileBytes(folder_ / "a.adf"), PlatformLines(FileLines("1", " ", " ", "0")));
   EXPECT_EQ(folder_.Tree(), std::vector<std::string>{"a.adf"});
 }
 
 TEST_F(AutomatorFileTest, RoundTripRestoresEverySetting) {
   fs::create_directories(folder_ / "templates" / "sub");
-  WriteBytes(folder_ / "templates" / "t1.lst", "x");
+  WriteFileBytes(folder_ / "templates" / "t1.lst", "x");
   fs::create_directory(folder_ / "target");
   FillTable();
   Module1.strAutomator[50][2] = "last description";
@@ -98,7 +98,7 @@ TEST_F(AutomatorFileTest, RoundTripRestoresEverySetting) {
 }
 
 TEST_F(AutomatorFileTest, BlankFolderLinesAndMissingFoldersGiveNone) {
-  WriteBytes(folder_ / "a.adf", Lines(FileLines("0", " ", (folder_ / "gone").string(), "0")));
+  WriteFileBytes(folder_ / "a.adf", PlatformLines(FileLines("0", " ", (folder_ / "gone").string(), "0")));
   Module1.TemplateDir = folder_.path();  // replaced by the file's blank line
   Module1.TemplateDirItemCount = 7;
   Window1State w;
@@ -108,7 +108,7 @@ TEST_F(AutomatorFileTest, BlankFolderLinesAndMissingFoldersGiveNone) {
   EXPECT_TRUE(Module1.TargetDir.empty());
 
   // A template folder deleted after the save.
-  WriteBytes(folder_ / "b.adf", Lines(FileLines("0", (folder_ / "deleted").string(), " ", "0")));
+  WriteFileBytes(folder_ / "b.adf", PlatformLines(FileLines("0", (folder_ / "deleted").string(), " ", "0")));
   ASSERT_EQ(FileDefinitionLoad(w, folder_ / "b.adf"), 0);
   EXPECT_TRUE(Module1.TemplateDir.empty());
   EXPECT_EQ(Module1.TemplateDirItemCount, 0);
@@ -123,7 +123,7 @@ TEST_F(AutomatorFileTest, ShortFileKeepsTheItemsItLacks) {
 
   std::vector<std::string> lines = FileLines("0", " ", " ", "0");
   lines.resize(153);
-  WriteBytes(folder_ / "table.adf", Lines(lines));
+  WriteFileBytes(folder_ / "table.adf", PlatformLines(lines));
   ASSERT_EQ(FileDefinitionLoad(w, folder_ / "table.adf"), 0);
   EXPECT_EQ(Module1.strAutomator[50][2], "r50c2");
   EXPECT_EQ(w.flgAutomatorReplace, 1);
@@ -132,7 +132,7 @@ TEST_F(AutomatorFileTest, ShortFileKeepsTheItemsItLacks) {
   EXPECT_EQ(Module1.TemplateDirItemCount, 0);
 
   lines.resize(10);
-  WriteBytes(folder_ / "ten.adf", Lines(lines));
+  WriteFileBytes(folder_ / "ten.adf", PlatformLines(lines));
   ASSERT_EQ(FileDefinitionLoad(w, folder_ / "ten.adf"), 0);
   EXPECT_EQ(Module1.strAutomator[2][2], "r2c2");
   EXPECT_EQ(Module1.strAutomator[3][0], "r3c0");
@@ -143,7 +143,7 @@ TEST_F(AutomatorFileTest, ShortFileKeepsTheItemsItLacks) {
 TEST_F(AutomatorFileTest, FlagsAreTruncatedNumbers) {
   const std::vector<std::pair<std::string, int64_t>> cases = {{"1.9", 1}, {"abc", 0}, {"0", 0}, {"-1.5", -1}};
   for (const auto& [text, flag] : cases) {
-    WriteBytes(folder_ / "f.adf", Lines(FileLines(text, " ", " ", text)));
+    WriteFileBytes(folder_ / "f.adf", PlatformLines(FileLines(text, " ", " ", text)));
     Window1State w;
     ASSERT_EQ(FileDefinitionLoad(w, folder_ / "f.adf"), 0) << text;
     EXPECT_EQ(w.flgAutomatorReplace, flag) << text;
@@ -174,7 +174,7 @@ TEST_F(AutomatorFileTest, LineBreakInACellCannotShiftTheFile) {
   ASSERT_EQ(FileDefinitionSave(w, folder_ / "a.adf"), 0);
   std::vector<std::string> lines = FileLines("0", " ", " ", "0");
   lines[1] = "value";
-  EXPECT_EQ(ReadBytes(folder_ / "a.adf"), Lines(lines));
+  EXPECT_EQ(ReadFileBytes(folder_ / "a.adf"), PlatformLines(lines));
 }
 
 }  // namespace

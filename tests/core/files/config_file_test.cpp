@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "../test_support.h"
 #include "core/model/window1_state.h"
-#include "startup_test_support.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -17,29 +17,29 @@ namespace corvalis {
 namespace {
 
 namespace fs = std::filesystem;
-using startup_test::Lines;
-using startup_test::ReadBytes;
-using startup_test::Scratch;
-using startup_test::WriteBytes;
+using test_support::PlatformLines;
+using test_support::ReadFileBytes;
+using test_support::ScratchFolder;
+using test_support::WriteFileBytes;
 
 TEST(ConfigFileTest, DefaultsWriteTheFlagAndFourDashes) {
-  Scratch folder;
+  ScratchFolder folder;
   const Window1State w;
   ASSERT_EQ(WriteConfigFile(w, folder / "CVSW_Config.txt"), 0);
-  EXPECT_EQ(ReadBytes(folder / "CVSW_Config.txt"), Lines({"0", "-", "-", "-", "-"}));
+  EXPECT_EQ(ReadFileBytes(folder / "CVSW_Config.txt"), PlatformLines({"0", "-", "-", "-", "-"}));
   EXPECT_EQ(folder.Tree(), std::vector<std::string>{"CVSW_Config.txt"}) << "no temporary file is left";
 }
 
 TEST(ConfigFileTest, RoundTripKeepsFlagAndPaths) {
-  Scratch folder;
+  ScratchFolder folder;
   Window1State w;
   w.flgFileReload = 1;
   w.fileUserMsg = "/data/my messages.msg";
   w.fileI2CScript = "/data/i2c.csv";
   w.fileUserRegister = "/data/regs.csv";  // the DLL stays none
   ASSERT_EQ(WriteConfigFile(w, folder / "CVSW_Config.txt"), 0);
-  EXPECT_EQ(ReadBytes(folder / "CVSW_Config.txt"),
-            Lines({"1", "/data/my messages.msg", "/data/i2c.csv", "-", "/data/regs.csv"}));
+  EXPECT_EQ(ReadFileBytes(folder / "CVSW_Config.txt"),
+            PlatformLines({"1", "/data/my messages.msg", "/data/i2c.csv", "-", "/data/regs.csv"}));
 
   Window1State read;
   ASSERT_EQ(ReadConfigFile(read, folder / "CVSW_Config.txt"), 0);
@@ -68,8 +68,8 @@ TEST(ConfigFileTest, PathsAreReadOnlyWhenTheFlagIsOne) {
       {"", 0, "", ""},
   };
   for (const Case& c : cases) {
-    Scratch folder;
-    WriteBytes(folder / "CVSW_Config.txt", c.bytes);
+    ScratchFolder folder;
+    WriteFileBytes(folder / "CVSW_Config.txt", c.bytes);
     Window1State w;
     ASSERT_EQ(ReadConfigFile(w, folder / "CVSW_Config.txt"), 0) << c.bytes;
     EXPECT_EQ(w.flgFileReload, c.flag) << c.bytes;
@@ -81,16 +81,16 @@ TEST(ConfigFileTest, PathsAreReadOnlyWhenTheFlagIsOne) {
 }
 
 TEST(ConfigFileTest, FlagTwoIsWrittenBack) {
-  Scratch folder;
-  WriteBytes(folder / "CVSW_Config.txt", "2\n/a\n/b\n/c\n/d\n");
+  ScratchFolder folder;
+  WriteFileBytes(folder / "CVSW_Config.txt", "2\n/a\n/b\n/c\n/d\n");
   Window1State w;
   ASSERT_EQ(ReadConfigFile(w, folder / "CVSW_Config.txt"), 0);
   ASSERT_EQ(WriteConfigFile(w, folder / "CVSW_Config.txt"), 0);
-  EXPECT_EQ(ReadBytes(folder / "CVSW_Config.txt"), Lines({"2", "-", "-", "-", "-"}));
+  EXPECT_EQ(ReadFileBytes(folder / "CVSW_Config.txt"), PlatformLines({"2", "-", "-", "-", "-"}));
 }
 
 TEST(ConfigFileTest, MissingOrUnreadableFileChangesNothing) {
-  Scratch folder;
+  ScratchFolder folder;
   Window1State w;
   w.flgFileReload = 1;
   w.fileUserDLL = "/x.dll";
@@ -98,24 +98,24 @@ TEST(ConfigFileTest, MissingOrUnreadableFileChangesNothing) {
   EXPECT_EQ(ReadConfigFile(w, fs::path()), -4);
   fs::create_directory(folder / "folder.txt");
   EXPECT_EQ(ReadConfigFile(w, folder / "folder.txt"), -2);
-  WriteBytes(folder / "huge.txt", std::string(kMaxSupportFileBytes + 1, '\n'));
+  WriteFileBytes(folder / "huge.txt", std::string(kMaxSupportFileBytes + 1, '\n'));
   EXPECT_EQ(ReadConfigFile(w, folder / "huge.txt"), -2);
   EXPECT_EQ(w.flgFileReload, 1);
   EXPECT_EQ(w.fileUserDLL, fs::path("/x.dll"));
 }
 
 TEST(ConfigFileTest, LineBreakInAPathCannotShiftTheLines) {
-  Scratch folder;
+  ScratchFolder folder;
   Window1State w;
   w.flgFileReload = 1;
   w.fileUserMsg = "/data/first\nsecond";
   w.fileI2CScript = "\r\n/only/after/a/break";
   ASSERT_EQ(WriteConfigFile(w, folder / "CVSW_Config.txt"), 0);
-  EXPECT_EQ(ReadBytes(folder / "CVSW_Config.txt"), Lines({"1", "/data/first", "-", "-", "-"}));
+  EXPECT_EQ(ReadFileBytes(folder / "CVSW_Config.txt"), PlatformLines({"1", "/data/first", "-", "-", "-"}));
 }
 
 TEST(ConfigFileTest, FailedWriteReportsAndLeavesTheTarget) {
-  Scratch folder;
+  ScratchFolder folder;
   const Window1State w;
   EXPECT_NE(WriteConfigFile(w, folder / "no such folder" / "CVSW_Config.txt"), 0);
   EXPECT_NE(WriteConfigFile(w, fs::path()), 0);
@@ -126,20 +126,20 @@ TEST(ConfigFileTest, FailedWriteReportsAndLeavesTheTarget) {
 
 #ifndef _WIN32
 TEST(ConfigFileTest, LinkIsWrittenThroughAndReadOnlyFileIsKept) {
-  Scratch folder;
+  ScratchFolder folder;
   fs::create_directory(folder / "real");
-  WriteBytes(folder / "real" / "config.txt", "old");
+  WriteFileBytes(folder / "real" / "config.txt", "old");
   fs::create_symlink(folder / "real" / "config.txt", folder / "CVSW_Config.txt");
   const Window1State w;
   ASSERT_EQ(WriteConfigFile(w, folder / "CVSW_Config.txt"), 0);
   EXPECT_TRUE(fs::is_symlink(folder / "CVSW_Config.txt"));
-  EXPECT_EQ(ReadBytes(folder / "real" / "config.txt"), Lines({"0", "-", "-", "-", "-"}));
+  EXPECT_EQ(ReadFileBytes(folder / "real" / "config.txt"), PlatformLines({"0", "-", "-", "-", "-"}));
 
   if (geteuid() == 0) GTEST_SKIP() << "the superuser writes read-only files";
   fs::permissions(folder / "real" / "config.txt", fs::perms::owner_read);
   EXPECT_NE(WriteConfigFile(w, folder / "CVSW_Config.txt"), 0);
   fs::permissions(folder / "real" / "config.txt", fs::perms::owner_all);
-  EXPECT_EQ(ReadBytes(folder / "real" / "config.txt"), Lines({"0", "-", "-", "-", "-"}));
+  EXPECT_EQ(ReadFileBytes(folder / "real" / "config.txt"), PlatformLines({"0", "-", "-", "-", "-"}));
 }
 #endif
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../test_support.h"
 #include "core/model/content.h"
 #include "core/model/event_records.h"
 #include "core/model/messages.h"
@@ -13,15 +14,14 @@
 #include "core/model/startup_state.h"
 #include "core/model/stream.h"
 #include "core/model/window1_state.h"
-#include "file_test_support.h"
 
 namespace corvalis {
 namespace {
 
-using files_test::ReadFileBytes;
-using files_test::ScratchFolder;
-using files_test::TestData;
-using files_test::WriteFileBytes;
+using test_support::ReadFileBytes;
+using test_support::ScratchFolder;
+using test_support::TestData;
+using test_support::WriteFileBytes;
 
 std::shared_ptr<Content> Row(const std::string& name,
                              const std::vector<std::pair<std::string, std::string>>& params) {
@@ -118,7 +118,7 @@ TEST_F(CsvExportTest, NoFileAndFailures) {
   EXPECT_TRUE(messages.empty());
 
   Messages.EventItemCount = 0;
-  files_test::UnwritableFolder guard(folder.path());
+  test_support::UnwritableFolder guard(folder.path());
   if (!guard.Supported()) GTEST_SKIP() << "cannot make a folder unwritable here";
   EXPECT_EQ(FileExportCSVList(w, file, hooks), file_result::kNotCreated);
   EXPECT_EQ(ReadFileBytes(file), "old\r\n");

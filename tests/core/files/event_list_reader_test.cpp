@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../test_support.h"
 #include "core/files/event_list_writer.h"
 #include "core/model/content.h"
 #include "core/model/device.h"
@@ -24,28 +24,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Fixture(const std::string& name) {
-  return fs::path(CORVALIS_TEST_DATA) / "lst" / name;
-}
+using test_support::CrLfLines;
+using test_support::JoinLines;
+using test_support::ReadFileBytes;
+using test_support::ScratchFolder;
+using test_support::WriteFileBytes;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+fs::path Fixture(const std::string& name) {
+  return test_support::TestData("lst/" + name);
 }
 
 std::vector<std::string> FixtureLines(const std::string& name) {
   std::vector<std::string> lines;
-  std::istringstream in(ReadBytes(Fixture(name)));
+  std::istringstream in(ReadFileBytes(Fixture(name)));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-std::string JoinLines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
-  std::string text;
-  for (const std::string& line : lines) text += line + end;
-  return text;
 }
 
 std::string DateText(const DateTime& d) {
@@ -125,21 +118,11 @@ class EventListReaderTest : public ::testing::Test {
     Messages.reset();
     Module1.reset();
     InitSharedState(".");
-    dir_ = fs::temp_directory_path() /
-           ("corvalis_lst_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   fs::path Write(const std::string& name, const std::string& bytes) {
     const fs::path path = dir_ / name;
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
+    WriteFileBytes(path, bytes);
     return path;
   }
 
@@ -150,7 +133,7 @@ class EventListReaderTest : public ::testing::Test {
     ASSERT_EQ(Module1.Devices.size(), 2u);
   }
 
-  fs::path dir_;
+  ScratchFolder dir_;
   Window1State w_;
 };
 
@@ -459,7 +442,7 @@ TEST_F(EventListReaderTest, LineEndsCrLfCrAndLfReadAlike) {
   EXPECT_EQ(dumps[0], dumps[1]);
   EXPECT_EQ(dumps[0], dumps[2]);
   // The last line may end without a line end.
-  std::string text = JoinLines(lines);
+  std::string text = CrLfLines(lines);
   text.resize(text.size() - 2);
   Messages.reset();
   Module1.reset();
@@ -497,7 +480,7 @@ TEST_F(EventListReaderTest, HeaderRules) {
     SCOPED_TRACE(c.header);
     std::vector<std::string> file = lines;
     file[0] = c.header;
-    EXPECT_EQ(FileLoad(w_, Write("h.lst", JoinLines(file)), 0).code, c.code);
+    EXPECT_EQ(FileLoad(w_, Write("h.lst", CrLfLines(file)), 0).code, c.code);
   }
 }
 
@@ -543,7 +526,7 @@ TEST_F(EventListReaderTest, MalformedFilesLeaveThePreviousProject) {
     std::vector<std::string> file = *c.base;
     ASSERT_LE(c.line, file.size());
     file[c.line - 1] = c.text;
-    EXPECT_EQ(FileLoad(w_, Write("bad.lst", JoinLines(file)), 0).code, c.code);
+    EXPECT_EQ(FileLoad(w_, Write("bad.lst", CrLfLines(file)), 0).code, c.code);
     EXPECT_EQ(Dump(w_), before);
   }
 }
@@ -563,7 +546,7 @@ TEST_F(EventListReaderTest, FrameParameterCountAboveNine) {
   file[at] = "10";
   LoadPrevious();
   const std::string before = Dump(w_);
-  EXPECT_EQ(FileLoad(w_, Write("f.lst", JoinLines(file)), 0).code, -2);
+  EXPECT_EQ(FileLoad(w_, Write("f.lst", CrLfLines(file)), 0).code, -2);
   EXPECT_EQ(Dump(w_), before);
 }
 
@@ -581,7 +564,7 @@ TEST_F(EventListReaderTest, TruncatedFilesFail) {
     for (size_t keep = 0; keep < lines.size(); ++keep) {
       SCOPED_TRACE(std::string(name) + " cut after " + std::to_string(keep) + " lines");
       const std::vector<std::string> cut(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(keep));
-      const int64_t code = FileLoad(w_, Write("cut.lst", JoinLines(cut)), 0).code;
+      const int64_t code = FileLoad(w_, Write("cut.lst", CrLfLines(cut)), 0).code;
       if (keep == deviceCountLine && keep != 0) {
         EXPECT_EQ(code, 0);
         Messages.reset();
@@ -602,7 +585,7 @@ TEST_F(EventListReaderTest, MissingFilesAndFolders) {
   const std::string before = Dump(w_);
   EXPECT_EQ(FileLoad(w_, fs::path(), 0).code, -4);
   EXPECT_EQ(FileLoad(w_, dir_ / "none.lst", 0).code, -4);
-  EXPECT_EQ(FileLoad(w_, dir_, 0).code, -4);
+  EXPECT_EQ(FileLoad(w_, dir_.path(), 0).code, -4);
   EXPECT_EQ(FileLoad(w_, Write("empty.lst", ""), 0).code, -2);
   EXPECT_EQ(Dump(w_), before);
 }
@@ -632,7 +615,7 @@ TEST_F(EventListReaderTest, DeviceCountLine) {
     LoadPrevious();
     std::vector<std::string> file(lines.begin(), lines.begin() + 106);
     if (!c.cut) file.push_back(c.line);
-    const EventListLoadResult r = FileLoad(w_, Write("d.lst", JoinLines(file)), c.append);
+    const EventListLoadResult r = FileLoad(w_, Write("d.lst", CrLfLines(file)), c.append);
     ASSERT_EQ(r.code, 0);
     EXPECT_EQ(Module1.Devices.size(), c.devices);
     EXPECT_EQ(r.devicesReplaced, c.devices == 0);
@@ -689,7 +672,7 @@ TEST_F(EventListReaderTest, FailedAppendKeepsTheList) {
   const std::string before = Dump(w_);
   std::vector<std::string> lines = FixtureLines("rev_1_2_0.lst");
   lines.resize(lines.size() - 3);  // ends inside the dates
-  EXPECT_EQ(FileLoad(w_, Write("a.lst", JoinLines(lines)), 1).code, -2);
+  EXPECT_EQ(FileLoad(w_, Write("a.lst", CrLfLines(lines)), 1).code, -2);
   EXPECT_EQ(Dump(w_), before);
 }
 
@@ -702,7 +685,7 @@ TEST_F(EventListReaderTest, FailedMacroExpansionKeepsThePreviousProject) {
   const std::vector<std::string> gear = {"CHANGE CLOCK GEAR",     "5", "1", "Bus Frequency Divider (CG)",
                                          "1 - Nominal Frequency", "0", "0"};
   lines.insert(lines.begin() + 101, gear.begin(), gear.end());
-  const fs::path file = Write("m.lst", JoinLines(lines));
+  const fs::path file = Write("m.lst", CrLfLines(lines));
   ASSERT_EQ(FileLoad(w_, file, 0).code, 0);  // without expansion the event loads as it is
 
   LoadPrevious();
@@ -749,7 +732,7 @@ TEST_F(EventListReaderTest, AutomatorTagsAreReplacedInValuesAndMacrosFollow) {
   Module1.strAutomator[0] = {"%DA1", "3", ""};
   Module1.strAutomator[1] = {"DA1", "never", ""};  // no "%": not a tag
   Module1.strAutomator[2] = {"%CG", "3 - Quarter Frequency", ""};
-  const fs::path file = Write("t.lst", JoinLines(lines));
+  const fs::path file = Write("t.lst", CrLfLines(lines));
 
   w_.flgAutomatorReplace = 0;
   ASSERT_EQ(FileLoad(w_, file, 0).code, 0);
@@ -790,8 +773,8 @@ TEST_F(EventListReaderTest, OldRevisionsSaveAsCurrentFiles) {
     ASSERT_EQ(FileLoad(w_, Fixture(std::string(name) + ".lst"), 0).code, 0);
     const fs::path saved = dir_ / "saved.lst";
     ASSERT_EQ(FileSave(w_, saved), 0);
-    const std::string bytes = ReadBytes(saved);
-    EXPECT_EQ(bytes, ReadBytes(Fixture(std::string("saved/") + name + ".lst")));
+    const std::string bytes = ReadFileBytes(saved);
+    EXPECT_EQ(bytes, ReadFileBytes(Fixture(std::string("saved/") + name + ".lst")));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../test_support.h"
 #include "core/files/event_list_reader.h"
 #include "core/files/event_list_writer.h"
 #include "core/model/content.h"
@@ -18,13 +19,12 @@
 #include "core/model/stream.h"
 #include "core/model/text.h"
 #include "core/model/window1_state.h"
-#include "file_test_support.h"
 
 namespace corvalis {
 namespace {
 
-using files_test::ReadFileBytes;
-using files_test::ScratchFolder;
+using test_support::ReadFileBytes;
+using test_support::ScratchFolder;
 
 // Everything that an event-list file carries, as text.
 std::string Dump(const Window1State& w) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "../test_support.h"
 #include "core/model/content.h"
 #include "core/model/device.h"
 #include "core/model/event_records.h"
@@ -17,16 +18,15 @@
 #include "core/model/module1.h"
 #include "core/model/startup_state.h"
 #include "core/model/window1_state.h"
-#include "file_test_support.h"
 
 namespace corvalis {
 namespace {
 
-using files_test::CrLfLines;
-using files_test::ReadFileBytes;
-using files_test::ScratchFolder;
-using files_test::TestData;
-using files_test::WriteFileBytes;
+using test_support::CrLfLines;
+using test_support::ReadFileBytes;
+using test_support::ScratchFolder;
+using test_support::TestData;
+using test_support::WriteFileBytes;
 
 std::vector<std::string> SplitCrLf(const std::string& text) {
   std::vector<std::string> lines;
@@ -421,7 +421,7 @@ TEST_F(EventListWriterTest, UnwritableFolderLeavesTheOldFile) {
   const auto file = folder / "list.lst";
   WriteFileBytes(file, "old\r\n");
   w.flgScriptWasEdited = 1;
-  files_test::UnwritableFolder guard(folder.path());
+  test_support::UnwritableFolder guard(folder.path());
   if (!guard.Supported()) GTEST_SKIP() << "cannot make a folder unwritable here";
   EXPECT_EQ(FileSave(w, file), file_result::kNotCreated);
   EXPECT_EQ(ReadFileBytes(file), "old\r\n");

@@ -6,29 +6,29 @@
 #include <string>
 #include <vector>
 
+#include "../test_support.h"
 #include "core/model/window1_state.h"
-#include "startup_test_support.h"
 
 namespace corvalis {
 namespace {
 
 namespace fs = std::filesystem;
-using startup_test::Scratch;
-using startup_test::WriteBytes;
+using test_support::ScratchFolder;
+using test_support::WriteFileBytes;
 
 // Line 1: eight characters, then the device; line 2: seventeen, then the register.
 const std::string kHeader = "Device: 5\r\nRegister address:0x0040\r\n";
 
 TEST(MessageFilesTest, ReadsHeaderAndMessageLines) {
-  Scratch folder;
-  WriteBytes(folder / "qor.msg", kHeader +
-                                     "0,Boot done\r\n"
-                                     "7,\"A, B\"\r\n"
-                                     "0x1F,  \"Codec ready\"  \r\n"
-                                     "300,beyond the table\r\n"
-                                     "-1,negative\r\n"
-                                     "256,last entry\r\n"
-                                     "no comma here\r\n");
+  ScratchFolder folder;
+  WriteFileBytes(folder / "qor.msg", kHeader +
+                                         "0,Boot done\r\n"
+                                         "7,\"A, B\"\r\n"
+                                         "0x1F,  \"Codec ready\"  \r\n"
+                                         "300,beyond the table\r\n"
+                                         "-1,negative\r\n"
+                                         "256,last entry\r\n"
+                                         "no comma here\r\n");
   Window1State w;
   w.strQorMsg[1] = "kept";
   ASSERT_EQ(LoadMessageFile(w, folder / "qor.msg", 0), 0);
@@ -46,8 +46,8 @@ TEST(MessageFilesTest, ReadsHeaderAndMessageLines) {
 }
 
 TEST(MessageFilesTest, LaterLinesAndBlankLinesOverwrite) {
-  Scratch folder;
-  WriteBytes(folder / "user.msg", kHeader + "0,zero\n1,one\n1,uno\n\n");
+  ScratchFolder folder;
+  WriteFileBytes(folder / "user.msg", kHeader + "0,zero\n1,one\n1,uno\n\n");
   Window1State w;
   ASSERT_EQ(LoadMessageFile(w, folder / "user.msg", 1), 0);
   EXPECT_EQ(w.iNbrMsg[1], 4);
@@ -55,7 +55,7 @@ TEST(MessageFilesTest, LaterLinesAndBlankLinesOverwrite) {
   EXPECT_EQ(w.strUserMsg[0], "") << "the blank last line empties value 0";
 
   // A shorter file later: its values are replaced, the others stay.
-  WriteBytes(folder / "short.msg", "Device: 9\nRegister address:&h10\n1,eins\n");
+  WriteFileBytes(folder / "short.msg", "Device: 9\nRegister address:&h10\n1,eins\n");
   ASSERT_EQ(LoadMessageFile(w, folder / "short.msg", 1), 0);
   EXPECT_EQ(w.iNbrMsg[1], 1);
   EXPECT_EQ(w.iMsgDevID[1], 9);
@@ -64,22 +64,22 @@ TEST(MessageFilesTest, LaterLinesAndBlankLinesOverwrite) {
 }
 
 TEST(MessageFilesTest, ShortAndEmptyFilesGiveZeros) {
-  Scratch folder;
+  ScratchFolder folder;
   Window1State w;
   w.iMsgDevID[0] = 3;
-  WriteBytes(folder / "empty.msg", "");
+  WriteFileBytes(folder / "empty.msg", "");
   ASSERT_EQ(LoadMessageFile(w, folder / "empty.msg", 0), 0);
   EXPECT_EQ(w.iMsgDevID[0], 0);
   EXPECT_EQ(w.iMsgRegID[0], 0);
   EXPECT_EQ(w.iNbrMsg[0], 0);
 
-  WriteBytes(folder / "one.msg", "Device: not a number");
+  WriteFileBytes(folder / "one.msg", "Device: not a number");
   ASSERT_EQ(LoadMessageFile(w, folder / "one.msg", 0), 0);
   EXPECT_EQ(w.iMsgDevID[0], 0);
 }
 
 TEST(MessageFilesTest, MissingOrUnreadableFilesLeaveTheirSource) {
-  Scratch folder;
+  ScratchFolder folder;
   Window1State w;
   w.strUserMsg[4] = "old";
   w.iNbrMsg[1] = 5;
@@ -87,18 +87,18 @@ TEST(MessageFilesTest, MissingOrUnreadableFilesLeaveTheirSource) {
   EXPECT_EQ(LoadMessageFile(w, fs::path(), 1), -4);
   fs::create_directory(folder / "dir.msg");
   EXPECT_EQ(LoadMessageFile(w, folder / "dir.msg", 1), -2);
-  WriteBytes(folder / "huge.msg", kHeader + std::string(kMaxSupportFileBytes, '\n'));
+  WriteFileBytes(folder / "huge.msg", kHeader + std::string(kMaxSupportFileBytes, '\n'));
   EXPECT_EQ(LoadMessageFile(w, folder / "huge.msg", 1), -2);
-  WriteBytes(folder / "ok.msg", kHeader + "4,new\n");
+  WriteFileBytes(folder / "ok.msg", kHeader + "4,new\n");
   EXPECT_EQ(LoadMessageFile(w, folder / "ok.msg", 2), -3);
   EXPECT_EQ(w.strUserMsg[4], "old");
   EXPECT_EQ(w.iNbrMsg[1], 5);
 }
 
 TEST(MessageFilesTest, LoadSupportFilesReadsBothSourcesWhenPresent) {
-  Scratch folder;
-  WriteBytes(folder / "qor.msg", kHeader + "0,maker\n");
-  WriteBytes(folder / "user.msg", "Device: 2\nRegister address:0x10\n0,user\n1,more\n");
+  ScratchFolder folder;
+  WriteFileBytes(folder / "qor.msg", kHeader + "0,maker\n");
+  WriteFileBytes(folder / "user.msg", "Device: 2\nRegister address:0x10\n0,user\n1,more\n");
   Window1State w;
   w.fileQorMsg = folder / "qor.msg";
   w.fileUserMsg = folder / "user.msg";

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "../test_support.h"
 #include "core/model/module1.h"
-#include "startup_test_support.h"
 
 namespace corvalis {
 namespace {
 
 namespace fs = std::filesystem;
-using startup_test::Lines;
-using startup_test::ReadBytes;
-using startup_test::Scratch;
-using startup_test::WriteBytes;
+using test_support::PlatformLines;
+using test_support::ReadFileBytes;
+using test_support::ScratchFolder;
+using test_support::WriteFileBytes;
 
 class RecentFilesTest : public ::testing::Test {
  protected:
@@ -31,7 +31,7 @@ class RecentFilesTest : public ::testing::Test {
     return captions;
   }
 
-  Scratch folder_;
+  ScratchFolder folder_;
 };
 
 TEST_F(RecentFilesTest, NoFileGivesAnEmptyList) {
@@ -69,14 +69,14 @@ TEST_F(RecentFilesTest, ReadingTestsForTheEndAfterEachEntry) {
        {"1. r.txt", "2. x", "-", "Clear All Items"}},
   };
   for (const Case& c : cases) {
-    WriteBytes(List(), c.bytes);
+    WriteFileBytes(List(), c.bytes);
     ASSERT_EQ(GetOpenRecent(List()), 0) << c.bytes;
     EXPECT_EQ(Module1.OpenRecentFileName, c.names) << c.bytes;
     EXPECT_EQ(Module1.OpenRecentFilePath.size(), c.names.size()) << c.bytes;
     EXPECT_EQ(Module1.OpenRecentFileType, c.types) << c.bytes;
     EXPECT_EQ(Captions(), c.captions) << c.bytes;
   }
-  WriteBytes(List(), cases[3].bytes);
+  WriteFileBytes(List(), cases[3].bytes);
   ASSERT_EQ(GetOpenRecent(List()), 0);
   const std::vector<RecentMenuItem> items = RecentMenuItems();
   EXPECT_EQ(items[1].entry, 2) << "the caption \"3. ...\" reopens entry 2";
@@ -95,16 +95,16 @@ TEST_F(RecentFilesTest, UnreadableFileKeepsTheLists) {
 
 TEST_F(RecentFilesTest, FirstEntryIsWrittenAsThreeLines) {
   ASSERT_EQ(SetOpenRecent(List(), "/work/lists/EventList.lst", kRecentEventList), 0);
-  EXPECT_EQ(ReadBytes(List()), Lines({"EventList.lst", "/work/lists/EventList.lst", "0"}));
+  EXPECT_EQ(ReadFileBytes(List()), PlatformLines({"EventList.lst", "/work/lists/EventList.lst", "0"}));
   EXPECT_EQ(Captions(), (std::vector<std::string>{"1. EventList.lst", "-", "Clear All Items"}));
   EXPECT_EQ(folder_.Tree(), std::vector<std::string>{"CV_OpenRecent.txt"});
 }
 
 TEST_F(RecentFilesTest, ZeroByteFileKeepsItsEmptyEntryBehindTheNewOne) {
-  WriteBytes(List(), "");
+  WriteFileBytes(List(), "");
   ASSERT_EQ(GetOpenRecent(List()), 0);
   ASSERT_EQ(SetOpenRecent(List(), "/s/lib.ssl", kRecentStreamLibrary), 0);
-  EXPECT_EQ(ReadBytes(List()), Lines({"lib.ssl", "/s/lib.ssl", "1", "", "", "0"}));
+  EXPECT_EQ(ReadFileBytes(List()), PlatformLines({"lib.ssl", "/s/lib.ssl", "1", "", "", "0"}));
 }
 
 TEST_F(RecentFilesTest, ListedFileMovesToTheTopWithItsStoredSpelling) {
@@ -113,7 +113,7 @@ TEST_F(RecentFilesTest, ListedFileMovesToTheTopWithItsStoredSpelling) {
     lines.insert(lines.end(),
                  {"F" + std::to_string(i) + ".lst", "/Data/F" + std::to_string(i) + ".lst", "0"});
   }
-  WriteBytes(List(), Lines(lines));
+  WriteFileBytes(List(), PlatformLines(lines));
   ASSERT_EQ(GetOpenRecent(List()), 0);
   // Position 5 again, spelled in another letter case: the same entry.
   ASSERT_EQ(SetOpenRecent(List(), "/DATA/f5.LST", kRecentEventList), 0);
@@ -135,7 +135,7 @@ TEST_F(RecentFilesTest, NewFileDropsOnlyTheTwentyFirstEntry) {
     for (size_t i = 0; i < length; ++i) {
       lines.insert(lines.end(), {"E" + std::to_string(i), "/E" + std::to_string(i), "0"});
     }
-    WriteBytes(List(), Lines(lines));
+    WriteFileBytes(List(), PlatformLines(lines));
     ASSERT_EQ(GetOpenRecent(List()), 0);
     ASSERT_EQ(SetOpenRecent(List(), "/new.lst", kRecentEventList), 0);
     const std::vector<std::string>& names = Module1.OpenRecentFileName;
@@ -151,7 +151,7 @@ TEST_F(RecentFilesTest, NewFileDropsOnlyTheTwentyFirstEntry) {
 
 TEST_F(RecentFilesTest, LineBreaksInANameCannotShiftTheFile) {
   ASSERT_EQ(SetOpenRecent(List(), "/odd/two\nlines.lst", kRecentEventList), 0);
-  EXPECT_EQ(ReadBytes(List()), Lines({"two", "/odd/two", "0"}));
+  EXPECT_EQ(ReadFileBytes(List()), PlatformLines({"two", "/odd/two", "0"}));
 }
 
 TEST_F(RecentFilesTest, FailedWriteKeepsTheNewOrderInMemory) {

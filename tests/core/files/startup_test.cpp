@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "../test_support.h"
 #include "core/files/automator_file.h"
 #include "core/files/work_folder.h"
 #include "core/model/content.h"
@@ -15,17 +16,16 @@
 #include "core/model/messages.h"
 #include "core/model/module1.h"
 #include "core/model/stream.h"
-#include "startup_test_support.h"
 
 namespace corvalis {
 namespace {
 
 namespace fs = std::filesystem;
-using startup_test::Lines;
-using startup_test::ReadBytes;
-using startup_test::Scratch;
-using startup_test::WorkingFolder;
-using startup_test::WriteBytes;
+using test_support::PlatformLines;
+using test_support::ReadFileBytes;
+using test_support::ScratchFolder;
+using test_support::WorkingFolder;
+using test_support::WriteFileBytes;
 
 std::tuple<int64_t, int64_t, int64_t, int64_t, int64_t, int64_t> AsTuple(const DateTime& d) {
   return {d.Year, d.Month, d.Day, d.Hour, d.Minute, d.Second};
@@ -44,8 +44,8 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, OpeningWithoutAnyFileKeepsTheDefaultsAndCreatesNothing) {
-  Scratch home;
-  Scratch cwd;  // where bare file names resolve
+  ScratchFolder home;
+  ScratchFolder cwd;  // where bare file names resolve
   WorkingFolder inside(cwd.path());
   Window1State w;
   w.flgEnableVCD = 1;
@@ -95,17 +95,18 @@ TEST_F(StartupTest, OpeningWithoutAnyFileKeepsTheDefaultsAndCreatesNothing) {
 }
 
 TEST_F(StartupTest, OpeningReadsTheFilesOfTheWorkFolder) {
-  Scratch home;
+  ScratchFolder home;
   ASSERT_EQ(EnsureWorkFolder(home.path()), 0);
   const fs::path tmp = WorkFolder(home.path()) / "tmp";
   const fs::path project = WorkFolder(home.path()) / "project";
-  WriteBytes(home / "user.msg", "Device: 3\nRegister address:0x20\n0,hello\n");
-  WriteBytes(tmp / kConfigFileName, Lines({"1", (home / "user.msg").string(), "-", "/x.dll", "-"}));
+  WriteFileBytes(home / "user.msg", "Device: 3\nRegister address:0x20\n0,hello\n");
+  WriteFileBytes(tmp / kConfigFileName,
+                 PlatformLines({"1", (home / "user.msg").string(), "-", "/x.dll", "-"}));
   std::vector<std::string> automator(157, "");
   automator[0] = "%MINE";
-  WriteBytes(tmp / kAutomatorFileName, Lines(automator));
-  WriteBytes(tmp / kRecentFilesFileName, Lines({"a.lst", "/a.lst", "0"}));
-  WriteBytes(project / kQorMsgFileName, "Device: 1\nRegister address:0x10\n0,maker\n1,two\n");
+  WriteFileBytes(tmp / kAutomatorFileName, PlatformLines(automator));
+  WriteFileBytes(tmp / kRecentFilesFileName, PlatformLines({"a.lst", "/a.lst", "0"}));
+  WriteFileBytes(project / kQorMsgFileName, "Device: 1\nRegister address:0x10\n0,maker\n1,two\n");
   const std::vector<std::string> before = home.Tree();
 
   Window1State w;
@@ -176,8 +177,8 @@ TEST_F(StartupTest, ConnectorPortRowsHoldTheirDefaults) {
 }
 
 TEST_F(StartupTest, NewEventListResetsListsAndSettingsOnly) {
-  Scratch home;
-  Scratch cwd;
+  ScratchFolder home;
+  ScratchFolder cwd;
   WorkingFolder inside(cwd.path());
   Window1State w;
   OpenSequence(w, {home.path(), "."});
@@ -221,8 +222,8 @@ TEST_F(StartupTest, NewEventListResetsListsAndSettingsOnly) {
 }
 
 TEST_F(StartupTest, ClosingWritesBothFilesWhereTheOpeningReadsThem) {
-  Scratch home;
-  Scratch cwd;
+  ScratchFolder home;
+  ScratchFolder cwd;
   WorkingFolder inside(cwd.path());
   Window1State w;
   w.flgFileReload = 1;
@@ -237,15 +238,15 @@ TEST_F(StartupTest, ClosingWritesBothFilesWhereTheOpeningReadsThem) {
   ASSERT_EQ(EnsureWorkFolder(home.path()), 0);
   ASSERT_EQ(SaveOnClose(w, home.path()), 0);
   const fs::path tmp = WorkFolder(home.path()) / "tmp";
-  EXPECT_EQ(ReadBytes(tmp / kConfigFileName), Lines({"1", "/m.msg", "-", "-", "-"}));
-  EXPECT_EQ(ReadBytes(tmp / kAutomatorFileName), ReadBytes(cwd / kAutomatorFileName));
+  EXPECT_EQ(ReadFileBytes(tmp / kConfigFileName), PlatformLines({"1", "/m.msg", "-", "-", "-"}));
+  EXPECT_EQ(ReadFileBytes(tmp / kAutomatorFileName), ReadFileBytes(cwd / kAutomatorFileName));
 
   // A failure of the first file does not keep the second from being written.
   fs::remove(tmp / kAutomatorFileName);
   fs::create_directories(tmp / kAutomatorFileName / "blocked");
   w.flgFileReload = 0;
   EXPECT_NE(SaveOnClose(w, home.path()), 0);
-  EXPECT_EQ(ReadBytes(tmp / kConfigFileName), Lines({"0", "/m.msg", "-", "-", "-"}));
+  EXPECT_EQ(ReadFileBytes(tmp / kConfigFileName), PlatformLines({"0", "/m.msg", "-", "-", "-"}));
 }
 
 }  // namespace

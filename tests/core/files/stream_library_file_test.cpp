@@ -8,21 +8,21 @@
 #include <utility>
 #include <vector>
 
+#include "../test_support.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"
 #include "core/model/startup_state.h"
 #include "core/model/stream.h"
 #include "core/model/window1_state.h"
-#include "file_test_support.h"
 
 namespace corvalis {
 namespace {
 
-using files_test::CrLfLines;
-using files_test::ReadFileBytes;
-using files_test::ScratchFolder;
-using files_test::TestData;
-using files_test::WriteFileBytes;
+using test_support::CrLfLines;
+using test_support::ReadFileBytes;
+using test_support::ScratchFolder;
+using test_support::TestData;
+using test_support::WriteFileBytes;
 
 // What the hooks were asked to do.
 struct HookLog {
@@ -401,7 +401,7 @@ TEST_F(StreamLibraryFileTest, FailedSaveKeepsTheOldFile) {
 TEST_F(StreamLibraryFileTest, UnwritableFolderIsReportedAndTheOldFileStays) {
   const auto file = folder / "lib.ssl";
   WriteFileBytes(file, "old content\r\n");
-  files_test::UnwritableFolder guard(folder.path());
+  test_support::UnwritableFolder guard(folder.path());
   if (!guard.Supported()) GTEST_SKIP() << "cannot make a folder unwritable here";
   EXPECT_EQ(SaveStreamLibrary(w, file, log.Hooks()), file_result::kNotCreated);
   EXPECT_EQ(ReadFileBytes(file), "old content\r\n");

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "startup_test_support.h"
+#include "../test_support.h"
 
 namespace corvalis {
 namespace {
 
 namespace fs = std::filesystem;
-using startup_test::Scratch;
-using startup_test::WriteBytes;
+using test_support::ScratchFolder;
+using test_support::WriteFileBytes;
 
 TEST(WorkFolderTest, FolderAndHandOverFilesLieUnderHome) {
   const fs::path home = "/home/someone";
@@ -39,7 +39,7 @@ TEST(WorkFolderTest, LookupTestsTheFoldersFromTheOutsideIn) {
       {{"Qor", "Qor/DododOzer", "Qor/DododOzer/libs"}, "libs", true},
   };
   for (const Case& c : cases) {
-    Scratch home;
+    ScratchFolder home;
     for (const std::string& folder : c.folders) fs::create_directory(home / folder);
     const fs::path result = WorkFolderFile(home.path(), c.subfolder, "CVSW_Config.txt");
     const fs::path expected = c.found ? home.path() / "Qor" / "DododOzer" / c.subfolder / "CVSW_Config.txt"
@@ -50,14 +50,14 @@ TEST(WorkFolderTest, LookupTestsTheFoldersFromTheOutsideIn) {
 }
 
 TEST(WorkFolderTest, LookupTakesTheBareNameWhenAFileStandsForAFolder) {
-  Scratch home;
+  ScratchFolder home;
   fs::create_directories(home / "Qor");
-  WriteBytes(home / "Qor" / "DododOzer", "not a folder");
+  WriteFileBytes(home / "Qor" / "DododOzer", "not a folder");
   EXPECT_EQ(WorkFolderFile(home.path(), "tmp", "CV_OpenRecent.txt"), fs::path("CV_OpenRecent.txt"));
 }
 
 TEST(WorkFolderTest, EnsureCreatesOwnerOnlyFoldersOnce) {
-  Scratch home;
+  ScratchFolder home;
   ASSERT_EQ(EnsureWorkFolder(home.path()), 0);
   EXPECT_EQ(home.Tree(), (std::vector<std::string>{"Qor", "Qor/DododOzer", "Qor/DododOzer/libs",
                                                    "Qor/DododOzer/project", "Qor/DododOzer/tmp"}));
@@ -69,18 +69,18 @@ TEST(WorkFolderTest, EnsureCreatesOwnerOnlyFoldersOnce) {
   }
 #endif
   // A second start finds everything in place and keeps what is there.
-  WriteBytes(home / "Qor" / "DododOzer" / "tmp" / "CVSW_Config.txt", "1\n");
+  WriteFileBytes(home / "Qor" / "DododOzer" / "tmp" / "CVSW_Config.txt", "1\n");
   EXPECT_EQ(EnsureWorkFolder(home.path()), 0);
-  EXPECT_EQ(startup_test::ReadBytes(home / "Qor" / "DododOzer" / "tmp" / "CVSW_Config.txt"), "1\n");
+  EXPECT_EQ(test_support::ReadFileBytes(home / "Qor" / "DododOzer" / "tmp" / "CVSW_Config.txt"), "1\n");
   EXPECT_EQ(WorkFolderFile(home.path(), "tmp", "CVSW_Config.txt"),
             home.path() / "Qor" / "DododOzer" / "tmp" / "CVSW_Config.txt");
 }
 
 TEST(WorkFolderTest, EnsureFailsWhereAFileStandsForAFolder) {
-  Scratch home;
-  WriteBytes(home / "Qor", "not a folder");
+  ScratchFolder home;
+  WriteFileBytes(home / "Qor", "not a folder");
   EXPECT_NE(EnsureWorkFolder(home.path()), 0);
-  Scratch missing;
+  ScratchFolder missing;
   EXPECT_NE(EnsureWorkFolder(missing / "no" / "such" / "home"), 0);
 }
 

@@ -1,15 +1,17 @@
-// Shared helpers of the file writer and reader tests: a scratch folder, whole
-// file contents, and a folder that refuses new files.
+// Shared helpers of the core tests: whole-file contents, the fixtures of
+// tests/data, joined lines, a scratch folder, a folder that refuses new files
+// and a change of the working folder.
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "core/files/support_text_file.h"
 
 #ifdef __linux__
 #include <fcntl.h>
@@ -19,7 +21,7 @@
 #include <unistd.h>
 #endif
 
-namespace corvalis::files_test {
+namespace corvalis::test_support {
 
 inline std::string ReadFileBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -31,15 +33,27 @@ inline void WriteFileBytes(const std::filesystem::path& file, const std::string&
   out << bytes;
 }
 
+// A fixture file below tests/data.
 inline std::filesystem::path TestData(const std::string& relative) {
   return std::filesystem::path(CORVALIS_TEST_DATA) / relative;
 }
 
+// Joins lines, each followed by `end`.
+inline std::string JoinLines(const std::vector<std::string>& lines, const std::string& end) {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
 // Joins lines, each ended by CR LF.
 inline std::string CrLfLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
+  return JoinLines(lines, "\r\n");
+}
+
+// Joins lines, each followed by the platform's line end, as the writers of
+// the work folder's files give them.
+inline std::string PlatformLines(const std::vector<std::string>& lines) {
+  return JoinLines(lines, kPlatformLineEnd);
 }
 
 // A fresh folder under the system's temporary folder, removed at the end.
@@ -48,21 +62,33 @@ class ScratchFolder {
   ScratchFolder() {
     std::random_device seed;
     path_ = std::filesystem::temp_directory_path() /
-            ("corvalis_files_" + std::to_string(seed()) + "_" + std::to_string(seed()));
+            ("corvalis_test_" + std::to_string(seed()) + "_" + std::to_string(seed()));
     std::filesystem::create_directories(path_);
   }
   ~ScratchFolder() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-  // Names of the entries of the folder.
+  // Names of the entries of the folder itself.
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(path_)) {
       names.push_back(entry.path().filename().string());
     }
+    return names;
+  }
+  // Names of everything below the folder, relative to it, sorted.
+  std::vector<std::string> Tree() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_)) {
+      names.push_back(std::filesystem::relative(entry.path(), path_).generic_string());
+    }
+    std::sort(names.begin(), names.end());
     return names;
   }
 
@@ -109,6 +135,9 @@ class UnwritableFolder {
     close(fd);
 #endif
   }
+  UnwritableFolder(const UnwritableFolder&) = delete;
+  UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+
   bool Supported() const {
     return supported_;
   }
@@ -119,4 +148,21 @@ class UnwritableFolder {
   bool chmod_ = false;
 };
 
-}  // namespace corvalis::files_test
+// Makes `folder` the working folder for its lifetime.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::filesystem::path& folder) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~WorkingFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(old_, ec);
+  }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
+
+}  // namespace corvalis::test_support
