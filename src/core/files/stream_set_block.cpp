@@ -1,9 +1,6 @@
 #include "core/files/stream_set_block.h"
 
-#include <cerrno>
 #include <limits>
-#include <random>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -49,82 +46,6 @@ void LineOutput::Int(int64_t value) {
 
 void LineOutput::UInt(uint64_t value) {
   Line(std::to_string(value));
-}
-
-// ---- ReplacingFile ----------------------------------------------------------
-
-namespace {
-
-int64_t ErrnoOr(int64_t fallback) {
-  return errno != 0 ? static_cast<int64_t>(errno) : fallback;
-}
-
-}  // namespace
-
-ReplacingFile::~ReplacingFile() {
-  if (file_ != nullptr) std::fclose(file_);
-  if (!committed_ && !temp_.empty()) {
-    std::error_code ec;
-    fs::remove(temp_, ec);
-  }
-}
-
-int64_t ReplacingFile::Create(const fs::path& target) {
-  target_ = target;
-  std::error_code ec;
-  // A link is written through: the file it names is replaced, not the link.
-  if (fs::is_symlink(fs::symlink_status(target, ec))) {
-    target_ = fs::canonical(target, ec);
-    if (ec) return file_result::kNotCreated;
-  }
-  const fs::file_status status = fs::status(target_, ec);
-  if (fs::exists(status)) {
-    // Only a plain file is replaced (a folder, a device or a pipe is not).
-    if (!fs::is_regular_file(status)) return file_result::kNotCreated;
-    // A read-only or locked target stays as it is, as if it were written in place.
-    std::FILE* probe = std::fopen(target_.string().c_str(), "ab");
-    if (probe == nullptr) return file_result::kNotCreated;
-    std::fclose(probe);
-  }
-  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const fs::path candidate = folder / ("." + target_.filename().string() +
-                                         Fmt(".%016llx.tmp", static_cast<unsigned long long>(random())));
-    // "x": fails rather than open a file that exists.
-    file_ = std::fopen(candidate.string().c_str(), "wbx");
-    if (file_ != nullptr) {
-      temp_ = candidate;
-      return file_result::kOk;
-    }
-    if (errno != EEXIST) break;
-  }
-  return file_result::kNotCreated;
-}
-
-int64_t ReplacingFile::Commit(std::string_view text) {
-  if (file_ == nullptr) return kWriteFailedCode;
-  errno = 0;
-  int64_t code = file_result::kOk;
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-    code = ErrnoOr(kWriteFailedCode);
-  }
-  if (code == file_result::kOk && std::fflush(file_) != 0) code = ErrnoOr(kWriteFailedCode);
-  errno = 0;
-  const int closed = std::fclose(file_);
-  file_ = nullptr;
-  if (code == file_result::kOk && closed != 0) code = ErrnoOr(kWriteFailedCode);
-  if (code != file_result::kOk) return code;
-
-  std::error_code ec;
-  const fs::file_status old = fs::status(target_, ec);
-  if (!ec && fs::exists(old)) fs::permissions(temp_, old.permissions(), ec);
-  ec.clear();
-  fs::rename(temp_, target_, ec);
-  if (ec) return ec.value() != 0 ? ec.value() : kWriteFailedCode;
-  committed_ = true;
-  return file_result::kOk;
 }
 
 // ---- TextLineReader ---------------------------------------------------------

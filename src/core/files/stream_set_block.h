@@ -1,19 +1,19 @@
 // Text files of the event-list family (event-list file, stream-library file,
-// CSV export of the event list): the line output and the safe replacement of
-// the target file shared by their writers, the line input of their readers,
-// and the stream-set block that the event-list and stream-library files both
-// carry.
+// CSV export of the event list): the line output and the file writing shared
+// by their writers, the line input of their readers, and the stream-set block
+// that the event-list and stream-library files both carry.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <istream>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "core/files/file_replace.h"
 
 namespace corvalis {
 
@@ -35,7 +35,7 @@ inline constexpr int64_t kNoFile = -4;
 // The output file could not be created (read-only or locked file, missing or
 // read-only folder). The callers show "The file is unavailble for write
 // transactions.  Check if it is not Read-Only or locked by another application."
-inline constexpr int64_t kNotCreated = -5;
+inline constexpr int64_t kNotCreated = kReplaceNotCreated;
 }  // namespace file_result
 
 // Message text of a failure after the output or input was opened: "File Access
@@ -80,34 +80,9 @@ class LineOutput {
   int64_t lines_ = 0;
 };
 
-// A file written through a temporary file in the target's folder that is
-// renamed over the target once complete: a failure never leaves a part-written
-// file in place of the old one.
-class ReplacingFile {
- public:
-  ReplacingFile() = default;
-  ReplacingFile(const ReplacingFile&) = delete;
-  ReplacingFile& operator=(const ReplacingFile&) = delete;
-  // Removes the temporary file unless Commit succeeded.
-  ~ReplacingFile();
-
-  // Creates the temporary file beside `target`. Returns kOk, or kNotCreated
-  // when it cannot be created or an existing target is not writeable.
-  int64_t Create(const std::filesystem::path& target);
-  // Writes `text`, closes the temporary file and renames it over the target
-  // (the target keeps its permissions). Returns kOk or a positive error code.
-  int64_t Commit(std::string_view text);
-
- private:
-  std::filesystem::path target_;
-  std::filesystem::path temp_;
-  std::FILE* file_ = nullptr;
-  bool committed_ = false;
-};
-
 // Error code reported for a failure that did not come from a file operation
 // (a record missing where a section needs one, a failing hook).
-inline constexpr int64_t kWriteFailedCode = 5;  // the system's input/output error number
+inline constexpr int64_t kWriteFailedCode = kInputOutputError;
 
 // Failure raised while the lines of a file are produced: the writer stops and
 // returns its code.

@@ -1,9 +1,7 @@
 #include "core/files/support_text_file.h"
 
 #include <cmath>
-#include <cstdio>
 #include <fstream>
-#include <random>
 #include <system_error>
 
 #include "core/model/text.h"
@@ -48,48 +46,12 @@ std::string SupportTextFile::Next() {
 }
 
 int64_t WriteSupportTextFile(const fs::path& target, const std::vector<std::string>& lines) {
-  if (target.empty()) return kSupportFileWriteFailed;
   std::string text;
   for (const std::string& line : lines) {
     text += line;
     text += kPlatformLineEnd;
   }
-  std::error_code ec;
-  fs::path file = target;
-  // A link is written through: the file it names is replaced, not the link.
-  if (fs::is_symlink(fs::symlink_status(target, ec))) {
-    file = fs::canonical(target, ec);
-    if (ec) return kSupportFileWriteFailed;
-  }
-  const fs::file_status status = fs::status(file, ec);
-  if (fs::exists(status)) {
-    // Only a plain file is replaced; a read-only or locked one stays as it is.
-    if (!fs::is_regular_file(status)) return kSupportFileWriteFailed;
-    std::FILE* probe = std::fopen(file.string().c_str(), "ab");
-    if (probe == nullptr) return kSupportFileWriteFailed;
-    std::fclose(probe);
-  }
-  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  std::random_device seed;
-  fs::path temp;
-  std::FILE* out = nullptr;
-  for (int attempt = 0; attempt < 8 && out == nullptr; ++attempt) {
-    temp = folder / ("." + file.filename().string() + Fmt(".%08x%08x.tmp", seed(), seed()));
-    out = std::fopen(temp.string().c_str(), "wbx");  // never opens a file that exists
-  }
-  if (out == nullptr) return kSupportFileWriteFailed;
-  bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  ok = std::fflush(out) == 0 && ok;
-  ok = std::fclose(out) == 0 && ok;
-  if (ok) {
-    fs::rename(temp, file, ec);
-    ok = !ec;
-  }
-  if (!ok) {
-    fs::remove(temp, ec);
-    return kSupportFileWriteFailed;
-  }
-  return 0;
+  return ReplaceFile(target, text) == 0 ? 0 : kSupportFileWriteFailed;
 }
 
 std::string SingleLine(const std::string& text) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/files/file_replace.h"
+
 namespace corvalis {
 
 // Line end of the platform, used by the writers of these files.
@@ -24,7 +26,7 @@ inline constexpr uintmax_t kMaxSupportFileBytes = 1024 * 1024;
 
 // Result of the writers when the file could not be written (the system's
 // input/output error number). The target keeps its old content then.
-inline constexpr int64_t kSupportFileWriteFailed = 5;
+inline constexpr int64_t kSupportFileWriteFailed = kInputOutputError;
 
 enum class SupportFileStatus {
   kRead,        // the whole file was read
@@ -52,12 +54,12 @@ class SupportTextFile {
   size_t pos_ = 0;
 };
 
-// Writes `lines`, each followed by kPlatformLineEnd, to a temporary file in
-// the folder of `target` and renames it over `target`. A link is written
-// through (the file it names is replaced); anything but a plain file, and a
-// file that cannot be opened for writing (read-only or locked), is left as
-// it is. Returns 0, or kSupportFileWriteFailed when any step fails (no
-// temporary file is left).
+// Writes `lines`, each followed by kPlatformLineEnd, in place of `target`
+// through ReplaceFile: a link is written through (the file it names is
+// replaced, keeping its permissions); anything but a plain file, and a file
+// that cannot be opened for writing (read-only or locked), is left as it is.
+// Returns 0, or kSupportFileWriteFailed when any step fails (no temporary
+// file is left).
 int64_t WriteSupportTextFile(const std::filesystem::path& target, const std::vector<std::string>& lines);
 
 // `text` up to its first CR or LF: one value of a line-per-value file can

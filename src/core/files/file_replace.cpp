@@ -1,0 +1,94 @@
+#include "core/files/file_replace.h"
+
+#include <cerrno>
+#include <random>
+#include <system_error>
+
+#include "core/model/text.h"
+
+namespace corvalis {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int64_t ErrnoOr(int64_t fallback) {
+  return errno != 0 ? static_cast<int64_t>(errno) : fallback;
+}
+
+}  // namespace
+
+ReplacingFile::~ReplacingFile() {
+  if (file_ != nullptr) std::fclose(file_);
+  if (!committed_ && !temp_.empty()) {
+    std::error_code ec;
+    fs::remove(temp_, ec);
+  }
+}
+
+int64_t ReplacingFile::Create(const fs::path& target) {
+  if (target.empty()) return kReplaceNotCreated;
+  target_ = target;
+  std::error_code ec;
+  // A link is written through: the file it names is replaced, not the link.
+  if (fs::is_symlink(fs::symlink_status(target, ec))) {
+    target_ = fs::canonical(target, ec);
+    if (ec) return kReplaceNotCreated;
+  }
+  const fs::file_status status = fs::status(target_, ec);
+  if (fs::exists(status)) {
+    // Only a plain file is replaced (a folder, a device or a pipe is not).
+    if (!fs::is_regular_file(status)) return kReplaceNotCreated;
+    // A read-only or locked target stays as it is, as if it were written in place.
+    std::FILE* probe = std::fopen(target_.string().c_str(), "ab");
+    if (probe == nullptr) return kReplaceNotCreated;
+    std::fclose(probe);
+  }
+  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const fs::path candidate = folder / ("." + target_.filename().string() +
+                                         Fmt(".%016llx.tmp", static_cast<unsigned long long>(random())));
+    // "x": fails rather than open a file that exists.
+    file_ = std::fopen(candidate.string().c_str(), "wbx");
+    if (file_ != nullptr) {
+      temp_ = candidate;
+      return 0;
+    }
+    if (errno != EEXIST) break;
+  }
+  return kReplaceNotCreated;
+}
+
+int64_t ReplacingFile::Commit(std::string_view text) {
+  if (file_ == nullptr) return kInputOutputError;
+  errno = 0;
+  int64_t code = 0;
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+    code = ErrnoOr(kInputOutputError);
+  }
+  if (code == 0 && std::fflush(file_) != 0) code = ErrnoOr(kInputOutputError);
+  errno = 0;
+  const int closed = std::fclose(file_);
+  file_ = nullptr;
+  if (code == 0 && closed != 0) code = ErrnoOr(kInputOutputError);
+  if (code != 0) return code;
+
+  std::error_code ec;
+  const fs::file_status old = fs::status(target_, ec);
+  if (!ec && fs::exists(old)) fs::permissions(temp_, old.permissions(), ec);
+  ec.clear();
+  fs::rename(temp_, target_, ec);
+  if (ec) return ec.value() != 0 ? ec.value() : kInputOutputError;
+  committed_ = true;
+  return 0;
+}
+
+int64_t ReplaceFile(const fs::path& target, std::string_view bytes) {
+  ReplacingFile file;
+  if (const int64_t code = file.Create(target); code != 0) return code;
+  return file.Commit(bytes);
+}
+
+}  // namespace corvalis
