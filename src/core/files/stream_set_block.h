@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <istream>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/files/file_replace.h"
+#include "core/files/line_reader.h"
 
 namespace corvalis {
 
@@ -91,23 +91,7 @@ struct FileWriteError {
 };
 
 // ---- Input ------------------------------------------------------------------
-// Reads the lines of a text stream, split at CR LF, CR or LF alike (a UTF-8
-// byte-order mark before the first line is skipped). Next returns false at
-// the end of the stream, on a read error, or for a line longer than
-// kMaxLineLength (Failed tells the last two apart from the end).
-class TextLineReader {
- public:
-  static constexpr size_t kMaxLineLength = 1 << 20;
-
-  explicit TextLineReader(std::istream& in) : in_(in) {}
-  bool Next(std::string& line);
-  bool Failed() const { return failed_; }
-
- private:
-  std::istream& in_;
-  bool first_ = true;
-  bool failed_ = false;
-};
+// TextLineReader (core/files/line_reader.h) reads the lines.
 
 // ---- Stream-set block -------------------------------------------------------
 // The four stream-library sets A to D (elements 0 to 3 of Module1.Streams).

@@ -26,22 +26,15 @@ SupportTextFile::SupportTextFile(const fs::path& file) {
   const auto count = static_cast<size_t>(in.gcount());
   if (count > kMaxSupportFileBytes) return;
   data.resize(count);
-  if (data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
-  text_ = std::move(data);
+  text_.str(std::move(data));
+  hasNext_ = lines_.Next(next_);
   status_ = SupportFileStatus::kRead;
 }
 
 std::string SupportTextFile::Next() {
-  if (AtEnd()) return {};
-  const size_t end = text_.find_first_of("\r\n", pos_);
-  if (end == std::string::npos) {
-    std::string line = text_.substr(pos_);
-    pos_ = text_.size();
-    return line;
-  }
-  std::string line = text_.substr(pos_, end - pos_);
-  pos_ = end + 1;
-  if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+  if (!hasNext_) return {};
+  std::string line = std::move(next_);
+  hasNext_ = lines_.Next(next_);
   return line;
 }
 

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/files/file_replace.h"
+#include "core/files/line_reader.h"
 
 namespace corvalis {
 
@@ -41,17 +43,22 @@ class SupportTextFile {
   // Reads the file. A UTF-8 byte-order mark before the first line is
   // skipped. An empty path counts as no file.
   explicit SupportTextFile(const std::filesystem::path& file);
+  SupportTextFile(const SupportTextFile&) = delete;
+  SupportTextFile& operator=(const SupportTextFile&) = delete;
 
   SupportFileStatus Status() const { return status_; }
   // True when no line remains.
-  bool AtEnd() const { return pos_ >= text_.size(); }
+  bool AtEnd() const { return !hasNext_; }
   // The next line without its line end; "" at or past the end.
   std::string Next();
 
  private:
   SupportFileStatus status_ = SupportFileStatus::kNotFound;
-  std::string text_;
-  size_t pos_ = 0;
+  std::istringstream text_;
+  TextLineReader lines_{text_};
+  // The line that Next hands out next, read ahead so that AtEnd knows.
+  std::string next_;
+  bool hasNext_ = false;
 };
 
 // Writes `lines`, each followed by kPlatformLineEnd, in place of `target`
