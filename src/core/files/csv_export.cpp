@@ -16,14 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <typename T>
-const T& NeedAt(const std::vector<std::shared_ptr<T>>& list, int64_t index) {
-  if (index < 0 || index >= static_cast<int64_t>(list.size()) || !list[static_cast<size_t>(index)]) {
-    throw FileWriteError{};
-  }
-  return *list[static_cast<size_t>(index)];
-}
-
 std::string Num(int64_t value) {
   return std::to_string(value);
 }
@@ -57,9 +49,7 @@ void WriteCSVList(LineOutput& out, const Window1State& w) {
   out.Line("");
 
   for (int64_t s = 0; s < 4; ++s) {
-    const auto& setPtr = Module1.Streams[static_cast<size_t>(s)];
-    if (!setPtr) throw FileWriteError{};
-    const StreamCollection& set = *setPtr;
+    const StreamCollection& set = Need(Module1.Streams[static_cast<size_t>(s)]);
     out.Line("Stream set " + Num(s) + ", columns=" + Num(set.iFrameColumns) +
              ", rows=" + Num(set.iFrameRows) + ", Frequency=" + Num(set.iBusFrequency));
     const char letter = static_cast<char>('A' + s);
@@ -83,22 +73,8 @@ void WriteCSVList(LineOutput& out, const Window1State& w) {
 
 int64_t FileExportCSVList(const Window1State& w, const fs::path& f, const FileHooks& hooks) {
   if (f.empty()) return file_result::kNoFile;
-  ReplacingFile file;
-  if (file.Create(f) != file_result::kOk) return file_result::kNotCreated;
-  int64_t code = file_result::kOk;
-  try {
-    LineOutput out;
-    WriteCSVList(out, w);
-    code = file.Commit(out.Text());
-  } catch (const FileWriteError& error) {
-    code = error.code;
-  } catch (...) {
-    code = kWriteFailedCode;
-  }
-  if (code != file_result::kOk && w.flgRemoteCommandRunning == 0 && hooks.ShowMessage) {
-    hooks.ShowMessage(FileAccessErrorText(code));
-  }
-  return code;
+  return WriteLineFile(f, hooks, w.flgRemoteCommandRunning != 0,
+                       [&w](LineOutput& out) { WriteCSVList(out, w); });
 }
 
 }  // namespace corvalis

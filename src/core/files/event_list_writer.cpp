@@ -28,18 +28,6 @@ int64_t IntegerOfText(const std::string& text) {
   return static_cast<int64_t>(value);
 }
 
-template <typename T>
-const T& Need(const std::shared_ptr<T>& record) {
-  if (!record) throw FileWriteError{};
-  return *record;
-}
-
-template <typename T>
-const T& NeedAt(const std::vector<std::shared_ptr<T>>& list, int64_t index) {
-  if (index < 0 || index >= static_cast<int64_t>(list.size())) throw FileWriteError{};
-  return Need(list[static_cast<size_t>(index)]);
-}
-
 void NeedCount(int64_t count, size_t entries) {
   if (count > static_cast<int64_t>(entries)) throw FileWriteError{};
 }
@@ -49,6 +37,19 @@ void NeedCount(int64_t count, size_t entries) {
 std::string DateText(const DateTime& date) {
   if (!date.isSet) throw FileWriteError{};
   return std::to_string(date.Day) + "/" + std::to_string(date.Month) + "/" + std::to_string(date.Year);
+}
+
+// The parameter count of an event or a frame, then name, value and edit kind
+// of each counted parameter.
+template <typename Record>
+void WriteParameters(LineOutput& out, const Record& record) {
+  out.Int(record.ParameterCount);
+  for (int64_t j = 0; j < record.ParameterCount; ++j) {
+    const auto k = static_cast<size_t>(j);
+    out.Line(record.ParameterName[k]);
+    out.Line(record.ParameterValue[k]);
+    out.Int(record.ParameterEdit[k]);
+  }
 }
 
 std::string JoinAtCarriageReturns(const std::vector<std::string>& lines) {
@@ -152,25 +153,13 @@ void WriteEventSection(LineOutput& out) {
     NeedCount(event.ParameterCount, MsgEvent::kParameterEntries);
     out.Line(event.Name);
     out.Line(event.Code);
-    out.Int(event.ParameterCount);
-    for (int64_t j = 0; j < event.ParameterCount; ++j) {
-      const auto k = static_cast<size_t>(j);
-      out.Line(event.ParameterName[k]);
-      out.Line(event.ParameterValue[k]);
-      out.Int(event.ParameterEdit[k]);
-    }
+    WriteParameters(out, event);
     out.Int(event.FrameCount);
     for (int64_t f = 0; f < event.FrameCount; ++f) {
       const Frame& frame = NeedAt(event.Frames, f);
       NeedCount(frame.ParameterCount, Frame::kParameterEntries);
       out.Line(frame.Name);
-      out.Int(frame.ParameterCount);
-      for (int64_t m = 0; m < frame.ParameterCount; ++m) {
-        const auto k = static_cast<size_t>(m);
-        out.Line(frame.ParameterName[k]);
-        out.Line(frame.ParameterValue[k]);
-        out.Int(frame.ParameterEdit[k]);
-      }
+      WriteParameters(out, frame);
     }
   }
 }
@@ -225,31 +214,20 @@ void WriteDocumentSection(LineOutput& out, const Window1State& w) {
 int64_t FileSave(Window1State& w, const fs::path& f, const FileHooks& hooks) {
   Module1.strDecimalSeparator = Module1Module::GetDecimalSeparator();
   if (f.empty()) return file_result::kNoFile;
-  ReplacingFile file;
-  if (file.Create(f) != file_result::kOk) return file_result::kNotCreated;
-  int64_t code = file_result::kOk;
-  try {
-    LineOutput out;
-    WriteHeaderAndSettings(out, w);
-    WriteChannelContentSection(out);
-    WriteStreamSets(out);
-    WritePostProcessing(out, w);
-    WriteEventSection(out);
-    WriteDocumentSection(out, w);
-    code = file.Commit(out.Text());
-    if (code == file_result::kOk) {
-      w.flgScriptWasEdited = 0;
-      if (hooks.SetOpenRecent) hooks.SetOpenRecent(f, 0);
-    }
-  } catch (const FileWriteError& error) {
-    code = error.code;
-  } catch (...) {
-    code = kWriteFailedCode;
-  }
-  if (code != file_result::kOk && w.flgRemoteCommandRunning == 0 && hooks.ShowMessage) {
-    hooks.ShowMessage(FileAccessErrorText(code));
-  }
-  return code;
+  return WriteLineFile(
+      f, hooks, w.flgRemoteCommandRunning != 0,
+      [&w](LineOutput& out) {
+        WriteHeaderAndSettings(out, w);
+        WriteChannelContentSection(out);
+        WriteStreamSets(out);
+        WritePostProcessing(out, w);
+        WriteEventSection(out);
+        WriteDocumentSection(out, w);
+      },
+      [&] {
+        w.flgScriptWasEdited = 0;
+        if (hooks.SetOpenRecent) hooks.SetOpenRecent(f, 0);
+      });
 }
 
 }  // namespace corvalis

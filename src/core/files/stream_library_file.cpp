@@ -16,34 +16,18 @@ namespace corvalis {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-void Report(const FileHooks& hooks, bool quiet, int64_t code) {
-  if (!quiet && hooks.ShowMessage) hooks.ShowMessage(FileAccessErrorText(code));
-}
-
-}  // namespace
-
 int64_t SaveStreamLibrary(const Window1State& w, const fs::path& f, const FileHooks& hooks) {
   if (f.empty()) return file_result::kNoFileGiven;
-  ReplacingFile file;
-  if (file.Create(f) != file_result::kOk) return file_result::kNotCreated;
-  const bool quiet = w.flgRemoteCommandRunning != 0;
-  int64_t code = file_result::kOk;
-  try {
-    if (hooks.SetStreamEditorTitle) hooks.SetStreamEditorTitle(f.filename().string());
-    LineOutput out;
-    out.Line(FileHeaderLine("Stream Library"));
-    WriteStreamSets(out);
-    code = file.Commit(out.Text());
-    if (code == file_result::kOk && hooks.SetOpenRecent) hooks.SetOpenRecent(f, 1);
-  } catch (const FileWriteError& error) {
-    code = error.code;
-  } catch (...) {
-    code = kWriteFailedCode;
-  }
-  if (code != file_result::kOk) Report(hooks, quiet, code);
-  return code;
+  return WriteLineFile(
+      f, hooks, w.flgRemoteCommandRunning != 0,
+      [&](LineOutput& out) {
+        if (hooks.SetStreamEditorTitle) hooks.SetStreamEditorTitle(f.filename().string());
+        out.Line(FileHeaderLine("Stream Library"));
+        WriteStreamSets(out);
+      },
+      [&] {
+        if (hooks.SetOpenRecent) hooks.SetOpenRecent(f, 1);
+      });
 }
 
 int64_t ReadStreamLibrary(std::istream& in, StreamSets& sets) {

@@ -48,6 +48,28 @@ void LineOutput::UInt(uint64_t value) {
   Line(std::to_string(value));
 }
 
+// ---- Writing a file -----------------------------------------------------------
+
+int64_t WriteLineFile(const fs::path& target, const FileHooks& hooks, bool quiet,
+                      const std::function<void(LineOutput& out)>& write,
+                      const std::function<void()>& written) {
+  ReplacingFile file;
+  if (file.Create(target) != file_result::kOk) return file_result::kNotCreated;
+  int64_t code = file_result::kOk;
+  try {
+    LineOutput out;
+    write(out);
+    code = file.Commit(out.Text());
+    if (code == file_result::kOk && written) written();
+  } catch (const FileWriteError& error) {
+    code = error.code;
+  } catch (...) {
+    code = kWriteFailedCode;
+  }
+  if (code != file_result::kOk && !quiet && hooks.ShowMessage) hooks.ShowMessage(FileAccessErrorText(code));
+  return code;
+}
+
 // ---- Numbers ------------------------------------------------------------------
 
 bool ParseIntegerLine(std::string_view line, int64_t& value) {
@@ -83,31 +105,28 @@ bool ParseIntegerLine(std::string_view line, int64_t& value) {
 
 void WriteStreamSets(LineOutput& out) {
   for (size_t s = 0; s < 4; ++s) {
-    const std::shared_ptr<StreamCollection>& set = Module1.Streams[s];
-    if (!set) throw FileWriteError{};
-    out.Int(set->iNumberOfStream);
-    out.Int(set->iBusFrequency);
-    out.Int(set->iFrameColumns);
-    out.Int(set->iFrameRows);
-    for (int64_t j = 0; j < set->iNumberOfStream; ++j) {
-      if (j >= static_cast<int64_t>(set->DataStream.size())) throw FileWriteError{};
-      const std::shared_ptr<Stream>& stream = set->DataStream[static_cast<size_t>(j)];
-      if (!stream) throw FileWriteError{};
-      out.Line(stream->Name);
-      out.Line(Fmt("&h%08X", static_cast<unsigned>(stream->SlotColor)));
-      out.UInt(stream->ID);
-      out.Int(stream->iBlockGroupCount);
-      out.Int(stream->iBlockOffset);
-      out.Int(stream->iBlockPackingMode);
-      out.Int(stream->iHStart);
-      out.Int(stream->iHStop);
-      out.Int(stream->iNbrOfChannels);
-      out.Int(stream->iPortEnable);
-      out.Int(stream->iPortFlowMode);
-      out.Int(stream->iSampleInterval);
-      out.Int(stream->iSampleLength);
-      out.Int(stream->iSubBlockOffset);
-      out.Int(stream->iDataType);
+    const StreamCollection& set = Need(Module1.Streams[s]);
+    out.Int(set.iNumberOfStream);
+    out.Int(set.iBusFrequency);
+    out.Int(set.iFrameColumns);
+    out.Int(set.iFrameRows);
+    for (int64_t j = 0; j < set.iNumberOfStream; ++j) {
+      const Stream& stream = NeedAt(set.DataStream, j);
+      out.Line(stream.Name);
+      out.Line(Fmt("&h%08X", static_cast<unsigned>(stream.SlotColor)));
+      out.UInt(stream.ID);
+      out.Int(stream.iBlockGroupCount);
+      out.Int(stream.iBlockOffset);
+      out.Int(stream.iBlockPackingMode);
+      out.Int(stream.iHStart);
+      out.Int(stream.iHStop);
+      out.Int(stream.iNbrOfChannels);
+      out.Int(stream.iPortEnable);
+      out.Int(stream.iPortFlowMode);
+      out.Int(stream.iSampleInterval);
+      out.Int(stream.iSampleLength);
+      out.Int(stream.iSubBlockOffset);
+      out.Int(stream.iDataType);
     }
   }
 }

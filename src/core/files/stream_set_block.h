@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/files/file_replace.h"
 #include "core/files/line_reader.h"
@@ -89,6 +90,32 @@ inline constexpr int64_t kWriteFailedCode = kInputOutputError;
 struct FileWriteError {
   int64_t code = kWriteFailedCode;
 };
+
+// The record that `record` holds; FileWriteError when it is missing.
+template <typename T>
+const T& Need(const std::shared_ptr<T>& record) {
+  if (!record) throw FileWriteError{};
+  return *record;
+}
+
+// The record at `index` of `list`; FileWriteError when the index is out of
+// range or the record is missing.
+template <typename T>
+const T& NeedAt(const std::vector<std::shared_ptr<T>>& list, int64_t index) {
+  if (index < 0 || index >= static_cast<int64_t>(list.size())) throw FileWriteError{};
+  return Need(list[static_cast<size_t>(index)]);
+}
+
+// Writes a file of the family through a ReplacingFile. When the temporary
+// file cannot be created, returns kNotCreated and does nothing else.
+// Otherwise `write` produces the lines, they replace the target, and then
+// `written` runs. A failure in any of these gives its code (a FileWriteError
+// its own, any other exception kWriteFailedCode); unless `quiet`, the code is
+// then shown through hooks.ShowMessage as FileAccessErrorText. Returns kOk or
+// the code.
+int64_t WriteLineFile(const std::filesystem::path& target, const FileHooks& hooks, bool quiet,
+                      const std::function<void(LineOutput& out)>& write,
+                      const std::function<void()>& written = {});
 
 // ---- Input ------------------------------------------------------------------
 // TextLineReader (core/files/line_reader.h) reads the lines.
