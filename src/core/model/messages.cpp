@@ -30,25 +30,37 @@ std::shared_ptr<Record> MakeTemplate(const char* name, std::initializer_list<Tem
   return record;
 }
 
+// Changes of the three lists, each followed by setting the count kept beside
+// the list to the list's length.
+
 template <typename T>
-void InsertAt(std::vector<T>& list, int64_t index, T item) {
+int64_t Append(std::vector<T>& list, int64_t& count, T item) {
+  list.push_back(std::move(item));
+  count = static_cast<int64_t>(list.size());
+  return count - 1;
+}
+
+template <typename T>
+void InsertAt(std::vector<T>& list, int64_t& count, int64_t index, T item) {
   if (index < 0) index = 0;
   if (index >= static_cast<int64_t>(list.size())) {
     list.push_back(std::move(item));
   } else {
     list.insert(list.begin() + index, std::move(item));
   }
+  count = static_cast<int64_t>(list.size());
 }
 
 template <typename T>
-void RemoveAt(std::vector<T>& list, int64_t index) {
-  if (index < 0 || index >= static_cast<int64_t>(list.size())) return;
-  list.erase(list.begin() + index);
+void RemoveAt(std::vector<T>& list, int64_t& count, int64_t index) {
+  if (index >= 0 && index < static_cast<int64_t>(list.size())) list.erase(list.begin() + index);
+  count = static_cast<int64_t>(list.size());
 }
 
 template <typename T>
-int64_t SizeOf(const std::vector<T>& list) {
-  return static_cast<int64_t>(list.size());
+void Replace(std::vector<T>& list, int64_t& count, std::vector<T> items) {
+  list = std::move(items);
+  count = static_cast<int64_t>(list.size());
 }
 
 }  // namespace
@@ -84,71 +96,55 @@ void MessagesModule::BuildTemplates() {
 }
 
 int64_t MessagesModule::AddEvent(std::shared_ptr<MsgEvent> event) {
-  EventList.push_back(std::move(event));
-  EventItemCount = SizeOf(EventList);
-  return EventItemCount - 1;
+  return Append(EventList, EventItemCount, std::move(event));
 }
 
 void MessagesModule::InsertEvent(int64_t index, std::shared_ptr<MsgEvent> event) {
-  InsertAt(EventList, index, std::move(event));
-  EventItemCount = SizeOf(EventList);
+  InsertAt(EventList, EventItemCount, index, std::move(event));
 }
 
 void MessagesModule::RemoveEvent(int64_t index) {
-  RemoveAt(EventList, index);
-  EventItemCount = SizeOf(EventList);
+  RemoveAt(EventList, EventItemCount, index);
 }
 
 void MessagesModule::ClearEvents() {
-  EventList.clear();
-  EventItemCount = 0;
+  Replace(EventList, EventItemCount, {});
 }
 
 void MessagesModule::SetEvents(std::vector<std::shared_ptr<MsgEvent>> events) {
-  EventList = std::move(events);
-  EventItemCount = SizeOf(EventList);
+  Replace(EventList, EventItemCount, std::move(events));
 }
 
 int64_t MessagesModule::AddScriptItem(std::shared_ptr<MsgEvent> event) {
-  ScriptList.push_back(std::move(event));
-  ScriptListCount = SizeOf(ScriptList);
-  return ScriptListCount - 1;
+  return Append(ScriptList, ScriptListCount, std::move(event));
 }
 
 void MessagesModule::ClearScript() {
-  ScriptList.clear();
-  ScriptListCount = 0;
+  Replace(ScriptList, ScriptListCount, {});
 }
 
 void MessagesModule::SetScript(std::vector<std::shared_ptr<MsgEvent>> script) {
-  ScriptList = std::move(script);
-  ScriptListCount = SizeOf(ScriptList);
+  Replace(ScriptList, ScriptListCount, std::move(script));
 }
 
 int64_t MessagesModule::AddContent(std::shared_ptr<Content> row) {
-  ChannelContent.push_back(std::move(row));
-  iStreamCount = SizeOf(ChannelContent);
-  return iStreamCount - 1;
+  return Append(ChannelContent, iStreamCount, std::move(row));
 }
 
 void MessagesModule::InsertContent(int64_t index, std::shared_ptr<Content> row) {
-  InsertAt(ChannelContent, index, std::move(row));
-  iStreamCount = SizeOf(ChannelContent);
+  InsertAt(ChannelContent, iStreamCount, index, std::move(row));
 }
 
 void MessagesModule::RemoveContent(int64_t index) {
-  RemoveAt(ChannelContent, index);
-  iStreamCount = SizeOf(ChannelContent);
+  RemoveAt(ChannelContent, iStreamCount, index);
 }
 
 void MessagesModule::ClearContent() {
-  ChannelContent.clear();
-  iStreamCount = 0;
+  Replace(ChannelContent, iStreamCount, {});
 }
 
 void MessagesModule::SetContent(std::vector<std::shared_ptr<Content>> rows) {
-  ChannelContent = std::move(rows);
-  iStreamCount = SizeOf(ChannelContent);
+  Replace(ChannelContent, iStreamCount, std::move(rows));
 }
 
 void MessagesModule::reset() {
