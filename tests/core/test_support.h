@@ -1,7 +1,10 @@
-// Shared helpers of the core tests: whole-file contents, the fixtures of
-// tests/data, joined lines, a scratch folder, a folder that refuses new files
-// and a change of the working folder.
+// Shared helpers of the core tests: the shared state as the program opens
+// it, whole-file contents, the fixtures of tests/data, joined lines, a
+// scratch folder, a folder that refuses new files and a change of the
+// working folder.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +15,9 @@
 #include <vector>
 
 #include "core/files/support_text_file.h"
+#include "core/model/messages.h"
+#include "core/model/module1.h"
+#include "core/model/startup_state.h"
 
 #ifdef __linux__
 #include <fcntl.h>
@@ -22,6 +28,25 @@
 #endif
 
 namespace corvalis::test_support {
+
+// Messages and Module1 as the program opens them: reset, then the four empty
+// stream-library sets and the template events built.
+inline void ResetSharedState() {
+  Messages.reset();
+  Module1.reset();
+  InitSharedState(".");
+}
+
+// A test that starts from ResetSharedState and leaves Messages and Module1
+// reset.
+class SharedStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetSharedState(); }
+  void TearDown() override {
+    Messages.reset();
+    Module1.reset();
+  }
+};
 
 inline std::string ReadFileBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "../test_support.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"
-#include "core/model/startup_state.h"
 #include "core/model/window1_state.h"
 
 namespace corvalis {
@@ -331,9 +331,7 @@ TEST(EventBuilders, EveryBuilderMakesItsEventAndAnnouncesIt) {
   ASSERT_EQ(Cases().size(), 26u);
   for (const BuilderCase& c : Cases()) {
     SCOPED_TRACE(c.builderName);
-    Messages.reset();
-    Module1.reset();
-    InitSharedState(".");  // empty stream sets, templates
+    test_support::ResetSharedState();  // empty stream sets, templates
     Window1State w;
 
     // What the main window would see when it is told about the new event.
@@ -407,9 +405,7 @@ TEST(EventBuilders, EveryBuilderMakesItsEventAndAnnouncesIt) {
 }
 
 TEST(EventBuilders, BuilderWithoutObserverStillAppends) {
-  Messages.reset();
-  Module1.reset();
-  InitSharedState(".");  // empty stream sets, templates
+  test_support::ResetSharedState();  // empty stream sets, templates
   Window1State w;
   Messages.F_AddComment(w);
   const auto event = Messages.F_Write(w);

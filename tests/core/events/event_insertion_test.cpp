@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "../test_support.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"
-#include "core/model/startup_state.h"
 #include "core/model/window1_state.h"
 
 namespace corvalis {
@@ -19,9 +19,7 @@ namespace {
 class MoveNewEventBehindTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Messages.reset();
-    Module1.reset();
-    InitSharedState(".");  // empty stream sets, templates
+    test_support::ResetSharedState();  // empty stream sets, templates
     for (int i = 0; i < 5; ++i) Messages.F_AddComment(w)->ParameterValue[0] = "e" + std::to_string(i);
     Messages.F_DataPortSetup(w);
     objects = Messages.EventList;

@@ -11,7 +11,6 @@
 #include "core/model/event_records.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"
-#include "core/model/startup_state.h"
 #include "core/model/stream.h"
 #include "core/model/window1_state.h"
 
@@ -35,17 +34,11 @@ std::shared_ptr<Content> Row(const std::string& name,
   return row;
 }
 
-class CsvExportTest : public ::testing::Test {
+class CsvExportTest : public test_support::SharedStateTest {
  protected:
   void SetUp() override {
-    Messages.reset();
-    Module1.reset();
-    InitSharedState(".");
+    SharedStateTest::SetUp();
     w.iAuxFreq = 3072000;
-  }
-  void TearDown() override {
-    Messages.reset();
-    Module1.reset();
   }
 
   Window1State w;

@@ -14,7 +14,6 @@
 #include "core/model/event_records.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"
-#include "core/model/startup_state.h"
 #include "core/model/stream.h"
 #include "core/model/text.h"
 #include "core/model/window1_state.h"
@@ -112,14 +111,8 @@ std::string Dump(const Window1State& w) {
   return o.str();
 }
 
-class EventListReaderTest : public ::testing::Test {
+class EventListReaderTest : public test_support::SharedStateTest {
  protected:
-  void SetUp() override {
-    Messages.reset();
-    Module1.reset();
-    InitSharedState(".");
-  }
-
   fs::path Write(const std::string& name, const std::string& bytes) {
     const fs::path path = dir_ / name;
     WriteFileBytes(path, bytes);
@@ -332,9 +325,7 @@ TEST_F(EventListReaderTest, UpgradesAndSettingLinesFollowTheRevision) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    Messages.reset();
-    Module1.reset();
-    InitSharedState(".");
+    test_support::ResetSharedState();
     w_ = Window1State();
     w_.flgPxMOTrack = 1;
     w_.flgEnableAutoRestart = 1;
@@ -431,9 +422,7 @@ TEST_F(EventListReaderTest, LineEndsCrLfCrAndLfReadAlike) {
   const std::vector<std::string> lines = FixtureLines("rev_1_2_21.lst");
   std::vector<std::string> dumps;
   for (const char* end : {"\r\n", "\r", "\n"}) {
-    Messages.reset();
-    Module1.reset();
-    InitSharedState(".");
+    test_support::ResetSharedState();
     w_ = Window1State();
     const fs::path file = Write("ends.lst", JoinLines(lines, end));
     ASSERT_EQ(FileLoad(w_, file, 0).code, 0);
@@ -444,9 +433,7 @@ TEST_F(EventListReaderTest, LineEndsCrLfCrAndLfReadAlike) {
   // The last line may end without a line end.
   std::string text = CrLfLines(lines);
   text.resize(text.size() - 2);
-  Messages.reset();
-  Module1.reset();
-  InitSharedState(".");
+  test_support::ResetSharedState();
   w_ = Window1State();
   ASSERT_EQ(FileLoad(w_, Write("ends.lst", text), 0).code, 0);
   EXPECT_EQ(Dump(w_), dumps[0]);
@@ -567,9 +554,7 @@ TEST_F(EventListReaderTest, TruncatedFilesFail) {
       const int64_t code = FileLoad(w_, Write("cut.lst", CrLfLines(cut)), 0).code;
       if (keep == deviceCountLine && keep != 0) {
         EXPECT_EQ(code, 0);
-        Messages.reset();
-        Module1.reset();
-        InitSharedState(".");
+        test_support::ResetSharedState();
         w_ = Window1State();
         LoadPrevious();
         continue;
@@ -608,9 +593,7 @@ TEST_F(EventListReaderTest, DeviceCountLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.line) + (c.cut ? " cut" : "") + (c.append ? " append" : ""));
-    Messages.reset();
-    Module1.reset();
-    InitSharedState(".");
+    test_support::ResetSharedState();
     w_ = Window1State();
     LoadPrevious();
     std::vector<std::string> file(lines.begin(), lines.begin() + 106);
@@ -764,9 +747,7 @@ TEST_F(EventListReaderTest, AutomatorTagsAreReplacedInValuesAndMacrosFollow) {
 TEST_F(EventListReaderTest, OldRevisionsSaveAsCurrentFiles) {
   for (const char* name : {"rev_1_0_2", "rev_1_0_4", "rev_1_2_0", "rev_1_2_2", "rev_1_2_17"}) {
     SCOPED_TRACE(name);
-    Messages.reset();
-    Module1.reset();
-    InitSharedState(".");
+    test_support::ResetSharedState();
     w_ = Window1State();
     w_.dCreationDate.SetDate(2020, 6, 1);
     w_.dModificationDate.SetDate(2020, 6, 2);

@@ -15,7 +15,6 @@
 #include "core/model/event_records.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"
-#include "core/model/startup_state.h"
 #include "core/model/stream.h"
 #include "core/model/text.h"
 #include "core/model/window1_state.h"
@@ -264,9 +263,7 @@ void BuildProject(Window1State& w) {
 
 TEST(EventListRoundTrip, SavedLoadedAndSavedAgainGivesTheSameFileAndState) {
   ScratchFolder folder;
-  Messages.reset();
-  Module1.reset();
-  InitSharedState(".");
+  test_support::ResetSharedState();
   Window1State w;
   BuildProject(w);
   ASSERT_EQ(Messages.EventItemCount, 26);
@@ -275,9 +272,7 @@ TEST(EventListRoundTrip, SavedLoadedAndSavedAgainGivesTheSameFileAndState) {
   ASSERT_EQ(FileSave(w, first), 0);
   const std::string before = Dump(w);
 
-  Messages.reset();
-  Module1.reset();
-  InitSharedState(".");
+  test_support::ResetSharedState();
   Window1State fresh;
   fresh.dCreationDate.SetDate(2000, 1, 1);
   fresh.dModificationDate.SetDate(2000, 1, 1);

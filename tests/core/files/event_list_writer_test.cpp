@@ -16,7 +16,6 @@
 #include "core/model/event_records.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"
-#include "core/model/startup_state.h"
 #include "core/model/window1_state.h"
 
 namespace corvalis {
@@ -55,18 +54,12 @@ std::shared_ptr<Content> MakeContent(const std::string& name, const std::vector<
   return row;
 }
 
-class EventListWriterTest : public ::testing::Test {
+class EventListWriterTest : public test_support::SharedStateTest {
  protected:
   void SetUp() override {
-    Messages.reset();
-    Module1.reset();
-    InitSharedState(".");
+    SharedStateTest::SetUp();
     w.dCreationDate.SetDate(2024, 3, 5);
     w.dModificationDate.SetDate(2024, 12, 17);
-  }
-  void TearDown() override {
-    Messages.reset();
-    Module1.reset();
   }
 
   Window1State w;

@@ -11,7 +11,6 @@
 #include "../test_support.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"
-#include "core/model/startup_state.h"
 #include "core/model/stream.h"
 #include "core/model/window1_state.h"
 
@@ -109,18 +108,8 @@ void ExpectSameStreams(const StreamCollection& a, const StreamCollection& b) {
   }
 }
 
-class StreamLibraryFileTest : public ::testing::Test {
+class StreamLibraryFileTest : public test_support::SharedStateTest {
  protected:
-  void SetUp() override {
-    Messages.reset();
-    Module1.reset();
-    InitSharedState(".");
-  }
-  void TearDown() override {
-    Messages.reset();
-    Module1.reset();
-  }
-
   Window1State w;
   ScratchFolder folder;
   HookLog log;

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "../test_support.h"
 #include "core/generation/stream_reference.h"
 #include "core/model/event_records.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"
-#include "core/model/startup_state.h"
 #include "core/model/stream.h"
 #include "core/model/window1_state.h"
 
@@ -21,18 +21,8 @@ namespace {
 using Values = std::vector<std::string>;
 using Access = std::array<std::string, 3>;  // device, register, data
 
-class MacroExpansionTest : public ::testing::Test {
+class MacroExpansionTest : public test_support::SharedStateTest {
  protected:
-  void SetUp() override {
-    Messages.reset();
-    Module1.reset();
-    InitSharedState(".");
-  }
-  void TearDown() override {
-    Messages.reset();
-    Module1.reset();
-  }
-
   // ---- Events in the shapes their builders give them ----
 
   static std::shared_ptr<Frame> CopyOf(const std::shared_ptr<Frame>& source) {
