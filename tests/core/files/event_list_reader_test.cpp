@@ -381,6 +381,184 @@ TEST_F(EventListReaderTest, UpgradesAndSettingLinesFollowTheRevision) {
   }
 }
 
+// Files built for the revisions on both sides of every gate, from the
+// layouts: each setting line carries its own value, skipped lines carry text
+// that no number line accepts. Read normally, then appended to a project.
+TEST_F(EventListReaderTest, EveryRevisionGateNormalAndAppended) {
+  const std::vector<std::string> body = FixtureLines("rev_1_2_0.lst");
+  ASSERT_EQ(body.size(), 178u);
+  const auto part = [&body](size_t first, size_t last) {
+    return std::vector<std::string>(body.begin() + static_cast<std::ptrdiff_t>(first),
+                                    body.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+  };
+  const std::vector<std::string> currentContents = part(15, 39);
+  std::vector<std::string> setsAndPing = part(40, 74);
+  const std::vector<std::string> events = part(75, 172);
+  const std::vector<std::string> description = part(173, 177);
+  ASSERT_EQ(currentContents.front(), "3");
+  ASSERT_EQ(events.front(), "4");
+  ASSERT_EQ(description.front(), "Tester");
+  // Set B holds a negative count; set A's stream name keeps its blanks.
+  ASSERT_EQ(setsAndPing[4], "Speaker");
+  setsAndPing[4] = "  Speaker ";
+  ASSERT_EQ(setsAndPing[19], "0");
+  setsAndPing[19] = "-2";
+  // Early layout: two stored streams, the first without channel feeds.
+  const std::vector<std::string> earlyContents = {"2", "A0 - Speaker", "0", "B1 - Mic", "1", "Static1"};
+
+  // Setting values in the order of the current layout: 100 + line index.
+  enum { kSW, kGPI, kExt, kBH, kCS, kPLL, kZin, kOut, kBoot, kCols, kRows, kPDM, kAux, kIgnored };
+  const auto value = [](int index) { return std::to_string(100 + index); };
+
+  struct Case {
+    const char* revision;
+    int64_t number;
+    int settingLines;  // lines of the settings section for this revision
+    bool pingAndShape, clockStop, frameStart, description;
+  };
+  const Case cases[] = {
+      {"1.0.0", 10000, 13, true, true, true, false},    {"1.0.2", 10002, 13, true, true, true, false},
+      {"1.0.3", 10003, 14, true, true, true, false},    {"1.0.4", 10004, 14, true, true, true, true},
+      {"1.0.5", 10005, 15, true, true, true, true},     {"1.0.99", 10099, 15, true, true, true, true},
+      {"1.1.0", 10100, 14, true, true, true, true},     {"1.2.0", 10200, 14, true, true, true, true},
+      {"1.2.1", 10201, 14, false, true, true, true},    {"1.2.2", 10202, 14, false, true, true, true},
+      {"1.2.3", 10203, 14, false, false, true, true},   {"1.2.6", 10206, 14, false, false, true, true},
+      {"1.2.7", 10207, 17, false, false, true, true},   {"1.2.17", 10217, 17, false, false, true, true},
+      {"1.2.18", 10218, 17, false, false, false, true}, {"1.2.19", 10219, 17, false, false, false, true},
+      {"1.2.20", 10220, 20, false, false, false, true}, {"1.2.21", 10221, 22, false, false, false, true},
+      {"1.3.0", 10300, 22, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.revision);
+    const bool early = c.number < 10100;
+    std::vector<std::string> file = {std::string("[DododOzer][Corvalis][Rev ") + c.revision + "] Event List"};
+    if (early) {
+      for (int k = kSW; k <= kPLL; ++k) file.push_back(value(k));
+      if (c.settingLines >= 14) file.push_back(value(kZin));
+      for (const std::string& line : {value(kBoot), std::string("skipped"), value(kCols), value(kRows),
+                                      value(kPDM), value(kAux), std::string("skipped")})
+        file.push_back(line);
+      if (c.settingLines == 15) file.push_back(value(kIgnored));
+      file.insert(file.end(), earlyContents.begin(), earlyContents.end());
+    } else {
+      for (int k = 0; k < c.settingLines; ++k) file.push_back(value(k));
+      file.insert(file.end(), currentContents.begin(), currentContents.end());
+    }
+    ASSERT_EQ(file.size(), 1u + static_cast<size_t>(c.settingLines) + (early ? earlyContents.size() : 25u));
+    file.insert(file.end(), setsAndPing.begin(), setsAndPing.end());
+    file.insert(file.end(), events.begin(), events.end());
+    if (c.description) file.insert(file.end(), description.begin(), description.end());
+    const fs::path path = Write("gate.lst", CrLfLines(file));
+
+    // Normal load, over settings that an early layout keeps.
+    test_support::ResetSharedState();
+    w_ = Window1State();
+    w_.iClkZin = 70;
+    w_.iClockOutput = 71;
+    w_.iNbrOfIgnoredSyncLoss = 72;
+    w_.iPCMClockMode = 73;
+    w_.iPCMSampleRate = 74;
+    w_.iPCMClockDiv = 75;
+    w_.flgPxMOTrack = 76;
+    w_.iTrackAddress = 77;
+    w_.iTrackPort = 78;
+    w_.flgEnableAutoRestart = 79;
+    w_.iRestartDelay = 80;
+    w_.strCreator = "before";
+    const EventListLoadResult r = FileLoad(w_, path, 0);
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(r.fileRevision, c.number);
+
+    const std::vector<int64_t> always = {w_.iSWLevel,     w_.iGPILevel,  w_.iExtClockLevel,   w_.iBusHold,
+                                         w_.iClockSource, w_.iPllBypass, w_.iBootFrequency,   w_.iBootCols,
+                                         w_.iBootRows,    w_.iPDMSetup,  int64_t{w_.iAuxFreq}};
+    EXPECT_EQ(always, (std::vector<int64_t>{100, 101, 102, 103, 104, 105, 108, 109, 110, 111, 112}));
+    const std::vector<int64_t> rest = {
+        w_.iClkZin,        int64_t{w_.iClockOutput}, w_.iNbrOfIgnoredSyncLoss, w_.iPCMClockMode,
+        w_.iPCMSampleRate, w_.iPCMClockDiv,          w_.flgPxMOTrack,          w_.iTrackAddress,
+        w_.iTrackPort,     w_.flgEnableAutoRestart,  w_.iRestartDelay};
+    std::vector<int64_t> expected;
+    if (early) {
+      expected = {c.settingLines >= 14 ? 106 : 70,
+                  0,
+                  c.settingLines == 15 ? 113 : 72,
+                  73,
+                  74,
+                  75,
+                  76,
+                  77,
+                  78,
+                  79,
+                  80};
+    } else {
+      expected = {106, 107, 113};
+      const std::vector<int64_t> pcm =
+          c.settingLines >= 17 ? std::vector<int64_t>{114, 115, 116} : std::vector<int64_t>{0, 2, 6};
+      const std::vector<int64_t> track =
+          c.settingLines >= 20 ? std::vector<int64_t>{117, 118, 119} : std::vector<int64_t>{0, 1, 1};
+      const std::vector<int64_t> restart =
+          c.settingLines >= 22 ? std::vector<int64_t>{120, 121} : std::vector<int64_t>{0, 200};
+      for (const auto* group : {&pcm, &track, &restart})
+        expected.insert(expected.end(), group->begin(), group->end());
+    }
+    EXPECT_EQ(rest, expected);
+
+    if (early) {
+      ASSERT_EQ(Messages.iStreamCount, 4);
+      EXPECT_EQ(Messages.ChannelContent[0]->Name, "Set PDM Input Port");
+      EXPECT_EQ(Messages.ChannelContent[2]->ParameterCount, 2);
+      EXPECT_EQ(Messages.ChannelContent[2]->ParameterValue[0], "A0 - Speaker");
+      EXPECT_EQ(Messages.ChannelContent[3]->ParameterCount, 3);
+      EXPECT_EQ(Messages.ChannelContent[3]->ParameterValue[0], "B1 - Mic");
+      EXPECT_EQ(Messages.ChannelContent[3]->ParameterName[2], "Channel 0 feed (Ch0)");
+      EXPECT_EQ(Messages.ChannelContent[3]->ParameterValue[2], "Static1");
+    } else {
+      ASSERT_EQ(Messages.iStreamCount, 3);
+      EXPECT_EQ(Messages.ChannelContent[2]->ParameterValue[2], "Sine: 1kHz; -10dBFs");
+    }
+    EXPECT_EQ(Module1.Streams[0]->DataStream.at(0)->Name, "  Speaker ");
+    EXPECT_EQ(Module1.Streams[1]->iNumberOfStream, -2);
+    EXPECT_TRUE(Module1.Streams[1]->DataStream.empty());
+    EXPECT_EQ(Module1.Streams[2]->iNumberOfStream, 0);
+    EXPECT_EQ(w_.strPingFrame, "32");
+
+    // The same events, upgraded as the revision asks.
+    const auto checkEvents = [&c](size_t first) {
+      ASSERT_EQ(Messages.EventItemCount, static_cast<int64_t>(first) + 4);
+      const MsgEvent& ping = EventAt(first);
+      EXPECT_EQ(ping.Name, "PING");
+      EXPECT_EQ(ping.ParameterName[0], c.pingAndShape ? "Stream Sync Point (SSP)" : "Bus Request (BREQ)");
+      EXPECT_EQ(ping.ParameterValue[0], c.pingAndShape ? "0 - No" : "1 - Yes");
+      EXPECT_EQ(EventAt(first + 1).ParameterCount, c.pingAndShape ? 5 : 4);
+      EXPECT_EQ(EventAt(first + 1).FrameCount, c.pingAndShape ? 2 : 1);
+      EXPECT_EQ(EventAt(first + 2).FrameCount, c.clockStop ? 3 : 2);
+      EXPECT_EQ(EventAt(first + 3).Name, "Frame Start");
+      EXPECT_EQ(EventAt(first + 3).ParameterEdit[5], c.frameStart ? 0 : 1);
+      EXPECT_EQ(EventAt(first + 3).ParameterEdit[6], c.frameStart ? 1 : 0);
+    };
+    checkEvents(0);
+    EXPECT_EQ(w_.strCreator, c.description ? "Tester" : "");
+
+    // Appended: the settings, stream list and sets stay; the events follow
+    // the project's own; the description is the file's.
+    test_support::ResetSharedState();
+    w_ = Window1State();
+    ASSERT_EQ(FileLoad(w_, Fixture("rev_1_2_21.lst"), 0).code, 0);
+    const std::string settingsBefore = Dump(w_).substr(0, Dump(w_).find('\n'));
+    const auto contentsBefore = Messages.ChannelContent;
+    const auto setsBefore = Module1.Streams;
+    const int64_t pingBefore = w_.iInsertPing;
+    ASSERT_EQ(FileLoad(w_, path, 1).code, 0);
+    EXPECT_EQ(Dump(w_).substr(0, Dump(w_).find('\n')), settingsBefore);
+    EXPECT_EQ(Messages.ChannelContent, contentsBefore);
+    EXPECT_EQ(Module1.Streams, setsBefore);
+    EXPECT_EQ(w_.iInsertPing, pingBefore);
+    EXPECT_EQ(EventAt(1).Name, "Comment");
+    checkEvents(2);
+    EXPECT_EQ(w_.strCreator, c.description ? "Tester" : "");
+  }
+}
+
 TEST_F(EventListReaderTest, CurrentRevisionReadsEveryLine) {
   const EventListLoadResult r = FileLoad(w_, Fixture("rev_1_2_21.lst"), 0);
   ASSERT_EQ(r.code, 0);
