@@ -70,6 +70,9 @@ std::string DecimalText(double value) {
   return std::string(buffer, result.ptr);
 }
 
+// The frequency is always written with "." as decimal separator, so no
+// separator is ever removed from the suffix: taking the locale's opposite
+// separator out would delete the decimal point under a "," locale.
 std::string WaveformRatioSuffix(uint32_t m, uint32_t n, double frequency) {
   return " [" + std::to_string(m) + "/" + std::to_string(n) + "=" + DecimalText(frequency) + "]";
 }

@@ -242,9 +242,11 @@ TEST_F(EventListWriterTest, PostProcessingLines) {
 TEST_F(EventListWriterTest, ChannelFeedsOfGeneratorStreamsCarryTheWaveformRatio) {
   Messages.AddContent(MakeContent("Set PDM Input Port", {"a", "b", "c"}));
   Messages.AddContent(MakeContent("Set PDM Output Port", {}));
-  Messages.AddContent(
-      MakeContent("Set TG Stream", {"A1 - Stream 1", "0 - Primary Data Lane 0", "", "Sine: 1kHz"}));
+  Messages.AddContent(MakeContent("Set TG Stream", {"A1 - Stream 1", "0 - Primary Data Lane 0", "",
+                                                    "Sine: 1kHz", "Sine: 1kHz; -10dBFs"}));
   Messages.ChannelContent[2]->Frequency[3] = 1000.5;
+  Messages.ChannelContent[2]->M[4] = 1;
+  Messages.ChannelContent[2]->Frequency[4] = 1000.0;
   LineOutput out;
   WriteChannelContentSection(out);
   EXPECT_EQ(out.Text(), CrLfLines({"3",
@@ -262,7 +264,7 @@ TEST_F(EventListWriterTest, ChannelFeedsOfGeneratorStreamsCarryTheWaveformRatio)
                                    "Set PDM Output Port",
                                    "0",
                                    "Set TG Stream",
-                                   "4",
+                                   "5",
                                    "Parameter 0 (P0)",
                                    "A1 - Stream 1",
                                    "0",
@@ -274,7 +276,10 @@ TEST_F(EventListWriterTest, ChannelFeedsOfGeneratorStreamsCarryTheWaveformRatio)
                                    "0",
                                    "Parameter 3 (P3)",
                                    "Sine: 1kHz [3/48=1000.5]",
-                                   "1"}));
+                                   "1",
+                                   "Parameter 4 (P4)",
+                                   "Sine: 1kHz; -10dBFs [1/48=1000]",
+                                   "0"}));
 }
 
 // A locale whose decimal separator is ",".
