@@ -204,10 +204,9 @@ void ConfigureChannels(const MacroEvent& e) {
 
 // ---- Data port configuration ----
 
-// Sample interval less one, as written to the two sample-control registers;
-// none when the block group count is 0 (no defined quotient).
-// A stream without block groups or without a sample interval has no interval to program:
-// its sample-control registers read 0x00.
+// Sample interval less one, as written to the two sample-control registers.
+// A stream without block groups (no defined quotient) or without a sample
+// interval has no interval to program: none, and the registers read 0x00.
 std::optional<int64_t> IntervalValue(const Stream& stream) {
   if (stream.iBlockGroupCount == 0 || stream.iSampleInterval == 0) return std::nullopt;
   const double quotient =
@@ -247,7 +246,8 @@ void ConfigureDataPort(const MacroEvent& e) {
               DataText(Add(Add(Add(stream.iPortFlowMode, Mul(4, e.Number(6))), Mul(16, e.Number(5))),
                            Mul(32, e.Number(7)))));
   e.SetAccess(1, e.P(0), RegisterText(Add(base, 0x03)), DataText(Sub(stream.iSampleLength, 1)));
-  e.SetAccess(2, e.P(0), bankRegister(0x21), DataText(stream.iBlockGroupCount == 0 ? 0 : Sub(stream.iBlockGroupCount, 1)));
+  e.SetAccess(2, e.P(0), bankRegister(0x21),
+              DataText(stream.iBlockGroupCount == 0 ? 0 : Sub(stream.iBlockGroupCount, 1)));
 
   const std::optional<int64_t> interval = IntervalValue(stream);
   e.SetAccess(3, e.P(0), bankRegister(0x22), DataText(interval ? *interval % 256 : 0));

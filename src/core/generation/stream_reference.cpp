@@ -1,5 +1,6 @@
 #include "core/generation/stream_reference.h"
 
+#include <limits>
 #include <stdexcept>
 
 #include "core/model/module1.h"
@@ -24,15 +25,19 @@ const StreamCollection& SetAt(int64_t set) {
 }  // namespace
 
 int64_t StreamReferenceIndex(const std::string& reference) {
-  // Eighteen digits still fit a 64-bit integer; longer runs name no stream anyway.
   int64_t digits = 0;
   const auto length = static_cast<int64_t>(reference.size());
-  while (digits < 18 && 2 + digits <= length) {
+  while (2 + digits <= length) {
     const char c = reference[static_cast<size_t>(1 + digits)];
     if (c < '0' || c > '9') break;
     ++digits;
   }
-  return static_cast<int64_t>(Val(Mid(reference, 2, digits)));
+  // Leading zeros count for nothing; more than eighteen significant digits
+  // do not fit a 64-bit integer and name no stream.
+  int64_t zeros = 0;
+  while (zeros < digits && reference[static_cast<size_t>(1 + zeros)] == '0') ++zeros;
+  if (digits - zeros > 18) return std::numeric_limits<int64_t>::max();
+  return static_cast<int64_t>(Val(Mid(reference, 2 + zeros, digits - zeros)));
 }
 
 StreamReference ResolveStreamStrict(const std::string& reference) {

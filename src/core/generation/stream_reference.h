@@ -13,7 +13,8 @@ struct Stream;
 
 // Stream index of a reference: the number spelled by the decimal digits
 // that follow the set letter ("A12 - name" gives 12); 0 when no digit
-// follows it ("None", "A", "").
+// follows it ("None", "A", ""); the largest integer when the digits spell
+// more than a 64-bit integer holds.
 int64_t StreamReferenceIndex(const std::string& reference);
 
 struct StreamReference {

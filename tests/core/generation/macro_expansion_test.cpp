@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -473,8 +474,15 @@ class StreamReferenceTest : public MacroExpansionTest {
 };
 
 TEST_F(StreamReferenceTest, IndexReadsEveryDigitUpToTheName) {
-  const std::pair<const char*, int64_t> cases[] = {{"A12 - x", 12}, {"A0 - x", 0}, {"B7x", 7},  {"None", 0},
-                                                   {"A", 0},        {"", 0},       {"A - 3", 0}};
+  const std::pair<const char*, int64_t> cases[] = {{"A12 - x", 12},
+                                                   {"A0 - x", 0},
+                                                   {"B7x", 7},
+                                                   {"None", 0},
+                                                   {"A", 0},
+                                                   {"", 0},
+                                                   {"A - 3", 0},
+                                                   {"A0000000000000000000012 - x", 12},
+                                                   {"A1234567890123456789 - x", INT64_MAX}};
   for (const auto& [reference, index] : cases) EXPECT_EQ(StreamReferenceIndex(reference), index) << reference;
 }
 
@@ -487,10 +495,20 @@ TEST_F(StreamReferenceTest, ResolutionExamples) {
     int lenientIndex;
   };
   const Case cases[] = {
-      {"A0 - name", 0, 0, 0, 0},   {"A1 - name", 0, 1, 0, 1},  {"B3 - name", -1, 0, 1, 1},
-      {"C0 - name", -1, 0, -1, 0}, {"E0 - name", -1, 0, 3, 0}, {"a0 - name", -1, 0, 3, 0},
-      {"None", -1, 0, 3, 0},       {"A12 - x", -1, 0, 0, 1},   {"", -1, 0, -1, 0},
-      {"@0 - name", -1, 0, 0, 0},  {"D0", 3, 0, 3, 0},         {"B", 1, 0, 1, 0},
+      {"A0 - name", 0, 0, 0, 0},
+      {"A1 - name", 0, 1, 0, 1},
+      {"B3 - name", -1, 0, 1, 1},
+      {"C0 - name", -1, 0, -1, 0},
+      {"E0 - name", -1, 0, 3, 0},
+      {"a0 - name", -1, 0, 3, 0},
+      {"None", -1, 0, 3, 0},
+      {"A12 - x", -1, 0, 0, 1},
+      {"", -1, 0, -1, 0},
+      {"@0 - name", -1, 0, 0, 0},
+      {"D0", 3, 0, 3, 0},
+      {"B", 1, 0, 1, 0},
+      {"A0000000000000000000001 - name", 0, 1, 0, 1},  // leading zeros count for nothing
+      {"A99999999999999999999 - name", -1, 0, 0, 1},   // more than any integer holds
   };
   for (const Case& c : cases) {
     const StreamReference strict = ResolveStreamStrict(c.reference);
@@ -589,9 +607,11 @@ TEST_F(MacroExpansionTest, PcmoClockFromTheBusClock) {
       {9600000, 48, {"0x00", "0x03", "0x18", "0x03"}},
       {12000000, 48, {"0x00", "0x0F", "0x7C", "0x03"}},
       {12288000, 44.1, {"0x00", "0x00", "0x00", "0x00"}},
-      {7680000, 48, {"0x00", "0x01", "0x09", "0x03"}},  // 1/5: no divider code for 5, doubled to 2/10
-      {12288000, 0, {"0x00", "0x00", "0x00", "0x00"}},  // no sample rate: no common divisor
-      {0, 48, {"0x00", "0x00", "0x00", "0x00"}},        // no bus frequency
+      {7680000, 48, {"0x00", "0x01", "0x09", "0x03"}},      // 1/5: no divider code for 5, doubled to 2/10
+      {12288000, 0, {"0x00", "0x00", "0x00", "0x00"}},      // no sample rate: no common divisor
+      {0, 48, {"0x00", "0x00", "0x00", "0x00"}},            // no bus frequency
+      {307200000, 48, {"0x00", "0x00", "0x00", "0x00"}},    // 1/200: numerator 1 without a plain divider
+      {12288000, 385.5, {"0x00", "0x00", "0x00", "0x00"}},  // 257/256: numerator above 256
   };
   w.iPDMSetup = 5;
   for (const Case& c : cases) {
