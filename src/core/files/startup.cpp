@@ -59,7 +59,6 @@ OpenSequenceResult OpenSequence(Window1State& w, const StartupPaths& paths) {
 
   AddConnectorPortRows();
   InitVariables(w);
-  DerivePCMClockValues(w);
   return result;
 }
 
@@ -136,7 +135,6 @@ int64_t NewEventList(Window1State& w) {
   ResetAllArray();
   AddConnectorPortRows();
   InitVariables(w);
-  DerivePCMClockValues(w);
   w.FileToSave.clear();
   return 0;
 }
