@@ -475,11 +475,28 @@ void Window1::InsertIfSelected() {
   QTreeWidget* list = EventListbox();
   QTreeWidgetItem* selected = FirstSelectedRow(list);
   const bool eventRow = selected != nullptr && selected->parent() == nullptr && !selected->text(0).isEmpty();
-  if (!eventRow) {
+  if (eventRow) {
+    MoveNewRowBehind(selected);
+  } else {
     state_.flgScriptWasEdited = 1;
+  }
+  // The selected row shows as the third visible row (rows counted as shown, child rows included);
+  // without a selection the last row shows.
+  QTreeWidgetItem* top = FirstSelectedRow(list);
+  if (top == nullptr) {
     list->scrollToBottom();
     return;
   }
+  for (int above = 0; above < 2; ++above) {
+    QTreeWidgetItem* row = list->itemAbove(top);
+    if (row == nullptr) break;
+    top = row;
+  }
+  list->scrollToItem(top, QAbstractItemView::PositionAtTop);
+}
+
+void Window1::MoveNewRowBehind(QTreeWidgetItem* selected) {
+  QTreeWidget* list = EventListbox();
   if (selected->isExpanded()) selected->setExpanded(false);
   const int64_t selectedEvent = selected->text(0).toLongLong();
   const int64_t target = MoveNewEventBehind(state_, selectedEvent);
@@ -499,8 +516,6 @@ void Window1::InsertIfSelected() {
     if (row->text(0).isEmpty()) continue;
     row->setText(0, QString::number(number++));
   }
-  QTreeWidgetItem* top = list->topLevelItem(std::max(0, selectedIndex + 1 - 2));
-  list->scrollToItem(top, QAbstractItemView::PositionAtTop);
 }
 
 bool Window1::_EditColapseAll_Action() {

@@ -141,6 +141,8 @@ class Window1 : public QMainWindow {
   void EventListbox_CollapseRow(QTreeWidgetItem* row);
   // Adds the row of the event that a builder has just appended, then places it.
   void OnEventAdded(int64_t index);
+  // Moves the new event (the last one) and its row behind the event of the selected row `selected`.
+  void MoveNewRowBehind(QTreeWidgetItem* selected);
 
   // Saves the edited event list before it is replaced or the window closes: asks Save, Don't Save
   // or Cancel. Returns false when the user cancelled (at the question or in the save dialog) or the

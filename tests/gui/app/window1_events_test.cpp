@@ -106,6 +106,36 @@ TEST_F(Window1Test, NewEventGoesBehindTheSelectedEvent) {
   EXPECT_TRUE(list->topLevelItem(0)->child(1)->isSelected());
 }
 
+// The row at the top of the list's visible area.
+QTreeWidgetItem* TopVisibleRow(QTreeWidget* list) {
+  return list->itemAt(QPoint(list->viewport()->width() / 2, 1));
+}
+
+TEST_F(Window1Test, InsertingScrollsTheSelectedRowToTheThirdVisibleRow) {
+  Window1& window = Open();
+  QTreeWidget* list = window.EventListbox();
+  for (int i = 0; i < 60; ++i) Find<QPushButton>("B_WriteFrame")->click();
+  // Nothing selected: the last row shows.
+  EXPECT_NE(TopVisibleRow(list), list->topLevelItem(0));
+  EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->topLevelItem(59))));
+
+  // Rows are counted as shown: the expanded event above the selection shows its child rows.
+  list->topLevelItem(24)->setExpanded(true);
+  list->topLevelItem(25)->setSelected(true);
+  Find<QPushButton>("B_PingFrame")->click();
+  ASSERT_TRUE(list->topLevelItem(26)->isSelected());
+  EXPECT_EQ(TopVisibleRow(list), list->topLevelItem(24)->child(2));
+
+  // A child row selected: the new event stays last and the child row is the third visible row.
+  list->clearSelection();
+  list->topLevelItem(24)->setExpanded(false);
+  list->topLevelItem(10)->setExpanded(true);
+  list->topLevelItem(10)->child(1)->setSelected(true);
+  Find<QPushButton>("B_ReadFrame")->click();
+  EXPECT_EQ(list->topLevelItem(61)->text(2), "READ");
+  EXPECT_EQ(TopVisibleRow(list), list->topLevelItem(10));
+}
+
 TEST_F(Window1Test, ExpandingAnEventShowsItsParametersThenItsFrames) {
   Window1& window = Open();
   QTreeWidget* list = window.EventListbox();

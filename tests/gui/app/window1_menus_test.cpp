@@ -6,6 +6,8 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
 #include <fstream>
 
 #include "gui/menus/menu_table.h"
@@ -132,6 +134,26 @@ TEST_F(Window1Test, CommandsThatExistAreEnabledAndTheOthersStayVisibleButDisable
   }
   EXPECT_FALSE(window.RunMenuCommand("menuFileLoad"));
   EXPECT_TRUE(window.RunMenuCommand("EditExpendAll"));
+}
+
+TEST_F(Window1Test, ExitClosesTheWindowThroughItsSavePrompt) {
+  Window1& window = Open();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.findChild<QPushButton*>("B_WriteFrame")->click();
+  QAction* exit = FindMenuItem(window.menuBar(), "FileQuit");
+  ASSERT_NE(exit, nullptr);
+  EXPECT_FALSE(window.RunMenuCommand("FileQuit")) << "no command of the window takes Exit";
+
+  dialogs_.answer = UserDialogs::SaveChoice::Cancel;
+  exit->trigger();
+  EXPECT_EQ(dialogs_.questions.size(), 1u);
+  EXPECT_TRUE(window.isVisible());
+
+  dialogs_.answer = UserDialogs::SaveChoice::DontSave;
+  exit->trigger();
+  EXPECT_EQ(dialogs_.questions.size(), 2u);
+  EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(Window1Test, OpenRecentIsEmptyWithoutAListFileAndFilledFromOne) {
