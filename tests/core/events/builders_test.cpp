@@ -8,6 +8,7 @@
 #include "../test_support.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"
+#include "core/model/stream.h"
 #include "core/model/window1_state.h"
 
 namespace corvalis {
@@ -327,81 +328,101 @@ void ExpectEvent(const MsgEvent& event, const BuilderCase& c) {
   }
 }
 
+// A two-channel stream in each of the sets A to D: a builder that ran the
+// macro expansion where its type does not would then change the new event
+// (a Start Stream would show the stream's channels).
+void StockLibrary() {
+  for (size_t set = 0; set < 4; ++set) {
+    auto& collection = *Module1.Streams[set];
+    auto stream = std::make_shared<Stream>();
+    stream->iNbrOfChannels = 2;
+    stream->fSampleRate = 48;
+    collection.DataStream.push_back(stream);
+    collection.iNumberOfStream = static_cast<int64_t>(collection.DataStream.size());
+    collection.iBusFrequency = 12288000;
+  }
+}
+
 TEST(EventBuilders, EveryBuilderMakesItsEventAndAnnouncesIt) {
   ASSERT_EQ(Cases().size(), 26u);
-  for (const BuilderCase& c : Cases()) {
-    SCOPED_TRACE(c.builderName);
-    test_support::ResetSharedState();  // empty stream sets, templates
-    Window1State w;
+  for (const bool stocked : {false, true}) {
+    for (const BuilderCase& c : Cases()) {
+      SCOPED_TRACE(c.builderName);
+      SCOPED_TRACE(stocked ? "stocked stream library" : "empty stream library");
+      test_support::ResetSharedState();  // empty stream sets, templates
+      if (stocked) StockLibrary();
+      Window1State w;
 
-    // What the main window would see when it is told about the new event.
-    struct Announcement {
-      int64_t index;
-      int64_t count;
-      MsgEvent snapshot;
-    };
-    std::vector<Announcement> announced;
-    Messages.OnEventAdded = [&announced](int64_t index) {
-      Announcement a{index, Messages.EventItemCount, {}};
-      if (index >= 0 && index < static_cast<int64_t>(Messages.EventList.size())) {
-        a.snapshot.CopyFrom(*Messages.EventList[static_cast<size_t>(index)]);
+      // What the main window would see when it is told about the new event.
+      struct Announcement {
+        int64_t index;
+        int64_t count;
+        MsgEvent snapshot;
+      };
+      std::vector<Announcement> announced;
+      Messages.OnEventAdded = [&announced](int64_t index) {
+        Announcement a{index, Messages.EventItemCount, {}};
+        if (index >= 0 && index < static_cast<int64_t>(Messages.EventList.size())) {
+          a.snapshot.CopyFrom(*Messages.EventList[static_cast<size_t>(index)]);
+        }
+        announced.push_back(std::move(a));
+      };
+
+      const std::shared_ptr<MsgEvent> first = (Messages.*c.builder)(w);
+      const std::shared_ptr<MsgEvent> second = (Messages.*c.builder)(w);
+
+      ASSERT_NE(first, nullptr);
+      ASSERT_NE(second, nullptr);
+      EXPECT_EQ(Messages.EventItemCount, 2);
+      ASSERT_EQ(Messages.EventList.size(), 2u);
+      EXPECT_EQ(Messages.EventList[0], first);
+      EXPECT_EQ(Messages.EventList[1], second);
+
+      ASSERT_EQ(announced.size(), 2u);
+      for (int64_t n = 0; n < 2; ++n) {
+        SCOPED_TRACE("announcement " + std::to_string(n));
+        EXPECT_EQ(announced[static_cast<size_t>(n)].index, n);
+        EXPECT_EQ(announced[static_cast<size_t>(n)].count, n + 1);
+        // Complete (and expanded) by the time the window hears of it.
+        ExpectEvent(announced[static_cast<size_t>(n)].snapshot, c);
       }
-      announced.push_back(std::move(a));
-    };
-
-    const std::shared_ptr<MsgEvent> first = (Messages.*c.builder)(w);
-    const std::shared_ptr<MsgEvent> second = (Messages.*c.builder)(w);
-
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(Messages.EventItemCount, 2);
-    ASSERT_EQ(Messages.EventList.size(), 2u);
-    EXPECT_EQ(Messages.EventList[0], first);
-    EXPECT_EQ(Messages.EventList[1], second);
-
-    ASSERT_EQ(announced.size(), 2u);
-    for (int64_t n = 0; n < 2; ++n) {
-      SCOPED_TRACE("announcement " + std::to_string(n));
-      EXPECT_EQ(announced[static_cast<size_t>(n)].index, n);
-      EXPECT_EQ(announced[static_cast<size_t>(n)].count, n + 1);
-      // Complete (and expanded) by the time the window hears of it.
-      ExpectEvent(announced[static_cast<size_t>(n)].snapshot, c);
-    }
-    {
-      SCOPED_TRACE("first");
-      ExpectEvent(*first, c);
-    }
-    {
-      SCOPED_TRACE("second");
-      ExpectEvent(*second, c);
-    }
-
-    // Two events of a type are independent of each other and of the templates.
-    ASSERT_NE(first, second);
-    first->ParameterValue[0] = "changed";
-    EXPECT_NE(second->ParameterValue[0], "changed");
-    for (size_t k = 0; k < first->Frames.size(); ++k) {
-      const auto& frame = first->Frames[k];
-      EXPECT_NE(frame, second->Frames[k]);
-      for (const auto* tpl : {Messages.DumWrite.get(), Messages.DumRead.get(), Messages.DumSSP.get(),
-                              Messages.DumPause.get(), Messages.DumPingCmd.get()}) {
-        EXPECT_NE(frame.get(), tpl);
+      {
+        SCOPED_TRACE("first");
+        ExpectEvent(*first, c);
       }
-      frame->ParameterValue[0] = "changed";
-      EXPECT_NE(second->Frames[k]->ParameterValue[0], "changed");
-    }
-    EXPECT_EQ(Messages.DumWrite->ParameterValue[0], "0");
-    EXPECT_EQ(Messages.DumWrite->ParameterValue[1], "0x0000");
-    EXPECT_EQ(Messages.DumWrite->ParameterValue[2], "0x00");
-    EXPECT_EQ(Messages.DumRead->ParameterValue[0], "0");
-    EXPECT_EQ(Messages.DumSSP->ParameterValue[0], "0");
-    EXPECT_EQ(Messages.DumPause->ParameterValue[0], "1");
-    EXPECT_EQ(Messages.DumPause->ParameterValue[1], "1 - Yes");
+      {
+        SCOPED_TRACE("second");
+        ExpectEvent(*second, c);
+      }
 
-    // Builders leave the edited flag to the insertion behind the selection.
-    EXPECT_EQ(w.flgScriptWasEdited, 0);
+      // Two events of a type are independent of each other and of the templates.
+      ASSERT_NE(first, second);
+      first->ParameterValue[0] = "changed";
+      EXPECT_NE(second->ParameterValue[0], "changed");
+      for (size_t k = 0; k < first->Frames.size(); ++k) {
+        const auto& frame = first->Frames[k];
+        EXPECT_NE(frame, second->Frames[k]);
+        for (const auto* tpl : {Messages.DumWrite.get(), Messages.DumRead.get(), Messages.DumSSP.get(),
+                                Messages.DumPause.get(), Messages.DumPingCmd.get()}) {
+          EXPECT_NE(frame.get(), tpl);
+        }
+        frame->ParameterValue[0] = "changed";
+        EXPECT_NE(second->Frames[k]->ParameterValue[0], "changed");
+      }
+      EXPECT_EQ(Messages.DumWrite->ParameterValue[0], "0");
+      EXPECT_EQ(Messages.DumWrite->ParameterValue[1], "0x0000");
+      EXPECT_EQ(Messages.DumWrite->ParameterValue[2], "0x00");
+      EXPECT_EQ(Messages.DumRead->ParameterValue[0], "0");
+      EXPECT_EQ(Messages.DumSSP->ParameterValue[0], "0");
+      EXPECT_EQ(Messages.DumPause->ParameterValue[0], "1");
+      EXPECT_EQ(Messages.DumPause->ParameterValue[1], "1 - Yes");
+
+      // Builders leave the edited flag to the insertion behind the selection.
+      EXPECT_EQ(w.flgScriptWasEdited, 0);
+    }
   }
   Messages.reset();
+  Module1.reset();
 }
 
 TEST(EventBuilders, BuilderWithoutObserverStillAppends) {
