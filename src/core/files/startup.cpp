@@ -59,6 +59,7 @@ OpenSequenceResult OpenSequence(Window1State& w, const StartupPaths& paths) {
 
   AddConnectorPortRows();
   InitVariables(w);
+  DerivePCMClockValues(w);
   return result;
 }
 
@@ -135,6 +136,7 @@ int64_t NewEventList(Window1State& w) {
   ResetAllArray();
   AddConnectorPortRows();
   InitVariables(w);
+  DerivePCMClockValues(w);
   w.FileToSave.clear();
   return 0;
 }

@@ -36,11 +36,10 @@ struct OpenSequenceResult {
 // built-in tags; the configuration file; the maker's message file path; the
 // message files; the VCD output off; the recent-files list; the
 // modification date and then the creation date (now); the input-port and
-// output-port rows of the generator stream list; and the default generator
-// settings (iPCMFreq and iPCMDivider keep their values until an entry of
-// their menu is selected). Missing files keep their defaults; nothing is
-// written or created. The window then shows the stream rows, the
-// recent-files submenu and the settings.
+// output-port rows of the generator stream list; the default generator
+// settings; and the PCM clock values that agree with their menus. Missing
+// files keep their defaults; nothing is written or created. The window then
+// shows the stream rows, the recent-files submenu and the settings.
 OpenSequenceResult OpenSequence(Window1State& w, const StartupPaths& paths);
 
 // The generator settings take their defaults (levels 1800, 1800 and 3300 mV,
@@ -67,8 +66,8 @@ int64_t PCMFreqOfPosition(int64_t position);
 int64_t PCMDividerOfPosition(int64_t position);
 
 // Sets w.iPCMFreq from w.iPCMSampleRate and w.iPCMDivider from
-// w.iPCMClockDiv, as selecting those menu entries does. A position outside
-// its menu leaves its value as it was.
+// w.iPCMClockDiv, so that both agree with what their menus show. A
+// position outside its menu leaves its value as it was.
 void DerivePCMClockValues(Window1State& w);
 
 // A new input-port ("Set PDM Input Port") or output-port ("Set PDM Output
@@ -80,9 +79,9 @@ void AddConnectorPortRows();
 
 // The core of a new event list: empties the event list, the script, the
 // stream-library sets, the generator stream list and the device library;
-// adds the two port rows; resets the generator settings and clears
-// FileToSave, so that the title reads MainWindowTitle alone.
-// flgScriptWasEdited, iPCMFreq, iPCMDivider and the other fields stay.
+// adds the two port rows; resets the generator settings (and the PCM clock
+// values with them) and clears FileToSave, so that the title reads
+// MainWindowTitle alone. flgScriptWasEdited and the other fields stay.
 // Returns 0.
 int64_t NewEventList(Window1State& w);
 

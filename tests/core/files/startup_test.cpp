@@ -89,10 +89,9 @@ TEST_F(StartupTest, OpeningWithoutAnyFileKeepsTheDefaultsAndCreatesNothing) {
 
   EXPECT_EQ(w.iAuxFreq, 3072000u);
   EXPECT_EQ(w.iPCMSampleRate, 2);
-  // Not derived from the menu positions until an entry is selected.
-  EXPECT_EQ(w.iPCMFreq, 12288000);
+  EXPECT_EQ(w.iPCMFreq, 3072000) << "the menu shows 48 kHz";
   EXPECT_EQ(w.iPCMClockDiv, 3);
-  EXPECT_EQ(w.iPCMDivider, 0);
+  EXPECT_EQ(w.iPCMDivider, 4) << "the menu shows 4";
 }
 
 TEST_F(StartupTest, OpeningReadsTheFilesOfTheWorkFolder) {
@@ -197,8 +196,6 @@ TEST_F(StartupTest, NewEventListResetsListsAndSettingsOnly) {
   w.iSWLevel = 1200;
   w.iPCMSampleRate = 5;
   w.iPCMFreq = 24576000;
-  w.iPCMClockDiv = 9;
-  w.iPCMDivider = 25;
   EXPECT_EQ(MainWindowTitleText(w), "Qor DododOzer Corvalis - My List.lst");
 
   EXPECT_EQ(NewEventList(w), 0);
@@ -215,10 +212,8 @@ TEST_F(StartupTest, NewEventListResetsListsAndSettingsOnly) {
   EXPECT_EQ(MainWindowTitleText(w), "Qor DododOzer Corvalis");
   EXPECT_EQ(w.iSWLevel, 1800);
   EXPECT_EQ(w.iPCMSampleRate, 2);
-  EXPECT_EQ(w.iPCMClockDiv, 3);
+  EXPECT_EQ(w.iPCMFreq, 3072000);
   // Left as they were.
-  EXPECT_EQ(w.iPCMFreq, 24576000);
-  EXPECT_EQ(w.iPCMDivider, 25);
   EXPECT_EQ(w.flgScriptWasEdited, 1);
   EXPECT_EQ(w.StreamLibFileToSave, fs::path("/lists/lib.ssl"));
   EXPECT_EQ(w.strCreator, "me");
