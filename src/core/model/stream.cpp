@@ -156,6 +156,8 @@ std::vector<uint32_t>& Stream::BuildChannel(std::vector<uint32_t>& frameWords, i
         const bool last = (p < kLastMapIndex) && iBitMap[static_cast<std::size_t>(p + 1)] != code;
         uint32_t& word = frameWords[static_cast<std::size_t>(s)];
         const bool collision = word != 0;
+        // The code keeps to its six bits: a group code above 63 (sample set
+        // 4 and up) added whole would run into the flag and ID bits.
         word = (static_cast<uint32_t>(code) & sd::kCodeMask) | (first ? sd::kFirst : 0u) |
                (last ? sd::kLast : 0u) | idBits | (collision ? sd::kCollision : 0u) |
                (static_cast<uint32_t>(static_cast<uint64_t>(window) & 0xFFFFu) << sd::kWindowShift);
