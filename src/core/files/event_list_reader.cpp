@@ -528,6 +528,8 @@ bool NameIs(const std::string& name, const char* expected) {
 // data went in can put everything back.
 struct LiveBackup {
   GeneratorSettings settings;
+  int64_t iPCMFreq = 0;
+  int64_t iPCMDivider = 0;
   int64_t iInsertPing = 0;
   int64_t iInsertSSP = 0;
   std::string strPingFrame;
@@ -538,6 +540,8 @@ struct LiveBackup {
   static LiveBackup Take(const Window1State& w) {
     LiveBackup b;
     b.settings = GeneratorSettings::From(w);
+    b.iPCMFreq = w.iPCMFreq;
+    b.iPCMDivider = w.iPCMDivider;
     b.iInsertPing = w.iInsertPing;
     b.iInsertSSP = w.iInsertSSP;
     b.strPingFrame = w.strPingFrame;
@@ -549,6 +553,8 @@ struct LiveBackup {
 
   void Restore(Window1State& w) const {
     settings.ApplyTo(w);
+    w.iPCMFreq = iPCMFreq;
+    w.iPCMDivider = iPCMDivider;
     w.iInsertPing = iInsertPing;
     w.iInsertSSP = iInsertSSP;
     w.strPingFrame = strPingFrame;
@@ -567,7 +573,12 @@ void Commit(Window1State& w, const std::filesystem::path& file, bool append, Sta
   const LiveBackup backup = LiveBackup::Take(w);
   const int64_t base = append ? static_cast<int64_t>(Messages.EventList.size()) : 0;
   try {
-    if (staged.settingsRead) staged.settings.ApplyTo(w);
+    if (staged.settingsRead) {
+      staged.settings.ApplyTo(w);
+      // The file keeps only the menu positions of the PCM sample rate and MCLK divider: the
+      // bit clock and divider follow them, before any expansion reads them.
+      DerivePCMClockValues(w);
+    }
     if (staged.contentsRead) Messages.SetContent(std::move(staged.contents));
     if (staged.setsRead) {
       for (size_t s = 0; s < 4; ++s) Module1.Streams[s] = std::move(staged.sets[s]);

@@ -570,6 +570,9 @@ TEST_F(EventListReaderTest, CurrentRevisionReadsEveryLine) {
   EXPECT_EQ(w_.iPCMClockMode, 1);
   EXPECT_EQ(w_.iPCMSampleRate, 0);
   EXPECT_EQ(w_.iPCMClockDiv, 3);
+  // The bit clock and MCLK divider follow the loaded menu positions ("12" kHz and "4").
+  EXPECT_EQ(w_.iPCMFreq, 768000);
+  EXPECT_EQ(w_.iPCMDivider, 4);
   EXPECT_EQ(w_.flgPxMOTrack, 1);
   EXPECT_EQ(w_.iTrackAddress, 11);
   EXPECT_EQ(w_.iTrackPort, 6);
