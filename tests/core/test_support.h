@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/files/support_text_file.h"
+#include "core/model/device.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"
 #include "core/model/startup_state.h"
@@ -31,6 +33,24 @@ namespace corvalis::test_support {
 
 // Messages and Module1 as the program opens them: reset, then the four empty
 // stream-library sets and the template events built.
+// The device library as text, one line per device, port, register and bit
+// field, for tests that compare the library before and after an operation.
+inline void DumpDevices(std::ostream& o) {
+  for (const auto& d : Module1.Devices) {
+    o << " device [" << d->Name << "] [" << d->Logo << "] " << int(d->SCP_DevID_0) << ' '
+      << int(d->SCP_DevID_1) << ' ' << int(d->SCP_DevID_2) << ' ' << int(d->SCP_DevID_3) << ' '
+      << int(d->SCP_DevID_4) << ' ' << int(d->SCP_DevID_5) << '\n';
+    for (const auto& p : d->Ports) o << "  port [" << p->Name << "] [" << p->Logo << "] " << p->ID << '\n';
+    for (const auto& r : d->Registers) {
+      o << "  register [" << r->Name << "] " << r->Address << " [" << r->RW << "]\n";
+      for (size_t k = 0; k < r->BitFieldName.size(); ++k) {
+        o << "   field [" << r->BitFieldName[k] << "] " << int(r->BitFieldStartBit[k]) << ' '
+          << int(r->BitFieldStopBit[k]) << '\n';
+      }
+    }
+  }
+}
+
 inline void ResetSharedState() {
   Messages.reset();
   Module1.reset();

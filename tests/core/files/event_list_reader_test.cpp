@@ -95,19 +95,7 @@ std::string Dump(const Window1State& w) {
     }
   }
   o << "devices " << Module1.Devices.size() << '\n';
-  for (const auto& d : Module1.Devices) {
-    o << " device " << d->Name << '|' << d->Logo << '|' << int(d->SCP_DevID_0) << ' ' << int(d->SCP_DevID_1)
-      << ' ' << int(d->SCP_DevID_2) << ' ' << int(d->SCP_DevID_3) << ' ' << int(d->SCP_DevID_4) << ' '
-      << int(d->SCP_DevID_5) << '\n';
-    for (const auto& p : d->Ports) o << "  port " << p->Name << '|' << p->Logo << '|' << p->ID << '\n';
-    for (const auto& r : d->Registers) {
-      o << "  register " << r->Name << '|' << r->Address << '|' << r->RW << '\n';
-      for (size_t k = 0; k < r->BitFieldName.size(); ++k) {
-        o << "   field " << r->BitFieldName[k] << ' ' << int(r->BitFieldStartBit[k]) << ' '
-          << int(r->BitFieldStopBit[k]) << '\n';
-      }
-    }
-  }
+  test_support::DumpDevices(o);
   return o.str();
 }
 
