@@ -17,8 +17,7 @@
 
 #include "core/files/support_text_file.h"
 #include "core/model/device.h"
-#include "core/model/messages.h"
-#include "core/model/module1.h"
+#include "core/model/session.h"
 #include "core/model/startup_state.h"
 
 #ifdef __linux__
@@ -31,12 +30,10 @@
 
 namespace corvalis::test_support {
 
-// Messages and Module1 as the program opens them: reset, then the four empty
-// stream-library sets and the template events built.
 // The device library as text, one line per device, port, register and bit
 // field, for tests that compare the library before and after an operation.
-inline void DumpDevices(std::ostream& o) {
-  for (const auto& d : Module1.Devices) {
+inline void DumpDevices(std::ostream& o, const Module1Module& module1) {
+  for (const auto& d : module1.Devices) {
     o << " device [" << d->Name << "] [" << d->Logo << "] " << int(d->SCP_DevID_0) << ' '
       << int(d->SCP_DevID_1) << ' ' << int(d->SCP_DevID_2) << ' ' << int(d->SCP_DevID_3) << ' '
       << int(d->SCP_DevID_4) << ' ' << int(d->SCP_DevID_5) << '\n';
@@ -51,21 +48,22 @@ inline void DumpDevices(std::ostream& o) {
   }
 }
 
-inline void ResetSharedState() {
-  Messages.reset();
-  Module1.reset();
-  InitSharedState(".");
+// A new program state as the program opens it: the four empty
+// stream-library sets, the template events and the colour table built.
+inline Session OpenedSession() {
+  Session s;
+  InitSharedState(s, ".");
+  return s;
 }
 
-// A test that starts from ResetSharedState and leaves Messages and Module1
-// reset.
+// A test with a program state of its own, as the program opens it. Its
+// parts go by the names that the program's code uses for them.
 class SharedStateTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSharedState(); }
-  void TearDown() override {
-    Messages.reset();
-    Module1.reset();
-  }
+  Session s = OpenedSession();
+  MessagesModule& Messages = s.Messages;
+  Module1Module& Module1 = s.Module1;
+  Window1State& Window1 = s.Window1;
 };
 
 inline std::string ReadFileBytes(const std::filesystem::path& file) {

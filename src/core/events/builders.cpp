@@ -1,61 +1,208 @@
-// The event builders: one per event type of the event list. Each makes a new
-// event with its type's vocabulary, appends it to the event list and tells
-// the main window about it.
+// The event types and their builder: one table row per event type of the
+// event list.
+#include <array>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/model/messages.h"
-#include "core/model/window1_state.h"
+#include "core/events/event_types.h"
+#include "core/generation/macro_expansion.h"
+#include "core/model/session.h"
+#include "core/model/text.h"
 
 namespace corvalis {
 
 namespace {
 
-struct Parameter {
-  std::string name;
-  std::string value;
-  int64_t edit = 1;  // 1 typed value, 0 chosen from a list
-};
+using P = EventParameter;
+using T = TemplateFrame;
 
-enum class Template { Write, Read, SSP, Pause };
-
-struct EventType {
-  std::string name;
-  std::string code;
-  int64_t parameterCount = 0;
-  // Written from index 0 upward; may reach beyond parameterCount.
-  std::vector<Parameter> parameters{};
-  // One new frame per entry, a copy of that template.
-  std::vector<Template> frames{};
-  // Runs the macro expansion on the new event before it is announced.
-  bool expand = false;
-};
-
-// "Channel 1 (Ch1)" to "Channel 8 (Ch8)", all with the same value.
-void AddChannels(std::vector<Parameter>& parameters, const std::string& value) {
+// Parameters followed by "Channel 1 (Ch1)" to "Channel 8 (Ch8)", all with the same value.
+std::vector<P> WithChannels(std::vector<P> parameters, const std::string& value) {
   for (int k = 1; k <= 8; ++k) {
     const std::string number = std::to_string(k);
     parameters.push_back({"Channel " + number + " (Ch" + number + ")", value, 1});
   }
+  return parameters;
 }
 
-const Frame& TemplateFrame(const MessagesModule& messages, Template which) {
+std::vector<P> EnumerationParameters() {
+  std::vector<P> parameters = {{"Device Address (DA)", "1 - Device 1"}, {"Group ID (GID)", "0 - None"}};
+  for (int k = 0; k <= 5; ++k) parameters.push_back({"DevID_" + std::to_string(k), "0x00", 1});
+  return parameters;
+}
+
+std::vector<T> EnumerationFrames() {
+  std::vector<T> frames(6, T::Read);
+  frames.push_back(T::Write);
+  return frames;
+}
+
+std::vector<EventType> BuildTable() {
+  using K = EventKind;
+  return {
+      // ---- Bus commands and comment ----
+      {K::Write, "WRITE", "F_Write", "B_WriteFrame", "1", 3,
+       {{"Device Address (DA)", "0 - Not Enumerated"}, {"Register Address (RA)", "0x0000"},
+        {"Register Data (D)", "0x00"}}},
+      {K::Read, "READ", "F_Read", "B_ReadFrame", "1", 3,
+       {{"Device Address (DA)", "0 - Not Enumerated"}, {"Register Address (RA)", "0x0000"},
+        {"Clash Data (CD)", "0x00"}}},
+      {K::Ping, "PING", "F_Ping", "B_PingFrame", "1", 3,
+       {{"Stream Sync Point (SSP)", "0 - No"}, {"Bus Request (BREQ)", "0 - No"}, {"Bus Release (BREL)", "0 - No"}}},
+      {K::UserDefined, "USER DEFINED", "F_UserDef", "B_UserFrame", "1", 3,
+       {{"Opcode (CODE)", "1"}, {"Reserved 1 (RSV1)", "0"}, {"Reserved 2 (RSV2)", "0"}}},
+      {K::Comment, "Comment", "F_AddComment", "B_COMMENT", "4", 1, {{"Text", ""}}},
+      // ---- Raw frame: entries 10 and 11 (the forced flags of ROW and COL) stay empty ----
+      {K::FrameStart, "Frame Start", "F_FrameBegin", "B_FrameStart", "2", 10,
+       {{"Repeat", "1"},
+        {"Row Control (ROW)", "0 - 48 Rows"},
+        {"Column Control (COL)", "0 - 2 Columns"},
+        {"Ping Request (PREQ)", "0 - No"},
+        {"Static Sync (SS)", "0xB1"},
+        {"Select PHY (PHY)", "Repeat - previous value", 0},
+        {"Dynamic Sync (DS)", "Valid"},
+        {"Parity (P)", "Valid", 0},
+        {"Negative Acknowledgment (NAK)", "0 - No"},
+        {"Positive Acknowledgment (ACK)", "0 - No"}}},
+      // ---- Sequencer and SSP ----
+      {K::LoopBegin, "Loop Begin", "F_LoopBegin", "B_LoopBegin", "6", 1, {{"Repeat (CNT)", "1"}}},
+      {K::LoopEnd, "Loop End", "F_LoopEnd", "B_LoopEnd", "6", 0, {}},
+      {K::Reset, "RESET", "F_BusReset", "B_Reset", "6", 1, {{"Number of clock cycles (NBC)", "2048"}}},
+      {K::ClockPause, "Clock Pause", "F_ClockPause", "B_ClockPause", "6", 2,
+       {{"Restart Delay in frames (RD)", "1"}, {"Stopping Frame (SF)", "0 - No"}}},
+      {K::SetSSP, "Set SSP", "F_SetSSP", "B_SetSSP", "7", 1, {{"Period (P)", "0"}}},
+      // ---- Generator actions ----
+      {K::DataLineError, "Data Line Error", "F_InsertError", "B_DataLineError", "3", 3,
+       {{"From BitSlot", "0"}, {"To BitSlot", "0"}, {"BitSlot Value", "0"}}},
+      // The eight channel entries lie behind the count; the count grows to the
+      // chosen stream's channel count + 1 once a stream is chosen.
+      {K::StartStream, "Start Stream", "F_StartStream", "B_StartStream", "3", 1,
+       WithChannels({{"Stream Definition", "None"}}, "1 - Activate")},
+      {K::StopStream, "Stop Stream", "F_StopStream", "B_StopStream", "3", 1, {{"Stream Definition", "None"}}},
+      {K::PDMEnable, "PDM Enable", "F_SetPDM", "B_SetPDM", "3", 1, {{"PDM Interface Status (PDM)", "1 - Enabled"}}},
+      // ---- Frame shape, data port and enumeration macros ----
+      {K::SetFrameShape, "SET FRAME SHAPE", "F_SetFrameShape", "B_SetFrameShape", "5", 5,
+       {{"Device Address (DA)", "15 - Broadcast"},
+        {"Select Bank (BSEL)", "0 - Bank 0"},
+        {"Row Control (ROW)", "0 - 48 rows"},
+        {"Column Control (COL)", "0 - 2 columns"},
+        {"SSP Period (P)", "0"}},
+       {T::Write, T::SSP},
+       true},
+      // The frames keep the template's values until the expansion runs on the
+      // event after a parameter change.
+      {K::ConfigureDataPort, "CONFIGURE DATA PORT", "F_DataPortSetup", "B_ConfigDataPort", "5", 8,
+       {{"Device Address (DA)", "1 - Device 1"},
+        {"Data Port (DP)", "1 - Data Port 1"},
+        {"Select Bank (BSEL)", "0 - Bank 0"},
+        {"Data Lane (L)", "0 - Primary Data Lane 0"},
+        {"Stream Definition (S)", "None"},
+        {"Next Invert Bank (INV)", "0 - Current Bank"},
+        {"Port Data Mode (MODE)", "0 - Normal"},
+        {"Port Direction (DIR)", "0 - Source or Undefined"}},
+       std::vector<T>(10, T::Write)},
+      {K::DeviceEnumeration, "DEVICE ENUMERATION", "F_DeviceEnumeration", "B_DeviceEnum", "5", 8,
+       EnumerationParameters(), EnumerationFrames(), true},
+      // ---- Channel and message macros ----
+      {K::PrepareChannels, "PREPARE CHANNELS", "F_PrepareChannels", "B_PrepareChannels", "5", 10,
+       WithChannels({{"Device Address (DA)", "1 - Device 1"}, {"Data Port (DP)", "1 - Date Port 1"}},
+                    "0 - Deactivate"),
+       {T::Write},
+       true},
+      // The frame keeps the template's values until the expansion runs on the
+      // event after a parameter change.
+      {K::ConfigureChannels, "CONFIGURE CHANNELS", "F_ConfigureChannels", "B_ConfigureChannels", "5", 11,
+       WithChannels({{"Device Address (DA)", "1 - Device 1"},
+                     {"Data Port (DP)", "1 - Date Port 1"},
+                     {"Select Bank (BSEL)", "0 - Bank 0"}},
+                    "0 - Deactivate"),
+       {T::Write}},
+      // The frame keeps the template's values until a message is chosen.
+      {K::SendMessage, "SEND MESSAGE", "F_SendMessage", "B_SendMessage", "5", 1, {{"Message Text", "", 0}},
+       {T::Write}},
+      // ---- Page and clock macros ----
+      {K::SetPageAddress, "SET PAGE ADDRESS", "F_SetPageAddress", "B_SetPageAddress", "5", 2,
+       {{"Device Address (DA)", "1 - Device 1"}, {"Page Address (Addr)", "0x0000"}},
+       {T::Write, T::Write},
+       true},
+      {K::PrepareClockStop, "PREPARE CLOCK STOP", "F_PrepareClockStop", "B_PrepareClockStop", "5", 1,
+       {{"Clock Stop Mode (M)", "0 - ClockStopMode0"}},
+       {T::Write},
+       true},
+      // The restart delay is stored at entry 0 but hidden by the count of 0; the
+      // expansion copies it into the Clock Pause frame.
+      {K::ActivateClockStop, "ACTIVATE CLOCK STOP", "F_ActivateClockStop", "B_ActivateClockStop1", "5", 0,
+       {{"Restart Delay in frames (RD)", "0", 0}},
+       {T::Write, T::Pause},
+       true},
+      {K::SetPcmoClock, "SET PCMO CLOCK", "F_SetPcmoClock", "B_SetPcmoClk", "5", 2,
+       {{"Stream Definition (S)", "None"}, {"Select Bank (BSEL)", "0 - Bank 0"}},
+       std::vector<T>(4, T::Write),
+       true},
+      {K::ChangeClockGear, "CHANGE CLOCK GEAR", "F_ChangeClockGear", "B_ChangeClockGear", "5", 1,
+       {{"Bus Frequency Divider (CG)", "1 - Nominal Frequency", 0}},
+       {T::Write},
+       true},
+  };
+}
+
+const std::vector<EventType>& Table() {
+  static const std::vector<EventType> table = [] {
+    std::vector<EventType> rows = BuildTable();
+    // The table is kept in the order of EventKind, so a kind is its row.
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (static_cast<size_t>(rows[i].kind) != i) throw std::logic_error("event type table out of order");
+    }
+    return rows;
+  }();
+  return table;
+}
+
+const Frame& TemplateOf(const MessagesModule& messages, TemplateFrame which) {
   switch (which) {
-    case Template::Read:
+    case TemplateFrame::Read:
       return *messages.DumRead;
-    case Template::SSP:
+    case TemplateFrame::SSP:
       return *messages.DumSSP;
-    case Template::Pause:
+    case TemplateFrame::Pause:
       return *messages.DumPause;
-    case Template::Write:
+    case TemplateFrame::Write:
       break;
   }
   return *messages.DumWrite;
 }
 
-std::shared_ptr<MsgEvent> Build(MessagesModule& messages, Window1State& w, const EventType& type) {
+}  // namespace
+
+std::span<const EventType> EventTypes() {
+  return Table();
+}
+
+const EventType& EventTypeOf(EventKind kind) {
+  return Table().at(static_cast<size_t>(kind));
+}
+
+EventKind EventKindOf(const std::string& name) {
+  for (const EventType& type : Table()) {
+    if (type.name == name) return type.kind;
+  }
+  return EventKind::Unknown;
+}
+
+EventKind EventKindOfFileName(const std::string& name) {
+  const std::string upper = Upper(name);
+  for (const EventType& type : Table()) {
+    if (Upper(type.name) == upper) return type.kind;
+  }
+  return EventKind::Unknown;
+}
+
+std::shared_ptr<MsgEvent> AddNewEvent(Session& s, EventKind kind) {
+  const EventType& type = EventTypeOf(kind);
+  MessagesModule& messages = s.Messages;
   // The templates are built at start-up; make sure they exist all the same.
   if (!messages.DumWrite || !messages.DumRead || !messages.DumSSP || !messages.DumPause) {
     messages.BuildTemplates();
@@ -69,274 +216,23 @@ std::shared_ptr<MsgEvent> Build(MessagesModule& messages, Window1State& w, const
     event->ParameterValue[i] = type.parameters[i].value;
     event->ParameterEdit[i] = type.parameters[i].edit;
   }
-  for (Template which : type.frames) {
+  for (TemplateFrame which : type.frames) {
     auto frame = std::make_shared<Frame>(std::string());
-    frame->CopyFrom(TemplateFrame(messages, which));
+    frame->CopyFrom(TemplateOf(messages, which));
     event->AddFrame(std::move(frame));
   }
 
   const int64_t index = messages.AddEvent(event);
   if (type.expand) {
     try {
-      w.SetMacroParameters(index);
+      SetMacroParameters(s, index);
     } catch (...) {
       // Leave the event list as it was.
       messages.RemoveEvent(index);
       throw;
     }
   }
-
-  const auto observer = messages.OnEventAdded;
-  if (observer) observer(index);
   return event;
-}
-
-}  // namespace
-
-// ---- Bus commands and comment ----
-
-std::shared_ptr<MsgEvent> MessagesModule::F_Write(Window1State& w) {
-  return Build(*this, w,
-               {"WRITE",
-                "1",
-                3,
-                {{"Device Address (DA)", "0 - Not Enumerated"},
-                 {"Register Address (RA)", "0x0000"},
-                 {"Register Data (D)", "0x00"}}});
-}
-
-std::shared_ptr<MsgEvent> MessagesModule::F_Read(Window1State& w) {
-  return Build(*this, w,
-               {"READ",
-                "1",
-                3,
-                {{"Device Address (DA)", "0 - Not Enumerated"},
-                 {"Register Address (RA)", "0x0000"},
-                 {"Clash Data (CD)", "0x00"}}});
-}
-
-std::shared_ptr<MsgEvent> MessagesModule::F_Ping(Window1State& w) {
-  return Build(*this, w,
-               {"PING",
-                "1",
-                3,
-                {{"Stream Sync Point (SSP)", "0 - No"},
-                 {"Bus Request (BREQ)", "0 - No"},
-                 {"Bus Release (BREL)", "0 - No"}}});
-}
-
-std::shared_ptr<MsgEvent> MessagesModule::F_UserDef(Window1State& w) {
-  return Build(*this, w,
-               {"USER DEFINED",
-                "1",
-                3,
-                {{"Opcode (CODE)", "1"}, {"Reserved 1 (RSV1)", "0"}, {"Reserved 2 (RSV2)", "0"}}});
-}
-
-std::shared_ptr<MsgEvent> MessagesModule::F_AddComment(Window1State& w) {
-  return Build(*this, w, {"Comment", "4", 1, {{"Text", ""}}});
-}
-
-// ---- Raw frame ----
-
-std::shared_ptr<MsgEvent> MessagesModule::F_FrameBegin(Window1State& w) {
-  // Entries 10 and 11 (the forced flags of ROW and COL) stay empty.
-  return Build(*this, w,
-               {"Frame Start",
-                "2",
-                10,
-                {{"Repeat", "1"},
-                 {"Row Control (ROW)", "0 - 48 Rows"},
-                 {"Column Control (COL)", "0 - 2 Columns"},
-                 {"Ping Request (PREQ)", "0 - No"},
-                 {"Static Sync (SS)", "0xB1"},
-                 {"Select PHY (PHY)", "Repeat - previous value", 0},
-                 {"Dynamic Sync (DS)", "Valid"},
-                 {"Parity (P)", "Valid", 0},
-                 {"Negative Acknowledgment (NAK)", "0 - No"},
-                 {"Positive Acknowledgment (ACK)", "0 - No"}}});
-}
-
-// ---- Sequencer and SSP ----
-
-std::shared_ptr<MsgEvent> MessagesModule::F_LoopBegin(Window1State& w) {
-  return Build(*this, w, {"Loop Begin", "6", 1, {{"Repeat (CNT)", "1"}}});
-}
-
-std::shared_ptr<MsgEvent> MessagesModule::F_LoopEnd(Window1State& w) {
-  return Build(*this, w, {"Loop End", "6", 0, {}});
-}
-
-std::shared_ptr<MsgEvent> MessagesModule::F_BusReset(Window1State& w) {
-  return Build(*this, w, {"RESET", "6", 1, {{"Number of clock cycles (NBC)", "2048"}}});
-}
-
-std::shared_ptr<MsgEvent> MessagesModule::F_ClockPause(Window1State& w) {
-  return Build(
-      *this, w,
-      {"Clock Pause", "6", 2, {{"Restart Delay in frames (RD)", "1"}, {"Stopping Frame (SF)", "0 - No"}}});
-}
-
-std::shared_ptr<MsgEvent> MessagesModule::F_SetSSP(Window1State& w) {
-  return Build(*this, w, {"Set SSP", "7", 1, {{"Period (P)", "0"}}});
-}
-
-// ---- Generator actions ----
-
-std::shared_ptr<MsgEvent> MessagesModule::F_InsertError(Window1State& w) {
-  return Build(
-      *this, w,
-      {"Data Line Error", "3", 3, {{"From BitSlot", "0"}, {"To BitSlot", "0"}, {"BitSlot Value", "0"}}});
-}
-
-std::shared_ptr<MsgEvent> MessagesModule::F_StartStream(Window1State& w) {
-  // The eight channel entries lie behind the count; the count grows to the
-  // chosen stream's channel count + 1 once a stream is chosen.
-  EventType type{"Start Stream", "3", 1, {{"Stream Definition", "None"}}};
-  AddChannels(type.parameters, "1 - Activate");
-  return Build(*this, w, type);
-}
-
-std::shared_ptr<MsgEvent> MessagesModule::F_StopStream(Window1State& w) {
-  return Build(*this, w, {"Stop Stream", "3", 1, {{"Stream Definition", "None"}}});
-}
-
-std::shared_ptr<MsgEvent> MessagesModule::F_SetPDM(Window1State& w) {
-  return Build(*this, w, {"PDM Enable", "3", 1, {{"PDM Interface Status (PDM)", "1 - Enabled"}}});
-}
-
-// ---- Frame shape, data port and enumeration macros ----
-
-std::shared_ptr<MsgEvent> MessagesModule::F_SetFrameShape(Window1State& w) {
-  return Build(*this, w,
-               {"SET FRAME SHAPE",
-                "5",
-                5,
-                {{"Device Address (DA)", "15 - Broadcast"},
-                 {"Select Bank (BSEL)", "0 - Bank 0"},
-                 {"Row Control (ROW)", "0 - 48 rows"},
-                 {"Column Control (COL)", "0 - 2 columns"},
-                 {"SSP Period (P)", "0"}},
-                {Template::Write, Template::SSP},
-                true});
-}
-
-std::shared_ptr<MsgEvent> MessagesModule::F_DataPortSetup(Window1State& w) {
-  // The frames keep the template's values until the expansion runs on the
-  // event after a parameter change.
-  return Build(*this, w,
-               {"CONFIGURE DATA PORT",
-                "5",
-                8,
-                {{"Device Address (DA)", "1 - Device 1"},
-                 {"Data Port (DP)", "1 - Data Port 1"},
-                 {"Select Bank (BSEL)", "0 - Bank 0"},
-                 {"Data Lane (L)", "0 - Primary Data Lane 0"},
-                 {"Stream Definition (S)", "None"},
-                 {"Next Invert Bank (INV)", "0 - Current Bank"},
-                 {"Port Data Mode (MODE)", "0 - Normal"},
-                 {"Port Direction (DIR)", "0 - Source or Undefined"}},
-                std::vector<Template>(10, Template::Write),
-                false});
-}
-
-std::shared_ptr<MsgEvent> MessagesModule::F_DeviceEnumeration(Window1State& w) {
-  EventType type{"DEVICE ENUMERATION",
-                 "5",
-                 8,
-                 {{"Device Address (DA)", "1 - Device 1"}, {"Group ID (GID)", "0 - None"}},
-                 std::vector<Template>(6, Template::Read),
-                 true};
-  for (int k = 0; k <= 5; ++k) type.parameters.push_back({"DevID_" + std::to_string(k), "0x00", 1});
-  type.frames.push_back(Template::Write);
-  return Build(*this, w, type);
-}
-
-// ---- Channel and message macros ----
-
-std::shared_ptr<MsgEvent> MessagesModule::F_PrepareChannels(Window1State& w) {
-  EventType type{"PREPARE CHANNELS",
-                 "5",
-                 10,
-                 {{"Device Address (DA)", "1 - Device 1"}, {"Data Port (DP)", "1 - Date Port 1"}},
-                 {Template::Write},
-                 true};
-  AddChannels(type.parameters, "0 - Deactivate");
-  return Build(*this, w, type);
-}
-
-std::shared_ptr<MsgEvent> MessagesModule::F_ConfigureChannels(Window1State& w) {
-  // The frame keeps the template's values until the expansion runs on the
-  // event after a parameter change.
-  EventType type{"CONFIGURE CHANNELS",
-                 "5",
-                 11,
-                 {{"Device Address (DA)", "1 - Device 1"},
-                  {"Data Port (DP)", "1 - Date Port 1"},
-                  {"Select Bank (BSEL)", "0 - Bank 0"}},
-                 {Template::Write},
-                 false};
-  AddChannels(type.parameters, "0 - Deactivate");
-  return Build(*this, w, type);
-}
-
-std::shared_ptr<MsgEvent> MessagesModule::F_SendMessage(Window1State& w) {
-  // The frame keeps the template's values until a message is chosen.
-  return Build(*this, w, {"SEND MESSAGE", "5", 1, {{"Message Text", "", 0}}, {Template::Write}, false});
-}
-
-// ---- Page and clock macros ----
-
-std::shared_ptr<MsgEvent> MessagesModule::F_SetPageAddress(Window1State& w) {
-  return Build(*this, w,
-               {"SET PAGE ADDRESS",
-                "5",
-                2,
-                {{"Device Address (DA)", "1 - Device 1"}, {"Page Address (Addr)", "0x0000"}},
-                {Template::Write, Template::Write},
-                true});
-}
-
-std::shared_ptr<MsgEvent> MessagesModule::F_PrepareClockStop(Window1State& w) {
-  return Build(*this, w,
-               {"PREPARE CLOCK STOP",
-                "5",
-                1,
-                {{"Clock Stop Mode (M)", "0 - ClockStopMode0"}},
-                {Template::Write},
-                true});
-}
-
-std::shared_ptr<MsgEvent> MessagesModule::F_ActivateClockStop(Window1State& w) {
-  // The restart delay is stored at entry 0 but hidden by the count of 0; the
-  // expansion copies it into the Clock Pause frame.
-  return Build(*this, w,
-               {"ACTIVATE CLOCK STOP",
-                "5",
-                0,
-                {{"Restart Delay in frames (RD)", "0", 0}},
-                {Template::Write, Template::Pause},
-                true});
-}
-
-std::shared_ptr<MsgEvent> MessagesModule::F_SetPcmoClock(Window1State& w) {
-  return Build(*this, w,
-               {"SET PCMO CLOCK",
-                "5",
-                2,
-                {{"Stream Definition (S)", "None"}, {"Select Bank (BSEL)", "0 - Bank 0"}},
-                std::vector<Template>(4, Template::Write),
-                true});
-}
-
-std::shared_ptr<MsgEvent> MessagesModule::F_ChangeClockGear(Window1State& w) {
-  return Build(*this, w,
-               {"CHANGE CLOCK GEAR",
-                "5",
-                1,
-                {{"Bus Frequency Divider (CG)", "1 - Nominal Frequency", 0}},
-                {Template::Write},
-                true});
 }
 
 }  // namespace corvalis

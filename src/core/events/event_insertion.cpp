@@ -1,14 +1,14 @@
 #include "core/events/event_insertion.h"
 
-#include "core/model/messages.h"
-#include "core/model/window1_state.h"
+#include "core/model/session.h"
 
 namespace corvalis {
 
-int64_t MoveNewEventBehind(Window1State& w, int64_t selectedEvent) {
-  w.flgScriptWasEdited = 1;
+int64_t MoveNewEventBehind(Session& s, int64_t selectedEvent) {
+  s.Window1.flgScriptWasEdited = 1;
 
-  auto& list = Messages.EventList;
+  MessagesModule& messages = s.Messages;
+  auto& list = messages.EventList;
   const int64_t last = static_cast<int64_t>(list.size()) - 1;
   if (last < 0) return -1;
   if (selectedEvent < 0 || selectedEvent >= last) return last;

@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "core/files/support_text_file.h"
-#include "core/model/module1.h"
+#include "core/model/session.h"
 #include "core/model/text.h"
-#include "core/model/window1_state.h"
 
 namespace corvalis {
 
@@ -63,9 +62,9 @@ int64_t ItemCount(const fs::path& folder) {
 
 }  // namespace
 
-void SetDefaultAutomatorTags() {
+void SetDefaultAutomatorTags(Module1Module& module1) {
   for (size_t row = 0; row < kAutomatorRows; ++row) {
-    auto& cells = Module1.strAutomator[row];
+    auto& cells = module1.strAutomator[row];
     if (row < kDefaultTags.size()) {
       cells[0] = kDefaultTags[row].tag;
       cells[1] = kDefaultTags[row].value;
@@ -78,42 +77,47 @@ void SetDefaultAutomatorTags() {
   }
 }
 
-int64_t FileDefinitionLoad(Window1State& w, const fs::path& file) {
+FileResult FileDefinitionLoad(Session& s, const fs::path& file) {
   SupportTextFile in(file);
-  if (in.Status() == SupportFileStatus::kNotFound) return -4;
-  if (in.Status() != SupportFileStatus::kRead) return -2;
+  if (in.Status() == SupportFileStatus::kNotFound) return FileResult::kFileNotFound;
+  if (in.Status() != SupportFileStatus::kRead) return FileResult::kInvalidFormat;
+  Module1Module& m = s.Module1;
+  Window1State& w = s.Window1;
 
   for (size_t row = 0; row < kAutomatorRows; ++row) {
-    for (size_t column = 0; column < 3; ++column) Module1.strAutomator[row][column] = in.Next();
+    for (size_t column = 0; column < 3; ++column) m.strAutomator[row][column] = in.Next();
   }
-  if (!in.AtEnd()) w.flgAutomatorReplace = TruncatedValue(in.Next());
-  if (!in.AtEnd()) Module1.TemplateDir = FolderOfLine(in.Next());
-  if (!in.AtEnd()) Module1.TargetDir = FolderOfLine(in.Next());
-  if (!in.AtEnd()) w.flgAutomatorXML = TruncatedValue(in.Next());
+  if (!in.AtEnd()) w.flgAutomatorReplace = LeadingInteger(in.Next());
+  if (!in.AtEnd()) m.TemplateDir = FolderOfLine(in.Next());
+  if (!in.AtEnd()) m.TargetDir = FolderOfLine(in.Next());
+  if (!in.AtEnd()) w.flgAutomatorXML = LeadingInteger(in.Next());
 
-  if (!Module1.TemplateDir.empty()) {
-    if (IsFolder(Module1.TemplateDir)) {
-      Module1.TemplateDirItemCount = ItemCount(Module1.TemplateDir);
+  if (!m.TemplateDir.empty()) {
+    if (IsFolder(m.TemplateDir)) {
+      m.TemplateDirItemCount = ItemCount(m.TemplateDir);
     } else {
-      Module1.TemplateDir.clear();
-      Module1.TemplateDirItemCount = 0;
+      m.TemplateDir.clear();
+      m.TemplateDirItemCount = 0;
     }
   }
-  if (!Module1.TargetDir.empty() && !IsFolder(Module1.TargetDir)) Module1.TargetDir.clear();
-  return 0;
+  if (!m.TargetDir.empty() && !IsFolder(m.TargetDir)) m.TargetDir.clear();
+  m.flgAutomatorToSave = true;
+  return FileResult::kOk;
 }
 
-int64_t FileDefinitionSave(const Window1State& w, const fs::path& file) {
-  if (file.empty()) return 0;
+FileResult FileDefinitionSave(const Session& s, const fs::path& file) {
+  if (file.empty()) return FileResult::kOk;
+  const Module1Module& m = s.Module1;
+  const Window1State& w = s.Window1;
   std::vector<std::string> lines;
   lines.reserve(kAutomatorRows * 3 + 4);
   for (size_t row = 0; row < kAutomatorRows; ++row) {
     for (size_t column = 0; column < 3; ++column)
-      lines.push_back(SingleLine(Module1.strAutomator[row][column]));
+      lines.push_back(SingleLine(m.strAutomator[row][column]));
   }
   lines.push_back(std::to_string(w.flgAutomatorReplace));
-  lines.push_back(LineOfFolder(Module1.TemplateDir));
-  lines.push_back(LineOfFolder(Module1.TargetDir));
+  lines.push_back(LineOfFolder(m.TemplateDir));
+  lines.push_back(LineOfFolder(m.TargetDir));
   lines.push_back(std::to_string(w.flgAutomatorXML));
   return WriteSupportTextFile(file, lines);
 }

@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "core/files/file_result.h"
+
 namespace corvalis {
 
-struct Window1State;
+struct Session;
+struct Module1Module;
 
 // Rows of the automator table that the file holds.
 inline constexpr size_t kAutomatorRows = 51;
@@ -19,7 +22,7 @@ inline constexpr size_t kDefaultAutomatorTags = 14;
 // Rows 0 to 13 of Module1.strAutomator take the built-in tags ("%DA1" to
 // "%ROW2" with their values and descriptions); columns 0 to 2 of rows 14 to
 // 50 become empty.
-void SetDefaultAutomatorTags();
+void SetDefaultAutomatorTags(Module1Module& module1);
 
 // Reads the definition file `file`: the table is emptied and filled row by
 // row (a short file leaves the remaining cells empty); each item after the
@@ -30,11 +33,11 @@ void SetDefaultAutomatorTags();
 // count to the number of its items; a target folder that does not exist
 // becomes none. Returns 0; -4 when no file is given or there is no such
 // file; -2 when the file cannot be read (then nothing changes).
-int64_t FileDefinitionLoad(Window1State& w, const std::filesystem::path& file);
+FileResult FileDefinitionLoad(Session& s, const std::filesystem::path& file);
 
 // Writes the definition file. Returns 0, also when no file is given (then
 // nothing is written), or non-zero when the file cannot be written (the old
 // file stays). A cell or path holding a line break is written up to it.
-int64_t FileDefinitionSave(const Window1State& w, const std::filesystem::path& file);
+FileResult FileDefinitionSave(const Session& s, const std::filesystem::path& file);
 
 }  // namespace corvalis

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/files/support_text_file.h"
+#include "core/model/text.h"
 #include "core/model/window1_state.h"
 
 namespace corvalis {
@@ -25,11 +26,11 @@ std::string LineOfPath(const fs::path& file) {
 
 }  // namespace
 
-int64_t ReadConfigFile(Window1State& w, const fs::path& file) {
+FileResult ReadConfigFile(MessageTables& w, const fs::path& file) {
   SupportTextFile in(file);
-  if (in.Status() == SupportFileStatus::kNotFound) return -4;
-  if (in.Status() != SupportFileStatus::kRead) return -2;
-  const int64_t flag = TruncatedValue(in.Next());
+  if (in.Status() == SupportFileStatus::kNotFound) return FileResult::kFileNotFound;
+  if (in.Status() != SupportFileStatus::kRead) return FileResult::kInvalidFormat;
+  const int64_t flag = LeadingInteger(in.Next());
   w.flgFileReload = flag;
   if (flag == 1) {
     w.fileUserMsg = PathOfLine(in.Next());
@@ -37,10 +38,10 @@ int64_t ReadConfigFile(Window1State& w, const fs::path& file) {
     w.fileUserDLL = PathOfLine(in.Next());
     w.fileUserRegister = PathOfLine(in.Next());
   }
-  return 0;
+  return FileResult::kOk;
 }
 
-int64_t WriteConfigFile(const Window1State& w, const fs::path& file) {
+FileResult WriteConfigFile(const MessageTables& w, const fs::path& file) {
   const std::vector<std::string> lines = {std::to_string(w.flgFileReload), LineOfPath(w.fileUserMsg),
                                           LineOfPath(w.fileI2CScript), LineOfPath(w.fileUserDLL),
                                           LineOfPath(w.fileUserRegister)};

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "core/files/file_result.h"
+
 namespace corvalis {
 
-struct Window1State;
+struct MessageTables;
 
 // Reads `file` into w.flgFileReload and, only when the flag reads exactly 1,
 // lines 2 to 5 into w.fileUserMsg, w.fileI2CScript, w.fileUserDLL and
@@ -18,12 +20,12 @@ struct Window1State;
 // read as a number truncated toward zero; a text that is no number gives 0.
 // Returns 0; -4 when there is no such file; -2 when it cannot be read. On
 // -4 and -2 nothing changes.
-int64_t ReadConfigFile(Window1State& w, const std::filesystem::path& file);
+FileResult ReadConfigFile(MessageTables& w, const std::filesystem::path& file);
 
 // Writes the five lines from the fields of `w`, whatever the flag holds. A
 // path holding a line break is cut at its first line break, so it can never
 // shift the lines after it. Returns 0, or non-zero when the file cannot be
 // written (the old file then stays as it was).
-int64_t WriteConfigFile(const Window1State& w, const std::filesystem::path& file);
+FileResult WriteConfigFile(const MessageTables& w, const std::filesystem::path& file);
 
 }  // namespace corvalis

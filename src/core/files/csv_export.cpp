@@ -5,10 +5,8 @@
 
 #include "core/model/content.h"
 #include "core/model/event_records.h"
-#include "core/model/messages.h"
-#include "core/model/module1.h"
+#include "core/model/session.h"
 #include "core/model/stream.h"
-#include "core/model/window1_state.h"
 
 namespace corvalis {
 
@@ -22,7 +20,10 @@ std::string Num(int64_t value) {
 
 }  // namespace
 
-void WriteCSVList(LineOutput& out, const Window1State& w) {
+void WriteCSVList(LineOutput& out, const Session& session) {
+  const Window1State& w = session.Window1;
+  const MessagesModule& messages = session.Messages;
+  const Module1Module& module1 = session.Module1;
   out.Line(FileHeaderLine("Event List"));
   out.Line("DododOzer signaling level," + Num(w.iSWLevel));
   out.Line("GPI signaling level," + Num(w.iGPILevel));
@@ -42,14 +43,14 @@ void WriteCSVList(LineOutput& out, const Window1State& w) {
   out.Line("PCM clock divider," + Num(w.iPCMClockDiv));
   out.Line("");
 
-  for (int64_t i = 0; i < Messages.iStreamCount; ++i) {
-    const Content& row = NeedAt(Messages.ChannelContent, i);
+  for (int64_t i = 0; i < messages.iStreamCount; ++i) {
+    const Content& row = NeedAt(messages.ChannelContent, i);
     out.Line(Num(i) + ", " + row.Name + ", " + row.Summary());
   }
   out.Line("");
 
   for (int64_t s = 0; s < 4; ++s) {
-    const StreamCollection& set = Need(Module1.Streams[static_cast<size_t>(s)]);
+    const StreamCollection& set = Need(module1.Streams[static_cast<size_t>(s)]);
     out.Line("Stream set " + Num(s) + ", columns=" + Num(set.iFrameColumns) +
              ", rows=" + Num(set.iFrameRows) + ", Frequency=" + Num(set.iBusFrequency));
     const char letter = static_cast<char>('A' + s);
@@ -65,16 +66,16 @@ void WriteCSVList(LineOutput& out, const Window1State& w) {
   }
   out.Line("");
 
-  for (int64_t i = 0; i < Messages.EventItemCount; ++i) {
-    const MsgEvent& event = NeedAt(Messages.EventList, i);
+  for (int64_t i = 0; i < messages.EventItemCount; ++i) {
+    const MsgEvent& event = NeedAt(messages.EventList, i);
     out.Line(event.Name + ", " + event.Summary());
   }
 }
 
-int64_t FileExportCSVList(const Window1State& w, const fs::path& f, const FileHooks& hooks) {
-  if (f.empty()) return file_result::kNoFile;
-  return WriteLineFile(f, hooks, w.flgRemoteCommandRunning != 0,
-                       [&w](LineOutput& out) { WriteCSVList(out, w); });
+FileResult FileExportCSVList(const Session& s, const fs::path& f, const FileHooks& hooks) {
+  if (f.empty()) return FileResult::kFileNotFound;
+  return WriteLineFile(f, hooks, s.Window1.flgRemoteCommandRunning != 0,
+                       [&s](LineOutput& out) { WriteCSVList(out, s); });
 }
 
 }  // namespace corvalis

@@ -10,17 +10,17 @@
 
 namespace corvalis {
 
-struct Window1State;
+struct Session;
 
 // Writes the export to `f` (replaced). Returns 0; -4 when `f` is empty
-// (nothing written, no message); file_result::kNotCreated when the file cannot
+// (nothing written, no message); kNotCreated when the file cannot
 // be created (no message); otherwise a positive error code, after the message
-// "File Access Error : " and the code (none while w.flgRemoteCommandRunning is
+// "File Access Error : " and the code (none while s.Window1.flgRemoteCommandRunning is
 // set), with the old file intact. Changes nothing but the file.
-int64_t FileExportCSVList(const Window1State& w, const std::filesystem::path& f, const FileHooks& hooks = {});
+FileResult FileExportCSVList(const Session& s, const std::filesystem::path& f, const FileHooks& hooks = {});
 
 // The lines of the export (for the export and its tests). Throws
 // FileWriteError when a record that a count announces is missing.
-void WriteCSVList(LineOutput& out, const Window1State& w);
+void WriteCSVList(LineOutput& out, const Session& s);
 
 }  // namespace corvalis

@@ -8,21 +8,22 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "core/events/event_types.h"
 #include "core/files/startup.h"
 #include "core/files/stream_set_block.h"
 #include "core/model/content.h"
 #include "core/model/device.h"
 #include "core/model/event_records.h"
-#include "core/model/messages.h"
-#include "core/model/module1.h"
+#include "core/generation/macro_expansion.h"
+#include "core/model/session.h"
 #include "core/model/stream.h"
 #include "core/model/text.h"
-#include "core/model/window1_state.h"
 
 namespace corvalis {
 
@@ -75,84 +76,6 @@ std::optional<double> ParseDecimal(const std::string& text) {
   return value;
 }
 
-// The generator settings that an event-list file carries.
-struct GeneratorSettings {
-  int64_t iSWLevel = 0;
-  int64_t iGPILevel = 0;
-  int64_t iExtClockLevel = 0;
-  int64_t iBusHold = 0;
-  int64_t iClockSource = 0;
-  int64_t iPllBypass = 0;
-  int64_t iClkZin = 0;
-  uint8_t iClockOutput = 0;
-  int64_t iBootFrequency = 0;
-  int64_t iBootCols = 0;
-  int64_t iBootRows = 0;
-  int64_t iPDMSetup = 0;
-  uint32_t iAuxFreq = 0;
-  int64_t iNbrOfIgnoredSyncLoss = 0;
-  int64_t iPCMClockMode = 0;
-  int64_t iPCMSampleRate = 0;
-  int64_t iPCMClockDiv = 0;
-  int64_t flgPxMOTrack = 0;
-  int64_t iTrackAddress = 0;
-  int64_t iTrackPort = 0;
-  int64_t flgEnableAutoRestart = 0;
-  int64_t iRestartDelay = 0;
-
-  static GeneratorSettings From(const Window1State& w) {
-    GeneratorSettings s;
-    s.iSWLevel = w.iSWLevel;
-    s.iGPILevel = w.iGPILevel;
-    s.iExtClockLevel = w.iExtClockLevel;
-    s.iBusHold = w.iBusHold;
-    s.iClockSource = w.iClockSource;
-    s.iPllBypass = w.iPllBypass;
-    s.iClkZin = w.iClkZin;
-    s.iClockOutput = w.iClockOutput;
-    s.iBootFrequency = w.iBootFrequency;
-    s.iBootCols = w.iBootCols;
-    s.iBootRows = w.iBootRows;
-    s.iPDMSetup = w.iPDMSetup;
-    s.iAuxFreq = w.iAuxFreq;
-    s.iNbrOfIgnoredSyncLoss = w.iNbrOfIgnoredSyncLoss;
-    s.iPCMClockMode = w.iPCMClockMode;
-    s.iPCMSampleRate = w.iPCMSampleRate;
-    s.iPCMClockDiv = w.iPCMClockDiv;
-    s.flgPxMOTrack = w.flgPxMOTrack;
-    s.iTrackAddress = w.iTrackAddress;
-    s.iTrackPort = w.iTrackPort;
-    s.flgEnableAutoRestart = w.flgEnableAutoRestart;
-    s.iRestartDelay = w.iRestartDelay;
-    return s;
-  }
-
-  void ApplyTo(Window1State& w) const {
-    w.iSWLevel = iSWLevel;
-    w.iGPILevel = iGPILevel;
-    w.iExtClockLevel = iExtClockLevel;
-    w.iBusHold = iBusHold;
-    w.iClockSource = iClockSource;
-    w.iPllBypass = iPllBypass;
-    w.iClkZin = iClkZin;
-    w.iClockOutput = iClockOutput;
-    w.iBootFrequency = iBootFrequency;
-    w.iBootCols = iBootCols;
-    w.iBootRows = iBootRows;
-    w.iPDMSetup = iPDMSetup;
-    w.iAuxFreq = iAuxFreq;
-    w.iNbrOfIgnoredSyncLoss = iNbrOfIgnoredSyncLoss;
-    w.iPCMClockMode = iPCMClockMode;
-    w.iPCMSampleRate = iPCMSampleRate;
-    w.iPCMClockDiv = iPCMClockDiv;
-    w.flgPxMOTrack = flgPxMOTrack;
-    w.iTrackAddress = iTrackAddress;
-    w.iTrackPort = iTrackPort;
-    w.flgEnableAutoRestart = flgEnableAutoRestart;
-    w.iRestartDelay = iRestartDelay;
-  }
-};
-
 struct FileDate {
   int64_t day = 0;
   int64_t month = 0;
@@ -182,11 +105,13 @@ struct Staging {
   std::vector<std::shared_ptr<Device>> devices;
 };
 
-// The template frames that the upgrades copy. Taken from Messages when they
+// The template frames that the upgrades copy. Taken from `messages` when they
 // exist; otherwise built once for the reader alone.
-const Frame& TemplateFrame(bool ping) {
-  const std::shared_ptr<Frame>& own = ping ? Messages.DumPingCmd : Messages.DumSSP;
-  if (own) return *own;
+const Frame& UpgradeTemplate(const MessagesModule* messages, bool ping) {
+  if (messages != nullptr) {
+    const std::shared_ptr<Frame>& own = ping ? messages->DumPingCmd : messages->DumSSP;
+    if (own) return *own;
+  }
   static const MessagesModule* const fallback = [] {
     auto* module = new MessagesModule();
     module->BuildTemplates();
@@ -197,11 +122,13 @@ const Frame& TemplateFrame(bool ping) {
 
 class Parser {
  public:
-  Parser(TextLineReader& source, int64_t revision, bool append, int64_t automatorReplace, Staging& out)
+  Parser(TextLineReader& source, const Session& session, int64_t revision, bool append, Staging& out)
       : source_(source),
+        module1_(session.Module1),
+        messages_(session.Messages),
         revision_(revision),
         append_(append),
-        automatorReplace_(automatorReplace),
+        automatorReplace_(session.Window1.flgAutomatorReplace),
         out_(out) {}
 
   void ReadAll() {
@@ -247,7 +174,7 @@ class Parser {
   }
   std::string Value() {
     std::string value = Text();
-    if (automatorReplace_ == 1) value = ReplaceAutomatorTags(value, Module1.strAutomator);
+    if (automatorReplace_ == 1) value = ReplaceAutomatorTags(value, module1_.strAutomator);
     return value;
   }
 
@@ -405,7 +332,7 @@ class Parser {
     }
     out_.setsRead = true;
     const auto next = [this](std::string& line) { return NextLine(line); };
-    if (ReadStreamSets(next, out_.sets) != file_result::kOk) throw FormatError{};
+    if (ReadStreamSets(next, module1_.ColorSet, out_.sets) != FileResult::kOk) throw FormatError{};
     out_.iInsertPing = Number();
     out_.pingFrameText = Text();
     out_.iInsertSSP = Number();
@@ -439,7 +366,7 @@ class Parser {
         }
         event->AddFrame(std::move(frame));
       }
-      UpgradeEvent(*event, revision_);
+      UpgradeEvent(*event, revision_, &messages_);
       out_.events.push_back(std::move(event));
     }
   }
@@ -514,53 +441,33 @@ class Parser {
   }
 
   TextLineReader& source_;
+  const Module1Module& module1_;
+  const MessagesModule& messages_;
   int64_t revision_;
   bool append_;
   int64_t automatorReplace_;
   Staging& out_;
 };
 
-bool NameIs(const std::string& name, const char* expected) {
-  return Upper(name) == Upper(expected);
-}
-
 // The state a load may replace, kept so that a failure after the staged
 // data went in can put everything back.
 struct LiveBackup {
   GeneratorSettings settings;
-  int64_t iPCMFreq = 0;
-  int64_t iPCMDivider = 0;
-  int64_t iInsertPing = 0;
-  int64_t iInsertSSP = 0;
-  std::string strPingFrame;
+  PostProcessing postProcessing;
   std::vector<std::shared_ptr<MsgEvent>> events;
   std::vector<std::shared_ptr<Content>> contents;
-  std::array<std::shared_ptr<StreamCollection>, 4> sets;
+  std::array<std::shared_ptr<StreamCollection>, 5> sets;
 
-  static LiveBackup Take(const Window1State& w) {
-    LiveBackup b;
-    b.settings = GeneratorSettings::From(w);
-    b.iPCMFreq = w.iPCMFreq;
-    b.iPCMDivider = w.iPCMDivider;
-    b.iInsertPing = w.iInsertPing;
-    b.iInsertSSP = w.iInsertSSP;
-    b.strPingFrame = w.strPingFrame;
-    b.events = Messages.EventList;
-    b.contents = Messages.ChannelContent;
-    for (size_t s = 0; s < 4; ++s) b.sets[s] = Module1.Streams[s];
-    return b;
+  static LiveBackup Take(const Window1State& w, const MessagesModule& messages, const Module1Module& module1) {
+    return {w.Settings(), w.PostProcess(), messages.EventList, messages.ChannelContent, module1.Streams};
   }
 
-  void Restore(Window1State& w) const {
-    settings.ApplyTo(w);
-    w.iPCMFreq = iPCMFreq;
-    w.iPCMDivider = iPCMDivider;
-    w.iInsertPing = iInsertPing;
-    w.iInsertSSP = iInsertSSP;
-    w.strPingFrame = strPingFrame;
-    Messages.SetEvents(events);
-    Messages.SetContent(contents);
-    for (size_t s = 0; s < 4; ++s) Module1.Streams[s] = sets[s];
+  void Restore(Window1State& w, MessagesModule& messages, Module1Module& module1) const {
+    w.Settings() = settings;
+    w.PostProcess() = postProcessing;
+    messages.SetEvents(events);
+    messages.SetContent(contents);
+    module1.Streams = sets;
   }
 };
 
@@ -568,33 +475,36 @@ struct LiveBackup {
 // the automator asks for it, runs after the settings, stream sets and events
 // are in and before the creator, dates and device library are, so it sees
 // what it saw when the file was read section by section.
-void Commit(Window1State& w, const std::filesystem::path& file, bool append, Staging& staged,
+void Commit(Session& s, const std::filesystem::path& file, bool append, Staging& staged,
             EventListLoadResult& result) {
-  const LiveBackup backup = LiveBackup::Take(w);
-  const int64_t base = append ? static_cast<int64_t>(Messages.EventList.size()) : 0;
+  Window1State& w = s.Window1;
+  MessagesModule& messages = s.Messages;
+  Module1Module& module1 = s.Module1;
+  const LiveBackup backup = LiveBackup::Take(w, messages, module1);
+  const int64_t base = append ? static_cast<int64_t>(messages.EventList.size()) : 0;
   try {
     if (staged.settingsRead) {
-      staged.settings.ApplyTo(w);
+      w.Settings() = staged.settings;
       // The file keeps only the menu positions of the PCM sample rate and MCLK divider: the
       // bit clock and divider follow them, before any expansion reads them.
       DerivePCMClockValues(w);
     }
-    if (staged.contentsRead) Messages.SetContent(std::move(staged.contents));
+    if (staged.contentsRead) messages.SetContent(std::move(staged.contents));
     if (staged.setsRead) {
-      for (size_t s = 0; s < 4; ++s) Module1.Streams[s] = std::move(staged.sets[s]);
+      for (size_t k = 0; k < 4; ++k) module1.Streams[k] = std::move(staged.sets[k]);
       w.iInsertPing = staged.iInsertPing;
       w.iInsertSSP = staged.iInsertSSP;
       w.strPingFrame = staged.pingFrameText;
     }
     std::vector<std::shared_ptr<MsgEvent>> events;
-    if (append) events = Messages.EventList;
+    if (append) events = messages.EventList;
     events.insert(events.end(), staged.events.begin(), staged.events.end());
-    Messages.SetEvents(std::move(events));
+    messages.SetEvents(std::move(events));
     if (w.flgAutomatorReplace == 1) {
-      for (int64_t i = base; i < Messages.EventItemCount; ++i) w.SetMacroParameters(i);
+      for (int64_t i = base; i < messages.EventItemCount; ++i) SetMacroParameters(s, i);
     }
   } catch (...) {
-    backup.Restore(w);
+    backup.Restore(w, messages, module1);
     throw;
   }
 
@@ -609,13 +519,21 @@ void Commit(Window1State& w, const std::filesystem::path& file, bool append, Sta
     w.strScriptDefArray.clear();
   }
   if (staged.replaceDevices) {
-    Module1.Devices = std::move(staged.devices);
+    module1.Devices = std::move(staged.devices);
     result.devicesReplaced = true;
   }
   // The frame-sync field shows the setting again, as after every load.
   w.strFrameSyncErrors = std::to_string(w.iNbrOfIgnoredSyncLoss);
   if (!append) w.FileToSave = file;
   w.flgScriptWasEdited = append ? 1 : 0;
+}
+
+// The result of a load that failed after the header: nothing changed.
+EventListLoadResult Failed(const EventListLoadResult& sofar, FileResult code) {
+  EventListLoadResult result;
+  result.code = code;
+  result.fileRevision = sofar.fileRevision;
+  return result;
 }
 
 }  // namespace
@@ -627,16 +545,16 @@ int64_t EventListRevisionNumber(const std::string& revisionText) {
   // The major number is the whole number before the first ".", so "12.0.0" is no 1.x revision.
   int64_t majorValue = 0;
   if (!AllDigits(major) || !ParseIntegerLine(major, majorValue) || majorValue != 1) return -1;
+  // Minor and patch are read piece by piece, each as the number its leading
+  // digits spell: "1.2" is 1.2.0 and "1.2.21b" is 1.2.21. A piece that is
+  // missing counts as 0; each is clamped so that the sum stays far inside 64 bits.
   const int64_t dot2 = dot1 > 0 ? InStr(dot1 + 1, text, ".") : 0;
-  if (dot2 == 0) return -2;
-  const std::string minor = Mid(text, dot1 + 1, dot2 - dot1 - 1);
-  const std::string patch = Mid(text, dot2 + 1);
-  // Up to nine digits each keep the sum far inside 64 bits.
-  if (!AllDigits(minor) || !AllDigits(patch) || minor.size() > 9 || patch.size() > 9) return -2;
-  int64_t minorValue = 0;
-  int64_t patchValue = 0;
-  ParseIntegerLine(minor, minorValue);
-  ParseIntegerLine(patch, patchValue);
+  const std::string minor = dot1 == 0 ? std::string() : dot2 == 0 ? Mid(text, dot1 + 1)
+                                                                  : Mid(text, dot1 + 1, dot2 - dot1 - 1);
+  const std::string patch = dot2 == 0 ? std::string() : Mid(text, dot2 + 1);
+  constexpr int64_t kLargestPiece = 999999999;
+  const int64_t minorValue = std::clamp<int64_t>(LeadingInteger(minor), 0, kLargestPiece);
+  const int64_t patchValue = std::clamp<int64_t>(LeadingInteger(patch), 0, kLargestPiece);
   return 10000 + minorValue * 100 + patchValue;
 }
 
@@ -679,49 +597,50 @@ WaveformValue SplitWaveformSuffix(const std::string& line) {
   return out;
 }
 
-void UpgradeEvent(MsgEvent& event, int64_t fileRevision) {
-  if (fileRevision < kRev1_2_3 && NameIs(event.Name, "ACTIVATE CLOCK STOP")) {
+void UpgradeEvent(MsgEvent& event, int64_t fileRevision, const MessagesModule* templates) {
+  const EventKind kind = EventKindOfFileName(event.Name);
+  if (fileRevision < kRev1_2_3 && kind == EventKind::ActivateClockStop) {
     auto ping = std::make_shared<Frame>(std::string());
-    ping->CopyFrom(TemplateFrame(true));
+    ping->CopyFrom(UpgradeTemplate(templates, true));
     const auto at = std::min<size_t>(1, event.Frames.size());
     event.Frames.insert(event.Frames.begin() + static_cast<std::ptrdiff_t>(at), std::move(ping));
     event.FrameCount = static_cast<int64_t>(event.Frames.size());
     return;
   }
-  if (fileRevision < kRev1_2_1 && NameIs(event.Name, "PING")) {
+  if (fileRevision < kRev1_2_1 && kind == EventKind::Ping) {
     event.ParameterName[0] = "Stream Sync Point (SSP)";
     event.ParameterName[1] = "Bus Request (BREQ)";
     std::swap(event.ParameterValue[0], event.ParameterValue[1]);
     return;
   }
-  if (fileRevision < kRev1_2_1 && NameIs(event.Name, "SET FRAME SHAPE")) {
+  if (fileRevision < kRev1_2_1 && kind == EventKind::SetFrameShape) {
     event.ParameterName[4] = "SSP Period (P)";
     event.ParameterValue[4] = "0";
     event.ParameterEdit[4] = 1;
     event.ParameterCount = 5;
     auto ssp = std::make_shared<Frame>(std::string());
-    ssp->CopyFrom(TemplateFrame(false));
+    ssp->CopyFrom(UpgradeTemplate(templates, false));
     event.AddFrame(std::move(ssp));
     return;
   }
-  if (fileRevision < kRev1_2_18 && NameIs(event.Name, "Frame Start")) {
+  if (fileRevision < kRev1_2_18 && kind == EventKind::FrameStart) {
     event.ParameterEdit[5] = 0;
     event.ParameterEdit[6] = 1;
   }
 }
 
-EventListLoadResult FileLoad(Window1State& w, const std::filesystem::path& file, int64_t append) {
+EventListLoadResult FileLoad(Session& s, const std::filesystem::path& file, int64_t append) {
   EventListLoadResult result;
   const bool appending = append != 0;
   std::error_code error;
   if (file.empty() || !std::filesystem::is_regular_file(file, error)) {
-    result.code = file_result::kFileNotFound;
+    result.code = FileResult::kFileNotFound;
     return result;
   }
   std::ifstream in(file, std::ios::binary);
   if (!in.is_open()) {
     // Nothing can be read from it: as good as missing.
-    result.code = file_result::kFileNotFound;
+    result.code = FileResult::kFileNotFound;
     return result;
   }
 
@@ -730,37 +649,41 @@ EventListLoadResult FileLoad(Window1State& w, const std::filesystem::path& file,
     std::string header;
     source.Next(header);
     if (InStrNoCase(header, "[DododOzer]") == 0 || InStrNoCase(header, "[Corvalis]") == 0) {
-      result.code = file_result::kInvalidFormat;
+      result.code = FileResult::kInvalidFormat;
       return result;
     }
     const int64_t k = InStrNoCase(header, "[Rev");
     if (k == 0) {
-      result.code = file_result::kInvalidFormat;
+      result.code = FileResult::kInvalidFormat;
       return result;
     }
     const int64_t j = InStr(k, header, "]");
     const std::string revisionText = j > 0 ? Mid(header, k + 4, j - k - 4) : Mid(header, k + 4);
     const int64_t revision = EventListRevisionNumber(revisionText);
     if (revision < 0) {
-      result.code = revision;
+      result.code = FileResult::kRevisionNotSupported;
       return result;
     }
     result.fileRevision = revision;
 
     Staging staged;
     // Settings that an older layout lacks keep their values.
-    staged.settings = GeneratorSettings::From(w);
-    Parser parser(source, revision, appending, w.flgAutomatorReplace, staged);
+    staged.settings = s.Window1.Settings();
+    Parser parser(source, s, revision, appending, staged);
     parser.ReadAll();
     in.close();
-    Commit(w, file, appending, staged, result);
+    Commit(s, file, appending, staged, result);
+  } catch (const FormatError&) {
+    // A file that ends early or does not hold its layout: the previous
+    // project stays.
+    return Failed(result, FileResult::kInvalidFormat);
+  } catch (const std::out_of_range&) {
+    // The macro expansion of an event read found a frame or a stream set
+    // missing that the event needs: the file's events do not hold their layout.
+    return Failed(result, FileResult::kInvalidFormat);
   } catch (...) {
-    // A file that ends early or does not hold its layout, or a failure of
-    // the macro expansion of its events: the previous project stays.
-    const int64_t revision = result.fileRevision;
-    result = EventListLoadResult{};
-    result.code = file_result::kInvalidFormat;
-    result.fileRevision = revision;
+    // Anything else is a fault of the program, not of the file.
+    return Failed(result, FileResult::kInternalError);
   }
   return result;
 }

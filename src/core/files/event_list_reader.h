@@ -10,19 +10,23 @@
 #include <filesystem>
 #include <string>
 
+#include "core/files/file_result.h"
+
 namespace corvalis {
 
-struct Window1State;
+struct Session;
 struct MsgEvent;
+struct MessagesModule;
 
 // What a load gives back to its caller, which owns every window.
 struct EventListLoadResult {
-  // 0 loaded; -1 revision not supported (the revision is not 1.x.y);
-  // -2 invalid file format (header tags or "[Rev" missing, the file ends
-  // early, a count beyond its limit, a number line that does not parse, a
-  // read error, or a failure of the macro expansion of the events read);
-  // -4 no file given, or the file does not exist or cannot be opened.
-  int64_t code = 0;
+  // kOk loaded; kRevisionNotSupported (the major number is not 1);
+  // kInvalidFormat (header tags or "[Rev" missing, the file ends early, a
+  // count beyond its limit, a number line that does not parse, a read error,
+  // or an event read that lacks a frame or stream set its macro expansion
+  // needs); kFileNotFound (no file given, or the file does not exist or
+  // cannot be opened); kInternalError for a fault of the program itself.
+  FileResult code = FileResult::kOk;
   // The file revision number of the header (major x 10000 + minor x 100 +
   // patch); 0 when the header was not read that far.
   int64_t fileRevision = 0;
@@ -37,18 +41,20 @@ struct EventListLoadResult {
   bool devicesReplaced = false;
 };
 
-// Loads `file` into the main window's state `w`, the event list and
-// generator stream list of `Messages` and the stream-library sets and
-// device library of `Module1`. append 0 replaces the project; append 1 adds
+// Loads `file` into the main window's state s.Window1, the event list and
+// generator stream list of s.Messages and the stream-library sets and
+// device library of s.Module1. append 0 replaces the project; append 1 adds
 // the file's events after the current ones and takes only the creator,
 // dates, script definition and (when the file carries one) the device
 // library from the file. The file is parsed into a staging copy first:
 // when the result is not 0 nothing of the state has changed.
-EventListLoadResult FileLoad(Window1State& w, const std::filesystem::path& file, int64_t append);
+EventListLoadResult FileLoad(Session& s, const std::filesystem::path& file, int64_t append);
 
 // File revision number of a revision text "major.minor.patch" (blanks
-// around it allowed): major x 10000 + minor x 100 + patch. Returns -1 when
-// the major number is not 1 and -2 when the text is not of that form.
+// around it allowed): major x 10000 + minor x 100 + patch, where minor and
+// patch are the numbers that the leading digits of their pieces spell (a
+// missing piece is 0: "1.2" gives 10200, "1.2.21b" 10221). Returns -1 when
+// the major number, the whole text before the first ".", is not 1.
 int64_t EventListRevisionNumber(const std::string& revisionText);
 
 // Replaces the automator tags in one parameter value: for each row 0 to 50
@@ -73,8 +79,10 @@ WaveformValue SplitWaveformSuffix(const std::string& line);
 
 // Brings an event read from a file of revision `fileRevision` to the
 // current layout (PING and SET FRAME SHAPE below 1.2.1, ACTIVATE CLOCK STOP
-// below 1.2.3, Frame Start below 1.2.18). FrameCount stays equal to the
-// number of frames.
-void UpgradeEvent(MsgEvent& event, int64_t fileRevision);
+// below 1.2.3, Frame Start below 1.2.18). Event names are compared ignoring
+// letter case. The frames it adds are copies of the template frames of
+// `templates` (built for the reader alone when absent or not built).
+// FrameCount stays equal to the number of frames.
+void UpgradeEvent(MsgEvent& event, int64_t fileRevision, const MessagesModule* templates = nullptr);
 
 }  // namespace corvalis

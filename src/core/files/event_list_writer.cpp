@@ -8,25 +8,14 @@
 #include "core/model/content.h"
 #include "core/model/device.h"
 #include "core/model/event_records.h"
-#include "core/model/messages.h"
-#include "core/model/module1.h"
+#include "core/model/session.h"
 #include "core/model/text.h"
-#include "core/model/window1_state.h"
 
 namespace corvalis {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Whole number of a numeric text as the event-list reader converts it.
-int64_t IntegerOfText(const std::string& text) {
-  const double value = std::trunc(Val(text));
-  if (!(value == value)) return 0;
-  if (value >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
-  if (value <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(value);
-}
 
 void NeedCount(int64_t count, size_t entries) {
   if (count > static_cast<int64_t>(entries)) throw FileWriteError{};
@@ -110,7 +99,7 @@ void WriteHeaderAndSettings(LineOutput& out, Window1State& w) {
   out.Int(w.iBootRows);
   out.Int(w.iPDMSetup);
   out.UInt(w.iAuxFreq);
-  w.iNbrOfIgnoredSyncLoss = IntegerOfText(w.strFrameSyncErrors);
+  w.iNbrOfIgnoredSyncLoss = LeadingInteger(w.strFrameSyncErrors);
   out.Int(w.iNbrOfIgnoredSyncLoss);
   out.Int(w.iPCMClockMode);
   out.Int(w.iPCMSampleRate);
@@ -122,10 +111,10 @@ void WriteHeaderAndSettings(LineOutput& out, Window1State& w) {
   out.Int(w.iRestartDelay);
 }
 
-void WriteChannelContentSection(LineOutput& out) {
-  out.Int(Messages.iStreamCount);
-  for (int64_t i = 0; i < Messages.iStreamCount; ++i) {
-    const Content& row = NeedAt(Messages.ChannelContent, i);
+void WriteChannelContentSection(LineOutput& out, const MessagesModule& messages) {
+  out.Int(messages.iStreamCount);
+  for (int64_t i = 0; i < messages.iStreamCount; ++i) {
+    const Content& row = NeedAt(messages.ChannelContent, i);
     NeedCount(row.ParameterCount, Content::kParameterEntries);
     out.Line(row.Name);
     out.Int(row.ParameterCount);
@@ -149,10 +138,10 @@ void WritePostProcessing(LineOutput& out, const Window1State& w) {
   out.Line("0");
 }
 
-void WriteEventSection(LineOutput& out) {
-  out.Int(Messages.EventItemCount);
-  for (int64_t i = 0; i < Messages.EventItemCount; ++i) {
-    const MsgEvent& event = NeedAt(Messages.EventList, i);
+void WriteEventSection(LineOutput& out, const MessagesModule& messages) {
+  out.Int(messages.EventItemCount);
+  for (int64_t i = 0; i < messages.EventItemCount; ++i) {
+    const MsgEvent& event = NeedAt(messages.EventList, i);
     NeedCount(event.ParameterCount, MsgEvent::kParameterEntries);
     out.Line(event.Name);
     out.Line(event.Code);
@@ -167,7 +156,7 @@ void WriteEventSection(LineOutput& out) {
   }
 }
 
-void WriteDocumentSection(LineOutput& out, const Window1State& w) {
+void WriteDocumentSection(LineOutput& out, const Window1State& w, const Module1Module& module1) {
   out.Line(w.strCreator);
   out.Line(DateText(w.dCreationDate));
   out.Line(DateText(w.dModificationDate));
@@ -176,7 +165,7 @@ void WriteDocumentSection(LineOutput& out, const Window1State& w) {
   out.Int(static_cast<int64_t>(pieces.size()) - 1);
   for (const std::string& piece : pieces) out.Line(piece);
 
-  const auto& devices = Module1.Devices;
+  const auto& devices = module1.Devices;
   out.Int(static_cast<int64_t>(devices.size()) - 1);
   for (const auto& devicePtr : devices) {
     const Device& device = Need(devicePtr);
@@ -214,18 +203,20 @@ void WriteDocumentSection(LineOutput& out, const Window1State& w) {
   }
 }
 
-int64_t FileSave(Window1State& w, const fs::path& f, const FileHooks& hooks) {
-  Module1.strDecimalSeparator = Module1Module::GetDecimalSeparator();
-  if (f.empty()) return file_result::kNoFile;
+FileResult FileSave(Session& s, const fs::path& f, const FileHooks& hooks) {
+  Window1State& w = s.Window1;
+  Module1Module& module1 = s.Module1;
+  module1.strDecimalSeparator = Module1Module::GetDecimalSeparator();
+  if (f.empty()) return FileResult::kFileNotFound;
   return WriteLineFile(
       f, hooks, w.flgRemoteCommandRunning != 0,
-      [&w](LineOutput& out) {
+      [&s, &w](LineOutput& out) {
         WriteHeaderAndSettings(out, w);
-        WriteChannelContentSection(out);
-        WriteStreamSets(out);
+        WriteChannelContentSection(out, s.Messages);
+        WriteStreamSets(out, s.Module1);
         WritePostProcessing(out, w);
-        WriteEventSection(out);
-        WriteDocumentSection(out, w);
+        WriteEventSection(out, s.Messages);
+        WriteDocumentSection(out, w, s.Module1);
       },
       [&] {
         w.flgScriptWasEdited = 0;

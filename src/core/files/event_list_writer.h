@@ -15,36 +15,39 @@
 namespace corvalis {
 
 struct Window1State;
+struct MessagesModule;
+struct Module1Module;
+struct Session;
 
 // Saves the whole event list to `f` (replaced). Reads the locale's decimal
-// separator into Module1.strDecimalSeparator first, and stores the value of
+// separator into s.Module1.strDecimalSeparator first, and stores the value of
 // the frame-sync-errors text in w.iNbrOfIgnoredSyncLoss. A complete save
 // clears w.flgScriptWasEdited and enters the file in the recent-files list as
 // an event list.
 //
-// Results: 0; -4 when `f` is empty (nothing written); file_result::kNotCreated
+// Results: 0; -4 when `f` is empty (nothing written); kNotCreated
 // when the file cannot be created (nothing written, no message); otherwise a
 // positive error code, after the message "File Access Error : " and the code
 // (none while w.flgRemoteCommandRunning is set), with the old file intact and
 // w.flgScriptWasEdited unchanged.
-int64_t FileSave(Window1State& w, const std::filesystem::path& f, const FileHooks& hooks = {});
+FileResult FileSave(Session& s, const std::filesystem::path& f, const FileHooks& hooks = {});
 
 // The sections, each appending its lines (for the save and its tests). They
 // throw FileWriteError when a record that a count announces is missing.
 
 // Header line and the 22 setting lines; refreshes w.iNbrOfIgnoredSyncLoss.
 void WriteHeaderAndSettings(LineOutput& out, Window1State& w);
-// The content count, then per row of Messages.ChannelContent its name,
+// The content count, then per row of messages.ChannelContent its name,
 // parameter count and per parameter name, value and edit code; the channel
 // feeds (parameters from 2 of rows from 2) carry the waveform ratio suffix.
-void WriteChannelContentSection(LineOutput& out);
+void WriteChannelContentSection(LineOutput& out, const MessagesModule& messages);
 // The four post-processing lines.
 void WritePostProcessing(LineOutput& out, const Window1State& w);
 // The event count, then per event its name, kind code, parameters and frames.
-void WriteEventSection(LineOutput& out);
+void WriteEventSection(LineOutput& out, const MessagesModule& messages);
 // Creator, creation and modification dates, script definition and the device
 // library (every count there is the highest index, -1 for none).
-void WriteDocumentSection(LineOutput& out, const Window1State& w);
+void WriteDocumentSection(LineOutput& out, const Window1State& w, const Module1Module& module1);
 
 // " [", M, "/", N, "=", the frequency, "]": the waveform ratio suffix of a
 // channel feed's value line.

@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int64_t ErrnoOr(int64_t fallback) {
-  return errno != 0 ? static_cast<int64_t>(errno) : fallback;
+FileResult LastSystemError() {
+  return SystemError(errno);
 }
 
 }  // namespace
@@ -26,22 +26,22 @@ ReplacingFile::~ReplacingFile() {
   }
 }
 
-int64_t ReplacingFile::Create(const fs::path& target) {
-  if (target.empty()) return kReplaceNotCreated;
+FileResult ReplacingFile::Create(const fs::path& target) {
+  if (target.empty()) return FileResult::kNotCreated;
   target_ = target;
   std::error_code ec;
   // A link is written through: the file it names is replaced, not the link.
   if (fs::is_symlink(fs::symlink_status(target, ec))) {
     target_ = fs::canonical(target, ec);
-    if (ec) return kReplaceNotCreated;
+    if (ec) return FileResult::kNotCreated;
   }
   const fs::file_status status = fs::status(target_, ec);
   if (fs::exists(status)) {
     // Only a plain file is replaced (a folder, a device or a pipe is not).
-    if (!fs::is_regular_file(status)) return kReplaceNotCreated;
+    if (!fs::is_regular_file(status)) return FileResult::kNotCreated;
     // A read-only or locked target stays as it is, as if it were written in place.
     std::FILE* probe = std::fopen(target_.string().c_str(), "ab");
-    if (probe == nullptr) return kReplaceNotCreated;
+    if (probe == nullptr) return FileResult::kNotCreated;
     std::fclose(probe);
   }
   const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
@@ -54,40 +54,40 @@ int64_t ReplacingFile::Create(const fs::path& target) {
     file_ = std::fopen(candidate.string().c_str(), "wbx");
     if (file_ != nullptr) {
       temp_ = candidate;
-      return 0;
+      return FileResult::kOk;
     }
     if (errno != EEXIST) break;
   }
-  return kReplaceNotCreated;
+  return FileResult::kNotCreated;
 }
 
-int64_t ReplacingFile::Commit(std::string_view text) {
-  if (file_ == nullptr) return kInputOutputError;
+FileResult ReplacingFile::Commit(std::string_view text) {
+  if (file_ == nullptr) return FileResult::kInputOutputError;
   errno = 0;
-  int64_t code = 0;
+  FileResult code = FileResult::kOk;
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-    code = ErrnoOr(kInputOutputError);
+    code = LastSystemError();
   }
-  if (code == 0 && std::fflush(file_) != 0) code = ErrnoOr(kInputOutputError);
+  if (code == FileResult::kOk && std::fflush(file_) != 0) code = LastSystemError();
   errno = 0;
   const int closed = std::fclose(file_);
   file_ = nullptr;
-  if (code == 0 && closed != 0) code = ErrnoOr(kInputOutputError);
-  if (code != 0) return code;
+  if (code == FileResult::kOk && closed != 0) code = LastSystemError();
+  if (code != FileResult::kOk) return code;
 
   std::error_code ec;
   const fs::file_status old = fs::status(target_, ec);
   if (!ec && fs::exists(old)) fs::permissions(temp_, old.permissions(), ec);
   ec.clear();
   fs::rename(temp_, target_, ec);
-  if (ec) return ec.value() != 0 ? ec.value() : kInputOutputError;
+  if (ec) return SystemError(ec.value());
   committed_ = true;
-  return 0;
+  return FileResult::kOk;
 }
 
-int64_t ReplaceFile(const fs::path& target, std::string_view bytes) {
+FileResult ReplaceFile(const fs::path& target, std::string_view bytes) {
   ReplacingFile file;
-  if (const int64_t code = file.Create(target); code != 0) return code;
+  if (const FileResult code = file.Create(target); code != FileResult::kOk) return code;
   return file.Commit(bytes);
 }
 

@@ -13,16 +13,9 @@
 #include <filesystem>
 #include <string_view>
 
+#include "core/files/file_result.h"
+
 namespace corvalis {
-
-// The temporary file could not be created: no file given, an existing target
-// that is not a plain writable file, or a missing or read-only folder.
-// Nothing was written.
-inline constexpr int64_t kReplaceNotCreated = -5;
-
-// The system's input/output error number: the code of a failed write that
-// came with no error number of its own.
-inline constexpr int64_t kInputOutputError = 5;
 
 // A replacement in two steps, for writers that make sure of the target before
 // they produce the content.
@@ -34,13 +27,14 @@ class ReplacingFile {
   // Removes the temporary file unless Commit succeeded.
   ~ReplacingFile();
 
-  // Creates the temporary file beside `target`. Returns 0, or
-  // kReplaceNotCreated.
-  int64_t Create(const std::filesystem::path& target);
+  // Creates the temporary file beside `target`. Returns kOk, or
+  // kNotCreated (no file given, an existing target that is not a
+  // plain writable file, or a missing or read-only folder; nothing written).
+  FileResult Create(const std::filesystem::path& target);
   // Writes `text`, closes the temporary file and renames it over the target.
-  // Returns 0 or the positive error number of the step that failed
+  // Returns kOk or the system error of the step that failed
   // (kInputOutputError where there is none; also when Create did not succeed).
-  int64_t Commit(std::string_view text);
+  FileResult Commit(std::string_view text);
 
  private:
   std::filesystem::path target_;
@@ -49,8 +43,8 @@ class ReplacingFile {
   bool committed_ = false;
 };
 
-// Replaces `target` by `bytes` (Create, then Commit). Returns 0,
-// kReplaceNotCreated, or a positive error number.
-int64_t ReplaceFile(const std::filesystem::path& target, std::string_view bytes);
+// Replaces `target` by `bytes` (Create, then Commit). Returns kOk,
+// kNotCreated, or a system error.
+FileResult ReplaceFile(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace corvalis

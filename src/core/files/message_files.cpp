@@ -12,15 +12,15 @@ namespace corvalis {
 
 namespace fs = std::filesystem;
 
-int64_t LoadMessageFile(Window1State& w, const fs::path& file, int64_t source) {
-  if (source != 0 && source != 1) return -3;
+FileResult LoadMessageFile(MessageTables& w, const fs::path& file, int64_t source) {
+  if (source != 0 && source != 1) return FileResult::kNoFileGiven;
   SupportTextFile in(file);
-  if (in.Status() == SupportFileStatus::kNotFound) return -4;
-  if (in.Status() != SupportFileStatus::kRead) return -2;
+  if (in.Status() == SupportFileStatus::kNotFound) return FileResult::kFileNotFound;
+  if (in.Status() != SupportFileStatus::kRead) return FileResult::kInvalidFormat;
 
   std::vector<std::string> texts = source == 0 ? w.strQorMsg : w.strUserMsg;
-  texts.resize(Window1State::kMessageEntries);
-  const int64_t deviceID = TruncatedValue(Mid(in.Next(), 9));
+  texts.resize(MessageTables::kMessageEntries);
+  const int64_t deviceID = LeadingInteger(Mid(in.Next(), 9));
   const auto registerID = static_cast<int64_t>(Window1State::StringValue(Mid(in.Next(), 18)));
   int64_t count = 0;
   while (!in.AtEnd()) {
@@ -29,7 +29,7 @@ int64_t LoadMessageFile(Window1State& w, const fs::path& file, int64_t source) {
     const std::string valueText = comma == 0 ? line : Left(line, comma - 1);
     const std::string text = Trim(ReplaceAll(comma == 0 ? line : Mid(line, comma + 1), "\"", ""));
     const uint64_t value = Window1State::StringValue(valueText);
-    if (value < Window1State::kMessageEntries) texts[static_cast<size_t>(value)] = text;
+    if (value < MessageTables::kMessageEntries) texts[static_cast<size_t>(value)] = text;
     ++count;
   }
 
@@ -41,10 +41,10 @@ int64_t LoadMessageFile(Window1State& w, const fs::path& file, int64_t source) {
   w.iMsgDevID[index] = deviceID;
   w.iMsgRegID[index] = registerID;
   w.iNbrMsg[index] = count;
-  return 0;
+  return FileResult::kOk;
 }
 
-void LoadSupportFiles(Window1State& w) {
+void LoadSupportFiles(MessageTables& w) {
   if (!w.fileQorMsg.empty()) LoadMessageFile(w, w.fileQorMsg, 0);
   if (!w.fileUserMsg.empty()) LoadMessageFile(w, w.fileUserMsg, 1);
 }

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "core/files/file_result.h"
+
 namespace corvalis {
 
-struct Window1State;
+struct MessageTables;
 
 // Reads one message file into source `source` (0: strQorMsg, 1: strUserMsg)
 // of the message tables: iMsgDevID, iMsgRegID and iNbrMsg at index `source`
@@ -22,11 +24,11 @@ struct Window1State;
 // is read whole before anything changes. Returns 0; -4 when no file is
 // given or there is no such file, -2 when it cannot be read, -3 for a source
 // other than 0 or 1; the tables stay as they were on any non-zero result.
-int64_t LoadMessageFile(Window1State& w, const std::filesystem::path& file, int64_t source);
+FileResult LoadMessageFile(MessageTables& w, const std::filesystem::path& file, int64_t source);
 
 // Reads the maker's message file and then the user message file, each only
 // when it is set and exists; a missing or unreadable file leaves its source
 // as it was. Nothing is reported.
-void LoadSupportFiles(Window1State& w);
+void LoadSupportFiles(MessageTables& w);
 
 }  // namespace corvalis

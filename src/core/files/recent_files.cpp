@@ -11,25 +11,25 @@ namespace corvalis {
 
 namespace fs = std::filesystem;
 
-int64_t GetOpenRecent(const fs::path& listFile) {
+FileResult GetOpenRecent(Module1Module& module1, const fs::path& listFile) {
   SupportTextFile in(listFile);
-  if (in.Status() == SupportFileStatus::kUnreadable) return -2;
-  Module1.OpenRecentFileName.clear();
-  Module1.OpenRecentFilePath.clear();
-  Module1.OpenRecentFileType.clear();
-  if (in.Status() == SupportFileStatus::kNotFound) return -4;
+  if (in.Status() == SupportFileStatus::kUnreadable) return FileResult::kInvalidFormat;
+  module1.OpenRecentFileName.clear();
+  module1.OpenRecentFilePath.clear();
+  module1.OpenRecentFileType.clear();
+  if (in.Status() == SupportFileStatus::kNotFound) return FileResult::kFileNotFound;
   do {
-    Module1.OpenRecentFileName.push_back(in.Next());
-    Module1.OpenRecentFilePath.push_back(in.Next());
-    Module1.OpenRecentFileType.push_back(TruncatedValue(in.Next()));
+    module1.OpenRecentFileName.push_back(in.Next());
+    module1.OpenRecentFilePath.push_back(in.Next());
+    module1.OpenRecentFileType.push_back(LeadingInteger(in.Next()));
   } while (!in.AtEnd());
-  return 0;
+  return FileResult::kOk;
 }
 
-int64_t SetOpenRecent(const fs::path& listFile, const fs::path& file, int64_t type) {
-  std::vector<std::string>& names = Module1.OpenRecentFileName;
-  std::vector<std::string>& paths = Module1.OpenRecentFilePath;
-  std::vector<int64_t>& types = Module1.OpenRecentFileType;
+FileResult SetOpenRecent(Module1Module& module1, const fs::path& listFile, const fs::path& file, int64_t type) {
+  std::vector<std::string>& names = module1.OpenRecentFileName;
+  std::vector<std::string>& paths = module1.OpenRecentFilePath;
+  std::vector<int64_t>& types = module1.OpenRecentFileType;
   // The three lists have one length; a shorter one (state set by hand) is
   // padded so that every entry has all three parts.
   const size_t count = std::max({names.size(), paths.size(), types.size()});
@@ -41,7 +41,9 @@ int64_t SetOpenRecent(const fs::path& listFile, const fs::path& file, int64_t ty
   const std::string path = SingleLine(file.string());
   size_t found = count;
   for (size_t i = 0; i < count; ++i) {
-    if (Lower(names[i]) == Lower(name) && Lower(paths[i]) == Lower(path) && types[i] == type) {
+    // Names and paths are compared exactly: on a case-sensitive file system
+    // "a.lst" and "A.lst" are two files.
+    if (names[i] == name && paths[i] == path && types[i] == type) {
       found = i;
       break;
     }
@@ -74,14 +76,14 @@ int64_t SetOpenRecent(const fs::path& listFile, const fs::path& file, int64_t ty
     lines.push_back(SingleLine(paths[i]));
     lines.push_back(std::to_string(types[i]));
   }
-  if (const int64_t code = WriteSupportTextFile(listFile, lines); code != 0) return code;
-  GetOpenRecent(listFile);
-  return 0;
+  if (const FileResult code = WriteSupportTextFile(listFile, lines); code != FileResult::kOk) return code;
+  GetOpenRecent(module1, listFile);
+  return FileResult::kOk;
 }
 
-std::vector<RecentMenuItem> RecentMenuItems() {
+std::vector<RecentMenuItem> RecentMenuItems(const Module1Module& module1) {
   std::vector<RecentMenuItem> items;
-  const std::vector<std::string>& names = Module1.OpenRecentFileName;
+  const std::vector<std::string>& names = module1.OpenRecentFileName;
   for (size_t i = 0; i < names.size(); ++i) {
     if (names[i].empty()) continue;
     items.push_back({std::to_string(i + 1) + ". " + names[i], static_cast<int64_t>(i)});

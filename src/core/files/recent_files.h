@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/files/file_result.h"
+
 namespace corvalis {
+
+struct Module1Module;
 
 // Type codes of the entries.
 inline constexpr int64_t kRecentEventList = 0;
@@ -27,17 +31,18 @@ inline constexpr size_t kMaxRecentFiles = 21;
 // line is read as a number truncated toward zero. Returns 0 when the file
 // was read; -4 when there is no such file (the lists stay empty); -2 when it
 // cannot be read (the lists keep what they held before the call).
-int64_t GetOpenRecent(const std::filesystem::path& listFile);
+FileResult GetOpenRecent(Module1Module& module1, const std::filesystem::path& listFile);
 
 // Puts `file` (its name and native path) with `type` at the top of the list:
-// an entry of equal name, path (both ignoring letter case) and type moves to
+// an entry of equal name, path (both compared exactly) and type moves to
 // the top with its stored spelling; otherwise, on a list of
 // kMaxRecentFiles entries or more, the entry at position kMaxRecentFiles is
 // dropped and the file is inserted first. Then rewrites `listFile` and reads
 // it back. Returns 0, or non-zero when the file cannot be written; the lists
 // then hold the new order all the same. Line breaks in a name or path are
 // cut at the first one, as the file would otherwise shift.
-int64_t SetOpenRecent(const std::filesystem::path& listFile, const std::filesystem::path& file, int64_t type);
+FileResult SetOpenRecent(Module1Module& module1, const std::filesystem::path& listFile,
+                         const std::filesystem::path& file, int64_t type);
 
 // One item of the "Open Recent" submenu.
 struct RecentMenuItem {
@@ -53,6 +58,6 @@ struct RecentMenuItem {
 // each entry with a non-empty name its number (index + 1), ". " and its
 // name; then "-" and "Clear All Items". After any other result the submenu
 // has no items.
-std::vector<RecentMenuItem> RecentMenuItems();
+std::vector<RecentMenuItem> RecentMenuItems(const Module1Module& module1);
 
 }  // namespace corvalis

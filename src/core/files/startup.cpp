@@ -11,8 +11,7 @@
 #include "core/files/recent_files.h"
 #include "core/files/work_folder.h"
 #include "core/model/content.h"
-#include "core/model/messages.h"
-#include "core/model/module1.h"
+#include "core/model/session.h"
 #include "core/model/startup_state.h"
 
 namespace corvalis {
@@ -35,41 +34,50 @@ bool FileExists(const fs::path& file) {
 
 }  // namespace
 
-OpenSequenceResult OpenSequence(Window1State& w, const StartupPaths& paths) {
+OpenSequenceResult OpenSequence(Session& s, const StartupPaths& paths) {
   OpenSequenceResult result;
+  Window1State& w = s.Window1;
   if (paths.decimalSeparator.empty()) {
-    InitSharedState();
+    InitSharedState(s);
   } else {
-    InitSharedState(paths.decimalSeparator);
+    InitSharedState(s, paths.decimalSeparator);
   }
 
   const fs::path automatorFile = WorkFolderFile(paths.home, "tmp", kAutomatorFileName);
-  if (FileExists(automatorFile)) result.automatorResult = FileDefinitionLoad(w, automatorFile);
-  // A file that cannot be read counts as missing: the built-in tags stand.
-  if (result.automatorResult != 0) SetDefaultAutomatorTags();
+  const bool automatorFileExists = FileExists(automatorFile);
+  if (automatorFileExists) result.automatorResult = FileDefinitionLoad(s, automatorFile);
+  if (result.automatorResult != FileResult::kOk) {
+    // The built-in tags stand. A file that exists but cannot be read keeps its
+    // content: closing must not replace it by these tags.
+    Module1Module& module1 = s.Module1;
+    SetDefaultAutomatorTags(module1);
+    module1.flgAutomatorToSave = !automatorFileExists;
+  }
 
   result.configResult = ReadConfigFile(w, WorkFolderFile(paths.home, "tmp", kConfigFileName));
   w.fileQorMsg = WorkFolderFile(paths.home, "project", kQorMsgFileName);
   LoadSupportFiles(w);
   w.flgEnableVCD = 0;
-  result.recentFilesResult = GetOpenRecent(WorkFolderFile(paths.home, "tmp", kRecentFilesFileName));
+  result.recentFilesResult = GetOpenRecent(s.Module1, WorkFolderFile(paths.home, "tmp", kRecentFilesFileName));
 
   w.dModificationDate = CurrentDateTime();
   w.dCreationDate = CurrentDateTime();
 
-  AddConnectorPortRows();
-  InitVariables(w);
+  AddConnectorPortRows(s.Messages);
+  InitVariables(s);
   DerivePCMClockValues(w);
   return result;
 }
 
-void InitVariables(Window1State& w) {
+void InitVariables(Session& s) {
+  Window1State& w = s.Window1;
   w.iSWLevel = 1800;
   w.iGPILevel = 1800;
   w.iExtClockLevel = 3300;
   w.iClkZin = 1;
   w.iBusHold = 1;
-  Module1.iClockGear = 1;
+  Module1Module& module1 = s.Module1;
+  module1.iClockGear = 1;
   w.iClockSource = 0;
   w.iBootRows = 0;
   w.iBootCols = 0;
@@ -93,7 +101,7 @@ int64_t PCMDividerOfPosition(int64_t position) {
   return kDividers[static_cast<size_t>(position)];
 }
 
-void DerivePCMClockValues(Window1State& w) {
+void DerivePCMClockValues(GeneratorSettings& w) {
   if (const int64_t freq = PCMFreqOfPosition(w.iPCMSampleRate); freq >= 0) w.iPCMFreq = freq;
   if (const int64_t divider = PCMDividerOfPosition(w.iPCMClockDiv); divider >= 0) w.iPCMDivider = divider;
 }
@@ -127,18 +135,17 @@ std::shared_ptr<Content> ConnectorPortContent(bool input) {
   return content;
 }
 
-void AddConnectorPortRows() {
-  Messages.AddContent(ConnectorPortContent(true));
-  Messages.AddContent(ConnectorPortContent(false));
+void AddConnectorPortRows(MessagesModule& messages) {
+  messages.AddContent(ConnectorPortContent(true));
+  messages.AddContent(ConnectorPortContent(false));
 }
 
-int64_t NewEventList(Window1State& w) {
-  ResetAllArray();
-  AddConnectorPortRows();
-  InitVariables(w);
-  DerivePCMClockValues(w);
-  w.FileToSave.clear();
-  return 0;
+void NewEventList(Session& s) {
+  ResetAllArray(s);
+  AddConnectorPortRows(s.Messages);
+  InitVariables(s);
+  DerivePCMClockValues(s.Window1);
+  s.Window1.FileToSave.clear();
 }
 
 std::string MainWindowTitleText(const Window1State& w) {
@@ -162,10 +169,25 @@ DateTime CurrentDateTime() {
   return date;
 }
 
-int64_t SaveOnClose(const Window1State& w, const fs::path& home) {
-  const int64_t automator = FileDefinitionSave(w, WorkFolderFile(home, "tmp", kAutomatorFileName));
-  const int64_t config = WriteConfigFile(w, WorkFolderFile(home, "tmp", kConfigFileName));
-  return automator != 0 ? automator : config;
+CloseResult SaveOnClose(const Session& s, const fs::path& home) {
+  CloseResult result;
+  // Each step runs whatever became of the one before.
+  result.automatorFile = WorkFolderFile(home, "tmp", kAutomatorFileName);
+  const Module1Module& module1 = s.Module1;
+  if (module1.flgAutomatorToSave) {
+    try {
+      result.automatorResult = FileDefinitionSave(s, result.automatorFile);
+    } catch (...) {
+      result.automatorResult = FileResult::kInternalError;
+    }
+  }
+  result.configFile = WorkFolderFile(home, "tmp", kConfigFileName);
+  try {
+    result.configResult = WriteConfigFile(s.Window1, result.configFile);
+  } catch (...) {
+    result.configResult = FileResult::kInternalError;
+  }
+  return result;
 }
 
 }  // namespace corvalis

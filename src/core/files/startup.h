@@ -9,11 +9,14 @@
 #include <memory>
 #include <string>
 
+#include "core/files/file_result.h"
 #include "core/model/window1_state.h"
 
 namespace corvalis {
 
 struct Content;
+struct MessagesModule;
+struct Session;
 
 // Where the opening sequence looks for its files.
 struct StartupPaths {
@@ -25,22 +28,23 @@ struct StartupPaths {
 
 // What the opening sequence found; nothing of it is ever reported.
 struct OpenSequenceResult {
-  int64_t automatorResult = -4;    // FileDefinitionLoad's result; built-in tags set unless 0
-  int64_t configResult = -4;       // ReadConfigFile's result
-  int64_t recentFilesResult = -4;  // GetOpenRecent's result: the submenu has items only after 0
+  FileResult automatorResult = FileResult::kFileNotFound;    // FileDefinitionLoad's; built-in tags unless kOk
+  FileResult configResult = FileResult::kFileNotFound;       // ReadConfigFile's
+  FileResult recentFilesResult = FileResult::kFileNotFound;  // GetOpenRecent's: the submenu has items only after kOk
 };
 
 // The core steps of the main window's opening, in this order: number
 // separators, the four stream-library sets, the template events and the
 // colour table; the automator definitions of the work folder or the 14
-// built-in tags; the configuration file; the maker's message file path; the
+// built-in tags (a definition file that exists but cannot be read is then
+// kept from being overwritten at closing); the configuration file; the maker's message file path; the
 // message files; the VCD output off; the recent-files list; the
 // modification date and then the creation date (now); the input-port and
 // output-port rows of the generator stream list; the default generator
 // settings; and the PCM clock values that agree with their menus. Missing
 // files keep their defaults; nothing is written or created. The window then
 // shows the stream rows, the recent-files submenu and the settings.
-OpenSequenceResult OpenSequence(Window1State& w, const StartupPaths& paths);
+OpenSequenceResult OpenSequence(Session& s, const StartupPaths& paths);
 
 // The generator settings take their defaults (levels 1800, 1800 and 3300 mV,
 // bus hold and 50-ohm clock input on, internal clock, boot at 12288000 Hz
@@ -48,8 +52,9 @@ OpenSequenceResult OpenSequence(Window1State& w, const StartupPaths& paths);
 // sync errors, PLL not bypassed, connector mode 0, bus clock as PCM
 // reference, MCLK divider position 3, sample-rate position 2). The clock
 // output, the tracking settings, the creator and description and the PCM
-// frequency and divider stay.
-void InitVariables(Window1State& w);
+// frequency and divider stay. The clock-gear setting Module1.iClockGear
+// goes back to 1.
+void InitVariables(Session& s);
 
 // The sample rates of the PCM "Sample Rate" menu and the dividers of its
 // "MCLK Divider" menu, as the menus show them, in menu order.
@@ -65,25 +70,24 @@ int64_t PCMFreqOfPosition(int64_t position);
 // MCLK divider of divider menu position `position`; -1 outside the menu.
 int64_t PCMDividerOfPosition(int64_t position);
 
-// Sets w.iPCMFreq from w.iPCMSampleRate and w.iPCMDivider from
-// w.iPCMClockDiv, so that both agree with what their menus show. A
-// position outside its menu leaves its value as it was.
-void DerivePCMClockValues(Window1State& w);
+// Sets iPCMFreq from iPCMSampleRate and iPCMDivider from iPCMClockDiv, so
+// that both agree with what their menus show. A position outside its menu
+// leaves its value as it was.
+void DerivePCMClockValues(GeneratorSettings& w);
 
 // A new input-port ("Set PDM Input Port") or output-port ("Set PDM Output
 // Port") row of the generator stream list with its 14 default parameters.
 std::shared_ptr<Content> ConnectorPortContent(bool input);
 // Appends the input-port row and then the output-port row to
-// Messages.ChannelContent.
-void AddConnectorPortRows();
+// messages.ChannelContent.
+void AddConnectorPortRows(MessagesModule& messages);
 
 // The core of a new event list: empties the event list, the script, the
 // stream-library sets, the generator stream list and the device library;
 // adds the two port rows; resets the generator settings (and the PCM clock
 // values with them) and clears FileToSave, so that the title reads
 // MainWindowTitle alone. flgScriptWasEdited and the other fields stay.
-// Returns 0.
-int64_t NewEventList(Window1State& w);
+void NewEventList(Session& s);
 
 // The main window's title: MainWindowTitle alone while there is no current
 // event-list file, otherwise MainWindowTitle, " - " and the file's name.
@@ -92,10 +96,20 @@ std::string MainWindowTitleText(const Window1State& w);
 // The current local date and time.
 DateTime CurrentDateTime();
 
+// What closing wrote: each file with its result.
+struct CloseResult {
+  std::filesystem::path automatorFile;
+  FileResult automatorResult = FileResult::kOk;  // also kOk when the file was kept as it is
+  std::filesystem::path configFile;
+  FileResult configResult = FileResult::kOk;
+};
+
 // The core of closing the main window: writes the automator definitions and
 // then the configuration file, each at its place in the work folder (or
 // under its bare name when a folder is missing). Both are written even when
-// the first fails. Returns 0, or the first non-zero result.
-int64_t SaveOnClose(const Window1State& w, const std::filesystem::path& home);
+// the first fails. The automator definition file is kept as it is while
+// Module1.flgAutomatorToSave is false (it could not be read at start-up and
+// nothing changed the definitions since).
+CloseResult SaveOnClose(const Session& s, const std::filesystem::path& home);
 
 }  // namespace corvalis

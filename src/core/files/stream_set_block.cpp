@@ -12,10 +12,6 @@ namespace corvalis {
 
 namespace fs = std::filesystem;
 
-std::string FileAccessErrorText(int64_t code) {
-  return "File Access Error : " + std::to_string(code);
-}
-
 std::string FileHeaderLine(std::string_view kind) {
   std::string line = "[DododOzer][Corvalis][Rev " CORVALIS_VERSION "] ";
   line += kind;
@@ -50,23 +46,23 @@ void LineOutput::UInt(uint64_t value) {
 
 // ---- Writing a file -----------------------------------------------------------
 
-int64_t WriteLineFile(const fs::path& target, const FileHooks& hooks, bool quiet,
+FileResult WriteLineFile(const fs::path& target, const FileHooks& hooks, bool quiet,
                       const std::function<void(LineOutput& out)>& write,
                       const std::function<void()>& written) {
   ReplacingFile file;
-  if (file.Create(target) != file_result::kOk) return file_result::kNotCreated;
-  int64_t code = file_result::kOk;
+  if (file.Create(target) != FileResult::kOk) return FileResult::kNotCreated;
+  FileResult code = FileResult::kOk;
   try {
     LineOutput out;
     write(out);
     code = file.Commit(out.Text());
-    if (code == file_result::kOk && written) written();
+    if (code == FileResult::kOk && written) written();
   } catch (const FileWriteError& error) {
     code = error.code;
   } catch (...) {
-    code = kWriteFailedCode;
+    code = FileResult::kInputOutputError;
   }
-  if (code != file_result::kOk && !quiet && hooks.ShowMessage) hooks.ShowMessage(FileAccessErrorText(code));
+  if (code != FileResult::kOk && !quiet && hooks.ShowMessage) hooks.ShowMessage(FileAccessErrorText(code));
   return code;
 }
 
@@ -103,9 +99,9 @@ bool ParseIntegerLine(std::string_view line, int64_t& value) {
 
 // ---- Stream-set block ---------------------------------------------------------
 
-void WriteStreamSets(LineOutput& out) {
+void WriteStreamSets(LineOutput& out, const Module1Module& module1) {
   for (size_t s = 0; s < 4; ++s) {
-    const StreamCollection& set = Need(Module1.Streams[s]);
+    const StreamCollection& set = Need(module1.Streams[s]);
     out.Int(set.iNumberOfStream);
     out.Int(set.iBusFrequency);
     out.Int(set.iFrameColumns);
@@ -154,21 +150,22 @@ bool ReadInteger(const std::function<bool(std::string&)>& nextLine, std::string&
 
 }  // namespace
 
-int64_t ReadStreamSets(const std::function<bool(std::string&)>& nextLine, StreamSets& sets) {
+FileResult ReadStreamSets(const std::function<bool(std::string&)>& nextLine, const ColorTable& colors,
+                          StreamSets& sets) {
   std::array<SetRecord, 4> records;
   std::string line;
   for (SetRecord& set : records) {
     if (!ReadInteger(nextLine, line, set.count) || !ReadInteger(nextLine, line, set.busFrequency) ||
         !ReadInteger(nextLine, line, set.columns) || !ReadInteger(nextLine, line, set.rows)) {
-      return file_result::kInvalidFormat;
+      return FileResult::kInvalidFormat;
     }
-    if (set.count > kMaxStreamsPerSet) return file_result::kInvalidFormat;
+    if (set.count > kMaxStreamsPerSet) return FileResult::kInvalidFormat;
     for (int64_t j = 0; j < set.count; ++j) {
       StreamRecord record;
-      if (!nextLine(record.name)) return file_result::kInvalidFormat;
-      if (!nextLine(line)) return file_result::kInvalidFormat;  // slot colour: not taken back
+      if (!nextLine(record.name)) return FileResult::kInvalidFormat;
+      if (!nextLine(line)) return FileResult::kInvalidFormat;  // slot colour: not taken back
       for (int64_t& number : record.numbers) {
-        if (!ReadInteger(nextLine, line, number)) return file_result::kInvalidFormat;
+        if (!ReadInteger(nextLine, line, number)) return FileResult::kInvalidFormat;
       }
       set.streams.push_back(std::move(record));
     }
@@ -186,7 +183,7 @@ int64_t ReadStreamSets(const std::function<bool(std::string&)>& nextLine, Stream
       const StreamRecord& record = set.streams[j];
       auto stream = std::make_shared<Stream>();
       stream->Name = record.name;
-      stream->SlotColor = Module1.ColorSet[j];
+      stream->SlotColor = colors[j];
       stream->ID = static_cast<uint8_t>(static_cast<uint64_t>(record.numbers[0]) & 0xFF);
       stream->iBlockGroupCount = record.numbers[1];
       stream->iBlockOffset = record.numbers[2];
@@ -210,7 +207,7 @@ int64_t ReadStreamSets(const std::function<bool(std::string&)>& nextLine, Stream
     result[s] = std::move(collection);
   }
   sets = std::move(result);
-  return file_result::kOk;
+  return FileResult::kOk;
 }
 
 }  // namespace corvalis

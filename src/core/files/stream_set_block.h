@@ -15,33 +15,11 @@
 
 #include "core/files/file_replace.h"
 #include "core/files/line_reader.h"
+#include "core/model/module1.h"
 
 namespace corvalis {
 
 struct StreamCollection;
-
-// ---- Result codes ----------------------------------------------------------
-// 0 success, -1 file-format revision not supported, -2 invalid file format,
-// -3 no file given (stream-library writer), -4 no file given (event-list writer,
-// CSV export) or file not found (readers). A positive code is the system error
-// number of the file operation that failed; every failure gives a non-zero code.
-namespace file_result {
-inline constexpr int64_t kOk = 0;
-inline constexpr int64_t kRevisionNotSupported = -1;
-inline constexpr int64_t kInvalidFormat = -2;
-inline constexpr int64_t kNoFileGiven = -3;
-inline constexpr int64_t kFileNotFound = -4;
-// The event-list writer and the CSV export give -4 when no file is given.
-inline constexpr int64_t kNoFile = -4;
-// The output file could not be created (read-only or locked file, missing or
-// read-only folder). The callers show "The file is unavailble for write
-// transactions.  Check if it is not Read-Only or locked by another application."
-inline constexpr int64_t kNotCreated = kReplaceNotCreated;
-}  // namespace file_result
-
-// Message text of a failure after the output or input was opened: "File Access
-// Error : " and the code in decimal.
-std::string FileAccessErrorText(int64_t code);
 
 // ---- Hooks ----------------------------------------------------------------
 // What the file operations ask of the windows. Every hook may be empty.
@@ -81,14 +59,12 @@ class LineOutput {
   int64_t lines_ = 0;
 };
 
-// Error code reported for a failure that did not come from a file operation
-// (a record missing where a section needs one, a failing hook).
-inline constexpr int64_t kWriteFailedCode = kInputOutputError;
-
 // Failure raised while the lines of a file are produced: the writer stops and
 // returns its code.
+// A record missing where a section needs one counts as a failed write
+// (FileResult::kInputOutputError).
 struct FileWriteError {
-  int64_t code = kWriteFailedCode;
+  FileResult code = FileResult::kInputOutputError;
 };
 
 // The record that `record` holds; FileWriteError when it is missing.
@@ -110,10 +86,10 @@ const T& NeedAt(const std::vector<std::shared_ptr<T>>& list, int64_t index) {
 // file cannot be created, returns kNotCreated and does nothing else.
 // Otherwise `write` produces the lines, they replace the target, and then
 // `written` runs. A failure in any of these gives its code (a FileWriteError
-// its own, any other exception kWriteFailedCode); unless `quiet`, the code is
+// its own, any other exception kInputOutputError); unless `quiet`, the code is
 // then shown through hooks.ShowMessage as FileAccessErrorText. Returns kOk or
 // the code.
-int64_t WriteLineFile(const std::filesystem::path& target, const FileHooks& hooks, bool quiet,
+FileResult WriteLineFile(const std::filesystem::path& target, const FileHooks& hooks, bool quiet,
                       const std::function<void(LineOutput& out)>& write,
                       const std::function<void()>& written = {});
 
@@ -128,20 +104,21 @@ using StreamSets = std::array<std::shared_ptr<StreamCollection>, 4>;
 // colour table per stream.
 inline constexpr int64_t kMaxStreamsPerSet = 257;
 
-// Writes the stream-set block of sets 0 to 3 of Module1.Streams: per set its
+// Writes the stream-set block of sets 0 to 3 of `module1.Streams`: per set its
 // stream count, bus frequency, column-control code and row-control code, then
 // 15 lines per stream. Throws FileWriteError when a set, or a stream below its
 // set's count, is missing.
-void WriteStreamSets(LineOutput& out);
+void WriteStreamSets(LineOutput& out, const Module1Module& module1);
 
 // Reads a stream-set block into `sets` (four new sets; nothing else is
 // touched). `nextLine` gives the next line of the file and false at its end.
-// Every stream gets Enable 1, the slot colour of its index in the colour table
+// Every stream gets Enable 1, the slot colour of its index in `colors`
 // and its sample rate in kHz (0 for a sample interval of 0). Returns kOk, or
 // kInvalidFormat for a block that ends early, a stream count above
 // kMaxStreamsPerSet, or a number line that is not a decimal integer (an empty
 // number line reads as 0). A negative stream count is kept and reads no stream.
-int64_t ReadStreamSets(const std::function<bool(std::string&)>& nextLine, StreamSets& sets);
+FileResult ReadStreamSets(const std::function<bool(std::string&)>& nextLine, const ColorTable& colors,
+                          StreamSets& sets);
 
 // Parses one integer line of the event-list family: blanks around an
 // optional sign and decimal digits; an empty (or blank) line gives 0. False

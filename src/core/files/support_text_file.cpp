@@ -38,25 +38,17 @@ std::string SupportTextFile::Next() {
   return line;
 }
 
-int64_t WriteSupportTextFile(const fs::path& target, const std::vector<std::string>& lines) {
+FileResult WriteSupportTextFile(const fs::path& target, const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) {
     text += line;
     text += kPlatformLineEnd;
   }
-  return ReplaceFile(target, text) == 0 ? 0 : kSupportFileWriteFailed;
+  return ReplaceFile(target, text) == FileResult::kOk ? FileResult::kOk : FileResult::kInputOutputError;
 }
 
 std::string SingleLine(const std::string& text) {
   return text.substr(0, text.find_first_of("\r\n"));
-}
-
-int64_t TruncatedValue(const std::string& text) {
-  const double value = std::trunc(Val(text));
-  if (!std::isfinite(value)) return 0;
-  if (value >= 9223372036854775807.0) return INT64_MAX;
-  if (value <= -9223372036854775808.0) return INT64_MIN;
-  return static_cast<int64_t>(value);
 }
 
 }  // namespace corvalis

@@ -26,10 +26,6 @@ inline constexpr const char* kPlatformLineEnd = "\n";
 // Largest file that the readers accept; anything larger reads as unreadable.
 inline constexpr uintmax_t kMaxSupportFileBytes = 1024 * 1024;
 
-// Result of the writers when the file could not be written (the system's
-// input/output error number). The target keeps its old content then.
-inline constexpr int64_t kSupportFileWriteFailed = kInputOutputError;
-
 enum class SupportFileStatus {
   kRead,        // the whole file was read
   kNotFound,    // no file of that name
@@ -65,16 +61,13 @@ class SupportTextFile {
 // through ReplaceFile: a link is written through (the file it names is
 // replaced, keeping its permissions); anything but a plain file, and a file
 // that cannot be opened for writing (read-only or locked), is left as it is.
-// Returns 0, or kSupportFileWriteFailed when any step fails (no temporary
-// file is left).
-int64_t WriteSupportTextFile(const std::filesystem::path& target, const std::vector<std::string>& lines);
+// Returns kOk, or kInputOutputError when any step fails (no temporary file
+// is left); the target keeps its old content then.
+FileResult WriteSupportTextFile(const std::filesystem::path& target, const std::vector<std::string>& lines);
 
 // `text` up to its first CR or LF: one value of a line-per-value file can
 // never spill into the lines after it.
 std::string SingleLine(const std::string& text);
 
-// Leading number of `text` (as Val reads it) truncated toward zero; 0 for a
-// text that holds no number, clamped to the 64-bit range.
-int64_t TruncatedValue(const std::string& text);
 
 }  // namespace corvalis

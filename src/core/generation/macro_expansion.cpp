@@ -12,13 +12,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/generation/macro_expansion.h"
+
+#include "core/events/event_types.h"
 #include "core/generation/stream_reference.h"
 #include "core/model/event_records.h"
-#include "core/model/messages.h"
-#include "core/model/module1.h"
+#include "core/model/session.h"
 #include "core/model/stream.h"
 #include "core/model/text.h"
-#include "core/model/window1_state.h"
 
 namespace corvalis {
 
@@ -44,20 +45,10 @@ int64_t Truncate(double value) {
   return static_cast<int64_t>(value);
 }
 
-// The integer that the digits at the start of a text spell ("15 - Broadcast"
-// gives 15); a text without leading digits gives 0.
-int64_t LeadingNumber(const std::string& text) {
-  return Truncate(Val(text));
-}
-
-// Upper-case hexadecimal digits without leading zeros.
-std::string HexDigits(int64_t value) {
-  return Fmt("%llX", static_cast<unsigned long long>(value));
-}
-
-// "0x" and the digits of CHex: 0 gives 0x00, 0x145 gives 0x0145.
+// Register data: "0x" and the digits of CHex of the value masked to the
+// register's eight bits (0 gives 0x00, -1 gives 0xFF, 0x145 gives 0x45).
 std::string DataText(int64_t value) {
-  return "0x" + Module1Module::CHex(value);
+  return "0x" + Module1Module::CHex(value & 0xFF);
 }
 
 // "0x" and at least four hexadecimal digits: 0x105 gives 0x0105.
@@ -78,10 +69,12 @@ int64_t HighPart(int64_t value) {
 
 class MacroEvent {
  public:
-  explicit MacroEvent(int64_t index) : index_(index) { Event(); }
+  MacroEvent(MessagesModule& messages, int64_t index) : messages_(messages), index_(index) { Event(); }
+
+  MessagesModule& Messages() const { return messages_; }
 
   MsgEvent& Event() const {
-    const auto& list = Messages.EventList;
+    const auto& list = messages_.EventList;
     if (index_ < 0 || index_ >= static_cast<int64_t>(list.size())) {
       throw std::out_of_range("event index outside the event list");
     }
@@ -92,7 +85,7 @@ class MacroEvent {
 
   // P(n): parameter value n of the event.
   const std::string& P(size_t n) const { return Event().ParameterValue.at(n); }
-  int64_t Number(size_t n) const { return LeadingNumber(P(n)); }
+  int64_t Number(size_t n) const { return LeadingInteger(P(n)); }
   void SetP(size_t n, const std::string& text) const { Event().ParameterValue.at(n) = text; }
 
   Frame& SubFrame(int64_t k) const {
@@ -120,6 +113,7 @@ class MacroEvent {
   }
 
  private:
+  MessagesModule& messages_;
   int64_t index_;
 };
 
@@ -214,10 +208,10 @@ std::optional<int64_t> IntervalValue(const Stream& stream) {
   return Truncate(quotient + -1.0);
 }
 
-void ConfigureDataPort(const MacroEvent& e) {
+void ConfigureDataPort(const Module1Module& module1, const MacroEvent& e) {
   // Events of the older eight-frame form get their two bank registers back.
   if (e.FrameArraySize() == 8) {
-    const auto& writeTemplate = Messages.DumWrite;
+    const auto& writeTemplate = e.Messages().DumWrite;
     if (!writeTemplate) throw std::out_of_range("WRITE template missing");
     for (int i = 0; i < 2; ++i) {
       auto frame = std::make_shared<Frame>(std::string());
@@ -228,13 +222,13 @@ void ConfigureDataPort(const MacroEvent& e) {
   }
 
   const int64_t base = Mul(e.Number(1), 0x100);
-  const StreamReference reference = ResolveStreamStrict(e.P(4));
+  const StreamReference reference = ResolveStreamStrict(module1, e.P(4));
   if (reference.unresolved) {
     e.SetP(4, "None");
     e.ClearAccesses();
     return;
   }
-  const std::shared_ptr<Stream> streamRecord = ReferencedStream(reference);
+  const std::shared_ptr<Stream> streamRecord = ReferencedStream(module1, reference);
   const Stream& stream = *streamRecord;
 
   // A register of the selected bank: base + bank x 0x10 + its bank-0 offset.
@@ -279,15 +273,15 @@ int64_t PllMultiplier(int64_t pcmFreq) {
   return Truncate(std::pow(2.0, static_cast<double>(power)));
 }
 
-void SetPcmoClock(const Window1State& w, const MacroEvent& e) {
-  const StreamReference reference = ResolveStreamStrict(e.P(0));
+void SetPcmoClock(const Module1Module& module1, const Window1State& w, const MacroEvent& e) {
+  const StreamReference reference = ResolveStreamStrict(module1, e.P(0));
   if (reference.unresolved) {
     e.SetP(0, "None");
     e.ClearAccesses();
     return;
   }
-  const std::shared_ptr<Stream> stream = ReferencedStream(reference);
-  const int64_t busFrequency = Module1.Streams.at(static_cast<size_t>(reference.set))->iBusFrequency;
+  const std::shared_ptr<Stream> stream = ReferencedStream(module1, reference);
+  const int64_t busFrequency = module1.Streams.at(static_cast<size_t>(reference.set))->iBusFrequency;
 
   const int64_t multiplier = PllMultiplier(w.iPCMFreq);
   int64_t clockCode = 0;
@@ -344,8 +338,8 @@ void SetPcmoClock(const Window1State& w, const MacroEvent& e) {
 
 // ---- Start Stream ----
 
-void StartStream(const MacroEvent& e) {
-  const std::shared_ptr<Stream> stream = ResolveStreamLenient(e.P(0));
+void StartStream(const Module1Module& module1, const MacroEvent& e) {
+  const std::shared_ptr<Stream> stream = ResolveStreamLenient(module1, e.P(0));
   if (!stream) return;
   // The event carries channel parameters for eight channels only.
   const int64_t channels = std::clamp<int64_t>(stream->iNbrOfChannels, 0, 8);
@@ -354,13 +348,14 @@ void StartStream(const MacroEvent& e) {
 
 // ---- Debug messages ----
 
-// First message value whose text equals `text`, among values 0 to `count`
-// (never beyond the last table entry); -1 when none.
+// First message value whose text equals `text` ignoring letter case, among
+// values 0 to `count` (never beyond the last table entry); -1 when none.
 int64_t FindMessage(const std::vector<std::string>& table, int64_t count, const std::string& text) {
   const int64_t last = std::min<int64_t>({count, static_cast<int64_t>(Window1State::kMessageEntries) - 1,
                                           static_cast<int64_t>(table.size()) - 1});
+  const std::string wanted = Lower(text);
   for (int64_t i = 0; i <= last; ++i) {
-    if (table[static_cast<size_t>(i)] == text) return i;
+    if (Lower(table[static_cast<size_t>(i)]) == wanted) return i;
   }
   return -1;
 }
@@ -380,34 +375,50 @@ void SendMessage(const Window1State& w, const MacroEvent& e) {
 
 }  // namespace
 
-void Window1State::SetMacroParameters(int64_t index) const {
-  const MacroEvent e(index);
-  const std::string name = e.Event().Name;
+void SetMacroParameters(Session& s, int64_t index) {
+  const MacroEvent e(s.Messages, index);
+  const Module1Module& module1 = s.Module1;
+  const Window1State& w = s.Window1;
 
-  if (name == "DEVICE ENUMERATION") {
-    DeviceEnumeration(e);
-  } else if (name == "SET FRAME SHAPE") {
-    SetFrameShape(e);
-  } else if (name == "CHANGE CLOCK GEAR") {
-    ChangeClockGear(e);
-  } else if (name == "SET PAGE ADDRESS") {
-    SetPageAddress(e);
-  } else if (name == "PREPARE CLOCK STOP") {
-    PrepareClockStop(e);
-  } else if (name == "ACTIVATE CLOCK STOP") {
-    ActivateClockStop(e);
-  } else if (name == "SET PCMO CLOCK") {
-    SetPcmoClock(*this, e);
-  } else if (name == "CONFIGURE DATA PORT") {
-    ConfigureDataPort(e);
-  } else if (name == "PREPARE CHANNELS") {
-    PrepareChannels(e);
-  } else if (name == "CONFIGURE CHANNELS") {
-    ConfigureChannels(e);
-  } else if (name == "SEND MESSAGE") {
-    SendMessage(*this, e);
-  } else if (name == "Start Stream") {
-    StartStream(e);
+  switch (EventKindOf(e.Event().Name)) {
+    case EventKind::DeviceEnumeration:
+      DeviceEnumeration(e);
+      break;
+    case EventKind::SetFrameShape:
+      SetFrameShape(e);
+      break;
+    case EventKind::ChangeClockGear:
+      ChangeClockGear(e);
+      break;
+    case EventKind::SetPageAddress:
+      SetPageAddress(e);
+      break;
+    case EventKind::PrepareClockStop:
+      PrepareClockStop(e);
+      break;
+    case EventKind::ActivateClockStop:
+      ActivateClockStop(e);
+      break;
+    case EventKind::SetPcmoClock:
+      SetPcmoClock(module1, w, e);
+      break;
+    case EventKind::ConfigureDataPort:
+      ConfigureDataPort(module1, e);
+      break;
+    case EventKind::PrepareChannels:
+      PrepareChannels(e);
+      break;
+    case EventKind::ConfigureChannels:
+      ConfigureChannels(e);
+      break;
+    case EventKind::SendMessage:
+      SendMessage(w, e);
+      break;
+    case EventKind::StartStream:
+      StartStream(module1, e);
+      break;
+    default:
+      break;
   }
 }
 

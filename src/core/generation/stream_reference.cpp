@@ -16,8 +16,8 @@ int64_t SetOf(const std::string& reference) {
   return static_cast<int64_t>(static_cast<unsigned char>(reference[0])) - 65;
 }
 
-const StreamCollection& SetAt(int64_t set) {
-  const auto& collection = Module1.Streams.at(static_cast<size_t>(set));
+const StreamCollection& SetAt(const Module1Module& module1, int64_t set) {
+  const auto& collection = module1.Streams.at(static_cast<size_t>(set));
   if (!collection) throw std::out_of_range("stream-library set missing");
   return *collection;
 }
@@ -37,10 +37,10 @@ int64_t StreamReferenceIndex(const std::string& reference) {
   int64_t zeros = 0;
   while (zeros < digits && reference[static_cast<size_t>(1 + zeros)] == '0') ++zeros;
   if (digits - zeros > 18) return std::numeric_limits<int64_t>::max();
-  return static_cast<int64_t>(Val(Mid(reference, 2 + zeros, digits - zeros)));
+  return LeadingInteger(Mid(reference, 2 + zeros, digits - zeros));
 }
 
-StreamReference ResolveStreamStrict(const std::string& reference) {
+StreamReference ResolveStreamStrict(const Module1Module& module1, const std::string& reference) {
   StreamReference result;
   if (reference.empty()) {
     // No first character: no code between those of "A" and "D".
@@ -56,7 +56,7 @@ StreamReference ResolveStreamStrict(const std::string& reference) {
     result.unresolved = true;
   }
   result.index = StreamReferenceIndex(reference);
-  const int64_t count = SetAt(result.set).iNumberOfStream;
+  const int64_t count = SetAt(module1, result.set).iNumberOfStream;
   if (result.index >= count) {
     result.index = count - 1;
     result.unresolved = true;
@@ -68,14 +68,14 @@ StreamReference ResolveStreamStrict(const std::string& reference) {
   return result;
 }
 
-std::shared_ptr<Stream> ReferencedStream(const StreamReference& reference) {
-  const auto& streams = SetAt(reference.set).DataStream;
+std::shared_ptr<Stream> ReferencedStream(const Module1Module& module1, const StreamReference& reference) {
+  const auto& streams = SetAt(module1, reference.set).DataStream;
   auto stream = streams.at(static_cast<size_t>(reference.index));
   if (!stream) throw std::out_of_range("stream record missing");
   return stream;
 }
 
-std::shared_ptr<Stream> ResolveStreamLenient(const std::string& reference) {
+std::shared_ptr<Stream> ResolveStreamLenient(const Module1Module& module1, const std::string& reference) {
   if (reference.empty()) return nullptr;
   int64_t set = SetOf(reference);
   if (set < 0) {
@@ -84,10 +84,10 @@ std::shared_ptr<Stream> ResolveStreamLenient(const std::string& reference) {
     set = 3;
   }
   int64_t index = StreamReferenceIndex(reference);
-  const int64_t count = SetAt(set).iNumberOfStream;
+  const int64_t count = SetAt(module1, set).iNumberOfStream;
   if (index >= count) index = count - 1;
   if (index < 0) return nullptr;
-  return ReferencedStream({set, index, false});
+  return ReferencedStream(module1, {set, index, false});
 }
 
 }  // namespace corvalis

@@ -10,6 +10,7 @@
 namespace corvalis {
 
 struct Stream;
+struct Module1Module;
 
 // Stream index of a reference: the number spelled by the decimal digits
 // that follow the set letter ("A12 - name" gives 12); 0 when no digit
@@ -27,16 +28,16 @@ struct StreamReference {
 // or an empty set leave the reference unresolved (set and index are then
 // clamped but must not be used). Throws std::out_of_range when the set
 // object is missing.
-StreamReference ResolveStreamStrict(const std::string& reference);
+StreamReference ResolveStreamStrict(const Module1Module& module1, const std::string& reference);
 
 // The stream a resolved strict reference designates. Throws
 // std::out_of_range when the set or the stream record is missing.
-std::shared_ptr<Stream> ReferencedStream(const StreamReference& reference);
+std::shared_ptr<Stream> ReferencedStream(const Module1Module& module1, const StreamReference& reference);
 
 // Lenient form: the letter is clamped to A to D and the index to the set's
 // last stream. Null when the clamped set holds no stream or when the
 // reference is empty (no set letter). Throws std::out_of_range when the set
 // object or the stream record is missing.
-std::shared_ptr<Stream> ResolveStreamLenient(const std::string& reference);
+std::shared_ptr<Stream> ResolveStreamLenient(const Module1Module& module1, const std::string& reference);
 
 }  // namespace corvalis

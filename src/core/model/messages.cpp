@@ -6,8 +6,6 @@
 
 namespace corvalis {
 
-MessagesModule Messages;
-
 namespace {
 
 struct TemplateParameter {
@@ -145,10 +143,6 @@ void MessagesModule::ClearContent() {
 
 void MessagesModule::SetContent(std::vector<std::shared_ptr<Content>> rows) {
   Replace(ChannelContent, iStreamCount, std::move(rows));
-}
-
-void MessagesModule::reset() {
-  *this = MessagesModule();
 }
 
 }  // namespace corvalis

@@ -1,10 +1,9 @@
-// Shared module state of the event list: the events, the expanded script,
-// the generator stream list, the clipboard copy of events and the template
-// events.
+// Module state of the event list: the events, the expanded script, the
+// generator stream list, the clipboard copy of events and the template
+// events. A Session holds one instance.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,8 +11,6 @@
 #include "core/model/event_records.h"
 
 namespace corvalis {
-
-struct Window1State;
 
 struct MessagesModule {
   std::vector<std::shared_ptr<MsgEvent>> EventList;
@@ -57,56 +54,6 @@ struct MessagesModule {
   void RemoveContent(int64_t index);
   void ClearContent();
   void SetContent(std::vector<std::shared_ptr<Content>> rows);
-
-  // ---- Event builders ----
-  // One builder per event type. Each appends a new event of its type with
-  // the type's kind code, parameters, defaults and edit kinds, and for a
-  // macro event its frames as new copies of the template frames; runs the
-  // macro expansion on it where the type asks for it (before anyone is told
-  // of the event); keeps EventItemCount in step; then calls OnEventAdded with
-  // the new event's index. Returns the appended event object. When
-  // OnEventAdded moves the new event behind a selected one, that object stays
-  // the last element and then holds the contents shifted into the last place.
-  // Should the macro expansion throw (a stream-library set missing), the new
-  // event is taken out again and the exception passes on.
-  std::shared_ptr<MsgEvent> F_Write(Window1State& w);
-  std::shared_ptr<MsgEvent> F_Read(Window1State& w);
-  std::shared_ptr<MsgEvent> F_Ping(Window1State& w);
-  std::shared_ptr<MsgEvent> F_UserDef(Window1State& w);
-  std::shared_ptr<MsgEvent> F_AddComment(Window1State& w);
-  std::shared_ptr<MsgEvent> F_FrameBegin(Window1State& w);
-  std::shared_ptr<MsgEvent> F_LoopBegin(Window1State& w);
-  std::shared_ptr<MsgEvent> F_LoopEnd(Window1State& w);
-  std::shared_ptr<MsgEvent> F_BusReset(Window1State& w);
-  std::shared_ptr<MsgEvent> F_ClockPause(Window1State& w);
-  std::shared_ptr<MsgEvent> F_SetSSP(Window1State& w);
-  std::shared_ptr<MsgEvent> F_InsertError(Window1State& w);
-  std::shared_ptr<MsgEvent> F_StartStream(Window1State& w);
-  std::shared_ptr<MsgEvent> F_StopStream(Window1State& w);
-  std::shared_ptr<MsgEvent> F_SetPDM(Window1State& w);
-  std::shared_ptr<MsgEvent> F_SetFrameShape(Window1State& w);
-  std::shared_ptr<MsgEvent> F_DataPortSetup(Window1State& w);
-  std::shared_ptr<MsgEvent> F_DeviceEnumeration(Window1State& w);
-  std::shared_ptr<MsgEvent> F_PrepareChannels(Window1State& w);
-  std::shared_ptr<MsgEvent> F_ConfigureChannels(Window1State& w);
-  std::shared_ptr<MsgEvent> F_SendMessage(Window1State& w);
-  std::shared_ptr<MsgEvent> F_SetPageAddress(Window1State& w);
-  std::shared_ptr<MsgEvent> F_PrepareClockStop(Window1State& w);
-  std::shared_ptr<MsgEvent> F_ActivateClockStop(Window1State& w);
-  std::shared_ptr<MsgEvent> F_SetPcmoClock(Window1State& w);
-  std::shared_ptr<MsgEvent> F_ChangeClockGear(Window1State& w);
-
-  // Told by every builder of the event it has just appended (the last
-  // element of EventList, counted by EventItemCount). The main window adds
-  // the event's row and moves the event behind the selected one from here.
-  // Empty: nobody is told. reset() empties it as well, like every other
-  // member; the main window sets it once when it opens.
-  std::function<void(int64_t index)> OnEventAdded;
-
-  // Restores the program-start values (tests).
-  void reset();
 };
-
-extern MessagesModule Messages;
 
 }  // namespace corvalis

@@ -7,8 +7,6 @@
 
 namespace corvalis {
 
-Module1Module Module1;
-
 namespace {
 
 constexpr uint32_t kGrey = 0xE7E7E7;
@@ -60,10 +58,6 @@ uint64_t IntegerConversion(const std::string& text) {
     value = value * 10 + digit;
   }
   return negative ? ~value + 1 : value;
-}
-
-std::string HexDigits(int64_t n) {
-  return Fmt("%llX", static_cast<unsigned long long>(n));
 }
 
 }  // namespace
@@ -201,13 +195,6 @@ void Module1Module::FillColorTable() {
     ColorSet[i] = Rgb((260 * k % 192) + 63, (360 * k % 192) + 31, (160 * k % 192) + 63);
     ColorUsed[i] = 0;
   }
-}
-
-void Module1Module::reset() {
-  // The resource loader is wiring set by the program, not state: it stays.
-  std::function<std::string()> loader = std::move(ManIDLoader);
-  *this = Module1Module();
-  ManIDLoader = std::move(loader);
 }
 
 }  // namespace corvalis

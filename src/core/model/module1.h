@@ -17,6 +17,9 @@ struct Device;
 struct BRA;
 struct BRABlock;
 
+// Colour table as 0xRRGGBB; entries 0 to 255 used.
+using ColorTable = std::array<uint32_t, 257>;
+
 struct Module1Module {
   // ---- Helpers (no state) ----
   static uint64_t Bit_Set(uint64_t value, int64_t bit, uint8_t state);
@@ -45,8 +48,7 @@ struct Module1Module {
   int64_t iFrameCols = 2;
   int64_t iFrameRows = 48;
   int64_t iMaxNbFrames = 1;
-  // Colour table as 0xRRGGBB; entries 0 to 255 used.
-  std::array<uint32_t, 257> ColorSet{};
+  ColorTable ColorSet{};
   std::array<int64_t, 257> ColorUsed{};
   int64_t flgUseBroadcastAddress = 1;
   // Clock-gear setting; the generator settings' reset puts it back to 1.
@@ -64,6 +66,10 @@ struct Module1Module {
   std::vector<int64_t> OpenRecentFileType;
   // Automator tags: per row the tag (column 0), its value (1), a description (2).
   std::array<std::array<std::string, 3>, 51> strAutomator{};
+  // Whether closing writes the automator definition file: false while the
+  // file exists but could not be read at start-up and nothing has loaded or
+  // changed the definitions since, so that its content is never lost.
+  bool flgAutomatorToSave = true;
   std::filesystem::path TemplateDir;
   std::filesystem::path TargetDir;
   int64_t TemplateDirItemCount = 0;
@@ -79,14 +85,10 @@ struct Module1Module {
   std::string ManID();
   // Fills ColorSet(0..255) and clears ColorUsed(24..255).
   void FillColorTable();
-  // Restores the program-start values (tests).
-  void reset();
 
  private:
   bool manIDRead_ = false;
   std::string manIDText_;
 };
-
-extern Module1Module Module1;
 
 }  // namespace corvalis

@@ -3,42 +3,45 @@
 #include <memory>
 
 #include "core/model/device.h"
-#include "core/model/messages.h"
-#include "core/model/module1.h"
+#include "core/model/session.h"
 #include "core/model/stream.h"
 
 namespace corvalis {
 
 namespace {
 
-void NewStreamSets() {
-  for (size_t i = 0; i < 4; ++i) Module1.Streams[i] = std::make_shared<StreamCollection>();
+void NewStreamSets(Module1Module& module1) {
+  for (size_t i = 0; i < 4; ++i) module1.Streams[i] = std::make_shared<StreamCollection>();
 }
 
 }  // namespace
 
-void InitSharedState(const std::string& decimalSeparator) {
-  Module1.strDecimalSeparator = decimalSeparator;
+void InitSharedState(Session& s, const std::string& decimalSeparator) {
+  Module1Module& module1 = s.Module1;
+  module1.strDecimalSeparator = decimalSeparator;
   if (decimalSeparator == ",") {
-    Module1.strThousandSeparator = ".";
+    module1.strThousandSeparator = ".";
   } else if (decimalSeparator == ".") {
-    Module1.strThousandSeparator = ",";
+    module1.strThousandSeparator = ",";
   }
-  NewStreamSets();
-  Messages.BuildTemplates();
-  Module1.FillColorTable();
+  NewStreamSets(module1);
+  MessagesModule& messages = s.Messages;
+  messages.BuildTemplates();
+  module1.FillColorTable();
 }
 
-void InitSharedState() {
-  InitSharedState(Module1Module::GetDecimalSeparator());
+void InitSharedState(Session& s) {
+  InitSharedState(s, Module1Module::GetDecimalSeparator());
 }
 
-void ResetAllArray() {
-  Messages.ClearEvents();
-  Messages.ClearScript();
-  NewStreamSets();
-  Messages.ClearContent();
-  Module1.Devices.clear();
+void ResetAllArray(Session& s) {
+  MessagesModule& messages = s.Messages;
+  Module1Module& module1 = s.Module1;
+  messages.ClearEvents();
+  messages.ClearScript();
+  NewStreamSets(module1);
+  messages.ClearContent();
+  module1.Devices.clear();
 }
 
 }  // namespace corvalis

@@ -31,8 +31,13 @@ int64_t SatAdd(int64_t a, int64_t b) {
 
 }  // namespace
 
+uint8_t Stream::MapAt(int64_t position) const {
+  if (position < 0 || position >= static_cast<int64_t>(iBitMap.size())) return kPayloadEmpty;
+  return iBitMap[static_cast<std::size_t>(position)];
+}
+
 void Stream::BuildPayloadDataBlock() {
-  iBitMap.fill(kPayloadEmpty);
+  iBitMap.clear();
 
   iNbrOfChannels = 0;
   for (int64_t n = 0; n <= 7; ++n) {
@@ -48,22 +53,23 @@ void Stream::BuildPayloadDataBlock() {
     iBitMapSize = SatMul(SatMul(iSampleLength, iBlockGroupCount), iNbrOfChannels);
   }
 
+  // The map holds the positions placed below, at most kBitMapEntries.
+  iBitMap.reserve(static_cast<std::size_t>(std::clamp<int64_t>(iBitMapSize, 0, kMapEntries)));
   int64_t position = 0;
-  if (iPortFlowMode >= 1) {
-    iBitMapSize = SatAdd(iBitMapSize, 2);
-    iBitMap[0] = kPayloadFlowControl;
-    iBitMap[1] = kPayloadFlowControl;
-    position = 2;
-  }
-
   // Places length positions of one code; false once the map is full.
   auto place = [&](uint8_t code, int64_t length) {
     const int64_t end = std::min(SatAdd(position, length), kMapEntries);
+    if (end > position) iBitMap.resize(static_cast<std::size_t>(end), kPayloadEmpty);
     for (; position < end; ++position) {
       iBitMap[static_cast<std::size_t>(position)] = code;
     }
     return position < kMapEntries;
   };
+
+  if (iPortFlowMode >= 1) {
+    iBitMapSize = SatAdd(iBitMapSize, 2);
+    place(kPayloadFlowControl, 2);
+  }
 
   if (iSampleLength <= 0 || iNbrOfChannels == 0) {
     // Nothing but zero-filled sub-blocks would follow; the map is all 0.
@@ -150,10 +156,10 @@ std::vector<uint32_t>& Stream::BuildChannel(std::vector<uint32_t>& frameWords, i
         continue;
       }
 
-      const uint8_t code = (p < kMapEntries) ? iBitMap[static_cast<std::size_t>(p)] : 0;
+      const uint8_t code = MapAt(p);
       if (code != 0) {
-        const bool first = (p == 0) || iBitMap[static_cast<std::size_t>(p - 1)] != code;
-        const bool last = (p < kLastMapIndex) && iBitMap[static_cast<std::size_t>(p + 1)] != code;
+        const bool first = (p == 0) || MapAt(p - 1) != code;
+        const bool last = (p < kLastMapIndex) && MapAt(p + 1) != code;
         uint32_t& word = frameWords[static_cast<std::size_t>(s)];
         const bool collision = word != 0;
         // The code keeps to its six bits: a group code above 63 (sample set

@@ -31,8 +31,8 @@ inline constexpr uint8_t kPayloadFlowControl = 9;
 // parameters, name, identifier and slot colour, the derived payload map and
 // channel list, and the fields the capture side fills.
 struct Stream {
-  // Positions of the payload map: enough for sample windows of up to 65,536
-  // bit slots.
+  // Most positions of the payload map: enough for sample windows of up to
+  // 65,536 bit slots.
   static constexpr std::size_t kBitMapEntries = 65537;
   static constexpr std::size_t kChannelEntries = 9;
 
@@ -49,7 +49,9 @@ struct Stream {
   double fSampleRate = 0;  // kHz
   uint8_t ID = 0;
   std::string Name;
-  std::array<uint8_t, kBitMapEntries> iBitMap{};
+  // Payload map: the code of each position that BuildPayloadDataBlock
+  // placed (at most kBitMapEntries); every later position is empty.
+  std::vector<uint8_t> iBitMap;
   int64_t iBitMapSize = 0;
   int64_t iNbrOfChannels = 0;
   std::array<int64_t, kChannelEntries> iChannels{};
@@ -83,9 +85,12 @@ struct Stream {
   int64_t iNbrOfBlock = 0;
 
   // Rebuilds iChannels, iNbrOfChannels, iBitMapSize and iBitMap from the
-  // transport fields. Positions beyond the payload map are not stored;
+  // transport fields. Positions beyond kBitMapEntries are not stored;
   // iBitMapSize still tells the full payload size.
   void BuildPayloadDataBlock();
+
+  // Code of payload map position `position`; kPayloadEmpty beyond the map.
+  uint8_t MapAt(int64_t position) const;
 
   // Copies the definition of source into this stream (transport fields, name,
   // colour, frame and capture markers, the whole payload map and channel

@@ -160,6 +160,37 @@ double Val(const std::string& text) {
   return negative ? -value : value;
 }
 
+int64_t LeadingInteger(const std::string& text) {
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n && IsBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  // Accumulated as a negative number so that the smallest 64-bit value fits.
+  int64_t value = 0;
+  bool clamped = false;
+  for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const int digit = text[i] - '0';
+    if (clamped) continue;
+    if (value < (INT64_MIN + digit) / 10) {
+      clamped = true;
+      value = INT64_MIN;
+      continue;
+    }
+    value = value * 10 - digit;
+  }
+  if (negative) return value;
+  if (value == INT64_MIN) return INT64_MAX;
+  return -value;
+}
+
+std::string HexDigits(int64_t value) {
+  return Fmt("%llX", static_cast<unsigned long long>(value));
+}
+
 std::string LTrim(const std::string& text) {
   size_t begin = 0;
   while (begin < text.size() && IsBlank(text[begin])) ++begin;

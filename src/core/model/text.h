@@ -38,6 +38,18 @@ int64_t CountFields(const std::string& text, const std::string& separator);
 // Stops at the first character that does not fit; "" or no digits give 0.
 double Val(const std::string& text);
 
+// The whole number that the decimal digits at the start of a text spell:
+// skips leading spaces and tabs, reads an optional sign and the digits that
+// follow, and stops at the first other character ("15 - Broadcast" gives 15,
+// "1.9" gives 1, "1e2" gives 1). A text without leading digits gives 0; a
+// value beyond 64 bits is clamped to the nearest 64-bit integer. The one
+// reader of "the leading integer of a text" everywhere in the program.
+int64_t LeadingInteger(const std::string& text);
+
+// Upper-case hexadecimal digits of a value, without leading zeros ("0" for
+// 0); a negative value shows its 64-bit two's complement.
+std::string HexDigits(int64_t value);
+
 // Removes spaces and tabs at both ends / at the left / at the right.
 std::string Trim(const std::string& text);
 std::string LTrim(const std::string& text);

@@ -31,31 +31,15 @@ struct DateTime {
   }
 };
 
-struct Window1State {
-  // Entries of the message tables: message values 0 to 256.
-  static constexpr size_t kMessageEntries = 257;
+// The parts that Window1State is made of. Each part is a plain value, so a
+// snapshot of one part or a staged load of it is one assignment
+// (`w.Settings() = staged`); the fields keep their names on Window1State
+// (`w.iSWLevel`).
 
-  // ---- Window title and current files (an empty path is "none") ----
-  std::string MainWindowTitle = "Qor DododOzer Corvalis";
-  std::filesystem::path FileToSave;           // current event-list file
-  std::filesystem::path StreamLibFileToSave;  // current stream-library file
-
-  // ---- Support files and the configuration file ----
-  std::filesystem::path fileUserMsg;       // user message file
-  std::filesystem::path fileI2CScript;     // I2C script (only its path is used)
-  std::filesystem::path fileUserDLL;       // user library (only its path is used)
-  std::filesystem::path fileUserRegister;  // user register file (only its path is used)
-  int64_t flgFileReload = 0;               // 1: take the four files above from the configuration file
-  std::filesystem::path fileQorMsg;        // the maker's message file "qor.msg"
-
-  // ---- Message tables (short lists: 0 maker's file, 1 user's file, 2 unused) ----
-  std::vector<int64_t> iMsgDevID = std::vector<int64_t>(3, 0);  // device address of each file
-  std::vector<int64_t> iMsgRegID = std::vector<int64_t>(3, 0);  // register address of each file
-  std::vector<std::string> strQorMsg = std::vector<std::string>(kMessageEntries);   // by message value
-  std::vector<std::string> strUserMsg = std::vector<std::string>(kMessageEntries);  // by message value
-  std::vector<int64_t> iNbrMsg = std::vector<int64_t>(3, 0);  // message lines read from each file
-
-  // ---- Traffic-generator hardware settings (mV, Hz) ----
+// Traffic-generator settings: hardware, boot, multi-purpose connector, PCM
+// clock, output-port tracking and clock-stop restart.
+struct GeneratorSettings {
+  // ---- Hardware (mV, Hz) ----
   int64_t iSWLevel = 1800;        // bus signalling level
   int64_t iExtClockLevel = 3300;  // external clock signalling level
   int64_t iBusHold = 1;           // flag
@@ -66,12 +50,12 @@ struct Window1State {
   uint8_t iClockOutput = 0;       // 0 bus clock, 1 auxiliary
   int64_t iNbrOfIgnoredSyncLoss = 0;
 
-  // ---- Boot settings ----
+  // ---- Boot ----
   int64_t iBootFrequency = 12288000;
   int64_t iBootRows = 0;  // position in the boot-rows list (the row code skips 15)
   int64_t iBootCols = 0;  // column-control code
 
-  // ---- Multi-purpose connector settings ----
+  // ---- Multi-purpose connector ----
   int64_t iGPILevel = 1800;
   // 0 general-purpose inputs, 1 PDM 8 in, 2 PDM 4 in and 4 out, 3 PDM 8 out,
   // 4 PCM 8 in, 5 PCM 8 out.
@@ -93,8 +77,31 @@ struct Window1State {
   int64_t iTrackPort = 1;
   int64_t flgEnableAutoRestart = 0;
   int64_t iRestartDelay = 200;  // ms
+};
 
-  // ---- Script post-processing settings ----
+// Support files, the configuration file and the message tables read from the
+// message files.
+struct MessageTables {
+  // Entries of the message tables: message values 0 to 256.
+  static constexpr size_t kMessageEntries = 257;
+
+  std::filesystem::path fileUserMsg;       // user message file
+  std::filesystem::path fileI2CScript;     // I2C script (only its path is used)
+  std::filesystem::path fileUserDLL;       // user library (only its path is used)
+  std::filesystem::path fileUserRegister;  // user register file (only its path is used)
+  int64_t flgFileReload = 0;               // 1: take the four files above from the configuration file
+  std::filesystem::path fileQorMsg;        // the maker's message file "qor.msg"
+
+  // Short lists: 0 maker's file, 1 user's file, 2 unused.
+  std::vector<int64_t> iMsgDevID = std::vector<int64_t>(3, 0);  // device address of each file
+  std::vector<int64_t> iMsgRegID = std::vector<int64_t>(3, 0);  // register address of each file
+  std::vector<std::string> strQorMsg = std::vector<std::string>(kMessageEntries);   // by message value
+  std::vector<std::string> strUserMsg = std::vector<std::string>(kMessageEntries);  // by message value
+  std::vector<int64_t> iNbrMsg = std::vector<int64_t>(3, 0);  // message lines read from each file
+};
+
+// Script post-processing settings.
+struct PostProcessing {
   int64_t iInsertPing = 0;  // 0 off, else the PING interval in frames (at least 2)
   int64_t iInsertSSP = 0;
   int64_t flgAckAllFrames = 0;
@@ -102,22 +109,36 @@ struct Window1State {
   int64_t flgGenerationTarget = 0;  // 1 finalize-script window, 0 traffic generator
   // 1: every insertion runs the protocol checker; batch insertions clear it.
   int64_t flgSpotError = 1;
+  // Text of T_PingFrame, the PING interval as typed, kept also while PING
+  // insertion is off.
+  std::string strPingFrame = "32";
+};
 
-  // ---- Generation output ----
+// What the last generation run produced.
+struct GenerationOutput {
   std::vector<std::string> strXML;  // lines of the last XML script
   int64_t iCurrentEventList = 0;    // event being written, for the progress bar
+};
 
-  // ---- Protocol-checker output ----
+// What the protocol checker found.
+struct CheckerOutput {
   std::vector<int64_t> iEventErrorID;      // events with findings
   std::vector<std::string> strEventError;  // their finding texts, parallel to iEventErrorID
+};
 
-  // ---- Remote-command state ----
+// Remote-command state.
+struct RemoteState {
   int64_t flgRemoteCommandRunning = 0;
   std::filesystem::path CmdFolderItem;
   std::filesystem::path StatusFolderItem;
   std::filesystem::path BusyFolderItem;
+};
 
-  // ---- Editing state ----
+// Editing state of the event list and the current files.
+struct EditingState {
+  std::string MainWindowTitle = "Qor DododOzer Corvalis";
+  std::filesystem::path FileToSave;           // current event-list file
+  std::filesystem::path StreamLibFileToSave;  // current stream-library file
   // 1 once the event list has changed since it was last saved.
   int64_t flgScriptWasEdited = 0;
   int64_t flgKeyDown = 0;        // a key was typed into the cell being edited
@@ -125,38 +146,53 @@ struct Window1State {
   int64_t iSelectedStream = 0;   // stream-list row edited by the channel feed selector
   int64_t iSelectedChannel = 0;  // its channel
   int64_t flgScriptViewOpen = 0;
-
-  // ---- Automator settings ----
-  int64_t flgAutomatorReplace = 0;  // loading replaces automator tags and re-expands macros
+  // Automator settings: loading replaces automator tags and re-expands
+  // macros; the XML flag of the definition file.
+  int64_t flgAutomatorReplace = 0;
   int64_t flgAutomatorXML = 0;
+};
 
-  // ---- Dates and script description ----
+// The description that an event-list file carries besides its events.
+struct ScriptDescription {
   DateTime dCreationDate;      // none until the opening sequence sets it
   DateTime dModificationDate;  // none until the opening sequence sets it
   std::string strCreator;
   std::vector<std::string> strScriptDefArray;
-
-  // ---- Texts of the controls that the event-list save reads ----
-  // (The creator and the script definition are strCreator and
-  // strScriptDefArray; the "Operation Mode" position is iPDMSetup.)
   // Text of T_FrameSyncErrors; the save stores its whole number in
   // iNbrOfIgnoredSyncLoss.
   std::string strFrameSyncErrors = "0";
-  // Text of T_PingFrame, the PING interval as typed, kept also while PING
-  // insertion is off.
-  std::string strPingFrame = "32";
+};
+
+// State of the main window that core code reads and writes; the program's
+// Session holds one instance. Fields keep their values from the window's
+// creation until it closes.
+struct Window1State : GeneratorSettings,
+                      MessageTables,
+                      PostProcessing,
+                      GenerationOutput,
+                      CheckerOutput,
+                      RemoteState,
+                      EditingState,
+                      ScriptDescription {
+  GeneratorSettings& Settings() { return *this; }
+  const GeneratorSettings& Settings() const { return *this; }
+  MessageTables& MessageFiles() { return *this; }
+  const MessageTables& MessageFiles() const { return *this; }
+  PostProcessing& PostProcess() { return *this; }
+  const PostProcessing& PostProcess() const { return *this; }
+  GenerationOutput& Generation() { return *this; }
+  const GenerationOutput& Generation() const { return *this; }
+  CheckerOutput& Checker() { return *this; }
+  const CheckerOutput& Checker() const { return *this; }
+  RemoteState& Remote() { return *this; }
+  const RemoteState& Remote() const { return *this; }
+  EditingState& Editing() { return *this; }
+  const EditingState& Editing() const { return *this; }
+  ScriptDescription& Description() { return *this; }
+  const ScriptDescription& Description() const { return *this; }
 
   // The main window's number parser; reads the same as Module1's.
   static uint64_t StringValue(const std::string& text) { return Module1Module::StringValue(text); }
-
-  // Rewrites the sub-frames of the macro event at `index` of
-  // Messages.EventList from its parameters, the stream library, the PCM
-  // clock settings and the message tables (for "Start Stream" only its
-  // visible parameter count). An event of any other name stays unchanged.
-  // Throws std::out_of_range when the index lies outside the list, or when
-  // the event, a sub-frame or a stream-library set it needs is missing;
-  // values written before that point keep their new texts.
-  void SetMacroParameters(int64_t index) const;
 
   // Code of a clock divider given as decimal text ("8" gives 0x13); -1 for
   // any text without a code.

@@ -1,6 +1,5 @@
 #include <QApplication>
 
-#include "gui/app/program_resources.h"
 #include "gui/app/window1.h"
 
 // The program: the main window opens hidden, runs its opening sequence, loads the event-list file
@@ -9,8 +8,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Corvalis"));
   QApplication::setApplicationVersion(QStringLiteral(CORVALIS_VERSION));
-  corvalis::InstallManIDLoader();
-
   corvalis::Window1 window;
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() > 1) window.OpenCommandLineFile(arguments.at(1));

@@ -25,9 +25,9 @@ std::string ReadResource(const QString& path) {
   return file.readAll().toStdString();
 }
 
-void InstallManIDLoader() {
+void InstallManIDLoader(Module1Module& module1) {
   InitProgramResources();
-  Module1.ManIDLoader = [] { return ReadResource(QStringLiteral(":/ManID.csv")); };
+  module1.ManIDLoader = [] { return ReadResource(QStringLiteral(":/ManID.csv")); };
 }
 
 }  // namespace corvalis

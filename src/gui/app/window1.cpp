@@ -28,9 +28,8 @@
 #include "core/files/startup.h"
 #include "core/files/stream_set_block.h"
 #include "core/files/work_folder.h"
-#include "core/model/messages.h"
-#include "core/model/module1.h"
 #include "core/model/text.h"
+#include "gui/app/program_resources.h"
 #include "gui/app/application_icon.h"
 #include "gui/app/user_dialogs.h"
 #include "gui/app/window1_controls.h"
@@ -48,53 +47,16 @@ namespace {
 // The maker's web address named in the revision message (a product setting).
 constexpr char kMakerWebAddress[] = "www.dododozer.example";
 
+const QString kInternalErrorText =
+    QStringLiteral("The file could not be read because of an internal error of the program.");
+
 const QString kWriteFailureText = QStringLiteral(
     "The file is unavailble for write transactions.  Check if it is not Read-Only or locked by another "
     "application.");
 
-using InsertHandler = void (Window1::*)();
-struct InsertButton {
-  const char* name;
-  InsertHandler handler;
-};
-
-constexpr InsertButton kInsertButtons[] = {
-    {"B_Reset", &Window1::B_Reset_Action},
-    {"B_LoopBegin", &Window1::B_LoopBegin_Action},
-    {"B_StartStream", &Window1::B_StartStream_Action},
-    {"B_SetSSP", &Window1::B_SetSSP_Action},
-    {"B_ClockPause", &Window1::B_ClockPause_Action},
-    {"B_COMMENT", &Window1::B_COMMENT_Action},
-    {"B_FrameStart", &Window1::B_FrameStart_Action},
-    {"B_LoopEnd", &Window1::B_LoopEnd_Action},
-    {"B_StopStream", &Window1::B_StopStream_Action},
-    {"B_SetPDM", &Window1::B_SetPDM_Action},
-    {"B_DataLineError", &Window1::B_DataLineError_Action},
-    {"B_PingFrame", &Window1::B_PingFrame_Action},
-    {"B_ReadFrame", &Window1::B_ReadFrame_Action},
-    {"B_WriteFrame", &Window1::B_WriteFrame_Action},
-    {"B_UserFrame", &Window1::B_UserFrame_Action},
-    {"B_DeviceEnum", &Window1::B_DeviceEnum_Action},
-    {"B_SetFrameShape", &Window1::B_SetFrameShape_Action},
-    {"B_SetPageAddress", &Window1::B_SetPageAddress_Action},
-    {"B_PrepareChannels", &Window1::B_PrepareChannels_Action},
-    {"B_ConfigDataPort", &Window1::B_ConfigDataPort_Action},
-    {"B_ConfigureChannels", &Window1::B_ConfigureChannels_Action},
-    {"B_SetPcmoClk", &Window1::B_SetPcmoClk_Action},
-    {"B_PrepareClockStop", &Window1::B_PrepareClockStop_Action},
-    {"B_ActivateClockStop1", &Window1::B_ActivateClockStop1_Action},
-    {"B_ChangeClockGear", &Window1::B_ChangeClockGear_Action},
-    {"B_SendMessage", &Window1::B_SendMessage_Action},
-};
-
 // The leading whole number of a text, 0 when it has none.
 int64_t LeadingInteger(const QString& text) {
-  const double value = Val(text.toStdString());
-  if (!std::isfinite(value)) return 0;
-  constexpr double kLimit = 9.0e18;
-  if (value >= kLimit) return static_cast<int64_t>(kLimit);
-  if (value <= -kLimit) return -static_cast<int64_t>(kLimit);
-  return static_cast<int64_t>(value);
+  return corvalis::LeadingInteger(text.toStdString());
 }
 
 fs::path PathOf(const QString& text) {
@@ -120,13 +82,11 @@ Window1::Window1(const QString& homeFolder, UserDialogs* dialogs, QWidget* paren
   CreateControls();
   AddMenuHandlers();
   ConnectControls();
-  Messages.OnEventAdded = [this](int64_t index) { OnEventAdded(index); };
+  InstallManIDLoader(session_.Module1);
   Event_Open();
 }
 
-Window1::~Window1() {
-  Messages.OnEventAdded = nullptr;
-}
+Window1::~Window1() = default;
 
 // ---- Building the window ----
 
@@ -196,10 +156,10 @@ void Window1::CreateControls() {
 }
 
 void Window1::ConnectControls() {
-  for (const InsertButton& button : kInsertButtons) {
-    auto* widget = controls_->Get<QPushButton>(QString::fromUtf8(button.name));
-    const InsertHandler handler = button.handler;
-    connect(widget, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+  for (const EventType& type : EventTypes()) {
+    auto* widget = controls_->Get<QPushButton>(QString::fromStdString(type.insertButton));
+    const EventKind kind = type.kind;
+    connect(widget, &QPushButton::clicked, this, [this, kind] { InsertNewEvent(kind); });
   }
   auto check = [this](const char* name) { return controls_->Get<QCheckBox>(QString::fromUtf8(name)); };
   auto field = [this](const char* name) { return controls_->Get<QLineEdit>(QString::fromUtf8(name)); };
@@ -247,7 +207,7 @@ void Window1::Event_Open() {
   EnsureWorkFolder(home_);
   StartupPaths paths;
   paths.home = home_;
-  const OpenSequenceResult opened = OpenSequence(state_, paths);
+  const OpenSequenceResult opened = OpenSequence(session_, paths);
   ShowOpenRecent(opened.recentFilesResult);
   RefreshInitControls();
   UpdateTitle();
@@ -287,34 +247,37 @@ void Window1::RefreshInitControls() {
 
 // ---- Loading ----
 
-void Window1::ReportLoadResult(int64_t result) {
+void Window1::ReportLoadResult(FileResult result) {
   switch (result) {
-    case file_result::kRevisionNotSupported:
+    case FileResult::kRevisionNotSupported:
       ShowMessage(QStringLiteral("File Format revision not supported.\n Visit ") +
                   QString::fromUtf8(kMakerWebAddress) + QStringLiteral(" for last updates"));
       break;
-    case file_result::kInvalidFormat:
+    case FileResult::kInvalidFormat:
       ShowMessage(QStringLiteral("Invalid File Format"));
       break;
-    case file_result::kFileNotFound:
+    case FileResult::kFileNotFound:
       ShowMessage(QStringLiteral("File not found"));
+      break;
+    case FileResult::kInternalError:
+      ShowMessage(kInternalErrorText);
       break;
     default:
       break;
   }
 }
 
-int64_t Window1::OpenCommandLineFile(const QString& path) {
-  const int64_t result = FileLoad(PathOf(QFileInfo(path).absoluteFilePath()), 0);
+FileResult Window1::OpenCommandLineFile(const QString& path) {
+  const FileResult result = FileLoad(PathOf(QFileInfo(path).absoluteFilePath()), 0);
   ReportLoadResult(result);
   return result;
 }
 
-int64_t Window1::FileLoad(const fs::path& file, int64_t append) {
-  const EventListLoadResult loaded = corvalis::FileLoad(state_, file, append);
-  if (loaded.code != file_result::kOk) return loaded.code;
+FileResult Window1::FileLoad(const fs::path& file, int64_t append) {
+  const EventListLoadResult loaded = corvalis::FileLoad(session_, file, append);
+  if (loaded.code != FileResult::kOk) return loaded.code;
 
-  ShowAllEvents(EventListbox());
+  ShowAllEvents(EventListbox(), session_.Messages);
   RefreshInitControls();
   auto* pingFrame = controls_->Get<QLineEdit>(QStringLiteral("T_PingFrame"));
   {
@@ -326,26 +289,26 @@ int64_t Window1::FileLoad(const fs::path& file, int64_t append) {
   return loaded.code;
 }
 
-int64_t Window1::NewEventList() {
-  const int64_t result = corvalis::NewEventList(state_);
+void Window1::NewEventList() {
+  corvalis::NewEventList(session_);
   EventListbox()->clear();
   RefreshInitControls();
   UpdateTitle();
-  return result;
 }
 
 // ---- Recent files ----
 
 void Window1::GetOpenRecent() {
-  ShowOpenRecent(corvalis::GetOpenRecent(WorkFolderFile(home_, "tmp", kRecentFilesFileName)));
+  ShowOpenRecent(corvalis::GetOpenRecent(session_.Module1, WorkFolderFile(home_, "tmp", kRecentFilesFileName)));
 }
 
-void Window1::ShowOpenRecent(int64_t readResult) {
+void Window1::ShowOpenRecent(FileResult readResult) {
   QMenu* recent = FindMenu(menuBar(), QStringLiteral("FileOpenRecent"));
   if (recent == nullptr) return;
   recent->clear();
-  if (readResult != 0) return;  // no list file: no entries, not even "Clear All Items"
-  for (const RecentMenuItem& item : RecentMenuItems()) {
+  if (readResult != FileResult::kOk) return;  // no list file: no entries, not even "Clear All Items"
+  const Module1Module& module1 = session_.Module1;
+  for (const RecentMenuItem& item : RecentMenuItems(module1)) {
     if (item.entry == RecentMenuItem::kSeparator) {
       recent->addSeparator();
       continue;
@@ -361,33 +324,35 @@ void Window1::ShowOpenRecent(int64_t readResult) {
     // Stream libraries and register configurations reopen once their commands exist.
     if (entry >= 0) {
       const auto index = static_cast<size_t>(entry);
-      action->setEnabled(index < Module1.OpenRecentFileType.size() &&
-                         Module1.OpenRecentFileType[index] == kRecentEventList);
+      action->setEnabled(index < module1.OpenRecentFileType.size() &&
+                         module1.OpenRecentFileType[index] == kRecentEventList);
     }
   }
 }
 
 void Window1::SetOpenRecent(const fs::path& file, int64_t type) {
-  corvalis::SetOpenRecent(WorkFolderFile(home_, "tmp", kRecentFilesFileName), file, type);
+  corvalis::SetOpenRecent(session_.Module1, WorkFolderFile(home_, "tmp", kRecentFilesFileName), file, type);
   GetOpenRecent();
 }
 
 void Window1::ClearRecentItems() {
-  Module1.OpenRecentFileName.clear();
-  Module1.OpenRecentFilePath.clear();
-  Module1.OpenRecentFileType.clear();
+  Module1Module& module1 = session_.Module1;
+  module1.OpenRecentFileName.clear();
+  module1.OpenRecentFilePath.clear();
+  module1.OpenRecentFileType.clear();
   std::error_code ec;
   fs::remove(WorkFolderFile(home_, "tmp", kRecentFilesFileName), ec);
   GetOpenRecent();
 }
 
 void Window1::OpenRecentEntry(int64_t entry) {
-  if (entry < 0 || static_cast<size_t>(entry) >= Module1.OpenRecentFilePath.size() ||
-      static_cast<size_t>(entry) >= Module1.OpenRecentFileType.size())
+  const Module1Module& module1 = session_.Module1;
+  if (entry < 0 || static_cast<size_t>(entry) >= module1.OpenRecentFilePath.size() ||
+      static_cast<size_t>(entry) >= module1.OpenRecentFileType.size())
     return;
   // Taken before the save below, which may reorder the list.
-  const fs::path file = Module1.OpenRecentFilePath[static_cast<size_t>(entry)];
-  const int64_t type = Module1.OpenRecentFileType[static_cast<size_t>(entry)];
+  const fs::path file = module1.OpenRecentFilePath[static_cast<size_t>(entry)];
+  const int64_t type = module1.OpenRecentFileType[static_cast<size_t>(entry)];
   if (type != kRecentEventList) return;
   if (!SaveChangesFirst(QStringLiteral("Do you want save your script before loading a new one?"))) return;
   ReportLoadResult(FileLoad(file, 0));
@@ -415,10 +380,10 @@ bool Window1::SaveChangesFirst(const QString& question) {
   FileHooks hooks;
   hooks.ShowMessage = [this](const std::string& text) { ShowMessage(QString::fromStdString(text)); };
   hooks.SetOpenRecent = [this](const fs::path& file, int64_t type) { SetOpenRecent(file, type); };
-  const int64_t result = FileSave(state_, target, hooks);
-  if (result == file_result::kNotCreated && state_.flgRemoteCommandRunning == 0)
+  const FileResult result = FileSave(session_, target, hooks);
+  if (result == FileResult::kNotCreated && state_.flgRemoteCommandRunning == 0)
     ShowMessage(kWriteFailureText);
-  if (result != file_result::kOk) return false;
+  if (result != FileResult::kOk) return false;
   state_.FileToSave = target;
   return true;
 }
@@ -428,24 +393,12 @@ void Window1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  // Each step runs whatever became of the one before; every failure is reported.
-  const fs::path automatorFile = WorkFolderFile(home_, "tmp", kAutomatorFileName);
-  int64_t automatorResult = -1;
-  try {
-    automatorResult = FileDefinitionSave(state_, automatorFile);
-  } catch (...) {
-    automatorResult = -1;
-  }
-  if (automatorResult != 0) ShowMessage(kWriteFailureText + QStringLiteral("\n") + NativeText(automatorFile));
-
-  const fs::path configFile = WorkFolderFile(home_, "tmp", kConfigFileName);
-  int64_t configResult = -1;
-  try {
-    configResult = WriteConfigFile(state_, configFile);
-  } catch (...) {
-    configResult = -1;
-  }
-  if (configResult != 0) ShowMessage(kWriteFailureText + QStringLiteral("\n") + NativeText(configFile));
+  // Both files are written whatever became of the first; every failure is reported.
+  const CloseResult closed = SaveOnClose(session_, home_);
+  if (closed.automatorResult != FileResult::kOk)
+    ShowMessage(kWriteFailureText + QStringLiteral("\n") + NativeText(closed.automatorFile));
+  if (closed.configResult != FileResult::kOk)
+    ShowMessage(kWriteFailureText + QStringLiteral("\n") + NativeText(closed.configFile));
 
   dllComTimer_->stop();
   timerXMLProgress_->stop();
@@ -455,7 +408,7 @@ void Window1::closeEvent(QCloseEvent* event) {
 // ---- Event list ----
 
 void Window1::EventListbox_ExpandRow(QTreeWidgetItem* row) {
-  if (row->parent() == nullptr) BuildChildRows(row);
+  if (row->parent() == nullptr) BuildChildRows(row, session_.Messages);
 }
 
 void Window1::EventListbox_CollapseRow(QTreeWidgetItem* row) {
@@ -463,18 +416,19 @@ void Window1::EventListbox_CollapseRow(QTreeWidgetItem* row) {
 }
 
 void Window1::OnEventAdded(int64_t index) {
-  if (index < 0 || static_cast<size_t>(index) >= Messages.EventList.size()) return;
-  const MsgEvent& event = *Messages.EventList[static_cast<size_t>(index)];
+  const MessagesModule& messages = session_.Messages;
+  if (index < 0 || static_cast<size_t>(index) >= messages.EventList.size()) return;
+  const MsgEvent& event = *messages.EventList[static_cast<size_t>(index)];
   // A "Loop End" has neither parameters nor frames: its builder adds a plain row.
-  const bool folder = event.Name != "Loop End";
-  EventListbox()->addTopLevelItem(MakeEventRow(QString::number(index), event, folder));
+  const bool folder = EventKindOf(event.Name) != EventKind::LoopEnd;
+  EventListbox()->addTopLevelItem(MakeEventRow(QString::number(index), index, event, folder));
   InsertIfSelected();
 }
 
 void Window1::InsertIfSelected() {
   QTreeWidget* list = EventListbox();
   QTreeWidgetItem* selected = FirstSelectedRow(list);
-  const bool eventRow = selected != nullptr && selected->parent() == nullptr && !selected->text(0).isEmpty();
+  const bool eventRow = selected != nullptr && selected->parent() == nullptr && EventIndexOfRow(selected) >= 0;
   if (eventRow) {
     MoveNewRowBehind(selected);
   } else {
@@ -498,13 +452,14 @@ void Window1::InsertIfSelected() {
 void Window1::MoveNewRowBehind(QTreeWidgetItem* selected) {
   QTreeWidget* list = EventListbox();
   if (selected->isExpanded()) selected->setExpanded(false);
-  const int64_t selectedEvent = selected->text(0).toLongLong();
-  const int64_t target = MoveNewEventBehind(state_, selectedEvent);
-  if (target < 0 || static_cast<size_t>(target) >= Messages.EventList.size()) return;
+  const int64_t selectedEvent = EventIndexOfRow(selected);
+  const int64_t target = MoveNewEventBehind(session_, selectedEvent);
+  const MessagesModule& messages = session_.Messages;
+  if (target < 0 || static_cast<size_t>(target) >= messages.EventList.size()) return;
 
   const int selectedIndex = list->indexOfTopLevelItem(selected);
   QTreeWidgetItem* inserted =
-      MakeEventRow(QStringLiteral("*"), *Messages.EventList[static_cast<size_t>(target)], true);
+      MakeEventRow(QStringLiteral("*"), target, *messages.EventList[static_cast<size_t>(target)], true);
   list->insertTopLevelItem(selectedIndex + 1, inserted);
   inserted->setSelected(true);
   selected->setSelected(false);
@@ -513,7 +468,8 @@ void Window1::MoveNewRowBehind(QTreeWidgetItem* selected) {
   int64_t number = selectedEvent + 1;
   for (int i = selectedIndex + 1; i < list->topLevelItemCount(); ++i) {
     QTreeWidgetItem* row = list->topLevelItem(i);
-    if (row->text(0).isEmpty()) continue;
+    if (EventIndexOfRow(row) < 0) continue;
+    SetEventIndexOfRow(row, number);
     row->setText(0, QString::number(number++));
   }
 }
@@ -539,83 +495,9 @@ bool Window1::_EditExpendAll_Action() {
 
 // ---- Insert buttons ----
 
-void Window1::B_Reset_Action() {
-  Messages.F_BusReset(state_);
-}
-void Window1::B_LoopBegin_Action() {
-  Messages.F_LoopBegin(state_);
-}
-void Window1::B_StartStream_Action() {
-  Messages.F_StartStream(state_);
-}
-void Window1::B_SetSSP_Action() {
-  Messages.F_SetSSP(state_);
-}
-void Window1::B_ClockPause_Action() {
-  Messages.F_ClockPause(state_);
-}
-void Window1::B_COMMENT_Action() {
-  Messages.F_AddComment(state_);
-}
-void Window1::B_FrameStart_Action() {
-  Messages.F_FrameBegin(state_);
-}
-void Window1::B_LoopEnd_Action() {
-  Messages.F_LoopEnd(state_);
-}
-void Window1::B_StopStream_Action() {
-  Messages.F_StopStream(state_);
-}
-void Window1::B_SetPDM_Action() {
-  Messages.F_SetPDM(state_);
-}
-void Window1::B_DataLineError_Action() {
-  Messages.F_InsertError(state_);
-}
-void Window1::B_PingFrame_Action() {
-  Messages.F_Ping(state_);
-}
-void Window1::B_ReadFrame_Action() {
-  Messages.F_Read(state_);
-}
-void Window1::B_WriteFrame_Action() {
-  Messages.F_Write(state_);
-}
-void Window1::B_UserFrame_Action() {
-  Messages.F_UserDef(state_);
-}
-void Window1::B_DeviceEnum_Action() {
-  Messages.F_DeviceEnumeration(state_);
-}
-void Window1::B_SetFrameShape_Action() {
-  Messages.F_SetFrameShape(state_);
-}
-void Window1::B_SetPageAddress_Action() {
-  Messages.F_SetPageAddress(state_);
-}
-void Window1::B_PrepareChannels_Action() {
-  Messages.F_PrepareChannels(state_);
-}
-void Window1::B_ConfigDataPort_Action() {
-  Messages.F_DataPortSetup(state_);
-}
-void Window1::B_ConfigureChannels_Action() {
-  Messages.F_ConfigureChannels(state_);
-}
-void Window1::B_SetPcmoClk_Action() {
-  Messages.F_SetPcmoClock(state_);
-}
-void Window1::B_PrepareClockStop_Action() {
-  Messages.F_PrepareClockStop(state_);
-}
-void Window1::B_ActivateClockStop1_Action() {
-  Messages.F_ActivateClockStop(state_);
-}
-void Window1::B_ChangeClockGear_Action() {
-  Messages.F_ChangeClockGear(state_);
-}
-void Window1::B_SendMessage_Action() {
-  Messages.F_SendMessage(state_);
+void Window1::InsertNewEvent(EventKind kind) {
+  AddNewEvent(session_, kind);
+  OnEventAdded(session_.Messages.EventItemCount - 1);
 }
 
 // ---- Script post-processing settings ----

@@ -11,7 +11,9 @@
 #include <functional>
 #include <memory>
 
-#include "core/model/window1_state.h"
+#include "core/events/event_types.h"
+#include "core/files/file_result.h"
+#include "core/model/session.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -48,8 +50,11 @@ class Window1 : public QMainWindow {
   Window1(const QString& homeFolder, UserDialogs* dialogs, QWidget* parent = nullptr);
   ~Window1() override;
 
-  Window1State& State() { return state_; }
-  const Window1State& State() const { return state_; }
+  // The program state that this window shows and edits.
+  Session& GetSession() { return session_; }
+  const Session& GetSession() const { return session_; }
+  Window1State& State() { return session_.Window1; }
+  const Window1State& State() const { return session_.Window1; }
   ControlTable& Controls() { return *controls_; }
   // The folder under which the work folder "Qor/DododOzer" lies.
   const std::filesystem::path& HomeFolder() const { return home_; }
@@ -61,15 +66,15 @@ class Window1 : public QMainWindow {
   void SetIcon();
 
   // Loads the event-list file named on the command line, replacing the defaults, and reports a
-  // failed load ("File not found", "Invalid File Format", the revision message). Returns the load's
-  // result code.
-  int64_t OpenCommandLineFile(const QString& path);
+  // failed load ("File not found", "Invalid File Format", the revision message, an internal error).
+  // Returns the load's result.
+  FileResult OpenCommandLineFile(const QString& path);
   // Loads an event-list file (append 0 replaces the event list, 1 adds to it) and on success shows
   // what it read: the event rows, the settings, the title and the recent files. Reports nothing.
-  int64_t FileLoad(const std::filesystem::path& file, int64_t append);
+  FileResult FileLoad(const std::filesystem::path& file, int64_t append);
 
   // A blank event list: no events, default settings, no current file, the plain title.
-  int64_t NewEventList();
+  void NewEventList();
 
   // Writes the settings of the state into their controls.
   void RefreshInitControls();
@@ -81,33 +86,9 @@ class Window1 : public QMainWindow {
   // whose row is selected, marks the list as edited and scrolls to the selection.
   void InsertIfSelected();
 
-  // The insert buttons' handlers: each calls its event builder.
-  void B_Reset_Action();
-  void B_LoopBegin_Action();
-  void B_StartStream_Action();
-  void B_SetSSP_Action();
-  void B_ClockPause_Action();
-  void B_COMMENT_Action();
-  void B_FrameStart_Action();
-  void B_LoopEnd_Action();
-  void B_StopStream_Action();
-  void B_SetPDM_Action();
-  void B_DataLineError_Action();
-  void B_PingFrame_Action();
-  void B_ReadFrame_Action();
-  void B_WriteFrame_Action();
-  void B_UserFrame_Action();
-  void B_DeviceEnum_Action();
-  void B_SetFrameShape_Action();
-  void B_SetPageAddress_Action();
-  void B_PrepareChannels_Action();
-  void B_ConfigDataPort_Action();
-  void B_ConfigureChannels_Action();
-  void B_SetPcmoClk_Action();
-  void B_PrepareClockStop_Action();
-  void B_ActivateClockStop1_Action();
-  void B_ChangeClockGear_Action();
-  void B_SendMessage_Action();
+  // The handler of every insert button: builds a new event of `kind`, shows its row and places it
+  // behind the selected event.
+  void InsertNewEvent(EventKind kind);
 
   // Settings of the "Script Post Processing" group.
   void CB_PingInsert_Action();
@@ -149,15 +130,17 @@ class Window1 : public QMainWindow {
   // save failed; then nothing may be replaced.
   bool SaveChangesFirst(const QString& question);
   // Fills the "Open Recent" submenu from the recent-files list after a read with result `readResult`.
-  void ShowOpenRecent(int64_t readResult);
+  void ShowOpenRecent(FileResult readResult);
   void OpenRecentEntry(int64_t entry);
   void ClearRecentItems();
   void SetOpenRecent(const std::filesystem::path& file, int64_t type);
-  void ReportLoadResult(int64_t result);
+  void ReportLoadResult(FileResult result);
   void ShowMessage(const QString& text);
   void UpdateTitle();
 
-  Window1State state_;
+  Session session_;
+  // The window's own state within the session.
+  Window1State& state_ = session_.Window1;
   std::filesystem::path home_;
   std::unique_ptr<UserDialogs> ownDialogs_;
   UserDialogs* dialogs_ = nullptr;

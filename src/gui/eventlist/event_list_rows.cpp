@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include "core/events/event_types.h"
 #include "core/model/messages.h"
 
 namespace corvalis {
@@ -21,11 +22,10 @@ QString Text(const std::string& text) {
 }
 
 // The event of an event row, or nullptr.
-const MsgEvent* EventOfRow(const QTreeWidgetItem* row) {
-  bool ok = false;
-  const qlonglong index = row->text(0).toLongLong(&ok);
-  if (!ok || index < 0 || index >= static_cast<qlonglong>(Messages.EventList.size())) return nullptr;
-  return Messages.EventList[static_cast<size_t>(index)].get();
+const MsgEvent* EventOfRow(const MessagesModule& messages, const QTreeWidgetItem* row) {
+  const int64_t index = EventIndexOfRow(row);
+  if (index < 0 || index >= static_cast<int64_t>(messages.EventList.size())) return nullptr;
+  return messages.EventList[static_cast<size_t>(index)].get();
 }
 
 }  // namespace
@@ -47,9 +47,20 @@ void SetUpEventListbox(QTreeWidget* list) {
   for (int column = 0; column < 3; ++column) list->setColumnWidth(column, widths[column]);
 }
 
-QTreeWidgetItem* MakeEventRow(const QString& number, const MsgEvent& event, bool folder) {
+int64_t EventIndexOfRow(const QTreeWidgetItem* row) {
+  if (row == nullptr || row->parent() != nullptr) return -1;
+  const QVariant index = row->data(0, kEventIndexRole);
+  return index.isValid() ? index.toLongLong() : -1;
+}
+
+void SetEventIndexOfRow(QTreeWidgetItem* row, int64_t index) {
+  row->setData(0, kEventIndexRole, QVariant::fromValue<qlonglong>(index));
+}
+
+QTreeWidgetItem* MakeEventRow(const QString& number, int64_t index, const MsgEvent& event, bool folder) {
   auto* row = new QTreeWidgetItem();
   row->setText(0, number);
+  SetEventIndexOfRow(row, index);
   row->setText(2, Text(event.Name));
   SetBold(row, 2);
   row->setText(3, Text(event.Summary()));
@@ -58,11 +69,11 @@ QTreeWidgetItem* MakeEventRow(const QString& number, const MsgEvent& event, bool
   return row;
 }
 
-void BuildChildRows(QTreeWidgetItem* eventRow) {
+void BuildChildRows(QTreeWidgetItem* eventRow, const MessagesModule& messages) {
   RemoveChildRows(eventRow);
-  const MsgEvent* event = EventOfRow(eventRow);
+  const MsgEvent* event = EventOfRow(messages, eventRow);
   if (event == nullptr) return;
-  const bool frameStart = eventRow->text(2) == QStringLiteral("Frame Start");
+  const bool frameStart = EventKindOf(event->Name) == EventKind::FrameStart;
   const int64_t parameters = std::min<int64_t>(event->ParameterCount, MsgEvent::kParameterEntries);
   for (int64_t i = 0; i < parameters; ++i) {
     auto* row = new QTreeWidgetItem(eventRow);
@@ -89,11 +100,12 @@ void RemoveChildRows(QTreeWidgetItem* eventRow) {
   qDeleteAll(eventRow->takeChildren());
 }
 
-void ShowAllEvents(QTreeWidget* list) {
+void ShowAllEvents(QTreeWidget* list, const MessagesModule& messages) {
   list->clear();
-  for (size_t i = 0; i < Messages.EventList.size(); ++i) {
-    if (!Messages.EventList[i]) continue;
-    list->addTopLevelItem(MakeEventRow(QString::number(i), *Messages.EventList[i], true));
+  for (size_t i = 0; i < messages.EventList.size(); ++i) {
+    if (!messages.EventList[i]) continue;
+    const auto index = static_cast<int64_t>(i);
+    list->addTopLevelItem(MakeEventRow(QString::number(index), index, *messages.EventList[i], true));
   }
 }
 
