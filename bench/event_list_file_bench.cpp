@@ -3,31 +3,25 @@
 
 #include <filesystem>
 
+#include "core/events/event_types.h"
 #include "core/files/event_list_reader.h"
 #include "core/files/event_list_writer.h"
 #include "core/files/startup.h"
-#include "core/model/messages.h"
-#include "core/model/module1.h"
+#include "core/model/session.h"
 #include "core/model/startup_state.h"
-#include "core/model/window1_state.h"
 
 namespace {
 
 using namespace corvalis;
 
 // A list of register writes and device enumerations, the bulk of real event lists.
-void BuildList(Window1State& w, int64_t count) {
-  Messages.reset();
-  Module1.reset();
-  InitSharedState(".");
-  InitVariables(w);
-  w.dCreationDate = CurrentDateTime();
-  w.dModificationDate = w.dCreationDate;
+void BuildList(Session& s, int64_t count) {
+  InitSharedState(s, ".");
+  InitVariables(s);
+  s.Window1.dCreationDate = CurrentDateTime();
+  s.Window1.dModificationDate = s.Window1.dCreationDate;
   for (int64_t i = 0; i < count; ++i) {
-    if (i % 4 == 0)
-      Messages.F_DeviceEnumeration(w);
-    else
-      Messages.F_Write(w);
+    AddNewEvent(s, i % 4 == 0 ? EventKind::DeviceEnumeration : EventKind::Write);
   }
 }
 
@@ -36,21 +30,21 @@ std::filesystem::path BenchFile() {
 }
 
 void BM_FileSave(benchmark::State& state) {
-  Window1State w;
-  BuildList(w, state.range(0));
+  Session s;
+  BuildList(s, state.range(0));
   const auto file = BenchFile();
-  for (auto _ : state) benchmark::DoNotOptimize(FileSave(w, file));
+  for (auto _ : state) benchmark::DoNotOptimize(FileSave(s, file));
   state.SetComplexityN(state.range(0));
   std::filesystem::remove(file);
 }
 BENCHMARK(BM_FileSave)->RangeMultiplier(8)->Range(64, 32768)->Complexity(benchmark::oN);
 
 void BM_FileLoad(benchmark::State& state) {
-  Window1State w;
-  BuildList(w, state.range(0));
+  Session s;
+  BuildList(s, state.range(0));
   const auto file = BenchFile();
-  FileSave(w, file);
-  for (auto _ : state) benchmark::DoNotOptimize(FileLoad(w, file, 0).code);
+  FileSave(s, file);
+  for (auto _ : state) benchmark::DoNotOptimize(FileLoad(s, file, 0).code);
   state.SetComplexityN(state.range(0));
   std::filesystem::remove(file);
 }

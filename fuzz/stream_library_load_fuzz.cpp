@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/files/stream_library_file.h"
-#include "core/model/module1.h"
+#include "core/model/session.h"
 #include "core/model/startup_state.h"
 #include "core/model/stream.h"
 
@@ -26,30 +26,30 @@ const std::filesystem::path& InputFile() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  corvalis::InitSharedState(".");
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace corvalis;
   {
     std::ofstream out(InputFile(), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  const std::array<std::shared_ptr<StreamCollection>, 5> before = Module1.Streams;
-  const int64_t code = LoadStreamLibrary(InputFile());
-  if (code != 0) {
+  Session s;
+  InitSharedState(s, ".");
+  Module1Module& module1 = s.Module1;
+  const std::array<std::shared_ptr<StreamCollection>, 5> before = module1.Streams;
+  const FileResult code = LoadStreamLibrary(module1, InputFile());
+  if (code != FileResult::kOk) {
     // A failed load leaves every set as it was.
-    if (Module1.Streams != before) std::abort();
+    if (module1.Streams != before) std::abort();
   } else {
-    for (size_t s = 0; s < 4; ++s) {
-      const auto& set = Module1.Streams[s];
-      if (!set) std::abort();
-      const int64_t count = set->iNumberOfStream < 0 ? 0 : set->iNumberOfStream;
-      if (static_cast<int64_t>(set->DataStream.size()) != count || count > kMaxStreamsPerSet) std::abort();
+    for (size_t set = 0; set < 4; ++set) {
+      const auto& collection = module1.Streams[set];
+      if (!collection) std::abort();
+      const int64_t count = collection->iNumberOfStream < 0 ? 0 : collection->iNumberOfStream;
+      if (static_cast<int64_t>(collection->DataStream.size()) != count || count > kMaxStreamsPerSet) {
+        std::abort();
+      }
     }
-    if (Module1.Streams[4] != before[4]) std::abort();
+    if (module1.Streams[4] != before[4]) std::abort();
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -185,19 +186,37 @@ const EventType& EventTypeOf(EventKind kind) {
   return Table().at(static_cast<size_t>(kind));
 }
 
+namespace {
+
+// Kinds by name, exact or upper-cased: a kind is looked up once per event and
+// expansion, so the lookup stays cheap on long lists.
+using KindIndex = std::unordered_map<std::string, EventKind>;
+
+const KindIndex& KindsByName(bool upperCase) {
+  static const std::array<KindIndex, 2> indexes = [] {
+    std::array<KindIndex, 2> built;
+    for (const EventType& type : Table()) {
+      built[0].emplace(type.name, type.kind);
+      built[1].emplace(Upper(type.name), type.kind);
+    }
+    return built;
+  }();
+  return indexes[upperCase ? 1 : 0];
+}
+
+EventKind Find(const KindIndex& index, const std::string& name) {
+  const auto found = index.find(name);
+  return found == index.end() ? EventKind::Unknown : found->second;
+}
+
+}  // namespace
+
 EventKind EventKindOf(const std::string& name) {
-  for (const EventType& type : Table()) {
-    if (type.name == name) return type.kind;
-  }
-  return EventKind::Unknown;
+  return Find(KindsByName(false), name);
 }
 
 EventKind EventKindOfFileName(const std::string& name) {
-  const std::string upper = Upper(name);
-  for (const EventType& type : Table()) {
-    if (Upper(type.name) == upper) return type.kind;
-  }
-  return EventKind::Unknown;
+  return Find(KindsByName(true), Upper(name));
 }
 
 std::shared_ptr<MsgEvent> AddNewEvent(Session& s, EventKind kind) {

@@ -63,9 +63,9 @@ struct EventType {
   std::string code;          // kind code
   int64_t parameterCount = 0;
   // Written from index 0 upward; may reach beyond parameterCount.
-  std::vector<EventParameter> parameters;
+  std::vector<EventParameter> parameters{};
   // One new frame per entry, a copy of that template.
-  std::vector<TemplateFrame> frames;
+  std::vector<TemplateFrame> frames{};
   // Runs the macro expansion on the new event before it is shown.
   bool expand = false;
 };

@@ -53,7 +53,8 @@ EventListLoadResult FileLoad(Session& s, const std::filesystem::path& file, int6
 // File revision number of a revision text "major.minor.patch" (blanks
 // around it allowed): major x 10000 + minor x 100 + patch, where minor and
 // patch are the numbers that the leading digits of their pieces spell (a
-// missing piece is 0: "1.2" gives 10200, "1.2.21b" 10221). Returns -1 when
+// missing piece is 0: "1.2" gives 10200, "1.2.21b" 10221; each piece is
+// capped at 999999999 so that the sum stays exact). Returns -1 when
 // the major number, the whole text before the first ".", is not 1.
 int64_t EventListRevisionNumber(const std::string& revisionText);
 

@@ -34,11 +34,11 @@ inline constexpr size_t kMaxRecentFiles = 21;
 FileResult GetOpenRecent(Module1Module& module1, const std::filesystem::path& listFile);
 
 // Puts `file` (its name and native path) with `type` at the top of the list:
-// an entry of equal name, path (both compared exactly) and type moves to
-// the top with its stored spelling; otherwise, on a list of
-// kMaxRecentFiles entries or more, the entry at position kMaxRecentFiles is
-// dropped and the file is inserted first. Then rewrites `listFile` and reads
-// it back. Returns 0, or non-zero when the file cannot be written; the lists
+// an entry of equal name, path (both compared exactly, so "a.lst" and
+// "A.lst" are two files) and type moves to the top; otherwise, on a list of
+// kMaxRecentFiles entries or more, the kMaxRecentFiles-th entry (counted
+// from 1) is dropped and the file is inserted first. Then rewrites
+// `listFile` and reads it back. Returns kOk, or the write failure; the lists
 // then hold the new order all the same. Line breaks in a name or path are
 // cut at the first one, as the file would otherwise shift.
 FileResult SetOpenRecent(Module1Module& module1, const std::filesystem::path& listFile,

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "../test_support.h"
+#include "core/files/support_text_file.h"
 #include "core/model/module1.h"
+#include "core/model/session.h"
 #include "core/model/window1_state.h"
 
 namespace corvalis {
@@ -19,13 +21,10 @@ using test_support::ReadFileBytes;
 using test_support::ScratchFolder;
 using test_support::WriteFileBytes;
 
-class AutomatorFileTest : public ::testing::Test {
+class AutomatorFileTest : public test_support::SharedStateTest {
  protected:
-  void SetUp() override { Module1.reset(); }
-  void TearDown() override { Module1.reset(); }
-
   // Every cell of the table filled with its row and column.
-  static void FillTable() {
+  void FillTable() {
     for (size_t row = 0; row < kAutomatorRows; ++row) {
       for (size_t column = 0; column < 3; ++column) {
         Module1.strAutomator[row][column] = "r" + std::to_string(row) + "c" + std::to_string(column);
@@ -51,7 +50,7 @@ class AutomatorFileTest : public ::testing::Test {
 
 TEST_F(AutomatorFileTest, DefaultTagsFillFourteenRowsAndEmptyTheRest) {
   FillTable();
-  SetDefaultAutomatorTags();
+  SetDefaultAutomatorTags(Module1);
   const auto& t = Module1.strAutomator;
   EXPECT_EQ(t[0], (std::array<std::string, 3>{"%DA1", "1", "Device address 1"}));
   EXPECT_EQ(t[2], (std::array<std::string, 3>{"%STR1", "A0", "Data Stream 1"}));
@@ -65,9 +64,8 @@ TEST_F(AutomatorFileTest, DefaultTagsFillFourteenRowsAndEmptyTheRest) {
 
 TEST_F(AutomatorFileTest, SaveWritesTheTableFlagsAndFolders) {
   FillTable();
-  Window1State w;
-  w.flgAutomatorReplace = 1;
-  ASSERT_EQ(FileDefinitionSave(w, folder_ / "a.adf"), 0);
+  Window1.flgAutomatorReplace = 1;
+  ASSERT_EQ(FileDefinitionSave(s, folder_ / "a.adf"), FileResult::kOk);
   EXPECT_EQ(ReadFileBytes(folder_ / "a.adf"), PlatformLines(FileLines("1", " ", " ", "0")));
   EXPECT_EQ(folder_.Tree(), std::vector<std::string>{"a.adf"});
 }
@@ -80,36 +78,35 @@ TEST_F(AutomatorFileTest, RoundTripRestoresEverySetting) {
   Module1.strAutomator[50][2] = "last description";
   Module1.TemplateDir = folder_ / "templates";
   Module1.TargetDir = folder_ / "target";
-  Window1State w;
-  w.flgAutomatorReplace = 1;
-  w.flgAutomatorXML = 1;
-  ASSERT_EQ(FileDefinitionSave(w, folder_ / "CVSW_Automator.txt"), 0);
+  Window1.flgAutomatorReplace = 1;
+  Window1.flgAutomatorXML = 1;
+  ASSERT_EQ(FileDefinitionSave(s, folder_ / "CVSW_Automator.txt"), FileResult::kOk);
 
-  Module1.reset();
-  Window1State read;
-  ASSERT_EQ(FileDefinitionLoad(read, folder_ / "CVSW_Automator.txt"), 0);
-  EXPECT_EQ(Module1.strAutomator[0][0], "r0c0");
-  EXPECT_EQ(Module1.strAutomator[50][2], "last description");
-  EXPECT_EQ(read.flgAutomatorReplace, 1);
-  EXPECT_EQ(read.flgAutomatorXML, 1);
-  EXPECT_EQ(Module1.TemplateDir, folder_ / "templates");
-  EXPECT_EQ(Module1.TemplateDirItemCount, 2);
-  EXPECT_EQ(Module1.TargetDir, folder_ / "target");
+  Session read = test_support::OpenedSession();
+  read.Module1.flgAutomatorToSave = false;
+  ASSERT_EQ(FileDefinitionLoad(read, folder_ / "CVSW_Automator.txt"), FileResult::kOk);
+  EXPECT_EQ(read.Module1.strAutomator[0][0], "r0c0");
+  EXPECT_EQ(read.Module1.strAutomator[50][2], "last description");
+  EXPECT_EQ(read.Window1.flgAutomatorReplace, 1);
+  EXPECT_EQ(read.Window1.flgAutomatorXML, 1);
+  EXPECT_EQ(read.Module1.TemplateDir, folder_ / "templates");
+  EXPECT_EQ(read.Module1.TemplateDirItemCount, 2);
+  EXPECT_EQ(read.Module1.TargetDir, folder_ / "target");
+  EXPECT_TRUE(read.Module1.flgAutomatorToSave) << "a loaded file is written back at closing";
 }
 
 TEST_F(AutomatorFileTest, BlankFolderLinesAndMissingFoldersGiveNone) {
   WriteFileBytes(folder_ / "a.adf", PlatformLines(FileLines("0", " ", (folder_ / "gone").string(), "0")));
   Module1.TemplateDir = folder_.path();  // replaced by the file's blank line
   Module1.TemplateDirItemCount = 7;
-  Window1State w;
-  ASSERT_EQ(FileDefinitionLoad(w, folder_ / "a.adf"), 0);
+  ASSERT_EQ(FileDefinitionLoad(s, folder_ / "a.adf"), FileResult::kOk);
   EXPECT_TRUE(Module1.TemplateDir.empty());
   EXPECT_EQ(Module1.TemplateDirItemCount, 7) << "only a folder that is set is checked";
   EXPECT_TRUE(Module1.TargetDir.empty());
 
   // A template folder deleted after the save.
   WriteFileBytes(folder_ / "b.adf", PlatformLines(FileLines("0", (folder_ / "deleted").string(), " ", "0")));
-  ASSERT_EQ(FileDefinitionLoad(w, folder_ / "b.adf"), 0);
+  ASSERT_EQ(FileDefinitionLoad(s, folder_ / "b.adf"), FileResult::kOk);
   EXPECT_TRUE(Module1.TemplateDir.empty());
   EXPECT_EQ(Module1.TemplateDirItemCount, 0);
 }
@@ -117,61 +114,64 @@ TEST_F(AutomatorFileTest, BlankFolderLinesAndMissingFoldersGiveNone) {
 TEST_F(AutomatorFileTest, ShortFileKeepsTheItemsItLacks) {
   fs::create_directory(folder_ / "kept");
   Module1.TemplateDir = folder_ / "kept";
-  Window1State w;
-  w.flgAutomatorReplace = 1;
-  w.flgAutomatorXML = 1;
+  Window1.flgAutomatorReplace = 1;
+  Window1.flgAutomatorXML = 1;
 
   std::vector<std::string> lines = FileLines("0", " ", " ", "0");
   lines.resize(153);
   WriteFileBytes(folder_ / "table.adf", PlatformLines(lines));
-  ASSERT_EQ(FileDefinitionLoad(w, folder_ / "table.adf"), 0);
+  ASSERT_EQ(FileDefinitionLoad(s, folder_ / "table.adf"), FileResult::kOk);
   EXPECT_EQ(Module1.strAutomator[50][2], "r50c2");
-  EXPECT_EQ(w.flgAutomatorReplace, 1);
-  EXPECT_EQ(w.flgAutomatorXML, 1);
+  EXPECT_EQ(Window1.flgAutomatorReplace, 1);
+  EXPECT_EQ(Window1.flgAutomatorXML, 1);
   EXPECT_EQ(Module1.TemplateDir, folder_ / "kept");
   EXPECT_EQ(Module1.TemplateDirItemCount, 0);
 
   lines.resize(10);
   WriteFileBytes(folder_ / "ten.adf", PlatformLines(lines));
-  ASSERT_EQ(FileDefinitionLoad(w, folder_ / "ten.adf"), 0);
+  ASSERT_EQ(FileDefinitionLoad(s, folder_ / "ten.adf"), FileResult::kOk);
   EXPECT_EQ(Module1.strAutomator[2][2], "r2c2");
   EXPECT_EQ(Module1.strAutomator[3][0], "r3c0");
   EXPECT_EQ(Module1.strAutomator[3][1], "");
   EXPECT_EQ(Module1.strAutomator[50][2], "");
 }
 
-TEST_F(AutomatorFileTest, FlagsAreTruncatedNumbers) {
-  const std::vector<std::pair<std::string, int64_t>> cases = {{"1.9", 1}, {"abc", 0}, {"0", 0}, {"-1.5", -1}};
+TEST_F(AutomatorFileTest, FlagsAreLeadingIntegers) {
+  // Only the leading decimal digits count: no fraction, exponent or hex prefix.
+  const std::vector<std::pair<std::string, int64_t>> cases = {
+      {"1.9", 1}, {"abc", 0}, {"0", 0}, {"-1.5", -1}, {"1e2", 1}, {" 7 ", 7}, {"&h10", 0}, {"+2x", 2}};
   for (const auto& [text, flag] : cases) {
     WriteFileBytes(folder_ / "f.adf", PlatformLines(FileLines(text, " ", " ", text)));
-    Window1State w;
-    ASSERT_EQ(FileDefinitionLoad(w, folder_ / "f.adf"), 0) << text;
-    EXPECT_EQ(w.flgAutomatorReplace, flag) << text;
-    EXPECT_EQ(w.flgAutomatorXML, flag) << text;
+    Session read = test_support::OpenedSession();
+    ASSERT_EQ(FileDefinitionLoad(read, folder_ / "f.adf"), FileResult::kOk) << text;
+    EXPECT_EQ(read.Window1.flgAutomatorReplace, flag) << text;
+    EXPECT_EQ(read.Window1.flgAutomatorXML, flag) << text;
   }
 }
 
 TEST_F(AutomatorFileTest, MissingFileOrNoFileChangesNothing) {
   FillTable();
-  Window1State w;
-  w.flgAutomatorReplace = 1;
-  EXPECT_EQ(FileDefinitionLoad(w, folder_ / "missing.adf"), -4);
-  EXPECT_EQ(FileDefinitionLoad(w, fs::path()), -4);
+  Window1.flgAutomatorReplace = 1;
+  Module1.flgAutomatorToSave = false;
+  EXPECT_EQ(FileDefinitionLoad(s, folder_ / "missing.adf"), FileResult::kFileNotFound);
+  EXPECT_EQ(FileDefinitionLoad(s, fs::path()), FileResult::kFileNotFound);
   fs::create_directory(folder_ / "dir.adf");
-  EXPECT_EQ(FileDefinitionLoad(w, folder_ / "dir.adf"), -2);
+  EXPECT_EQ(FileDefinitionLoad(s, folder_ / "dir.adf"), FileResult::kInvalidFormat);
+  WriteFileBytes(folder_ / "huge.adf", std::string(kMaxSupportFileBytes + 1, '\n'));
+  EXPECT_EQ(FileDefinitionLoad(s, folder_ / "huge.adf"), FileResult::kInvalidFormat);
   EXPECT_EQ(Module1.strAutomator[5][1], "r5c1");
-  EXPECT_EQ(w.flgAutomatorReplace, 1);
+  EXPECT_EQ(Window1.flgAutomatorReplace, 1);
+  EXPECT_FALSE(Module1.flgAutomatorToSave);
 
-  EXPECT_EQ(FileDefinitionSave(w, fs::path()), 0);
-  EXPECT_EQ(folder_.Tree(), std::vector<std::string>{"dir.adf"});
-  EXPECT_NE(FileDefinitionSave(w, folder_ / "dir.adf"), 0);
+  EXPECT_EQ(FileDefinitionSave(s, fs::path()), FileResult::kOk);
+  EXPECT_EQ(folder_.Tree(), (std::vector<std::string>{"dir.adf", "huge.adf"}));
+  EXPECT_NE(FileDefinitionSave(s, folder_ / "dir.adf"), FileResult::kOk);
 }
 
 TEST_F(AutomatorFileTest, LineBreakInACellCannotShiftTheFile) {
   FillTable();
   Module1.strAutomator[0][1] = "value\r\nspill";
-  Window1State w;
-  ASSERT_EQ(FileDefinitionSave(w, folder_ / "a.adf"), 0);
+  ASSERT_EQ(FileDefinitionSave(s, folder_ / "a.adf"), FileResult::kOk);
   std::vector<std::string> lines = FileLines("0", " ", " ", "0");
   lines[1] = "value";
   EXPECT_EQ(ReadFileBytes(folder_ / "a.adf"), PlatformLines(lines));

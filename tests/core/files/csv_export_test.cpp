@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "../test_support.h"
+#include "core/events/event_types.h"
 #include "core/model/content.h"
 #include "core/model/event_records.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"
+#include "core/model/session.h"
 #include "core/model/stream.h"
 #include "core/model/window1_state.h"
 
@@ -36,12 +38,8 @@ std::shared_ptr<Content> Row(const std::string& name,
 
 class CsvExportTest : public test_support::SharedStateTest {
  protected:
-  void SetUp() override {
-    SharedStateTest::SetUp();
-    w.iAuxFreq = 3072000;
-  }
+  void SetUp() override { Window1.iAuxFreq = 3072000; }
 
-  Window1State w;
   ScratchFolder folder;
 };
 
@@ -58,19 +56,19 @@ TEST_F(CsvExportTest, WorkedExample) {
   stream->iSampleInterval = 64;
   setA.DataStream.push_back(stream);
   setA.iNumberOfStream = 1;
-  Messages.F_LoopBegin(w);
-  Messages.F_Write(w);
-  Messages.F_LoopEnd(w);
-  w.flgScriptWasEdited = 1;
+  AddNewEvent(s, EventKind::LoopBegin);
+  AddNewEvent(s, EventKind::Write);
+  AddNewEvent(s, EventKind::LoopEnd);
+  Window1.flgScriptWasEdited = 1;
 
   int recentCalls = 0;
   FileHooks hooks;
   hooks.SetOpenRecent = [&](const std::filesystem::path&, int64_t) { ++recentCalls; };
   const auto file = folder / "EventList.csv";
   WriteFileBytes(file, std::string(5000, 'z'));
-  ASSERT_EQ(FileExportCSVList(w, file, hooks), 0);
+  ASSERT_EQ(FileExportCSVList(s, file, hooks), FileResult::kOk);
   EXPECT_EQ(ReadFileBytes(file), ReadFileBytes(TestData("csv/event_list_example.csv")));
-  EXPECT_EQ(w.flgScriptWasEdited, 1);
+  EXPECT_EQ(Window1.flgScriptWasEdited, 1);
   EXPECT_EQ(recentCalls, 0);
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"EventList.csv"});
 }
@@ -79,7 +77,7 @@ TEST_F(CsvExportTest, EmptyListsAndFrameShapeCodes) {
   Module1.Streams[3]->iFrameColumns = 7;
   Module1.Streams[3]->iFrameRows = 19;
   LineOutput out;
-  WriteCSVList(out, w);
+  WriteCSVList(out, s);
   const std::string text = out.Text();
   // Line 18 and the line after the (empty) stream list are both empty; the
   // file ends with the empty line behind the stream sets.
@@ -90,7 +88,7 @@ TEST_F(CsvExportTest, EmptyListsAndFrameShapeCodes) {
 }
 
 TEST_F(CsvExportTest, NoFileAndFailures) {
-  EXPECT_EQ(FileExportCSVList(w, {}), -4);
+  EXPECT_EQ(FileExportCSVList(s, {}), FileResult::kFileNotFound);
   EXPECT_TRUE(folder.Entries().empty());
 
   const auto file = folder / "out.csv";
@@ -99,21 +97,21 @@ TEST_F(CsvExportTest, NoFileAndFailures) {
   std::vector<std::string> messages;
   FileHooks hooks;
   hooks.ShowMessage = [&](const std::string& text) { messages.push_back(text); };
-  const int64_t code = FileExportCSVList(w, file, hooks);
-  EXPECT_GT(code, 0);
-  EXPECT_EQ(messages, std::vector<std::string>{"File Access Error : " + std::to_string(code)});
+  const FileResult code = FileExportCSVList(s, file, hooks);
+  EXPECT_TRUE(IsSystemError(code)) << code;
+  EXPECT_EQ(messages, std::vector<std::string>{"File Access Error : " + std::to_string(ResultCode(code))});
   EXPECT_EQ(ReadFileBytes(file), "old\r\n");
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.csv"});
 
-  w.flgRemoteCommandRunning = 1;
+  Window1.flgRemoteCommandRunning = 1;
   messages.clear();
-  EXPECT_EQ(FileExportCSVList(w, file, hooks), code);
+  EXPECT_EQ(FileExportCSVList(s, file, hooks), code);
   EXPECT_TRUE(messages.empty());
 
   Messages.EventItemCount = 0;
   test_support::UnwritableFolder guard(folder.path());
   if (!guard.Supported()) GTEST_SKIP() << "cannot make a folder unwritable here";
-  EXPECT_EQ(FileExportCSVList(w, file, hooks), file_result::kNotCreated);
+  EXPECT_EQ(FileExportCSVList(s, file, hooks), FileResult::kNotCreated);
   EXPECT_EQ(ReadFileBytes(file), "old\r\n");
 }
 

@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "../test_support.h"
+#include "core/events/event_types.h"
 #include "core/files/event_list_writer.h"
+#include "core/generation/macro_expansion.h"
 #include "core/model/content.h"
 #include "core/model/device.h"
 #include "core/model/event_records.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"
+#include "core/model/session.h"
 #include "core/model/stream.h"
 #include "core/model/text.h"
 #include "core/model/window1_state.h"
@@ -25,6 +28,7 @@ namespace fs = std::filesystem;
 
 using test_support::CrLfLines;
 using test_support::JoinLines;
+using test_support::OpenedSession;
 using test_support::ReadFileBytes;
 using test_support::ScratchFolder;
 using test_support::WriteFileBytes;
@@ -46,7 +50,10 @@ std::string DateText(const DateTime& d) {
 }
 
 // Every part of the state that an event-list file can change, as text.
-std::string Dump(const Window1State& w) {
+std::string DumpState(const Session& s) {
+  const Window1State& w = s.Window1;
+  const MessagesModule& Messages = s.Messages;
+  const Module1Module& Module1 = s.Module1;
   std::ostringstream o;
   o << "settings " << w.iSWLevel << ' ' << w.iGPILevel << ' ' << w.iExtClockLevel << ' ' << w.iBusHold << ' '
     << w.iClockSource << ' ' << w.iPllBypass << ' ' << w.iClkZin << ' ' << int(w.iClockOutput) << ' '
@@ -68,9 +75,9 @@ std::string Dump(const Window1State& w) {
         << '|' << c->M[j] << '/' << c->N[j] << '=' << c->Frequency[j] << '\n';
     }
   }
-  for (size_t s = 0; s < 4; ++s) {
-    const auto& set = Module1.Streams[s];
-    o << "set " << s << ' ' << set->iNumberOfStream << ' ' << set->iBusFrequency << ' ' << set->iFrameColumns
+  for (size_t k = 0; k < 4; ++k) {
+    const auto& set = Module1.Streams[k];
+    o << "set " << k << ' ' << set->iNumberOfStream << ' ' << set->iBusFrequency << ' ' << set->iFrameColumns
       << ' ' << set->iFrameRows << '\n';
     for (const auto& st : set->DataStream) {
       o << " stream " << st->Name << ' ' << st->SlotColor << ' ' << int(st->ID) << ' ' << st->iBlockGroupCount
@@ -95,7 +102,7 @@ std::string Dump(const Window1State& w) {
     }
   }
   o << "devices " << Module1.Devices.size() << '\n';
-  test_support::DumpDevices(o);
+  test_support::DumpDevices(o, Module1);
   return o.str();
 }
 
@@ -109,18 +116,16 @@ class EventListReaderTest : public test_support::SharedStateTest {
 
   // A project that a failed load must leave as it is.
   void LoadPrevious() {
-    w_.strCreator = "previous";
-    ASSERT_EQ(FileLoad(w_, Fixture("rev_1_0_4.lst"), 0).code, 0);
+    Window1.strCreator = "previous";
+    ASSERT_EQ(FileLoad(s, Fixture("rev_1_0_4.lst"), 0).code, FileResult::kOk);
     ASSERT_EQ(Module1.Devices.size(), 2u);
   }
 
-  ScratchFolder dir_;
-  Window1State w_;
-};
+  std::string Dump() const { return DumpState(s); }
+  const MsgEvent& EventAt(size_t i) const { return *Messages.EventList.at(i); }
 
-const MsgEvent& EventAt(size_t i) {
-  return *Messages.EventList.at(i);
-}
+  ScratchFolder dir_;
+};
 
 std::vector<std::string> FrameNames(const MsgEvent& e) {
   std::vector<std::string> names;
@@ -131,39 +136,39 @@ std::vector<std::string> FrameNames(const MsgEvent& e) {
 // ---- Old revisions ----------------------------------------------------------
 
 TEST_F(EventListReaderTest, Revision102EarlyLayoutWithAllUpgrades) {
-  w_.iClkZin = 0;
-  w_.iNbrOfIgnoredSyncLoss = 7;
-  w_.iClockOutput = 1;
-  w_.iPCMClockDiv = 4;
-  w_.flgPxMOTrack = 1;
-  w_.iRestartDelay = 321;
-  w_.strCreator = "someone";
-  w_.strScriptDefArray = {"old"};
+  Window1.iClkZin = 0;
+  Window1.iNbrOfIgnoredSyncLoss = 7;
+  Window1.iClockOutput = 1;
+  Window1.iPCMClockDiv = 4;
+  Window1.flgPxMOTrack = 1;
+  Window1.iRestartDelay = 321;
+  Window1.strCreator = "someone";
+  Window1.strScriptDefArray = {"old"};
   Module1.Devices.push_back(std::make_shared<Device>("kept"));
 
   const fs::path file = Fixture("rev_1_0_2.lst");
-  const EventListLoadResult r = FileLoad(w_, file, 0);
-  ASSERT_EQ(r.code, 0);
+  const EventListLoadResult r = FileLoad(s, file, 0);
+  ASSERT_EQ(r.code, FileResult::kOk);
   EXPECT_EQ(r.fileRevision, 10002);
 
   // 13 setting lines: no clock impedance, no ignored sync losses, clock output reset.
-  EXPECT_EQ(w_.iSWLevel, 1200);
-  EXPECT_EQ(w_.iGPILevel, 3300);
-  EXPECT_EQ(w_.iExtClockLevel, 1800);
-  EXPECT_EQ(w_.iBusHold, 0);
-  EXPECT_EQ(w_.iClockSource, 1);
-  EXPECT_EQ(w_.iPllBypass, 1);
-  EXPECT_EQ(w_.iClkZin, 0);
-  EXPECT_EQ(w_.iBootFrequency, 9600000);
-  EXPECT_EQ(w_.iBootCols, 3);
-  EXPECT_EQ(w_.iBootRows, 16);
-  EXPECT_EQ(w_.iPDMSetup, 2);
-  EXPECT_EQ(w_.iAuxFreq, 4096000u);
-  EXPECT_EQ(w_.iNbrOfIgnoredSyncLoss, 7);
-  EXPECT_EQ(w_.iClockOutput, 0);
-  EXPECT_EQ(w_.iPCMClockDiv, 4);
-  EXPECT_EQ(w_.flgPxMOTrack, 1);
-  EXPECT_EQ(w_.iRestartDelay, 321);
+  EXPECT_EQ(Window1.iSWLevel, 1200);
+  EXPECT_EQ(Window1.iGPILevel, 3300);
+  EXPECT_EQ(Window1.iExtClockLevel, 1800);
+  EXPECT_EQ(Window1.iBusHold, 0);
+  EXPECT_EQ(Window1.iClockSource, 1);
+  EXPECT_EQ(Window1.iPllBypass, 1);
+  EXPECT_EQ(Window1.iClkZin, 0);
+  EXPECT_EQ(Window1.iBootFrequency, 9600000);
+  EXPECT_EQ(Window1.iBootCols, 3);
+  EXPECT_EQ(Window1.iBootRows, 16);
+  EXPECT_EQ(Window1.iPDMSetup, 2);
+  EXPECT_EQ(Window1.iAuxFreq, 4096000u);
+  EXPECT_EQ(Window1.iNbrOfIgnoredSyncLoss, 7);
+  EXPECT_EQ(Window1.iClockOutput, 0);
+  EXPECT_EQ(Window1.iPCMClockDiv, 4);
+  EXPECT_EQ(Window1.flgPxMOTrack, 1);
+  EXPECT_EQ(Window1.iRestartDelay, 321);
 
   // The two connector contents with their defaults, then the stored stream.
   ASSERT_EQ(Messages.iStreamCount, 3);
@@ -204,9 +209,9 @@ TEST_F(EventListReaderTest, Revision102EarlyLayoutWithAllUpgrades) {
   EXPECT_EQ(c.DataStream[0]->SlotColor, Module1.ColorSet[0]);
   EXPECT_EQ(Module1.Streams[1]->iNumberOfStream, 0);
 
-  EXPECT_EQ(w_.iInsertPing, 5);
-  EXPECT_EQ(w_.iInsertSSP, 0);
-  EXPECT_EQ(w_.strPingFrame, "32");
+  EXPECT_EQ(Window1.iInsertPing, 5);
+  EXPECT_EQ(Window1.iInsertSSP, 0);
+  EXPECT_EQ(Window1.strPingFrame, "32");
 
   ASSERT_EQ(Messages.EventItemCount, 4);
   const MsgEvent& ping = EventAt(0);
@@ -236,28 +241,28 @@ TEST_F(EventListReaderTest, Revision102EarlyLayoutWithAllUpgrades) {
   }
 
   // No description section before 1.0.4: creator and definition emptied, library kept.
-  EXPECT_EQ(w_.strCreator, "");
-  EXPECT_TRUE(w_.strScriptDefArray.empty());
+  EXPECT_EQ(Window1.strCreator, "");
+  EXPECT_TRUE(Window1.strScriptDefArray.empty());
   ASSERT_EQ(Module1.Devices.size(), 1u);
   EXPECT_EQ(Module1.Devices[0]->Name, "kept");
-  EXPECT_EQ(w_.FileToSave, file);
-  EXPECT_EQ(w_.flgScriptWasEdited, 0);
+  EXPECT_EQ(Window1.FileToSave, file);
+  EXPECT_EQ(Window1.flgScriptWasEdited, 0);
 }
 
 TEST_F(EventListReaderTest, Revision104ReadsClockImpedanceDescriptionAndDevices) {
-  w_.iClkZin = 1;
-  w_.iNbrOfIgnoredSyncLoss = 9;
-  const EventListLoadResult r = FileLoad(w_, Fixture("rev_1_0_4.lst"), 0);
-  ASSERT_EQ(r.code, 0);
+  Window1.iClkZin = 1;
+  Window1.iNbrOfIgnoredSyncLoss = 9;
+  const EventListLoadResult r = FileLoad(s, Fixture("rev_1_0_4.lst"), 0);
+  ASSERT_EQ(r.code, FileResult::kOk);
   EXPECT_EQ(r.fileRevision, 10004);
-  EXPECT_EQ(w_.iClkZin, 0);
-  EXPECT_EQ(w_.iNbrOfIgnoredSyncLoss, 9);
-  EXPECT_EQ(w_.iAuxFreq, 9600000u);
+  EXPECT_EQ(Window1.iClkZin, 0);
+  EXPECT_EQ(Window1.iNbrOfIgnoredSyncLoss, 9);
+  EXPECT_EQ(Window1.iAuxFreq, 9600000u);
 
   ASSERT_EQ(Messages.iStreamCount, 2);
-  EXPECT_EQ(w_.iInsertPing, 0);
-  EXPECT_EQ(w_.iInsertSSP, 3);
-  EXPECT_EQ(w_.strPingFrame, "16");
+  EXPECT_EQ(Window1.iInsertPing, 0);
+  EXPECT_EQ(Window1.iInsertSSP, 3);
+  EXPECT_EQ(Window1.strPingFrame, "16");
 
   // "ping" in lower case is upgraded as well.
   ASSERT_EQ(Messages.EventItemCount, 1);
@@ -265,10 +270,10 @@ TEST_F(EventListReaderTest, Revision104ReadsClockImpedanceDescriptionAndDevices)
   EXPECT_EQ(EventAt(0).ParameterValue[0], "1 - Yes");
   EXPECT_EQ(EventAt(0).ParameterValue[1], "0 - No");
 
-  EXPECT_EQ(w_.strCreator, "Lab A");
-  EXPECT_EQ(DateText(w_.dCreationDate), "5/3/2024");
-  EXPECT_EQ(DateText(w_.dModificationDate), "17/12/2024");
-  EXPECT_EQ(w_.strScriptDefArray, (std::vector<std::string>{"Boot test", "Port 1 at 48 kHz"}));
+  EXPECT_EQ(Window1.strCreator, "Lab A");
+  EXPECT_EQ(DateText(Window1.dCreationDate), "5/3/2024");
+  EXPECT_EQ(DateText(Window1.dModificationDate), "17/12/2024");
+  EXPECT_EQ(Window1.strScriptDefArray, (std::vector<std::string>{"Boot test", "Port 1 at 48 kHz"}));
 
   ASSERT_EQ(Module1.Devices.size(), 2u);
   const Device& d = *Module1.Devices[0];
@@ -313,27 +318,26 @@ TEST_F(EventListReaderTest, UpgradesAndSettingLinesFollowTheRevision) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    test_support::ResetSharedState();
-    w_ = Window1State();
-    w_.flgPxMOTrack = 1;
-    w_.flgEnableAutoRestart = 1;
-    const EventListLoadResult r = FileLoad(w_, Fixture(c.file), 0);
-    ASSERT_EQ(r.code, 0);
+    s = OpenedSession();
+    Window1.flgPxMOTrack = 1;
+    Window1.flgEnableAutoRestart = 1;
+    const EventListLoadResult r = FileLoad(s, Fixture(c.file), 0);
+    ASSERT_EQ(r.code, FileResult::kOk);
     EXPECT_EQ(r.fileRevision, c.revision);
 
-    EXPECT_EQ(w_.iSWLevel, 1500);
-    EXPECT_EQ(w_.iClockOutput, 1);  // 257, low 8 bits
-    EXPECT_EQ(w_.iAuxFreq, 1u);     // 2^32 + 1, low 32 bits
-    EXPECT_EQ(w_.iBootRows, 22);
-    EXPECT_EQ(w_.iNbrOfIgnoredSyncLoss, 3);
-    EXPECT_EQ(w_.iPCMClockMode, c.pcm[0]);
-    EXPECT_EQ(w_.iPCMSampleRate, c.pcm[1]);
-    EXPECT_EQ(w_.iPCMClockDiv, c.pcm[2]);
-    EXPECT_EQ(w_.flgPxMOTrack, 0);
-    EXPECT_EQ(w_.iTrackAddress, 1);
-    EXPECT_EQ(w_.iTrackPort, 1);
-    EXPECT_EQ(w_.flgEnableAutoRestart, 0);
-    EXPECT_EQ(w_.iRestartDelay, 200);
+    EXPECT_EQ(Window1.iSWLevel, 1500);
+    EXPECT_EQ(Window1.iClockOutput, 1);  // 257, low 8 bits
+    EXPECT_EQ(Window1.iAuxFreq, 1u);     // 2^32 + 1, low 32 bits
+    EXPECT_EQ(Window1.iBootRows, 22);
+    EXPECT_EQ(Window1.iNbrOfIgnoredSyncLoss, 3);
+    EXPECT_EQ(Window1.iPCMClockMode, c.pcm[0]);
+    EXPECT_EQ(Window1.iPCMSampleRate, c.pcm[1]);
+    EXPECT_EQ(Window1.iPCMClockDiv, c.pcm[2]);
+    EXPECT_EQ(Window1.flgPxMOTrack, 0);
+    EXPECT_EQ(Window1.iTrackAddress, 1);
+    EXPECT_EQ(Window1.iTrackPort, 1);
+    EXPECT_EQ(Window1.flgEnableAutoRestart, 0);
+    EXPECT_EQ(Window1.iRestartDelay, 200);
 
     // Current layout of the stream list, taken as stored.
     ASSERT_EQ(Messages.iStreamCount, 3);
@@ -363,9 +367,9 @@ TEST_F(EventListReaderTest, UpgradesAndSettingLinesFollowTheRevision) {
     EXPECT_EQ(EventAt(3).ParameterEdit[6], c.frameStart ? 1 : 0);
     EXPECT_EQ(EventAt(3).ParameterEdit[7], 0);
 
-    EXPECT_EQ(w_.strCreator, "Tester");
-    EXPECT_EQ(DateText(w_.dCreationDate), "1/1/2025");
-    EXPECT_TRUE(w_.strScriptDefArray.empty());
+    EXPECT_EQ(Window1.strCreator, "Tester");
+    EXPECT_EQ(DateText(Window1.dCreationDate), "1/1/2025");
+    EXPECT_TRUE(Window1.strScriptDefArray.empty());
   }
 }
 
@@ -404,17 +408,20 @@ TEST_F(EventListReaderTest, EveryRevisionGateNormalAndAppended) {
     int settingLines;  // lines of the settings section for this revision
     bool pingAndShape, clockStop, frameStart, description;
   };
+  // The last three: revision texts without a patch number, or with letters
+  // after a number, read as the numbers that their pieces begin with.
   const Case cases[] = {
-      {"1.0.0", 10000, 13, true, true, true, false},    {"1.0.2", 10002, 13, true, true, true, false},
-      {"1.0.3", 10003, 14, true, true, true, false},    {"1.0.4", 10004, 14, true, true, true, true},
-      {"1.0.5", 10005, 15, true, true, true, true},     {"1.0.99", 10099, 15, true, true, true, true},
-      {"1.1.0", 10100, 14, true, true, true, true},     {"1.2.0", 10200, 14, true, true, true, true},
-      {"1.2.1", 10201, 14, false, true, true, true},    {"1.2.2", 10202, 14, false, true, true, true},
-      {"1.2.3", 10203, 14, false, false, true, true},   {"1.2.6", 10206, 14, false, false, true, true},
-      {"1.2.7", 10207, 17, false, false, true, true},   {"1.2.17", 10217, 17, false, false, true, true},
-      {"1.2.18", 10218, 17, false, false, false, true}, {"1.2.19", 10219, 17, false, false, false, true},
-      {"1.2.20", 10220, 20, false, false, false, true}, {"1.2.21", 10221, 22, false, false, false, true},
-      {"1.3.0", 10300, 22, false, false, false, true},
+      {"1.0.0", 10000, 13, true, true, true, false},     {"1.0.2", 10002, 13, true, true, true, false},
+      {"1.0.3", 10003, 14, true, true, true, false},     {"1.0.4", 10004, 14, true, true, true, true},
+      {"1.0.5", 10005, 15, true, true, true, true},      {"1.0.99", 10099, 15, true, true, true, true},
+      {"1.1.0", 10100, 14, true, true, true, true},      {"1.2.0", 10200, 14, true, true, true, true},
+      {"1.2.1", 10201, 14, false, true, true, true},     {"1.2.2", 10202, 14, false, true, true, true},
+      {"1.2.3", 10203, 14, false, false, true, true},    {"1.2.6", 10206, 14, false, false, true, true},
+      {"1.2.7", 10207, 17, false, false, true, true},    {"1.2.17", 10217, 17, false, false, true, true},
+      {"1.2.18", 10218, 17, false, false, false, true},  {"1.2.19", 10219, 17, false, false, false, true},
+      {"1.2.20", 10220, 20, false, false, false, true},  {"1.2.21", 10221, 22, false, false, false, true},
+      {"1.3.0", 10300, 22, false, false, false, true},   {"1.2", 10200, 14, true, true, true, true},
+      {"1.2.21b", 10221, 22, false, false, false, true}, {"1.x.2", 10002, 13, true, true, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.revision);
@@ -439,32 +446,39 @@ TEST_F(EventListReaderTest, EveryRevisionGateNormalAndAppended) {
     const fs::path path = Write("gate.lst", CrLfLines(file));
 
     // Normal load, over settings that an early layout keeps.
-    test_support::ResetSharedState();
-    w_ = Window1State();
-    w_.iClkZin = 70;
-    w_.iClockOutput = 71;
-    w_.iNbrOfIgnoredSyncLoss = 72;
-    w_.iPCMClockMode = 73;
-    w_.iPCMSampleRate = 74;
-    w_.iPCMClockDiv = 75;
-    w_.flgPxMOTrack = 76;
-    w_.iTrackAddress = 77;
-    w_.iTrackPort = 78;
-    w_.flgEnableAutoRestart = 79;
-    w_.iRestartDelay = 80;
-    w_.strCreator = "before";
-    const EventListLoadResult r = FileLoad(w_, path, 0);
-    ASSERT_EQ(r.code, 0);
+    s = OpenedSession();
+    Window1.iClkZin = 70;
+    Window1.iClockOutput = 71;
+    Window1.iNbrOfIgnoredSyncLoss = 72;
+    Window1.iPCMClockMode = 73;
+    Window1.iPCMSampleRate = 74;
+    Window1.iPCMClockDiv = 75;
+    Window1.flgPxMOTrack = 76;
+    Window1.iTrackAddress = 77;
+    Window1.iTrackPort = 78;
+    Window1.flgEnableAutoRestart = 79;
+    Window1.iRestartDelay = 80;
+    Window1.strCreator = "before";
+    const EventListLoadResult r = FileLoad(s, path, 0);
+    ASSERT_EQ(r.code, FileResult::kOk);
     EXPECT_EQ(r.fileRevision, c.number);
 
-    const std::vector<int64_t> always = {w_.iSWLevel,     w_.iGPILevel,  w_.iExtClockLevel,   w_.iBusHold,
-                                         w_.iClockSource, w_.iPllBypass, w_.iBootFrequency,   w_.iBootCols,
-                                         w_.iBootRows,    w_.iPDMSetup,  int64_t{w_.iAuxFreq}};
+    const std::vector<int64_t> always = {
+        Window1.iSWLevel,     Window1.iGPILevel,  Window1.iExtClockLevel,   Window1.iBusHold,
+        Window1.iClockSource, Window1.iPllBypass, Window1.iBootFrequency,   Window1.iBootCols,
+        Window1.iBootRows,    Window1.iPDMSetup,  int64_t{Window1.iAuxFreq}};
     EXPECT_EQ(always, (std::vector<int64_t>{100, 101, 102, 103, 104, 105, 108, 109, 110, 111, 112}));
-    const std::vector<int64_t> rest = {
-        w_.iClkZin,        int64_t{w_.iClockOutput}, w_.iNbrOfIgnoredSyncLoss, w_.iPCMClockMode,
-        w_.iPCMSampleRate, w_.iPCMClockDiv,          w_.flgPxMOTrack,          w_.iTrackAddress,
-        w_.iTrackPort,     w_.flgEnableAutoRestart,  w_.iRestartDelay};
+    const std::vector<int64_t> rest = {Window1.iClkZin,
+                                       int64_t{Window1.iClockOutput},
+                                       Window1.iNbrOfIgnoredSyncLoss,
+                                       Window1.iPCMClockMode,
+                                       Window1.iPCMSampleRate,
+                                       Window1.iPCMClockDiv,
+                                       Window1.flgPxMOTrack,
+                                       Window1.iTrackAddress,
+                                       Window1.iTrackPort,
+                                       Window1.flgEnableAutoRestart,
+                                       Window1.iRestartDelay};
     std::vector<int64_t> expected;
     if (early) {
       expected = {c.settingLines >= 14 ? 106 : 70,
@@ -508,10 +522,10 @@ TEST_F(EventListReaderTest, EveryRevisionGateNormalAndAppended) {
     EXPECT_EQ(Module1.Streams[1]->iNumberOfStream, -2);
     EXPECT_TRUE(Module1.Streams[1]->DataStream.empty());
     EXPECT_EQ(Module1.Streams[2]->iNumberOfStream, 0);
-    EXPECT_EQ(w_.strPingFrame, "32");
+    EXPECT_EQ(Window1.strPingFrame, "32");
 
     // The same events, upgraded as the revision asks.
-    const auto checkEvents = [&c](size_t first) {
+    const auto checkEvents = [this, &c](size_t first) {
       ASSERT_EQ(Messages.EventItemCount, static_cast<int64_t>(first) + 4);
       const MsgEvent& ping = EventAt(first);
       EXPECT_EQ(ping.Name, "PING");
@@ -525,47 +539,46 @@ TEST_F(EventListReaderTest, EveryRevisionGateNormalAndAppended) {
       EXPECT_EQ(EventAt(first + 3).ParameterEdit[6], c.frameStart ? 1 : 0);
     };
     checkEvents(0);
-    EXPECT_EQ(w_.strCreator, c.description ? "Tester" : "");
+    EXPECT_EQ(Window1.strCreator, c.description ? "Tester" : "");
 
     // Appended: the settings, stream list and sets stay; the events follow
     // the project's own; the description is the file's.
-    test_support::ResetSharedState();
-    w_ = Window1State();
-    ASSERT_EQ(FileLoad(w_, Fixture("rev_1_2_21.lst"), 0).code, 0);
-    const std::string settingsBefore = Dump(w_).substr(0, Dump(w_).find('\n'));
+    s = OpenedSession();
+    ASSERT_EQ(FileLoad(s, Fixture("rev_1_2_21.lst"), 0).code, FileResult::kOk);
+    const std::string settingsBefore = Dump().substr(0, Dump().find('\n'));
     const auto contentsBefore = Messages.ChannelContent;
     const auto setsBefore = Module1.Streams;
-    const int64_t pingBefore = w_.iInsertPing;
-    ASSERT_EQ(FileLoad(w_, path, 1).code, 0);
-    EXPECT_EQ(Dump(w_).substr(0, Dump(w_).find('\n')), settingsBefore);
+    const int64_t pingBefore = Window1.iInsertPing;
+    ASSERT_EQ(FileLoad(s, path, 1).code, FileResult::kOk);
+    EXPECT_EQ(Dump().substr(0, Dump().find('\n')), settingsBefore);
     EXPECT_EQ(Messages.ChannelContent, contentsBefore);
     EXPECT_EQ(Module1.Streams, setsBefore);
-    EXPECT_EQ(w_.iInsertPing, pingBefore);
+    EXPECT_EQ(Window1.iInsertPing, pingBefore);
     EXPECT_EQ(EventAt(1).Name, "Comment");
     checkEvents(2);
-    EXPECT_EQ(w_.strCreator, c.description ? "Tester" : "");
+    EXPECT_EQ(Window1.strCreator, c.description ? "Tester" : "");
   }
 }
 
 TEST_F(EventListReaderTest, CurrentRevisionReadsEveryLine) {
-  const EventListLoadResult r = FileLoad(w_, Fixture("rev_1_2_21.lst"), 0);
-  ASSERT_EQ(r.code, 0);
+  const EventListLoadResult r = FileLoad(s, Fixture("rev_1_2_21.lst"), 0);
+  ASSERT_EQ(r.code, FileResult::kOk);
   EXPECT_EQ(r.fileRevision, 10221);
-  EXPECT_EQ(w_.iClockOutput, 0);
-  EXPECT_EQ(w_.iBootCols, 2);
-  EXPECT_EQ(w_.iBootRows, 5);
-  EXPECT_EQ(w_.iPDMSetup, 5);
-  EXPECT_EQ(w_.iPCMClockMode, 1);
-  EXPECT_EQ(w_.iPCMSampleRate, 0);
-  EXPECT_EQ(w_.iPCMClockDiv, 3);
+  EXPECT_EQ(Window1.iClockOutput, 0);
+  EXPECT_EQ(Window1.iBootCols, 2);
+  EXPECT_EQ(Window1.iBootRows, 5);
+  EXPECT_EQ(Window1.iPDMSetup, 5);
+  EXPECT_EQ(Window1.iPCMClockMode, 1);
+  EXPECT_EQ(Window1.iPCMSampleRate, 0);
+  EXPECT_EQ(Window1.iPCMClockDiv, 3);
   // The bit clock and MCLK divider follow the loaded menu positions ("12" kHz and "4").
-  EXPECT_EQ(w_.iPCMFreq, 768000);
-  EXPECT_EQ(w_.iPCMDivider, 4);
-  EXPECT_EQ(w_.flgPxMOTrack, 1);
-  EXPECT_EQ(w_.iTrackAddress, 11);
-  EXPECT_EQ(w_.iTrackPort, 6);
-  EXPECT_EQ(w_.flgEnableAutoRestart, 1);
-  EXPECT_EQ(w_.iRestartDelay, 500);
+  EXPECT_EQ(Window1.iPCMFreq, 768000);
+  EXPECT_EQ(Window1.iPCMDivider, 4);
+  EXPECT_EQ(Window1.flgPxMOTrack, 1);
+  EXPECT_EQ(Window1.iTrackAddress, 11);
+  EXPECT_EQ(Window1.iTrackPort, 6);
+  EXPECT_EQ(Window1.flgEnableAutoRestart, 1);
+  EXPECT_EQ(Window1.iRestartDelay, 500);
   const Content& tg = *Messages.ChannelContent[2];
   EXPECT_EQ(tg.ParameterValue[2], "Sine: 997Hz; -3dBFs");
   EXPECT_EQ(tg.M[2], 1u);
@@ -575,12 +588,12 @@ TEST_F(EventListReaderTest, CurrentRevisionReadsEveryLine) {
   EXPECT_EQ(out.Name, "Out");
   EXPECT_EQ(out.iDataType, 1);
   EXPECT_DOUBLE_EQ(out.fSampleRate, 1 * 0.002 * 9600000 / 128);
-  EXPECT_EQ(w_.iInsertPing, 1);
-  EXPECT_EQ(w_.iInsertSSP, 2);
-  EXPECT_EQ(w_.strPingFrame, "64");
+  EXPECT_EQ(Window1.iInsertPing, 1);
+  EXPECT_EQ(Window1.iInsertSSP, 2);
+  EXPECT_EQ(Window1.strPingFrame, "64");
   ASSERT_EQ(Messages.EventItemCount, 2);
   EXPECT_EQ(EventAt(1).ParameterValue[0], "first; second");
-  EXPECT_EQ(w_.strScriptDefArray, (std::vector<std::string>{"Only line"}));
+  EXPECT_EQ(Window1.strScriptDefArray, (std::vector<std::string>{"Only line"}));
   ASSERT_EQ(Module1.Devices.size(), 1u);
   EXPECT_EQ(Module1.Devices[0]->Name, "Amp");
 }
@@ -591,21 +604,19 @@ TEST_F(EventListReaderTest, LineEndsCrLfCrAndLfReadAlike) {
   const std::vector<std::string> lines = FixtureLines("rev_1_2_21.lst");
   std::vector<std::string> dumps;
   for (const char* end : {"\r\n", "\r", "\n"}) {
-    test_support::ResetSharedState();
-    w_ = Window1State();
+    s = OpenedSession();
     const fs::path file = Write("ends.lst", JoinLines(lines, end));
-    ASSERT_EQ(FileLoad(w_, file, 0).code, 0);
-    dumps.push_back(Dump(w_));
+    ASSERT_EQ(FileLoad(s, file, 0).code, FileResult::kOk);
+    dumps.push_back(Dump());
   }
   EXPECT_EQ(dumps[0], dumps[1]);
   EXPECT_EQ(dumps[0], dumps[2]);
   // The last line may end without a line end.
   std::string text = CrLfLines(lines);
   text.resize(text.size() - 2);
-  test_support::ResetSharedState();
-  w_ = Window1State();
-  ASSERT_EQ(FileLoad(w_, Write("ends.lst", text), 0).code, 0);
-  EXPECT_EQ(Dump(w_), dumps[0]);
+  s = OpenedSession();
+  ASSERT_EQ(FileLoad(s, Write("ends.lst", text), 0).code, FileResult::kOk);
+  EXPECT_EQ(Dump(), dumps[0]);
 }
 
 // ---- Header and malformed files ---------------------------------------------
@@ -614,29 +625,142 @@ TEST_F(EventListReaderTest, HeaderRules) {
   const std::vector<std::string> lines = FixtureLines("rev_1_2_21.lst");
   struct Case {
     const char* header;
-    int64_t code;
+    FileResult code;
+    int64_t revision;  // 0: the header was not read that far
   };
   const Case cases[] = {
-      {"[dododozer][corvalis][rev 1.2.21] event list", 0},
-      {"[Corvalis][DododOzer][Rev 1.2.21] Event List", 0},
-      {"[DododOzer][Corvalis][Rev   1.2.21  ] Event List", 0},
-      {"[DododOzer][Corvalis][Rev 1.2.21] Stream Library", 0},
-      {"[DododOzer][Corvalis][Rev 1.3.0] Event List", 0},  // a later 1.x reads as current
-      {"[DododOzer][Corvalis][Rev 2.0.0] Event List", -1},
-      {"[DododOzer][Corvalis][Rev 12.0.0] Event List", -1},
-      {"[DododOzer][Corvalis][Rev ] Event List", -1},
-      {"[DododOzer][Corvalis][Rev 1.2] Event List", -2},
-      {"[DododOzer][Corvalis][Rev 1.x.1] Event List", -2},
-      {"[DododOzer][Corvalis] Event List", -2},
-      {"[DododOzer][Rev 1.2.21] Event List", -2},
-      {"[Corvalis][Rev 1.2.21] Event List", -2},
-      {"", -2},
+      {"[dododozer][corvalis][rev 1.2.21] event list", FileResult::kOk, 10221},
+      {"[Corvalis][DododOzer][Rev 1.2.21] Event List", FileResult::kOk, 10221},
+      {"[DododOzer][Corvalis][Rev   1.2.21  ] Event List", FileResult::kOk, 10221},
+      {"[DododOzer][Corvalis][Rev 1.2.21] Stream Library", FileResult::kOk, 10221},
+      // Letters after the patch number; a later 1.x reads as current.
+      {"[DododOzer][Corvalis][Rev 1.2.21b] Event List", FileResult::kOk, 10221},
+      {"[DododOzer][Corvalis][Rev 1.3.0] Event List", FileResult::kOk, 10300},
+      {"[DododOzer][Corvalis][Rev 2.0.0] Event List", FileResult::kRevisionNotSupported, 0},
+      {"[DododOzer][Corvalis][Rev 12.0.0] Event List", FileResult::kRevisionNotSupported, 0},
+      {"[DododOzer][Corvalis][Rev ] Event List", FileResult::kRevisionNotSupported, 0},
+      {"[DododOzer][Corvalis] Event List", FileResult::kInvalidFormat, 0},
+      {"[DododOzer][Rev 1.2.21] Event List", FileResult::kInvalidFormat, 0},
+      {"[Corvalis][Rev 1.2.21] Event List", FileResult::kInvalidFormat, 0},
+      {"", FileResult::kInvalidFormat, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
     std::vector<std::string> file = lines;
     file[0] = c.header;
-    EXPECT_EQ(FileLoad(w_, Write("h.lst", CrLfLines(file)), 0).code, c.code);
+    const EventListLoadResult r = FileLoad(s, Write("h.lst", CrLfLines(file)), 0);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.fileRevision, c.revision);
+  }
+}
+
+// A revision text without a patch number, with letters after a number or
+// without digits in a piece is the revision that the leading numbers of its
+// pieces spell: the file is read with that revision's layout and upgrades,
+// just as under the header of that revision.
+TEST_F(EventListReaderTest, RevisionTextsReadAsTheNumbersTheirPiecesBeginWith) {
+  struct Case {
+    const char* fixture;
+    const char* revisionText;  // in place of the fixture's own
+    int64_t revision;
+    // PCM clock mode, sample rate and divider after the load: the file's
+    // lines above 1.2.6, fixed values for the layout of 1.1.0 to 1.2.6, the
+    // previous values for the early layout.
+    std::vector<int64_t> pcm;
+  };
+  const Case cases[] = {
+      {"rev_1_2_0.lst", "1.2", 10200, {0, 2, 6}},  // 14 setting lines, upgraded below 1.2.1, 1.2.3 and 1.2.18
+      {"rev_1_2_2.lst", "1.2.2b", 10202, {0, 2, 6}},
+      {"rev_1_2_21.lst", "1.2.21b", 10221, {1, 0, 3}},
+      {"rev_1_0_2.lst", "1.x.2", 10002, {73, 74, 75}},
+  };
+  const auto load = [this](const std::vector<std::string>& lines) {
+    s = OpenedSession();
+    Window1.iPCMClockMode = 73;
+    Window1.iPCMSampleRate = 74;
+    Window1.iPCMClockDiv = 75;
+    return FileLoad(s, Write("r.lst", CrLfLines(lines)), 0);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.revisionText);
+    std::vector<std::string> lines = FixtureLines(c.fixture);
+    ASSERT_EQ(load(lines).code, FileResult::kOk);
+    const std::string underItsOwnHeader = Dump();
+
+    const std::string header = lines[0];
+    const size_t text = header.find("[Rev ") + 5;
+    lines[0] = header.substr(0, text) + c.revisionText + header.substr(header.find(']', text));
+    const EventListLoadResult r = load(lines);
+    ASSERT_EQ(r.code, FileResult::kOk);
+    EXPECT_EQ(r.fileRevision, c.revision);
+    EXPECT_EQ(Dump(), underItsOwnHeader);
+    EXPECT_EQ((std::vector<int64_t>{Window1.iPCMClockMode, Window1.iPCMSampleRate, Window1.iPCMClockDiv}),
+              c.pcm);
+    for (const auto& e : Messages.EventList) {
+      if (e->Name != "PING") continue;
+      EXPECT_EQ(e->ParameterName[0], c.revision < 10201 ? "Stream Sync Point (SSP)" : "Bus Request (BREQ)");
+    }
+  }
+}
+
+// The upgrades find an event's type by its name with letter case ignored,
+// and leave names of no event type alone.
+TEST_F(EventListReaderTest, UpgradesFindTheEventTypeIgnoringLetterCase) {
+  struct Case {
+    const char* name;
+    int64_t revision;
+    bool upgraded;
+  };
+  const Case pings[] = {{"PING", 10200, true},
+                        {"ping", 10200, true},
+                        {"Ping", 10200, true},
+                        {"Ping", 10201, false},
+                        {"PINGS", 10200, false}};
+  for (const Case& c : pings) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.revision));
+    MsgEvent e(c.name);
+    e.ParameterName[0] = "Bus Request (BREQ)";
+    e.ParameterValue[0] = "1 - Yes";
+    e.ParameterValue[1] = "0 - No";
+    UpgradeEvent(e, c.revision, &Messages);
+    EXPECT_EQ(e.ParameterName[0], c.upgraded ? "Stream Sync Point (SSP)" : "Bus Request (BREQ)");
+    EXPECT_EQ(e.ParameterValue[0], c.upgraded ? "0 - No" : "1 - Yes");
+  }
+  const Case shapes[] = {
+      {"SET FRAME SHAPE", 10200, true}, {"set frame shape", 10200, true}, {"Set Frame Shape", 10201, false}};
+  for (const Case& c : shapes) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.revision));
+    MsgEvent e(c.name);
+    e.ParameterCount = 4;
+    e.AddFrame(std::make_shared<Frame>("WRITE"));
+    UpgradeEvent(e, c.revision, &Messages);
+    EXPECT_EQ(e.ParameterCount, c.upgraded ? 5 : 4);
+    EXPECT_EQ(FrameNames(e), c.upgraded ? (std::vector<std::string>{"WRITE", "Set SSP"})
+                                        : (std::vector<std::string>{"WRITE"}));
+  }
+  const Case clockStops[] = {{"ACTIVATE CLOCK STOP", 10202, true},
+                             {"activate clock stop", 10202, true},
+                             {"Activate Clock Stop", 10203, false}};
+  for (const Case& c : clockStops) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.revision));
+    MsgEvent e(c.name);
+    e.AddFrame(std::make_shared<Frame>("WRITE"));
+    e.AddFrame(std::make_shared<Frame>("Clock Pause"));
+    UpgradeEvent(e, c.revision, &Messages);
+    EXPECT_EQ(FrameNames(e), c.upgraded ? (std::vector<std::string>{"WRITE", "PING", "Clock Pause"})
+                                        : (std::vector<std::string>{"WRITE", "Clock Pause"}));
+    EXPECT_EQ(e.FrameCount, c.upgraded ? 3 : 2);
+  }
+  const Case frameStarts[] = {
+      {"Frame Start", 10217, true}, {"FRAME START", 10217, true}, {"frame start", 10218, false}};
+  for (const Case& c : frameStarts) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.revision));
+    MsgEvent e(c.name);
+    e.ParameterEdit[5] = 1;
+    e.ParameterEdit[6] = 0;
+    UpgradeEvent(e, c.revision, &Messages);
+    EXPECT_EQ(e.ParameterEdit[5], c.upgraded ? 0 : 1);
+    EXPECT_EQ(e.ParameterEdit[6], c.upgraded ? 1 : 0);
   }
 }
 
@@ -644,8 +768,8 @@ TEST_F(EventListReaderTest, HeaderRules) {
 // it was, file name and edited flag included.
 TEST_F(EventListReaderTest, MalformedFilesLeaveThePreviousProject) {
   LoadPrevious();
-  w_.flgScriptWasEdited = 1;
-  const std::string before = Dump(w_);
+  Window1.flgScriptWasEdited = 1;
+  const std::string before = Dump();
 
   const std::vector<std::string> current = FixtureLines("rev_1_2_21.lst");
   const std::vector<std::string> early = FixtureLines("rev_1_0_2.lst");
@@ -654,36 +778,36 @@ TEST_F(EventListReaderTest, MalformedFilesLeaveThePreviousProject) {
     const std::vector<std::string>* base;
     size_t line;  // 1-based line replaced
     const char* text;
-    int64_t code;
+    FileResult code;
   };
   const Case cases[] = {
-      {"setting not a number", &current, 2, "1.8", -2},
-      {"setting beyond 64 bits", &current, 3, "99999999999999999999", -2},
-      {"content count beyond the file", &current, 24, "1000000000000000", -2},
-      {"content parameter count 17", &current, 26, "17", -2},
-      {"stream count 258", &current, 46, "258", -2},
-      {"stream count beyond the file", &current, 50, "257", -2},
-      {"event count beyond the file", &current, 81, "999999999999", -2},
-      {"event parameter count 17", &current, 84, "17", -2},
-      {"frame count beyond the file", &current, 94, "4000000000", -2},
-      {"edit kind not a number", &current, 87, "yes", -2},
-      {"creation date with two pieces", &current, 103, "5/11", -2},
-      {"creation date not numbers", &current, 103, "a/b/c", -2},
-      {"month 13", &current, 104, "9/13/2023", -2},
-      {"script definition beyond the file", &current, 105, "50", -2},
-      {"device count not a number", &current, 107, "x", -2},
-      {"device count beyond the file", &current, 107, "3", -2},
-      {"port count beyond the file", &current, 116, "7", -2},
-      {"early channel count 15", &early, 17, "15", -2},
-      {"early stream count beyond the file", &early, 15, "100000", -2},
+      {"setting not a number", &current, 2, "1.8", FileResult::kInvalidFormat},
+      {"setting beyond 64 bits", &current, 3, "99999999999999999999", FileResult::kInvalidFormat},
+      {"content count beyond the file", &current, 24, "1000000000000000", FileResult::kInvalidFormat},
+      {"content parameter count 17", &current, 26, "17", FileResult::kInvalidFormat},
+      {"stream count 258", &current, 46, "258", FileResult::kInvalidFormat},
+      {"stream count beyond the file", &current, 50, "257", FileResult::kInvalidFormat},
+      {"event count beyond the file", &current, 81, "999999999999", FileResult::kInvalidFormat},
+      {"event parameter count 17", &current, 84, "17", FileResult::kInvalidFormat},
+      {"frame count beyond the file", &current, 94, "4000000000", FileResult::kInvalidFormat},
+      {"edit kind not a number", &current, 87, "yes", FileResult::kInvalidFormat},
+      {"creation date with two pieces", &current, 103, "5/11", FileResult::kInvalidFormat},
+      {"creation date not numbers", &current, 103, "a/b/c", FileResult::kInvalidFormat},
+      {"month 13", &current, 104, "9/13/2023", FileResult::kInvalidFormat},
+      {"script definition beyond the file", &current, 105, "50", FileResult::kInvalidFormat},
+      {"device count not a number", &current, 107, "x", FileResult::kInvalidFormat},
+      {"device count beyond the file", &current, 107, "3", FileResult::kInvalidFormat},
+      {"port count beyond the file", &current, 116, "7", FileResult::kInvalidFormat},
+      {"early channel count 15", &early, 17, "15", FileResult::kInvalidFormat},
+      {"early stream count beyond the file", &early, 15, "100000", FileResult::kInvalidFormat},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> file = *c.base;
     ASSERT_LE(c.line, file.size());
     file[c.line - 1] = c.text;
-    EXPECT_EQ(FileLoad(w_, Write("bad.lst", CrLfLines(file)), 0).code, c.code);
-    EXPECT_EQ(Dump(w_), before);
+    EXPECT_EQ(FileLoad(s, Write("bad.lst", CrLfLines(file)), 0).code, c.code);
+    EXPECT_EQ(Dump(), before);
   }
 }
 
@@ -701,16 +825,16 @@ TEST_F(EventListReaderTest, FrameParameterCountAboveNine) {
   ASSERT_EQ(file[at], "3");
   file[at] = "10";
   LoadPrevious();
-  const std::string before = Dump(w_);
-  EXPECT_EQ(FileLoad(w_, Write("f.lst", CrLfLines(file)), 0).code, -2);
-  EXPECT_EQ(Dump(w_), before);
+  const std::string before = Dump();
+  EXPECT_EQ(FileLoad(s, Write("f.lst", CrLfLines(file)), 0).code, FileResult::kInvalidFormat);
+  EXPECT_EQ(Dump(), before);
 }
 
 // A file cut after any of its lines fails, except where the device library
 // section may be missing.
 TEST_F(EventListReaderTest, TruncatedFilesFail) {
   LoadPrevious();
-  const std::string before = Dump(w_);
+  const std::string before = Dump();
   for (const char* name : {"rev_1_2_21.lst", "rev_1_0_2.lst", "rev_1_0_4.lst"}) {
     const std::vector<std::string> lines = FixtureLines(name);
     // Lines before the device count line (0: the file has none).
@@ -720,28 +844,27 @@ TEST_F(EventListReaderTest, TruncatedFilesFail) {
     for (size_t keep = 0; keep < lines.size(); ++keep) {
       SCOPED_TRACE(std::string(name) + " cut after " + std::to_string(keep) + " lines");
       const std::vector<std::string> cut(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(keep));
-      const int64_t code = FileLoad(w_, Write("cut.lst", CrLfLines(cut)), 0).code;
+      const FileResult code = FileLoad(s, Write("cut.lst", CrLfLines(cut)), 0).code;
       if (keep == deviceCountLine && keep != 0) {
-        EXPECT_EQ(code, 0);
-        test_support::ResetSharedState();
-        w_ = Window1State();
+        EXPECT_EQ(code, FileResult::kOk);
+        s = OpenedSession();
         LoadPrevious();
         continue;
       }
-      ASSERT_EQ(code, -2);
-      ASSERT_EQ(Dump(w_), before);
+      ASSERT_EQ(code, FileResult::kInvalidFormat);
+      ASSERT_EQ(Dump(), before);
     }
   }
 }
 
 TEST_F(EventListReaderTest, MissingFilesAndFolders) {
   LoadPrevious();
-  const std::string before = Dump(w_);
-  EXPECT_EQ(FileLoad(w_, fs::path(), 0).code, -4);
-  EXPECT_EQ(FileLoad(w_, dir_ / "none.lst", 0).code, -4);
-  EXPECT_EQ(FileLoad(w_, dir_.path(), 0).code, -4);
-  EXPECT_EQ(FileLoad(w_, Write("empty.lst", ""), 0).code, -2);
-  EXPECT_EQ(Dump(w_), before);
+  const std::string before = Dump();
+  EXPECT_EQ(FileLoad(s, fs::path(), 0).code, FileResult::kFileNotFound);
+  EXPECT_EQ(FileLoad(s, dir_ / "none.lst", 0).code, FileResult::kFileNotFound);
+  EXPECT_EQ(FileLoad(s, dir_.path(), 0).code, FileResult::kFileNotFound);
+  EXPECT_EQ(FileLoad(s, Write("empty.lst", ""), 0).code, FileResult::kInvalidFormat);
+  EXPECT_EQ(Dump(), before);
 }
 
 // ---- Device library count ---------------------------------------------------
@@ -762,13 +885,12 @@ TEST_F(EventListReaderTest, DeviceCountLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.line) + (c.cut ? " cut" : "") + (c.append ? " append" : ""));
-    test_support::ResetSharedState();
-    w_ = Window1State();
+    s = OpenedSession();
     LoadPrevious();
     std::vector<std::string> file(lines.begin(), lines.begin() + 106);
     if (!c.cut) file.push_back(c.line);
-    const EventListLoadResult r = FileLoad(w_, Write("d.lst", CrLfLines(file)), c.append);
-    ASSERT_EQ(r.code, 0);
+    const EventListLoadResult r = FileLoad(s, Write("d.lst", CrLfLines(file)), c.append);
+    ASSERT_EQ(r.code, FileResult::kOk);
     EXPECT_EQ(Module1.Devices.size(), c.devices);
     EXPECT_EQ(r.devicesReplaced, c.devices == 0);
   }
@@ -778,9 +900,9 @@ TEST_F(EventListReaderTest, DeviceCountLine) {
 
 TEST_F(EventListReaderTest, AppendAddsEventsAndTakesOnlyTheDescription) {
   const fs::path first = Fixture("rev_1_2_21.lst");
-  ASSERT_EQ(FileLoad(w_, first, 0).code, 0);
-  w_.flgScriptWasEdited = 0;
-  Window1State settingsBefore = w_;
+  ASSERT_EQ(FileLoad(s, first, 0).code, FileResult::kOk);
+  Window1.flgScriptWasEdited = 0;
+  const Window1State settingsBefore = Window1;
   const auto contentsBefore = Messages.ChannelContent;
   const auto setsBefore = Module1.Streams;
   const auto devicesBefore = Module1.Devices;
@@ -788,20 +910,20 @@ TEST_F(EventListReaderTest, AppendAddsEventsAndTakesOnlyTheDescription) {
   for (const char* name : {"rev_1_2_0.lst", "rev_1_0_2.lst"}) {
     SCOPED_TRACE(name);
     const int64_t base = Messages.EventItemCount;
-    const EventListLoadResult r = FileLoad(w_, Fixture(name), 1);
-    ASSERT_EQ(r.code, 0);
-    EXPECT_EQ(w_.strPingFrame, settingsBefore.strPingFrame);
+    const EventListLoadResult r = FileLoad(s, Fixture(name), 1);
+    ASSERT_EQ(r.code, FileResult::kOk);
+    EXPECT_EQ(Window1.strPingFrame, settingsBefore.strPingFrame);
     EXPECT_EQ(Messages.EventItemCount, base + 4);
     EXPECT_EQ(EventAt(static_cast<size_t>(base)).ParameterName[0], "Stream Sync Point (SSP)");
     EXPECT_EQ(FrameNames(EventAt(static_cast<size_t>(base) + 2)),
               (std::vector<std::string>{"WRITE", "PING", "Clock Pause"}));
-    EXPECT_EQ(w_.FileToSave, first);
-    EXPECT_EQ(w_.flgScriptWasEdited, 1);
-    EXPECT_EQ(w_.iSWLevel, settingsBefore.iSWLevel);
-    EXPECT_EQ(w_.iPDMSetup, settingsBefore.iPDMSetup);
-    EXPECT_EQ(w_.iRestartDelay, settingsBefore.iRestartDelay);
-    EXPECT_EQ(w_.iInsertPing, settingsBefore.iInsertPing);
-    EXPECT_EQ(w_.iInsertSSP, settingsBefore.iInsertSSP);
+    EXPECT_EQ(Window1.FileToSave, first);
+    EXPECT_EQ(Window1.flgScriptWasEdited, 1);
+    EXPECT_EQ(Window1.iSWLevel, settingsBefore.iSWLevel);
+    EXPECT_EQ(Window1.iPDMSetup, settingsBefore.iPDMSetup);
+    EXPECT_EQ(Window1.iRestartDelay, settingsBefore.iRestartDelay);
+    EXPECT_EQ(Window1.iInsertPing, settingsBefore.iInsertPing);
+    EXPECT_EQ(Window1.iInsertSSP, settingsBefore.iInsertSSP);
     EXPECT_EQ(Messages.ChannelContent, contentsBefore);
     EXPECT_EQ(Module1.Streams, setsBefore);
     EXPECT_EQ(Module1.Devices, devicesBefore);  // "-1" and no section keep the library
@@ -809,23 +931,23 @@ TEST_F(EventListReaderTest, AppendAddsEventsAndTakesOnlyTheDescription) {
   EXPECT_EQ(Messages.EventItemCount, 10);
   EXPECT_EQ(EventAt(0).Name, "WRITE");
   // 1.2.0 carried a creator and dates; the 1.0.2 file empties the creator.
-  EXPECT_EQ(w_.strCreator, "");
-  EXPECT_EQ(DateText(w_.dCreationDate), "1/1/2025");
+  EXPECT_EQ(Window1.strCreator, "");
+  EXPECT_EQ(DateText(Window1.dCreationDate), "1/1/2025");
 
   // An appended file with a device library replaces it.
-  ASSERT_EQ(FileLoad(w_, Fixture("rev_1_0_4.lst"), 1).code, 0);
+  ASSERT_EQ(FileLoad(s, Fixture("rev_1_0_4.lst"), 1).code, FileResult::kOk);
   EXPECT_EQ(Messages.EventItemCount, 11);
   EXPECT_EQ(Module1.Devices.size(), 2u);
-  EXPECT_EQ(w_.strCreator, "Lab A");
+  EXPECT_EQ(Window1.strCreator, "Lab A");
 }
 
 TEST_F(EventListReaderTest, FailedAppendKeepsTheList) {
-  ASSERT_EQ(FileLoad(w_, Fixture("rev_1_2_21.lst"), 0).code, 0);
-  const std::string before = Dump(w_);
+  ASSERT_EQ(FileLoad(s, Fixture("rev_1_2_21.lst"), 0).code, FileResult::kOk);
+  const std::string before = Dump();
   std::vector<std::string> lines = FixtureLines("rev_1_2_0.lst");
   lines.resize(lines.size() - 3);  // ends inside the dates
-  EXPECT_EQ(FileLoad(w_, Write("a.lst", CrLfLines(lines)), 1).code, -2);
-  EXPECT_EQ(Dump(w_), before);
+  EXPECT_EQ(FileLoad(s, Write("a.lst", CrLfLines(lines)), 1).code, FileResult::kInvalidFormat);
+  EXPECT_EQ(Dump(), before);
 }
 
 // A macro event without the frames its expansion fills: with tag replacement
@@ -838,14 +960,14 @@ TEST_F(EventListReaderTest, FailedMacroExpansionKeepsThePreviousProject) {
                                          "1 - Nominal Frequency", "0", "0"};
   lines.insert(lines.begin() + 101, gear.begin(), gear.end());
   const fs::path file = Write("m.lst", CrLfLines(lines));
-  ASSERT_EQ(FileLoad(w_, file, 0).code, 0);  // without expansion the event loads as it is
+  ASSERT_EQ(FileLoad(s, file, 0).code, FileResult::kOk);  // without expansion the event loads as it is
 
   LoadPrevious();
-  w_.flgAutomatorReplace = 1;
-  const std::string before = Dump(w_);
+  Window1.flgAutomatorReplace = 1;
+  const std::string before = Dump();
   for (int64_t append : {0, 1}) {
-    EXPECT_EQ(FileLoad(w_, file, append).code, -2);
-    EXPECT_EQ(Dump(w_), before);
+    EXPECT_EQ(FileLoad(s, file, append).code, FileResult::kInvalidFormat);
+    EXPECT_EQ(Dump(), before);
   }
 }
 
@@ -886,21 +1008,21 @@ TEST_F(EventListReaderTest, AutomatorTagsAreReplacedInValuesAndMacrosFollow) {
   Module1.strAutomator[2] = {"%CG", "3 - Quarter Frequency", ""};
   const fs::path file = Write("t.lst", CrLfLines(lines));
 
-  w_.flgAutomatorReplace = 0;
-  ASSERT_EQ(FileLoad(w_, file, 0).code, 0);
+  Window1.flgAutomatorReplace = 0;
+  ASSERT_EQ(FileLoad(s, file, 0).code, FileResult::kOk);
   EXPECT_EQ(EventAt(0).ParameterValue[0], "%da1");
   EXPECT_EQ(EventAt(2).ParameterValue[0], "%CG");
   EXPECT_EQ(EventAt(2).Frames[0]->ParameterValue[2], "0x7F");
 
   // What the macro expansion makes of the replaced value.
-  Messages.F_ChangeClockGear(w_);
+  AddNewEvent(s, EventKind::ChangeClockGear);
   Messages.EventList.back()->ParameterValue[0] = "3 - Quarter Frequency";
-  w_.SetMacroParameters(Messages.EventItemCount - 1);
+  SetMacroParameters(s, Messages.EventItemCount - 1);
   const std::string expected = Messages.EventList.back()->Frames[0]->ParameterValue[2];
   ASSERT_NE(expected, "0x7F");
 
-  w_.flgAutomatorReplace = 1;
-  ASSERT_EQ(FileLoad(w_, file, 0).code, 0);
+  Window1.flgAutomatorReplace = 1;
+  ASSERT_EQ(FileLoad(s, file, 0).code, FileResult::kOk);
   ASSERT_EQ(Messages.EventItemCount, 3);
   EXPECT_EQ(EventAt(0).ParameterName[0], "%DA1 name");
   EXPECT_EQ(EventAt(0).ParameterValue[0], "3");
@@ -916,13 +1038,12 @@ TEST_F(EventListReaderTest, AutomatorTagsAreReplacedInValuesAndMacrosFollow) {
 TEST_F(EventListReaderTest, OldRevisionsSaveAsCurrentFiles) {
   for (const char* name : {"rev_1_0_2", "rev_1_0_4", "rev_1_2_0", "rev_1_2_2", "rev_1_2_17"}) {
     SCOPED_TRACE(name);
-    test_support::ResetSharedState();
-    w_ = Window1State();
-    w_.dCreationDate.SetDate(2020, 6, 1);
-    w_.dModificationDate.SetDate(2020, 6, 2);
-    ASSERT_EQ(FileLoad(w_, Fixture(std::string(name) + ".lst"), 0).code, 0);
+    s = OpenedSession();
+    Window1.dCreationDate.SetDate(2020, 6, 1);
+    Window1.dModificationDate.SetDate(2020, 6, 2);
+    ASSERT_EQ(FileLoad(s, Fixture(std::string(name) + ".lst"), 0).code, FileResult::kOk);
     const fs::path saved = dir_ / "saved.lst";
-    ASSERT_EQ(FileSave(w_, saved), 0);
+    ASSERT_EQ(FileSave(s, saved), FileResult::kOk);
     const std::string bytes = ReadFileBytes(saved);
     EXPECT_EQ(bytes, ReadFileBytes(Fixture(std::string("saved/") + name + ".lst")));
   }
@@ -931,15 +1052,30 @@ TEST_F(EventListReaderTest, OldRevisionsSaveAsCurrentFiles) {
 // ---- Pieces -----------------------------------------------------------------------
 
 TEST(EventListReaderPieces, RevisionNumbers) {
-  EXPECT_EQ(EventListRevisionNumber("1.2.21"), 10221);
-  EXPECT_EQ(EventListRevisionNumber(" 1.0.4 "), 10004);
-  EXPECT_EQ(EventListRevisionNumber("1.1.0"), 10100);
-  EXPECT_EQ(EventListRevisionNumber("12.0.0"), -1);
-  EXPECT_EQ(EventListRevisionNumber("2.0.0"), -1);
-  EXPECT_EQ(EventListRevisionNumber(""), -1);
-  EXPECT_EQ(EventListRevisionNumber("1"), -2);
-  EXPECT_EQ(EventListRevisionNumber("1.2.3.4"), -2);
-  EXPECT_EQ(EventListRevisionNumber("1.2.99999999999"), -2);
+  struct Case {
+    const char* text;
+    int64_t number;
+  };
+  const Case cases[] = {
+      {"1.2.21", 10221},
+      {" 1.0.4 ", 10004},
+      {"1.1.0", 10100},
+      // Minor and patch are the numbers that their pieces begin with; a
+      // missing piece is 0.
+      {"1", 10000},
+      {"1.", 10000},
+      {"1.2", 10200},
+      {"1.2.21b", 10221},
+      {"1.x.1", 10001},
+      {"1.2.3.4", 10203},
+      {"1.2.99999999999", 10000 + 200 + 999999999},  // a piece counts nine digits at most
+      // Only major number 1 is read.
+      {"12.0.0", -1},
+      {"2.0.0", -1},
+      {"", -1},
+      {"x.2.21", -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EventListRevisionNumber(c.text), c.number) << c.text;
 }
 
 TEST(EventListReaderPieces, WaveformSuffix) {

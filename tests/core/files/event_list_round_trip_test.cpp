@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../test_support.h"
+#include "core/events/event_types.h"
 #include "core/files/event_list_reader.h"
 #include "core/files/event_list_writer.h"
 #include "core/model/content.h"
@@ -15,6 +16,7 @@
 #include "core/model/event_records.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"
+#include "core/model/session.h"
 #include "core/model/stream.h"
 #include "core/model/text.h"
 #include "core/model/window1_state.h"
@@ -26,7 +28,10 @@ using test_support::ReadFileBytes;
 using test_support::ScratchFolder;
 
 // Everything that an event-list file carries, as text.
-std::string Dump(const Window1State& w) {
+std::string Dump(const Session& s) {
+  const Window1State& w = s.Window1;
+  const MessagesModule& Messages = s.Messages;
+  const Module1Module& Module1 = s.Module1;
   std::ostringstream o;
   o.precision(17);
   o << "settings " << w.iSWLevel << ' ' << w.iGPILevel << ' ' << w.iExtClockLevel << ' ' << w.iBusHold << ' '
@@ -52,9 +57,9 @@ std::string Dump(const Window1State& w) {
         << '|' << c->M[k] << '/' << c->N[k] << '=' << c->Frequency[k] << '\n';
     }
   }
-  for (size_t s = 0; s < 4; ++s) {
-    const StreamCollection& set = *Module1.Streams[s];
-    o << "set " << s << ' ' << set.iNumberOfStream << ' ' << set.iBusFrequency << ' ' << set.iFrameColumns
+  for (size_t k = 0; k < 4; ++k) {
+    const StreamCollection& set = *Module1.Streams[k];
+    o << "set " << k << ' ' << set.iNumberOfStream << ' ' << set.iBusFrequency << ' ' << set.iFrameColumns
       << ' ' << set.iFrameRows << ' ' << set.DataStream.size() << '\n';
     for (const auto& st : set.DataStream) {
       o << " stream [" << st->Name << "] " << st->SlotColor << ' ' << int(st->ID) << ' '
@@ -81,7 +86,7 @@ std::string Dump(const Window1State& w) {
     }
   }
   o << "devices " << Module1.Devices.size() << '\n';
-  test_support::DumpDevices(o);
+  test_support::DumpDevices(o, Module1);
   return o.str();
 }
 
@@ -97,12 +102,12 @@ std::shared_ptr<Content> PdmRow(const std::string& name, const std::string& feed
   return row;
 }
 
-std::shared_ptr<Stream> MakeStream(const std::string& name, size_t index, int64_t interval, int64_t groups,
-                                   int64_t busFrequency) {
+std::shared_ptr<Stream> MakeStream(const ColorTable& colors, const std::string& name, size_t index,
+                                   int64_t interval, int64_t groups, int64_t busFrequency) {
   auto stream = std::make_shared<Stream>();
   stream->Name = name;
   stream->ID = static_cast<uint8_t>(index);
-  stream->SlotColor = Module1.ColorSet[index];
+  stream->SlotColor = colors[index];
   stream->iBlockGroupCount = groups;
   stream->iBlockOffset = static_cast<int64_t>(index) * 3;
   stream->iBlockPackingMode = 1;
@@ -121,7 +126,10 @@ std::shared_ptr<Stream> MakeStream(const std::string& name, size_t index, int64_
   return stream;
 }
 
-void BuildProject(Window1State& w) {
+void BuildProject(Session& s) {
+  Window1State& w = s.Window1;
+  MessagesModule& Messages = s.Messages;
+  Module1Module& Module1 = s.Module1;
   w.iSWLevel = 1200;
   w.iGPILevel = 3300;
   w.iExtClockLevel = 1800;
@@ -181,47 +189,22 @@ void BuildProject(Window1State& w) {
   a.iBusFrequency = 12288000;
   a.iFrameColumns = 1;
   a.iFrameRows = 8;
-  a.DataStream = {MakeStream("Stream 0", 0, 64, 1, 12288000), MakeStream("Mic pair", 1, 256, 2, 12288000)};
+  const ColorTable& colors = Module1.ColorSet;
+  a.DataStream = {MakeStream(colors, "Stream 0", 0, 64, 1, 12288000),
+                  MakeStream(colors, "Mic pair", 1, 256, 2, 12288000)};
   a.iNumberOfStream = 2;
   auto& c = *Module1.Streams[2];
   c.iBusFrequency = 11289600;
   c.iFrameColumns = 7;
   c.iFrameRows = 19;
-  c.DataStream = {MakeStream(" spaced name ", 0, 3, 1, 11289600)};
+  c.DataStream = {MakeStream(colors, " spaced name ", 0, 3, 1, 11289600)};
   c.iNumberOfStream = 1;
 
   // One event of every type.
-  using Builder = std::shared_ptr<MsgEvent> (MessagesModule::*)(Window1State&);
-  const Builder builders[] = {
-      &MessagesModule::F_Write,
-      &MessagesModule::F_Read,
-      &MessagesModule::F_Ping,
-      &MessagesModule::F_UserDef,
-      &MessagesModule::F_AddComment,
-      &MessagesModule::F_FrameBegin,
-      &MessagesModule::F_LoopBegin,
-      &MessagesModule::F_LoopEnd,
-      &MessagesModule::F_BusReset,
-      &MessagesModule::F_ClockPause,
-      &MessagesModule::F_SetSSP,
-      &MessagesModule::F_InsertError,
-      &MessagesModule::F_StartStream,
-      &MessagesModule::F_StopStream,
-      &MessagesModule::F_SetPDM,
-      &MessagesModule::F_SetFrameShape,
-      &MessagesModule::F_DataPortSetup,
-      &MessagesModule::F_DeviceEnumeration,
-      &MessagesModule::F_PrepareChannels,
-      &MessagesModule::F_ConfigureChannels,
-      &MessagesModule::F_SendMessage,
-      &MessagesModule::F_SetPageAddress,
-      &MessagesModule::F_PrepareClockStop,
-      &MessagesModule::F_ActivateClockStop,
-      &MessagesModule::F_SetPcmoClock,
-      &MessagesModule::F_ChangeClockGear,
-  };
-  for (const Builder builder : builders) (Messages.*builder)(w);
-  Messages.EventList[4]->ParameterValue[0] = "a comment, with commas - and dashes";
+  for (const EventType& type : EventTypes()) {
+    const auto event = AddNewEvent(s, type.kind);
+    if (type.kind == EventKind::Comment) event->ParameterValue[0] = "a comment, with commas - and dashes";
+  }
 
   auto device = std::make_shared<Device>("Device_0");
   device->SCP_DevID_0 = 0x10;
@@ -251,32 +234,32 @@ void BuildProject(Window1State& w) {
 
 TEST(EventListRoundTrip, SavedLoadedAndSavedAgainGivesTheSameFileAndState) {
   ScratchFolder folder;
-  test_support::ResetSharedState();
-  Window1State w;
-  BuildProject(w);
-  ASSERT_EQ(Messages.EventItemCount, 26);
+  Session s = test_support::OpenedSession();
+  BuildProject(s);
+  ASSERT_EQ(s.Messages.EventItemCount, static_cast<int64_t>(EventTypes().size()));
 
   const auto first = folder / "first.lst";
-  ASSERT_EQ(FileSave(w, first), 0);
-  const std::string before = Dump(w);
+  ASSERT_EQ(FileSave(s, first), FileResult::kOk);
+  const std::string before = Dump(s);
 
-  test_support::ResetSharedState();
-  Window1State fresh;
-  fresh.dCreationDate.SetDate(2000, 1, 1);
-  fresh.dModificationDate.SetDate(2000, 1, 1);
+  Session fresh = test_support::OpenedSession();
+  fresh.Window1.dCreationDate.SetDate(2000, 1, 1);
+  fresh.Window1.dModificationDate.SetDate(2000, 1, 1);
   const EventListLoadResult loaded = FileLoad(fresh, first, 0);
-  ASSERT_EQ(loaded.code, 0);
+  ASSERT_EQ(loaded.code, FileResult::kOk);
   EXPECT_EQ(loaded.fileRevision, 10221);
   EXPECT_EQ(Dump(fresh), before);
+  // Every event comes back as an event of its type.
+  ASSERT_EQ(fresh.Messages.EventList.size(), EventTypes().size());
+  for (size_t i = 0; i < EventTypes().size(); ++i) {
+    EXPECT_EQ(EventKindOf(fresh.Messages.EventList[i]->Name), EventTypes()[i].kind) << EventTypes()[i].name;
+  }
 
   const auto second = folder / "second.lst";
-  ASSERT_EQ(FileSave(fresh, second), 0);
+  ASSERT_EQ(FileSave(fresh, second), FileResult::kOk);
   const std::string firstBytes = ReadFileBytes(first);
   EXPECT_EQ(ReadFileBytes(second), firstBytes);
   EXPECT_NE(firstBytes.find("Sine: 1kHz; -10dBFs [1/48=1000.125]\r\n"), std::string::npos);
-
-  Messages.reset();
-  Module1.reset();
 }
 
 }  // namespace

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "../test_support.h"
+#include "core/events/event_types.h"
 #include "core/model/content.h"
 #include "core/model/device.h"
 #include "core/model/event_records.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"
+#include "core/model/session.h"
 #include "core/model/window1_state.h"
 
 namespace corvalis {
@@ -56,37 +58,40 @@ std::shared_ptr<Content> MakeContent(const std::string& name, const std::vector<
 
 class EventListWriterTest : public test_support::SharedStateTest {
  protected:
-  void SetUp() override {
-    SharedStateTest::SetUp();
-    w.dCreationDate.SetDate(2024, 3, 5);
-    w.dModificationDate.SetDate(2024, 12, 17);
+  void SetUp() override { Reopen(); }
+
+  // A new state as the program opens it, with the dates that the expected
+  // texts carry.
+  void Reopen() {
+    s = test_support::OpenedSession();
+    Window1.dCreationDate.SetDate(2024, 3, 5);
+    Window1.dModificationDate.SetDate(2024, 12, 17);
   }
 
-  Window1State w;
   ScratchFolder folder;
 };
 
 TEST_F(EventListWriterTest, EventSectionOfOneChangeClockGearEvent) {
-  const auto event = Messages.F_ChangeClockGear(w);
+  const auto event = AddNewEvent(s, EventKind::ChangeClockGear);
   ASSERT_EQ(event->Code, "5");
   ASSERT_EQ(event->FrameCount, 1);
   // The expansion writes the divider less one (0x00 for the nominal
   // frequency); the example's event holds the data text 0x01.
   event->Frames[0]->ParameterValue[2] = "0x01";
   LineOutput out;
-  WriteEventSection(out);
+  WriteEventSection(out, Messages);
   EXPECT_EQ(out.Text(), ReadFileBytes(TestData("lst_golden/event_section_change_clock_gear.txt")));
   EXPECT_EQ(out.LineCount(), 19);
 }
 
 TEST_F(EventListWriterTest, EventSectionWritesCountsAndOnlyTheEntriesBelowThem) {
-  Messages.F_LoopEnd(w);
-  const auto stop = Messages.F_ActivateClockStop(w);
-  const auto start = Messages.F_StartStream(w);
-  const auto message = Messages.F_SendMessage(w);
+  AddNewEvent(s, EventKind::LoopEnd);
+  const auto stop = AddNewEvent(s, EventKind::ActivateClockStop);
+  const auto start = AddNewEvent(s, EventKind::StartStream);
+  const auto message = AddNewEvent(s, EventKind::SendMessage);
   start->ParameterValue[5] = "kept above the count";
   LineOutput out;
-  WriteEventSection(out);
+  WriteEventSection(out, Messages);
   const auto lines = SplitCrLf(out.Text());
   ASSERT_GE(lines.size(), 9u);
   EXPECT_EQ(lines[0], "4");
@@ -107,8 +112,8 @@ TEST_F(EventListWriterTest, EventSectionWritesCountsAndOnlyTheEntriesBelowThem) 
 }
 
 TEST_F(EventListWriterTest, CreatorDatesScriptDefinitionAndDeviceSection) {
-  w.strCreator = "Lab A";
-  w.strScriptDefArray = {"Boot test", "Port 1 at 48 kHz"};
+  Window1.strCreator = "Lab A";
+  Window1.strScriptDefArray = {"Boot test", "Port 1 at 48 kHz"};
   auto device = std::make_shared<Device>("Device_0");
   device->SCP_DevID_0 = 0x10;
   device->SCP_DevID_3 = 0x71;
@@ -131,7 +136,7 @@ TEST_F(EventListWriterTest, CreatorDatesScriptDefinitionAndDeviceSection) {
   Module1.Devices.push_back(device);
 
   LineOutput out;
-  WriteDocumentSection(out, w);
+  WriteDocumentSection(out, Window1, Module1);
   EXPECT_EQ(out.Text(), ReadFileBytes(TestData("lst_golden/document_section_tail.txt")));
 }
 
@@ -143,16 +148,16 @@ TEST_F(EventListWriterTest, DocumentSectionEdgeCases) {
   reg->Address = 0xFFFFFFFF;
   device->Registers.push_back(reg);
   Module1.Devices.push_back(device);
-  w.dCreationDate.SetDate(2025, 1, 1);
+  Window1.dCreationDate.SetDate(2025, 1, 1);
 
   LineOutput out;
-  WriteDocumentSection(out, w);
+  WriteDocumentSection(out, Window1, Module1);
   EXPECT_EQ(out.Text(), CrLfLines({"", "1/1/2025", "17/12/2024", "-1", "0", "Bare", "", "0", "0", "0", "0",
                                    "0", "255", "-1", "0", "Top", "4294967295", "", "-1"}));
 
   Module1.Devices.clear();
   LineOutput empty;
-  WriteDocumentSection(empty, w);
+  WriteDocumentSection(empty, Window1, Module1);
   EXPECT_EQ(empty.Text(), CrLfLines({"", "1/1/2025", "17/12/2024", "-1", "-1"}));
 }
 
@@ -178,24 +183,24 @@ TEST(SplitScriptDefinition, CutsAtCrLfCrAndLfAlike) {
 
 TEST_F(EventListWriterTest, ScriptDefinitionWithOtherLineEndsIsWrittenLineByLine) {
   // The description "a" CR LF "b" LF "c", held split at its carriage returns.
-  w.strScriptDefArray = {"a", "\nb\nc"};
+  Window1.strScriptDefArray = {"a", "\nb\nc"};
   LineOutput out;
-  WriteDocumentSection(out, w);
+  WriteDocumentSection(out, Window1, Module1);
   const auto lines = SplitCrLf(out.Text());
   EXPECT_EQ((std::vector<std::string>(lines.begin() + 3, lines.begin() + 7)),
             (std::vector<std::string>{"2", "a", "b", "c"}));
 }
 
 TEST_F(EventListWriterTest, HeaderAndSettingLines) {
-  w.iSWLevel = 1200;
-  w.iClockOutput = 255;
-  w.iAuxFreq = 4294967295u;
-  w.iPDMSetup = 4;
-  w.iBootRows = 15;
-  w.strFrameSyncErrors = " 7";
-  w.iRestartDelay = -1;
+  Window1.iSWLevel = 1200;
+  Window1.iClockOutput = 255;
+  Window1.iAuxFreq = 4294967295u;
+  Window1.iPDMSetup = 4;
+  Window1.iBootRows = 15;
+  Window1.strFrameSyncErrors = " 7";
+  Window1.iRestartDelay = -1;
   LineOutput out;
-  WriteHeaderAndSettings(out, w);
+  WriteHeaderAndSettings(out, Window1);
   EXPECT_EQ(out.Text(), CrLfLines({"[DododOzer][Corvalis][Rev 1.2.21] Event List",
                                    "1200",
                                    "1800",
@@ -219,23 +224,25 @@ TEST_F(EventListWriterTest, HeaderAndSettingLines) {
                                    "1",
                                    "0",
                                    "-1"}));
-  EXPECT_EQ(w.iNbrOfIgnoredSyncLoss, 7);
+  EXPECT_EQ(Window1.iNbrOfIgnoredSyncLoss, 7);
 
-  for (const auto& [text, value] : {std::pair<const char*, int64_t>{"", 0}, {"abc", 0}, {"12 errors", 12}}) {
-    w.strFrameSyncErrors = text;
+  // The text's leading whole number: "1e2" is 1.
+  for (const auto& [text, value] :
+       {std::pair<const char*, int64_t>{"", 0}, {"abc", 0}, {"12 errors", 12}, {"1e2", 1}}) {
+    Window1.strFrameSyncErrors = text;
     LineOutput again;
-    WriteHeaderAndSettings(again, w);
+    WriteHeaderAndSettings(again, Window1);
     EXPECT_EQ(SplitCrLf(again.Text())[14], std::to_string(value)) << text;
-    EXPECT_EQ(w.iNbrOfIgnoredSyncLoss, value) << text;
+    EXPECT_EQ(Window1.iNbrOfIgnoredSyncLoss, value) << text;
   }
 }
 
 TEST_F(EventListWriterTest, PostProcessingLines) {
-  w.iInsertPing = 0;
-  w.strPingFrame = "every 3";
-  w.iInsertSSP = 9;
+  Window1.iInsertPing = 0;
+  Window1.strPingFrame = "every 3";
+  Window1.iInsertSSP = 9;
   LineOutput out;
-  WritePostProcessing(out, w);
+  WritePostProcessing(out, Window1);
   EXPECT_EQ(out.Text(), CrLfLines({"0", "every 3", "9", "0"}));
 }
 
@@ -248,7 +255,7 @@ TEST_F(EventListWriterTest, ChannelFeedsOfGeneratorStreamsCarryTheWaveformRatio)
   Messages.ChannelContent[2]->M[4] = 1;
   Messages.ChannelContent[2]->Frequency[4] = 1000.0;
   LineOutput out;
-  WriteChannelContentSection(out);
+  WriteChannelContentSection(out, Messages);
   EXPECT_EQ(out.Text(), CrLfLines({"3",
                                    "Set PDM Input Port",
                                    "3",
@@ -300,9 +307,9 @@ TEST(DecimalText, UsesADotWhateverTheLocale) {
 
 TEST_F(EventListWriterTest, SaveWritesTheSectionsInOrderAndClearsTheEditedMark) {
   Messages.AddContent(MakeContent("Set PDM Input Port", {}));
-  Messages.F_LoopEnd(w);
-  w.flgScriptWasEdited = 1;
-  w.strCreator = "me";
+  AddNewEvent(s, EventKind::LoopEnd);
+  Window1.flgScriptWasEdited = 1;
+  Window1.strCreator = "me";
   Module1.strDecimalSeparator = "?";
   std::vector<std::pair<std::string, int64_t>> recent;
   FileHooks hooks;
@@ -312,20 +319,20 @@ TEST_F(EventListWriterTest, SaveWritesTheSectionsInOrderAndClearsTheEditedMark) 
   const auto file = folder / "list.lst";
   WriteFileBytes(file, std::string(20000, 'o'));  // a longer old file goes entirely
 
-  ASSERT_EQ(FileSave(w, file, hooks), 0);
-  EXPECT_EQ(w.flgScriptWasEdited, 0);
+  ASSERT_EQ(FileSave(s, file, hooks), FileResult::kOk);
+  EXPECT_EQ(Window1.flgScriptWasEdited, 0);
   EXPECT_EQ(Module1.strDecimalSeparator, Module1Module::GetDecimalSeparator());
   ASSERT_EQ(recent.size(), 1u);
   EXPECT_EQ(recent[0], std::make_pair(file.string(), int64_t{0}));
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"list.lst"});
 
   LineOutput expected;
-  WriteHeaderAndSettings(expected, w);
-  WriteChannelContentSection(expected);
-  WriteStreamSets(expected);
-  WritePostProcessing(expected, w);
-  WriteEventSection(expected);
-  WriteDocumentSection(expected, w);
+  WriteHeaderAndSettings(expected, Window1);
+  WriteChannelContentSection(expected, Messages);
+  WriteStreamSets(expected, Module1);
+  WritePostProcessing(expected, Window1);
+  WriteEventSection(expected, Messages);
+  WriteDocumentSection(expected, Window1, Module1);
   const std::string text = ReadFileBytes(file);
   EXPECT_EQ(text, expected.Text());
   const auto lines = SplitCrLf(text);
@@ -343,10 +350,10 @@ TEST_F(EventListWriterTest, SaveWritesTheSectionsInOrderAndClearsTheEditedMark) 
 }
 
 TEST_F(EventListWriterTest, SaveWithoutFile) {
-  w.flgScriptWasEdited = 1;
+  Window1.flgScriptWasEdited = 1;
   Module1.strDecimalSeparator = "?";
-  EXPECT_EQ(FileSave(w, {}), -4);
-  EXPECT_EQ(w.flgScriptWasEdited, 1);
+  EXPECT_EQ(FileSave(s, {}), FileResult::kFileNotFound);
+  EXPECT_EQ(Window1.flgScriptWasEdited, 1);
   EXPECT_EQ(Module1.strDecimalSeparator, Module1Module::GetDecimalSeparator());
   EXPECT_TRUE(folder.Entries().empty());
 }
@@ -354,7 +361,7 @@ TEST_F(EventListWriterTest, SaveWithoutFile) {
 TEST_F(EventListWriterTest, FailedSaveReportsAndKeepsTheOldFile) {
   const auto file = folder / "list.lst";
   WriteFileBytes(file, "old\r\n");
-  w.flgScriptWasEdited = 1;
+  Window1.flgScriptWasEdited = 1;
   std::vector<std::string> messages;
   int recentCalls = 0;
   FileHooks hooks;
@@ -366,64 +373,66 @@ TEST_F(EventListWriterTest, FailedSaveReportsAndKeepsTheOldFile) {
     std::function<void()> breakState;
   };
   const Case cases[] = {
-      {"event missing below the count", [] { Messages.EventItemCount = 1; }},
-      {"frame missing below the frame count", [this] { Messages.F_LoopEnd(w)->FrameCount = 2; }},
-      {"content missing", [] { Messages.iStreamCount = 3; }},
-      {"parameter count beyond the entries", [this] { Messages.F_LoopEnd(w)->ParameterCount = 17; }},
+      {"event missing below the count", [this] { Messages.EventItemCount = 1; }},
+      {"frame missing below the frame count", [this] { AddNewEvent(s, EventKind::LoopEnd)->FrameCount = 2; }},
+      {"content missing", [this] { Messages.iStreamCount = 3; }},
+      {"parameter count beyond the entries",
+       [this] { AddNewEvent(s, EventKind::LoopEnd)->ParameterCount = 17; }},
       {"bit-field arrays of unequal length",
-       [] {
+       [this] {
          auto device = std::make_shared<Device>("D");
          auto reg = std::make_shared<Register>();
          reg->BitFieldName = {"x"};
          device->Registers.push_back(reg);
          Module1.Devices.push_back(device);
        }},
-      {"missing date", [this] { w.dModificationDate = DateTime(); }},
-      {"missing stream set", [] { Module1.Streams[2].reset(); }},
+      {"missing date", [this] { Window1.dModificationDate = DateTime(); }},
+      {"missing stream set", [this] { Module1.Streams[2].reset(); }},
   };
   for (const Case& c : cases) {
-    SetUp();
-    w.flgScriptWasEdited = 1;
+    Reopen();
+    Window1.flgScriptWasEdited = 1;
     messages.clear();
     c.breakState();
-    const int64_t code = FileSave(w, file, hooks);
-    EXPECT_GT(code, 0) << c.what;
+    const FileResult code = FileSave(s, file, hooks);
+    EXPECT_TRUE(IsSystemError(code)) << c.what << ": " << code;
     EXPECT_EQ(ReadFileBytes(file), "old\r\n") << c.what;
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"list.lst"}) << c.what;
-    EXPECT_EQ(w.flgScriptWasEdited, 1) << c.what;
-    EXPECT_EQ(messages, std::vector<std::string>{"File Access Error : " + std::to_string(code)}) << c.what;
+    EXPECT_EQ(Window1.flgScriptWasEdited, 1) << c.what;
+    EXPECT_EQ(messages, std::vector<std::string>{"File Access Error : " + std::to_string(ResultCode(code))})
+        << c.what;
   }
   EXPECT_EQ(recentCalls, 0);
 
   // While a remote command runs there is no message; the code still comes back.
-  SetUp();
+  Reopen();
   Messages.EventItemCount = 1;
-  w.flgRemoteCommandRunning = 1;
+  Window1.flgRemoteCommandRunning = 1;
   messages.clear();
-  EXPECT_GT(FileSave(w, file, hooks), 0);
+  EXPECT_TRUE(IsSystemError(FileSave(s, file, hooks)));
   EXPECT_TRUE(messages.empty());
 
   // A failing recent-files list: the file is complete, the mark cleared, and the failure reported.
-  SetUp();
-  w.flgRemoteCommandRunning = 0;
-  w.flgScriptWasEdited = 1;
+  Reopen();
+  Window1.flgRemoteCommandRunning = 0;
+  Window1.flgScriptWasEdited = 1;
   hooks.SetOpenRecent = [](const std::filesystem::path&, int64_t) {
     throw std::runtime_error("list file locked");
   };
-  EXPECT_GT(FileSave(w, file, hooks), 0);
-  EXPECT_EQ(w.flgScriptWasEdited, 0);
+  EXPECT_TRUE(IsSystemError(FileSave(s, file, hooks)));
+  EXPECT_EQ(Window1.flgScriptWasEdited, 0);
   EXPECT_NE(ReadFileBytes(file), "old\r\n");
 }
 
 TEST_F(EventListWriterTest, UnwritableFolderLeavesTheOldFile) {
   const auto file = folder / "list.lst";
   WriteFileBytes(file, "old\r\n");
-  w.flgScriptWasEdited = 1;
+  Window1.flgScriptWasEdited = 1;
   test_support::UnwritableFolder guard(folder.path());
   if (!guard.Supported()) GTEST_SKIP() << "cannot make a folder unwritable here";
-  EXPECT_EQ(FileSave(w, file), file_result::kNotCreated);
+  EXPECT_EQ(FileSave(s, file), FileResult::kNotCreated);
   EXPECT_EQ(ReadFileBytes(file), "old\r\n");
-  EXPECT_EQ(w.flgScriptWasEdited, 1);
+  EXPECT_EQ(Window1.flgScriptWasEdited, 1);
 }
 
 }  // namespace

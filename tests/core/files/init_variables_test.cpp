@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "../test_support.h"
 #include "core/files/startup.h"
 #include "core/model/module1.h"
+#include "core/model/session.h"
 #include "core/model/window1_state.h"
 
 namespace corvalis {
 namespace {
 
 TEST(InitVariablesTest, RestoresTheGeneratorDefaultsOnly) {
-  Window1State w;
+  Session s = test_support::OpenedSession();
+  Window1State& w = s.Window1;
+  Module1Module& Module1 = s.Module1;
   EXPECT_EQ(w.iAuxFreq, 0u);  // until the opening sequence runs the reset
   w.iSWLevel = 1;
   w.iGPILevel = 2;
@@ -39,7 +43,7 @@ TEST(InitVariablesTest, RestoresTheGeneratorDefaultsOnly) {
   w.strCreator = "me";
   w.strScriptDefArray = {"a", "b"};
 
-  InitVariables(w);
+  InitVariables(s);
 
   EXPECT_EQ(w.iSWLevel, 1800);
   EXPECT_EQ(w.iGPILevel, 1800);

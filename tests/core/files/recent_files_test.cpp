@@ -18,16 +18,16 @@ using test_support::ReadFileBytes;
 using test_support::ScratchFolder;
 using test_support::WriteFileBytes;
 
-class RecentFilesTest : public ::testing::Test {
+class RecentFilesTest : public test_support::SharedStateTest {
  protected:
-  void SetUp() override { Module1.reset(); }
-  void TearDown() override { Module1.reset(); }
-
   fs::path List() const { return folder_ / "CV_OpenRecent.txt"; }
 
-  static std::vector<std::string> Captions() {
+  FileResult Get() { return GetOpenRecent(Module1, List()); }
+  FileResult Set(const fs::path& file, int64_t type) { return SetOpenRecent(Module1, List(), file, type); }
+
+  std::vector<std::string> Captions() const {
     std::vector<std::string> captions;
-    for (const RecentMenuItem& item : RecentMenuItems()) captions.push_back(item.caption);
+    for (const RecentMenuItem& item : RecentMenuItems(Module1)) captions.push_back(item.caption);
     return captions;
   }
 
@@ -38,7 +38,7 @@ TEST_F(RecentFilesTest, NoFileGivesAnEmptyList) {
   Module1.OpenRecentFileName = {"old"};
   Module1.OpenRecentFilePath = {"/old"};
   Module1.OpenRecentFileType = {0};
-  EXPECT_EQ(GetOpenRecent(List()), -4);
+  EXPECT_EQ(Get(), FileResult::kFileNotFound);
   EXPECT_TRUE(Module1.OpenRecentFileName.empty());
   EXPECT_TRUE(Module1.OpenRecentFilePath.empty());
   EXPECT_TRUE(Module1.OpenRecentFileType.empty());
@@ -63,22 +63,23 @@ TEST_F(RecentFilesTest, ReadingTestsForTheEndAfterEachEntry) {
        {"1. a.lst", "3. c.v1.ssl", "-", "Clear All Items"}},
       // A file that ends inside an entry: the rest of it is empty.
       {"a.lst\r/p/a.lst", {"a.lst"}, {0}, {"1. a.lst", "-", "Clear All Items"}},
-      {"r.txt\n/p/r.txt\n2.7\nx\n/x\nnot a number\n",
-       {"r.txt", "x"},
-       {2, 0},
-       {"1. r.txt", "2. x", "-", "Clear All Items"}},
+      // The type is the line's leading integer.
+      {"r.txt\n/p/r.txt\n2.7\nx\n/x\nnot a number\ny\n/y\n1e2\n",
+       {"r.txt", "x", "y"},
+       {2, 0, 1},
+       {"1. r.txt", "2. x", "3. y", "-", "Clear All Items"}},
   };
   for (const Case& c : cases) {
     WriteFileBytes(List(), c.bytes);
-    ASSERT_EQ(GetOpenRecent(List()), 0) << c.bytes;
+    ASSERT_EQ(Get(), FileResult::kOk) << c.bytes;
     EXPECT_EQ(Module1.OpenRecentFileName, c.names) << c.bytes;
     EXPECT_EQ(Module1.OpenRecentFilePath.size(), c.names.size()) << c.bytes;
     EXPECT_EQ(Module1.OpenRecentFileType, c.types) << c.bytes;
     EXPECT_EQ(Captions(), c.captions) << c.bytes;
   }
   WriteFileBytes(List(), cases[3].bytes);
-  ASSERT_EQ(GetOpenRecent(List()), 0);
-  const std::vector<RecentMenuItem> items = RecentMenuItems();
+  ASSERT_EQ(Get(), FileResult::kOk);
+  const std::vector<RecentMenuItem> items = RecentMenuItems(Module1);
   EXPECT_EQ(items[1].entry, 2) << "the caption \"3. ...\" reopens entry 2";
   EXPECT_EQ(items[2].entry, RecentMenuItem::kSeparator);
   EXPECT_EQ(items[3].entry, RecentMenuItem::kClearAll);
@@ -89,12 +90,12 @@ TEST_F(RecentFilesTest, UnreadableFileKeepsTheLists) {
   Module1.OpenRecentFilePath = {"/kept.lst"};
   Module1.OpenRecentFileType = {0};
   fs::create_directory(List());
-  EXPECT_EQ(GetOpenRecent(List()), -2);
+  EXPECT_EQ(Get(), FileResult::kInvalidFormat);
   EXPECT_EQ(Module1.OpenRecentFileName, std::vector<std::string>{"kept.lst"});
 }
 
 TEST_F(RecentFilesTest, FirstEntryIsWrittenAsThreeLines) {
-  ASSERT_EQ(SetOpenRecent(List(), "/work/lists/EventList.lst", kRecentEventList), 0);
+  ASSERT_EQ(Set("/work/lists/EventList.lst", kRecentEventList), FileResult::kOk);
   EXPECT_EQ(ReadFileBytes(List()), PlatformLines({"EventList.lst", "/work/lists/EventList.lst", "0"}));
   EXPECT_EQ(Captions(), (std::vector<std::string>{"1. EventList.lst", "-", "Clear All Items"}));
   EXPECT_EQ(folder_.Tree(), std::vector<std::string>{"CV_OpenRecent.txt"});
@@ -102,31 +103,47 @@ TEST_F(RecentFilesTest, FirstEntryIsWrittenAsThreeLines) {
 
 TEST_F(RecentFilesTest, ZeroByteFileKeepsItsEmptyEntryBehindTheNewOne) {
   WriteFileBytes(List(), "");
-  ASSERT_EQ(GetOpenRecent(List()), 0);
-  ASSERT_EQ(SetOpenRecent(List(), "/s/lib.ssl", kRecentStreamLibrary), 0);
+  ASSERT_EQ(Get(), FileResult::kOk);
+  ASSERT_EQ(Set("/s/lib.ssl", kRecentStreamLibrary), FileResult::kOk);
   EXPECT_EQ(ReadFileBytes(List()), PlatformLines({"lib.ssl", "/s/lib.ssl", "1", "", "", "0"}));
 }
 
-TEST_F(RecentFilesTest, ListedFileMovesToTheTopWithItsStoredSpelling) {
+TEST_F(RecentFilesTest, ListedFileMovesToTheTop) {
   std::vector<std::string> lines;
   for (int i = 1; i <= 6; ++i) {
     lines.insert(lines.end(),
                  {"F" + std::to_string(i) + ".lst", "/Data/F" + std::to_string(i) + ".lst", "0"});
   }
   WriteFileBytes(List(), PlatformLines(lines));
-  ASSERT_EQ(GetOpenRecent(List()), 0);
-  // Position 5 again, spelled in another letter case: the same entry.
-  ASSERT_EQ(SetOpenRecent(List(), "/DATA/f5.LST", kRecentEventList), 0);
+  ASSERT_EQ(Get(), FileResult::kOk);
+  ASSERT_EQ(Set("/Data/F5.lst", kRecentEventList), FileResult::kOk);
   EXPECT_EQ(Module1.OpenRecentFileName,
             (std::vector<std::string>{"F5.lst", "F1.lst", "F2.lst", "F3.lst", "F4.lst", "F6.lst"}));
   EXPECT_EQ(Module1.OpenRecentFilePath[0], "/Data/F5.lst");
   EXPECT_EQ(Captions()[1], "2. F1.lst");
 
   // The same file as another type is another entry.
-  ASSERT_EQ(SetOpenRecent(List(), "/Data/F5.lst", kRecentRegisterConfiguration), 0);
+  ASSERT_EQ(Set("/Data/F5.lst", kRecentRegisterConfiguration), FileResult::kOk);
   EXPECT_EQ(Module1.OpenRecentFileName.size(), 7u);
   EXPECT_EQ(Module1.OpenRecentFileType[0], kRecentRegisterConfiguration);
   EXPECT_EQ(Module1.OpenRecentFileType[1], kRecentEventList);
+}
+
+TEST_F(RecentFilesTest, NamesAndPathsCompareExactly) {
+  // On a case-sensitive file system these are two files.
+  ASSERT_EQ(Set("/d/a.lst", kRecentEventList), FileResult::kOk);
+  ASSERT_EQ(Set("/d/A.lst", kRecentEventList), FileResult::kOk);
+  EXPECT_EQ(Module1.OpenRecentFileName, (std::vector<std::string>{"A.lst", "a.lst"}));
+  EXPECT_EQ(Module1.OpenRecentFilePath, (std::vector<std::string>{"/d/A.lst", "/d/a.lst"}));
+  EXPECT_EQ(ReadFileBytes(List()), PlatformLines({"A.lst", "/d/A.lst", "0", "a.lst", "/d/a.lst", "0"}));
+
+  // A folder spelled in another letter case is another path as well.
+  ASSERT_EQ(Set("/D/a.lst", kRecentEventList), FileResult::kOk);
+  EXPECT_EQ(Module1.OpenRecentFilePath, (std::vector<std::string>{"/D/a.lst", "/d/A.lst", "/d/a.lst"}));
+
+  // The exact spelling again moves its own entry.
+  ASSERT_EQ(Set("/d/a.lst", kRecentEventList), FileResult::kOk);
+  EXPECT_EQ(Module1.OpenRecentFilePath, (std::vector<std::string>{"/d/a.lst", "/D/a.lst", "/d/A.lst"}));
 }
 
 TEST_F(RecentFilesTest, NewFileDropsOnlyTheTwentyFirstEntry) {
@@ -136,8 +153,8 @@ TEST_F(RecentFilesTest, NewFileDropsOnlyTheTwentyFirstEntry) {
       lines.insert(lines.end(), {"E" + std::to_string(i), "/E" + std::to_string(i), "0"});
     }
     WriteFileBytes(List(), PlatformLines(lines));
-    ASSERT_EQ(GetOpenRecent(List()), 0);
-    ASSERT_EQ(SetOpenRecent(List(), "/new.lst", kRecentEventList), 0);
+    ASSERT_EQ(Get(), FileResult::kOk);
+    ASSERT_EQ(Set("/new.lst", kRecentEventList), FileResult::kOk);
     const std::vector<std::string>& names = Module1.OpenRecentFileName;
     ASSERT_EQ(names.size(), length < kMaxRecentFiles ? length + 1 : length) << length;
     EXPECT_EQ(names[0], "new.lst");
@@ -150,7 +167,7 @@ TEST_F(RecentFilesTest, NewFileDropsOnlyTheTwentyFirstEntry) {
 }
 
 TEST_F(RecentFilesTest, LineBreaksInANameCannotShiftTheFile) {
-  ASSERT_EQ(SetOpenRecent(List(), "/odd/two\nlines.lst", kRecentEventList), 0);
+  ASSERT_EQ(Set("/odd/two\nlines.lst", kRecentEventList), FileResult::kOk);
   EXPECT_EQ(ReadFileBytes(List()), PlatformLines({"two", "/odd/two", "0"}));
 }
 
@@ -158,7 +175,8 @@ TEST_F(RecentFilesTest, FailedWriteKeepsTheNewOrderInMemory) {
   Module1.OpenRecentFileName = {"a.lst"};
   Module1.OpenRecentFilePath = {"/a.lst"};
   Module1.OpenRecentFileType = {0};
-  EXPECT_NE(SetOpenRecent(folder_ / "missing" / "CV_OpenRecent.txt", "/b.lst", kRecentEventList), 0);
+  EXPECT_NE(SetOpenRecent(Module1, folder_ / "missing" / "CV_OpenRecent.txt", "/b.lst", kRecentEventList),
+            FileResult::kOk);
   EXPECT_EQ(Module1.OpenRecentFileName, (std::vector<std::string>{"b.lst", "a.lst"}));
   EXPECT_TRUE(folder_.Tree().empty());
 }

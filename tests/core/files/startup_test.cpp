@@ -15,6 +15,7 @@
 #include "core/model/device.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"
+#include "core/model/session.h"
 #include "core/model/stream.h"
 
 namespace corvalis {
@@ -31,30 +32,47 @@ std::tuple<int64_t, int64_t, int64_t, int64_t, int64_t, int64_t> AsTuple(const D
   return {d.Year, d.Month, d.Day, d.Hour, d.Minute, d.Second};
 }
 
+// The automator definition file with the 14 built-in tags, as closing
+// writes it when no file could be loaded.
+std::string DefaultAutomatorFile() {
+  std::vector<std::string> lines;
+  Module1Module tags;
+  SetDefaultAutomatorTags(tags);
+  for (const auto& row : tags.strAutomator) lines.insert(lines.end(), row.begin(), row.end());
+  lines.insert(lines.end(), {"0", " ", " ", "0"});
+  return PlatformLines(lines);
+}
+
+// An automator definition file whose table begins with `cells` (the rest
+// empty), with no flags and no folders.
+std::string AutomatorFileOf(const std::vector<std::string>& cells) {
+  std::vector<std::string> lines = cells;
+  lines.resize(kAutomatorRows * 3);
+  lines.insert(lines.end(), {"0", " ", " ", "0"});
+  return PlatformLines(lines);
+}
+
+// The opening sequence starts from a state that nothing has set up yet: it
+// builds the sets, templates and colour table itself.
 class StartupTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Module1.reset();
-    Messages.reset();
-  }
-  void TearDown() override {
-    Module1.reset();
-    Messages.reset();
-  }
+  Session s;
+  MessagesModule& Messages = s.Messages;
+  Module1Module& Module1 = s.Module1;
+  Window1State& w = s.Window1;
 };
 
 TEST_F(StartupTest, OpeningWithoutAnyFileKeepsTheDefaultsAndCreatesNothing) {
   ScratchFolder home;
   ScratchFolder cwd;  // where bare file names resolve
   WorkingFolder inside(cwd.path());
-  Window1State w;
   w.flgEnableVCD = 1;
 
-  const OpenSequenceResult result = OpenSequence(w, {home.path(), ","});
+  const OpenSequenceResult result = OpenSequence(s, {home.path(), ","});
 
-  EXPECT_EQ(result.automatorResult, -4);
-  EXPECT_EQ(result.configResult, -4);
-  EXPECT_EQ(result.recentFilesResult, -4);
+  EXPECT_EQ(result.automatorResult, FileResult::kFileNotFound);
+  EXPECT_EQ(result.configResult, FileResult::kFileNotFound);
+  EXPECT_EQ(result.recentFilesResult, FileResult::kFileNotFound);
   EXPECT_TRUE(home.Tree().empty());
   EXPECT_TRUE(cwd.Tree().empty());
 
@@ -70,6 +88,7 @@ TEST_F(StartupTest, OpeningWithoutAnyFileKeepsTheDefaultsAndCreatesNothing) {
   EXPECT_EQ(Module1.strAutomator[0][0], "%DA1");
   EXPECT_EQ(Module1.strAutomator[13][2], "Frame row code  2");
   EXPECT_EQ(Module1.strAutomator[14][0], "");
+  EXPECT_TRUE(Module1.flgAutomatorToSave) << "closing creates the missing file";
 
   EXPECT_EQ(w.flgFileReload, 0);
   EXPECT_TRUE(w.fileUserMsg.empty());
@@ -109,16 +128,16 @@ TEST_F(StartupTest, OpeningReadsTheFilesOfTheWorkFolder) {
   WriteFileBytes(project / kQorMsgFileName, "Device: 1\nRegister address:0x10\n0,maker\n1,two\n");
   const std::vector<std::string> before = home.Tree();
 
-  Window1State w;
-  const OpenSequenceResult result = OpenSequence(w, {home.path(), "."});
+  const OpenSequenceResult result = OpenSequence(s, {home.path(), "."});
 
-  EXPECT_EQ(result.automatorResult, 0);
-  EXPECT_EQ(result.configResult, 0);
-  EXPECT_EQ(result.recentFilesResult, 0);
+  EXPECT_EQ(result.automatorResult, FileResult::kOk);
+  EXPECT_EQ(result.configResult, FileResult::kOk);
+  EXPECT_EQ(result.recentFilesResult, FileResult::kOk);
   EXPECT_EQ(home.Tree(), before);
   EXPECT_EQ(Module1.strThousandSeparator, ",");
   EXPECT_EQ(Module1.strAutomator[0][0], "%MINE");
   EXPECT_EQ(Module1.strAutomator[1][0], "") << "no built-in tag is written over a loaded file";
+  EXPECT_TRUE(Module1.flgAutomatorToSave);
   EXPECT_EQ(w.flgFileReload, 1);
   EXPECT_EQ(w.fileUserDLL, fs::path("/x.dll"));
   EXPECT_EQ(w.fileQorMsg, project / kQorMsgFileName);
@@ -142,14 +161,14 @@ TEST_F(StartupTest, PCMValuesFollowTheMenuPositions) {
   for (const Case& c : cases) {
     EXPECT_EQ(PCMFreqOfPosition(c.position), c.freq) << c.position;
     EXPECT_EQ(PCMDividerOfPosition(c.position), c.divider) << c.position;
-    Window1State w;
-    w.iPCMFreq = 111;
-    w.iPCMDivider = 222;
-    w.iPCMSampleRate = c.position;
-    w.iPCMClockDiv = c.position;
-    DerivePCMClockValues(w);
-    EXPECT_EQ(w.iPCMFreq, c.freq < 0 ? 111 : c.freq) << c.position;
-    EXPECT_EQ(w.iPCMDivider, c.divider < 0 ? 222 : c.divider) << c.position;
+    Window1State settings;
+    settings.iPCMFreq = 111;
+    settings.iPCMDivider = 222;
+    settings.iPCMSampleRate = c.position;
+    settings.iPCMClockDiv = c.position;
+    DerivePCMClockValues(settings);
+    EXPECT_EQ(settings.iPCMFreq, c.freq < 0 ? 111 : c.freq) << c.position;
+    EXPECT_EQ(settings.iPCMDivider, c.divider < 0 ? 222 : c.divider) << c.position;
   }
   // The tables agree with the menu texts.
   for (size_t i = 0; i < kPCMSampleRateItems.size(); ++i) {
@@ -180,8 +199,7 @@ TEST_F(StartupTest, NewEventListResetsListsAndSettingsOnly) {
   ScratchFolder home;
   ScratchFolder cwd;
   WorkingFolder inside(cwd.path());
-  Window1State w;
-  OpenSequence(w, {home.path(), "."});
+  OpenSequence(s, {home.path(), "."});
   Messages.AddEvent(std::make_shared<MsgEvent>("WRITE"));
   Messages.AddScriptItem(std::make_shared<MsgEvent>("WRITE"));
   Messages.AddContent(std::make_shared<Content>());
@@ -198,7 +216,7 @@ TEST_F(StartupTest, NewEventListResetsListsAndSettingsOnly) {
   w.iPCMFreq = 24576000;
   EXPECT_EQ(MainWindowTitleText(w), "Qor DododOzer Corvalis - My List.lst");
 
-  EXPECT_EQ(NewEventList(w), 0);
+  NewEventList(s);
 
   EXPECT_TRUE(Messages.EventList.empty());
   EXPECT_EQ(Messages.EventItemCount, 0);
@@ -225,19 +243,27 @@ TEST_F(StartupTest, ClosingWritesBothFilesWhereTheOpeningReadsThem) {
   ScratchFolder home;
   ScratchFolder cwd;
   WorkingFolder inside(cwd.path());
-  Window1State w;
   w.flgFileReload = 1;
   w.fileUserMsg = "/m.msg";
-  SetDefaultAutomatorTags();
+  SetDefaultAutomatorTags(Module1);
 
   // Without a work folder both go under their bare names.
-  ASSERT_EQ(SaveOnClose(w, home.path()), 0);
+  CloseResult closed = SaveOnClose(s, home.path());
+  EXPECT_EQ(closed.automatorResult, FileResult::kOk);
+  EXPECT_EQ(closed.configResult, FileResult::kOk);
+  EXPECT_EQ(closed.automatorFile, fs::path(kAutomatorFileName));
+  EXPECT_EQ(closed.configFile, fs::path(kConfigFileName));
   EXPECT_EQ(cwd.Tree(), (std::vector<std::string>{kAutomatorFileName, kConfigFileName}));
+  EXPECT_EQ(ReadFileBytes(cwd / kAutomatorFileName), DefaultAutomatorFile());
   EXPECT_TRUE(home.Tree().empty());
 
   ASSERT_EQ(EnsureWorkFolder(home.path()), 0);
-  ASSERT_EQ(SaveOnClose(w, home.path()), 0);
+  closed = SaveOnClose(s, home.path());
+  EXPECT_EQ(closed.automatorResult, FileResult::kOk);
+  EXPECT_EQ(closed.configResult, FileResult::kOk);
   const fs::path tmp = WorkFolder(home.path()) / "tmp";
+  EXPECT_EQ(closed.automatorFile, tmp / kAutomatorFileName);
+  EXPECT_EQ(closed.configFile, tmp / kConfigFileName);
   EXPECT_EQ(ReadFileBytes(tmp / kConfigFileName), PlatformLines({"1", "/m.msg", "-", "-", "-"}));
   EXPECT_EQ(ReadFileBytes(tmp / kAutomatorFileName), ReadFileBytes(cwd / kAutomatorFileName));
 
@@ -245,8 +271,75 @@ TEST_F(StartupTest, ClosingWritesBothFilesWhereTheOpeningReadsThem) {
   fs::remove(tmp / kAutomatorFileName);
   fs::create_directories(tmp / kAutomatorFileName / "blocked");
   w.flgFileReload = 0;
-  EXPECT_NE(SaveOnClose(w, home.path()), 0);
+  closed = SaveOnClose(s, home.path());
+  EXPECT_NE(closed.automatorResult, FileResult::kOk);
+  EXPECT_EQ(closed.configResult, FileResult::kOk);
   EXPECT_EQ(ReadFileBytes(tmp / kConfigFileName), PlatformLines({"0", "/m.msg", "-", "-", "-"}));
+}
+
+// What closing does with the automator definition file, after an opening
+// that found it missing, readable or unreadable.
+class AutomatorFileAtCloseTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(EnsureWorkFolder(home_.path()), 0);
+    w.flgFileReload = 1;
+  }
+  fs::path Tmp() const { return WorkFolder(home_.path()) / "tmp"; }
+  fs::path AutomatorFile() const { return Tmp() / kAutomatorFileName; }
+  fs::path ConfigFile() const { return Tmp() / kConfigFileName; }
+  OpenSequenceResult Open() { return OpenSequence(s, {home_.path(), "."}); }
+  CloseResult Close() { return SaveOnClose(s, home_.path()); }
+
+  ScratchFolder home_;
+};
+
+TEST_F(AutomatorFileAtCloseTest, MissingFileIsCreatedWithTheBuiltInTags) {
+  EXPECT_EQ(Open().automatorResult, FileResult::kFileNotFound);
+  const CloseResult closed = Close();
+  EXPECT_EQ(closed.automatorFile, AutomatorFile());
+  EXPECT_EQ(closed.automatorResult, FileResult::kOk);
+  EXPECT_EQ(closed.configResult, FileResult::kOk);
+  EXPECT_EQ(ReadFileBytes(AutomatorFile()), DefaultAutomatorFile());
+}
+
+TEST_F(AutomatorFileAtCloseTest, ReadableFileIsRewritten) {
+  // A short file in another line end: closing writes all 157 lines.
+  WriteFileBytes(AutomatorFile(), "%MINE\r\nmine\r\nmy tag\r\n");
+  EXPECT_EQ(Open().automatorResult, FileResult::kOk);
+  EXPECT_EQ(Close().automatorResult, FileResult::kOk);
+  EXPECT_EQ(ReadFileBytes(AutomatorFile()), AutomatorFileOf({"%MINE", "mine", "my tag"}));
+}
+
+TEST_F(AutomatorFileAtCloseTest, UnreadableFileIsKeptByteForByte) {
+  // Larger than the readers accept: it exists but cannot be read.
+  const std::string content = "%BIG\nkept\n" + std::string(kMaxSupportFileBytes, 'x') + "\n";
+  WriteFileBytes(AutomatorFile(), content);
+  EXPECT_EQ(Open().automatorResult, FileResult::kInvalidFormat);
+  EXPECT_EQ(Module1.strAutomator[0][0], "%DA1") << "the built-in tags stand in for it";
+  EXPECT_FALSE(Module1.flgAutomatorToSave);
+
+  const CloseResult closed = Close();
+  EXPECT_EQ(closed.automatorFile, AutomatorFile());
+  EXPECT_EQ(closed.automatorResult, FileResult::kOk);
+  EXPECT_EQ(ReadFileBytes(AutomatorFile()), content);
+  EXPECT_EQ(closed.configResult, FileResult::kOk) << "the configuration file is written all the same";
+  EXPECT_EQ(ReadFileBytes(ConfigFile()), PlatformLines({"1", "-", "-", "-", "-"}));
+
+  // A second run finds it unchanged and keeps it again.
+  Session next;
+  EXPECT_EQ(OpenSequence(next, {home_.path(), "."}).automatorResult, FileResult::kInvalidFormat);
+  EXPECT_EQ(SaveOnClose(next, home_.path()).automatorResult, FileResult::kOk);
+  EXPECT_EQ(ReadFileBytes(AutomatorFile()), content);
+}
+
+TEST_F(AutomatorFileAtCloseTest, DefinitionsLoadedAfterAnUnreadableStartAreWritten) {
+  WriteFileBytes(AutomatorFile(), std::string(kMaxSupportFileBytes + 1, 'x'));
+  EXPECT_EQ(Open().automatorResult, FileResult::kInvalidFormat);
+  WriteFileBytes(home_ / "other.txt", "%OTHER\n");
+  ASSERT_EQ(FileDefinitionLoad(s, home_ / "other.txt"), FileResult::kOk);
+  EXPECT_EQ(Close().automatorResult, FileResult::kOk);
+  EXPECT_EQ(ReadFileBytes(AutomatorFile()), AutomatorFileOf({"%OTHER"}));
 }
 
 }  // namespace

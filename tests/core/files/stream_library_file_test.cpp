@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -49,7 +50,7 @@ struct StreamFields {
       length, subBlockOffset, dataType;
 };
 
-std::shared_ptr<Stream> MakeStream(const StreamFields& f, size_t index) {
+std::shared_ptr<Stream> MakeStream(const StreamFields& f, const ColorTable& colors, size_t index) {
   auto stream = std::make_shared<Stream>();
   stream->Name = f.name;
   stream->ID = f.id;
@@ -65,29 +66,30 @@ std::shared_ptr<Stream> MakeStream(const StreamFields& f, size_t index) {
   stream->iSampleLength = f.length;
   stream->iSubBlockOffset = f.subBlockOffset;
   stream->iDataType = f.dataType;
-  stream->SlotColor = Module1.ColorSet[index];
+  stream->SlotColor = colors[index];
   return stream;
 }
 
-std::shared_ptr<StreamCollection> MakeSet(int64_t busFrequency, int64_t columns, int64_t rows,
-                                          const std::vector<StreamFields>& streams) {
+std::shared_ptr<StreamCollection> MakeSet(const ColorTable& colors, int64_t busFrequency, int64_t columns,
+                                          int64_t rows, const std::vector<StreamFields>& streams) {
   auto set = std::make_shared<StreamCollection>();
   set->iBusFrequency = busFrequency;
   set->iFrameColumns = columns;
   set->iFrameRows = rows;
-  for (size_t j = 0; j < streams.size(); ++j) set->DataStream.push_back(MakeStream(streams[j], j));
+  for (size_t j = 0; j < streams.size(); ++j) set->DataStream.push_back(MakeStream(streams[j], colors, j));
   set->iNumberOfStream = static_cast<int64_t>(streams.size());
   return set;
 }
 
 // The sets of tests/data/ssl/sets_2_0_1_0.ssl: 2, 0, 1 and 0 streams.
-void BuildSets2010() {
-  Module1.Streams[0] = MakeSet(12288000, 0, 0,
+void BuildSets2010(Module1Module& module1) {
+  const ColorTable& colors = module1.ColorSet;
+  module1.Streams[0] = MakeSet(colors, 12288000, 0, 0,
                                {{"Stream 0", 0, 1, 0, 0, 1, 1, 2, 3, 0, 64, 16, 0, 0},
                                 {" Mic pair, left ", 255, 2, -3, 1, 0, 15, 8, 255, 3, 256, 24, 7, 1}});
-  Module1.Streams[1] = MakeSet(9600000, 7, 19, {});
-  Module1.Streams[2] = MakeSet(11289600, 3, 16, {{"", 1, 4, 5, 0, 2, 3, 1, 1, 2, 512, 1, 0, 0}});
-  Module1.Streams[3] = MakeSet(0, 0, 0, {});
+  module1.Streams[1] = MakeSet(colors, 9600000, 7, 19, {});
+  module1.Streams[2] = MakeSet(colors, 11289600, 3, 16, {{"", 1, 4, 5, 0, 2, 3, 1, 1, 2, 512, 1, 0, 0}});
+  module1.Streams[3] = MakeSet(colors, 0, 0, 0, {});
 }
 
 void ExpectSameStreams(const StreamCollection& a, const StreamCollection& b) {
@@ -110,14 +112,17 @@ void ExpectSameStreams(const StreamCollection& a, const StreamCollection& b) {
 
 class StreamLibraryFileTest : public test_support::SharedStateTest {
  protected:
-  Window1State w;
+  FileResult Load(const std::filesystem::path& file, const FileHooks& hooks = {}) {
+    return LoadStreamLibrary(Module1, file, hooks);
+  }
+
   ScratchFolder folder;
   HookLog log;
 };
 
 TEST_F(StreamLibraryFileTest, FourEmptySetsGiveSeventeenLines) {
   const auto file = folder / "StreamLib.ssl";
-  ASSERT_EQ(SaveStreamLibrary(w, file, log.Hooks()), 0);
+  ASSERT_EQ(SaveStreamLibrary(s, file, log.Hooks()), FileResult::kOk);
   EXPECT_EQ(ReadFileBytes(file), ReadFileBytes(TestData("ssl/empty_sets.ssl")));
   EXPECT_EQ(log.titles, std::vector<std::string>{"StreamLib.ssl"});
   ASSERT_EQ(log.recent.size(), 1u);
@@ -126,21 +131,21 @@ TEST_F(StreamLibraryFileTest, FourEmptySetsGiveSeventeenLines) {
 }
 
 TEST_F(StreamLibraryFileTest, SetsOfTwoZeroOneAndZeroStreamsGiveSixtyTwoLines) {
-  BuildSets2010();
+  BuildSets2010(Module1);
   const auto file = folder / "lib.ssl";
-  ASSERT_EQ(SaveStreamLibrary(w, file), 0);
+  ASSERT_EQ(SaveStreamLibrary(s, file), FileResult::kOk);
   EXPECT_EQ(ReadFileBytes(file), ReadFileBytes(TestData("ssl/sets_2_0_1_0.ssl")));
 }
 
 TEST_F(StreamLibraryFileTest, ReadsTheSetsBackWithDerivedFields) {
-  BuildSets2010();
+  BuildSets2010(Module1);
   const StreamSets written{Module1.Streams[0], Module1.Streams[1], Module1.Streams[2], Module1.Streams[3]};
   auto spare = std::make_shared<StreamCollection>();
   Module1.Streams[4] = spare;
-  for (size_t s = 0; s < 4; ++s) Module1.Streams[s] = std::make_shared<StreamCollection>();
+  for (size_t i = 0; i < 4; ++i) Module1.Streams[i] = std::make_shared<StreamCollection>();
 
-  ASSERT_EQ(LoadStreamLibrary(TestData("ssl/sets_2_0_1_0.ssl"), log.Hooks()), 0);
-  for (size_t s = 0; s < 4; ++s) ExpectSameStreams(*Module1.Streams[s], *written[s]);
+  ASSERT_EQ(Load(TestData("ssl/sets_2_0_1_0.ssl"), log.Hooks()), FileResult::kOk);
+  for (size_t i = 0; i < 4; ++i) ExpectSameStreams(*Module1.Streams[i], *written[i]);
   EXPECT_EQ(Module1.Streams[4], spare);
 
   const Stream& a0 = *Module1.Streams[0]->DataStream[0];
@@ -160,15 +165,33 @@ TEST_F(StreamLibraryFileTest, ReadsTheSetsBackWithDerivedFields) {
 
   // Written again, the sets give the same file.
   const auto again = folder / "again.ssl";
-  ASSERT_EQ(SaveStreamLibrary(w, again), 0);
+  ASSERT_EQ(SaveStreamLibrary(s, again), FileResult::kOk);
   EXPECT_EQ(ReadFileBytes(again), ReadFileBytes(TestData("ssl/sets_2_0_1_0.ssl")));
 }
 
+TEST_F(StreamLibraryFileTest, ReadingGivesTheColoursOfTheTableItIsGiven) {
+  std::ifstream in(TestData("ssl/sets_2_0_1_0.ssl"), std::ios::binary);
+  ColorTable colors{};
+  colors[0] = 0x123456;
+  colors[1] = 0xABCDEF;
+  const StreamSets held{Module1.Streams[0], Module1.Streams[1], Module1.Streams[2], Module1.Streams[3]};
+  StreamSets sets;
+  ASSERT_EQ(ReadStreamLibrary(in, colors, sets), FileResult::kOk);
+  ASSERT_EQ(sets[0]->DataStream.size(), 2u);
+  EXPECT_EQ(sets[0]->DataStream[0]->SlotColor, 0x123456u);
+  EXPECT_EQ(sets[0]->DataStream[1]->SlotColor, 0xABCDEFu);
+  EXPECT_EQ(sets[2]->DataStream[0]->SlotColor, 0x123456u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(Module1.Streams[i], held[i]) << "the state's sets are not touched";
+    EXPECT_EQ(Module1.Streams[i]->iNumberOfStream, 0);
+  }
+}
+
 TEST_F(StreamLibraryFileTest, NoFileGiven) {
-  EXPECT_EQ(SaveStreamLibrary(w, {}, log.Hooks()), file_result::kNoFileGiven);
-  EXPECT_EQ(LoadStreamLibrary({}, log.Hooks()), file_result::kFileNotFound);
-  EXPECT_EQ(LoadStreamLibrary(folder / "missing.ssl", log.Hooks()), file_result::kFileNotFound);
-  EXPECT_EQ(LoadStreamLibrary(folder.path(), log.Hooks()), file_result::kFileNotFound);
+  EXPECT_EQ(SaveStreamLibrary(s, {}, log.Hooks()), FileResult::kNoFileGiven);
+  EXPECT_EQ(Load({}, log.Hooks()), FileResult::kFileNotFound);
+  EXPECT_EQ(Load(folder / "missing.ssl", log.Hooks()), FileResult::kFileNotFound);
+  EXPECT_EQ(Load(folder.path(), log.Hooks()), FileResult::kFileNotFound);
   EXPECT_TRUE(log.messages.empty());
   EXPECT_TRUE(log.titles.empty());
   EXPECT_TRUE(log.recent.empty());
@@ -206,46 +229,52 @@ TEST_F(StreamLibraryFileTest, MalformedFilesLeaveTheSetsAlone) {
   struct Case {
     const char* what;
     std::string text;
-    int64_t code;
+    FileResult code;
   };
+  constexpr FileResult kInvalid = FileResult::kInvalidFormat;
+  constexpr FileResult kRevision = FileResult::kRevisionNotSupported;
   const Case cases[] = {
-      {"empty file", "", -2},
-      {"garbage", "\x01\x02 not a library \xFF", -2},
-      {"no [DododOzer]", CrLfLines(Replaced(good, 0, "[Corvalis][Rev 1.2.21] Stream Library")), -2},
-      {"no [Corvalis]", CrLfLines(Replaced(good, 0, "[DododOzer][Rev 1.2.21] Stream Library")), -2},
-      {"event list header", CrLfLines(Replaced(good, 0, "[DododOzer][Corvalis][Rev 1.2.21] Event List")), -2},
-      {"no [Rev", CrLfLines(Replaced(good, 0, "[DododOzer][Corvalis] Stream Library")), -2},
-      {"revision 2", CrLfLines(Replaced(good, 0, "[DododOzer][Corvalis][Rev 2.0.0] Stream Library")), -1},
-      {"revision 12", CrLfLines(Replaced(good, 0, "[DododOzer][Corvalis][Rev 12.0.0] Stream Library")), -1},
-      {"empty revision", CrLfLines(Replaced(good, 0, "[DododOzer][Corvalis][Rev] Stream Library")), -1},
+      {"empty file", "", kInvalid},
+      {"garbage", "\x01\x02 not a library \xFF", kInvalid},
+      {"no [DododOzer]", CrLfLines(Replaced(good, 0, "[Corvalis][Rev 1.2.21] Stream Library")), kInvalid},
+      {"no [Corvalis]", CrLfLines(Replaced(good, 0, "[DododOzer][Rev 1.2.21] Stream Library")), kInvalid},
+      {"event list header", CrLfLines(Replaced(good, 0, "[DododOzer][Corvalis][Rev 1.2.21] Event List")),
+       kInvalid},
+      {"no [Rev", CrLfLines(Replaced(good, 0, "[DododOzer][Corvalis] Stream Library")), kInvalid},
+      {"revision 2", CrLfLines(Replaced(good, 0, "[DododOzer][Corvalis][Rev 2.0.0] Stream Library")),
+       kRevision},
+      {"revision 12", CrLfLines(Replaced(good, 0, "[DododOzer][Corvalis][Rev 12.0.0] Stream Library")),
+       kRevision},
+      {"empty revision", CrLfLines(Replaced(good, 0, "[DododOzer][Corvalis][Rev] Stream Library")),
+       kRevision},
       {"unclosed revision", CrLfLines(Replaced(good, 0, "Stream Library [DododOzer][Corvalis][Rev 1.2.21")),
-       -1},
-      {"header only", header + "\r\n", -2},
-      {"cut inside set B", CrLfLines(Cut(good, 38)), -2},
-      {"cut inside a stream", CrLfLines(Cut(good, 12)), -2},
-      {"last line missing", CrLfLines(Cut(good, 61)), -2},
-      {"last line without line end", CrLfLines(Cut(good, 61)) + "0", 0},
-      {"258 streams", CrLfLines(Replaced(good, 1, "258")), -2},
-      {"absurd count", CrLfLines(Replaced(good, 1, "9000000000000000000")), -2},
-      {"count not a number", CrLfLines(Replaced(good, 1, "two")), -2},
-      {"ID not a number", CrLfLines(Replaced(good, 7, "0x10")), -2},
-      {"interval beyond 64 bits", CrLfLines(Replaced(good, 16, "99999999999999999999")), -2},
+       kRevision},
+      {"header only", header + "\r\n", kInvalid},
+      {"cut inside set B", CrLfLines(Cut(good, 38)), kInvalid},
+      {"cut inside a stream", CrLfLines(Cut(good, 12)), kInvalid},
+      {"last line missing", CrLfLines(Cut(good, 61)), kInvalid},
+      {"last line without line end", CrLfLines(Cut(good, 61)) + "0", FileResult::kOk},
+      {"258 streams", CrLfLines(Replaced(good, 1, "258")), kInvalid},
+      {"absurd count", CrLfLines(Replaced(good, 1, "9000000000000000000")), kInvalid},
+      {"count not a number", CrLfLines(Replaced(good, 1, "two")), kInvalid},
+      {"ID not a number", CrLfLines(Replaced(good, 7, "0x10")), kInvalid},
+      {"interval beyond 64 bits", CrLfLines(Replaced(good, 16, "99999999999999999999")), kInvalid},
       {"overlong name", CrLfLines(Replaced(good, 5, std::string(TextLineReader::kMaxLineLength + 1, 'n'))),
-       -2},
+       kInvalid},
   };
 
-  BuildSets2010();
+  BuildSets2010(Module1);
   const StreamSets before{Module1.Streams[0], Module1.Streams[1], Module1.Streams[2], Module1.Streams[3]};
   for (const Case& c : cases) {
     const auto file = folder / "bad.ssl";
     WriteFileBytes(file, c.text);
     HookLog caseLog;
-    EXPECT_EQ(LoadStreamLibrary(file, caseLog.Hooks()), c.code) << c.what;
-    if (c.code == 0) {
-      for (size_t s = 0; s < 4; ++s) Module1.Streams[s] = before[s];
+    EXPECT_EQ(Load(file, caseLog.Hooks()), c.code) << c.what;
+    if (c.code == FileResult::kOk) {
+      for (size_t i = 0; i < 4; ++i) Module1.Streams[i] = before[i];
       continue;
     }
-    for (size_t s = 0; s < 4; ++s) EXPECT_EQ(Module1.Streams[s], before[s]) << c.what;
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(Module1.Streams[i], before[i]) << c.what;
     EXPECT_TRUE(caseLog.shown.empty()) << c.what;
     EXPECT_TRUE(caseLog.recent.empty()) << c.what;
     EXPECT_TRUE(caseLog.messages.empty()) << c.what;
@@ -300,16 +329,16 @@ TEST_F(StreamLibraryFileTest, ReadsValuesAsStoredWithoutRangeChecks) {
   for (const Case& c : cases) {
     const auto file = folder / "one.ssl";
     WriteFileBytes(file, c.text);
-    ASSERT_EQ(LoadStreamLibrary(file), 0) << c.what;
+    ASSERT_EQ(Load(file), FileResult::kOk) << c.what;
     const StreamCollection& a = *Module1.Streams[0];
     ASSERT_EQ(a.DataStream.size(), 1u) << c.what;
-    const Stream& s = *a.DataStream[0];
-    EXPECT_EQ(s.ID, c.id) << c.what;
-    EXPECT_EQ(s.iSampleInterval, c.interval) << c.what;
-    EXPECT_DOUBLE_EQ(s.fSampleRate, c.sampleRate) << c.what;
-    EXPECT_EQ(s.Name, c.name) << c.what;
-    EXPECT_EQ(s.SlotColor, Module1.ColorSet[0]) << c.what;
-    EXPECT_EQ(s.iSampleLength, 16) << c.what;
+    const Stream& stream = *a.DataStream[0];
+    EXPECT_EQ(stream.ID, c.id) << c.what;
+    EXPECT_EQ(stream.iSampleInterval, c.interval) << c.what;
+    EXPECT_DOUBLE_EQ(stream.fSampleRate, c.sampleRate) << c.what;
+    EXPECT_EQ(stream.Name, c.name) << c.what;
+    EXPECT_EQ(stream.SlotColor, Module1.ColorSet[0]) << c.what;
+    EXPECT_EQ(stream.iSampleLength, 16) << c.what;
     EXPECT_EQ(Module1.Streams[1]->iNumberOfStream, 0) << c.what;
   }
 }
@@ -348,7 +377,7 @@ TEST_F(StreamLibraryFileTest, NegativeCountGivesAnEmptySetAndIsKept) {
                                   "0",
                                   "0",
                                   "0"}));
-  ASSERT_EQ(LoadStreamLibrary(file), 0);
+  ASSERT_EQ(Load(file), FileResult::kOk);
   EXPECT_EQ(Module1.Streams[0]->iNumberOfStream, -2);
   EXPECT_TRUE(Module1.Streams[0]->DataStream.empty());
   EXPECT_EQ(Module1.Streams[0]->iFrameRows, 3);
@@ -357,13 +386,13 @@ TEST_F(StreamLibraryFileTest, NegativeCountGivesAnEmptySetAndIsKept) {
 }
 
 TEST_F(StreamLibraryFileTest, FullSetsOf257StreamsReadBack) {
-  for (size_t s = 0; s < 4; ++s) {
+  for (size_t i = 0; i < 4; ++i) {
     std::vector<StreamFields> fields(257, StreamFields{"s", 0, 1, 0, 0, 1, 1, 1, 1, 0, 48, 16, 0, 0});
-    Module1.Streams[s] = MakeSet(12288000, 0, 0, fields);
+    Module1.Streams[i] = MakeSet(Module1.ColorSet, 12288000, 0, 0, fields);
   }
   const auto file = folder / "full.ssl";
-  ASSERT_EQ(SaveStreamLibrary(w, file), 0);
-  ASSERT_EQ(LoadStreamLibrary(file), 0);
+  ASSERT_EQ(SaveStreamLibrary(s, file), FileResult::kOk);
+  ASSERT_EQ(Load(file), FileResult::kOk);
   EXPECT_EQ(Module1.Streams[3]->DataStream.size(), 257u);
   EXPECT_EQ(Module1.Streams[3]->DataStream[256]->SlotColor, Module1.ColorSet[256]);
 }
@@ -373,17 +402,18 @@ TEST_F(StreamLibraryFileTest, FailedSaveKeepsTheOldFile) {
   WriteFileBytes(file, "old content\r\n");
   // Set A announces a stream that it does not hold.
   Module1.Streams[0]->iNumberOfStream = 1;
-  const int64_t code = SaveStreamLibrary(w, file, log.Hooks());
-  EXPECT_GT(code, 0);
+  const FileResult code = SaveStreamLibrary(s, file, log.Hooks());
+  EXPECT_TRUE(IsSystemError(code)) << code;
   EXPECT_EQ(ReadFileBytes(file), "old content\r\n");
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"lib.ssl"});
-  EXPECT_EQ(log.messages, std::vector<std::string>{"File Access Error : " + std::to_string(code)});
+  EXPECT_EQ(log.messages,
+            std::vector<std::string>{"File Access Error : " + std::to_string(ResultCode(code))});
   EXPECT_TRUE(log.recent.empty());
 
   // No message while a remote command runs; the code is still returned.
-  w.flgRemoteCommandRunning = 1;
+  Window1.flgRemoteCommandRunning = 1;
   HookLog quiet;
-  EXPECT_EQ(SaveStreamLibrary(w, file, quiet.Hooks()), code);
+  EXPECT_EQ(SaveStreamLibrary(s, file, quiet.Hooks()), code);
   EXPECT_TRUE(quiet.messages.empty());
 }
 
@@ -392,7 +422,7 @@ TEST_F(StreamLibraryFileTest, UnwritableFolderIsReportedAndTheOldFileStays) {
   WriteFileBytes(file, "old content\r\n");
   test_support::UnwritableFolder guard(folder.path());
   if (!guard.Supported()) GTEST_SKIP() << "cannot make a folder unwritable here";
-  EXPECT_EQ(SaveStreamLibrary(w, file, log.Hooks()), file_result::kNotCreated);
+  EXPECT_EQ(SaveStreamLibrary(s, file, log.Hooks()), FileResult::kNotCreated);
   EXPECT_EQ(ReadFileBytes(file), "old content\r\n");
   EXPECT_TRUE(log.titles.empty());
   EXPECT_TRUE(log.messages.empty());
@@ -401,7 +431,7 @@ TEST_F(StreamLibraryFileTest, UnwritableFolderIsReportedAndTheOldFileStays) {
 TEST_F(StreamLibraryFileTest, SavingOverALongerFileReplacesItWhole) {
   const auto file = folder / "lib.ssl";
   WriteFileBytes(file, std::string(10000, 'x'));
-  ASSERT_EQ(SaveStreamLibrary(w, file), 0);
+  ASSERT_EQ(SaveStreamLibrary(s, file), FileResult::kOk);
   EXPECT_EQ(ReadFileBytes(file), ReadFileBytes(TestData("ssl/empty_sets.ssl")));
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"lib.ssl"});
 }
@@ -412,18 +442,18 @@ TEST_F(StreamLibraryFileTest, SavingThroughALinkReplacesTheLinkedFile) {
   WriteFileBytes(real, "old\r\n");
   const auto link = folder / "link.ssl";
   std::filesystem::create_symlink(real, link);
-  ASSERT_EQ(SaveStreamLibrary(w, link), 0);
+  ASSERT_EQ(SaveStreamLibrary(s, link), FileResult::kOk);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadFileBytes(real), ReadFileBytes(TestData("ssl/empty_sets.ssl")));
   EXPECT_EQ(folder.Entries().size(), 2u);
 
   // Not a plain file: nothing is replaced and nothing waits for a reader.
-  EXPECT_EQ(SaveStreamLibrary(w, folder / "real"), file_result::kNotCreated);
+  EXPECT_EQ(SaveStreamLibrary(s, folder / "real"), FileResult::kNotCreated);
 #ifdef __linux__
   const auto pipe = folder / "pipe";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  EXPECT_EQ(SaveStreamLibrary(w, pipe), file_result::kNotCreated);
-  EXPECT_EQ(LoadStreamLibrary(pipe), file_result::kFileNotFound);
+  EXPECT_EQ(SaveStreamLibrary(s, pipe), FileResult::kNotCreated);
+  EXPECT_EQ(Load(pipe), FileResult::kFileNotFound);
 #endif
 }
 

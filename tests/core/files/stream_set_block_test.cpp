@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "core/model/stream.h"
 
 namespace corvalis {
 namespace {
@@ -48,6 +51,44 @@ TEST(LineOutput, EndsEveryLineWithCrLfAndKeepsValuesOnOneLine) {
   out.Line("two\r\nlines\rand\nmore");
   EXPECT_EQ(out.Text(), "plain\r\n\r\n-42\r\n4294967295\r\ntwo lines and more\r\n");
   EXPECT_EQ(out.LineCount(), 5);
+}
+
+// Hands out `lines` one after the other, as a file's reader does.
+std::function<bool(std::string&)> LinesOf(const std::vector<std::string>& lines) {
+  return [lines, next = size_t{0}](std::string& line) mutable {
+    if (next >= lines.size()) return false;
+    line = lines[next++];
+    return true;
+  };
+}
+
+TEST(ReadStreamSets, StreamsTakeTheSlotColourOfTheirIndex) {
+  // Name, colour, ID, block group count, block offset, packing mode, H start,
+  // H stop, channels, port enable, flow mode, interval, length, sub-block
+  // offset, data type.
+  const std::vector<std::string> stream{"S", "",  "1", "1",   "0",  "0", "1", "1",
+                                        "1", "1", "0", "256", "16", "0", "0"};
+  std::vector<std::string> lines{"2", "12288000", "0", "0"};
+  lines.insert(lines.end(), stream.begin(), stream.end());
+  lines.insert(lines.end(), stream.begin(), stream.end());
+  for (int set = 1; set < 4; ++set) lines.insert(lines.end(), {"0", "0", "0", "0"});
+  ColorTable colors{};
+  for (size_t i = 0; i < colors.size(); ++i) colors[i] = 0x100000u + static_cast<uint32_t>(i);
+
+  StreamSets sets;
+  ASSERT_EQ(ReadStreamSets(LinesOf(lines), colors, sets), FileResult::kOk);
+  ASSERT_EQ(sets[0]->DataStream.size(), 2u);
+  for (size_t j = 0; j < 2; ++j) {
+    const Stream& s = *sets[0]->DataStream[j];
+    EXPECT_EQ(s.SlotColor, colors[j]) << j;
+    EXPECT_EQ(s.Enable, 1) << j;
+    EXPECT_DOUBLE_EQ(s.fSampleRate, 1 * 0.002 * 12288000 / 256) << j;
+  }
+  for (size_t set = 1; set < 4; ++set) EXPECT_TRUE(sets[set]->DataStream.empty()) << set;
+
+  lines.pop_back();
+  StreamSets cut;
+  EXPECT_EQ(ReadStreamSets(LinesOf(lines), colors, cut), FileResult::kInvalidFormat) << "a block cut short";
 }
 
 TEST(FileHeaderLine, NamesTheProgramVersion) {

@@ -1,3 +1,5 @@
+#include "core/generation/macro_expansion.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -32,9 +34,9 @@ class MacroExpansionTest : public test_support::SharedStateTest {
     return frame;
   }
 
-  static int64_t AddEvent(const std::string& name, const std::string& code, int64_t count,
-                          const std::vector<std::pair<std::string, std::string>>& parameters,
-                          const std::vector<std::shared_ptr<Frame>>& templates) {
+  int64_t AddEvent(const std::string& name, const std::string& code, int64_t count,
+                   const std::vector<std::pair<std::string, std::string>>& parameters,
+                   const std::vector<std::shared_ptr<Frame>>& templates) {
     auto event = std::make_shared<MsgEvent>(name);
     event->Code = code;
     event->ParameterCount = count;
@@ -55,15 +57,15 @@ class MacroExpansionTest : public test_support::SharedStateTest {
     return parameters;
   }
 
-  static int64_t ChangeClockGear() {
+  int64_t ChangeClockGear() {
     return AddEvent("CHANGE CLOCK GEAR", "5", 1, {{"Bus Frequency Divider (CG)", "1 - Nominal Frequency"}},
                     {Messages.DumWrite});
   }
-  static int64_t PrepareClockStop() {
+  int64_t PrepareClockStop() {
     return AddEvent("PREPARE CLOCK STOP", "5", 1, {{"Clock Stop Mode (M)", "0 - ClockStopMode0"}},
                     {Messages.DumWrite});
   }
-  static int64_t DeviceEnumeration() {
+  int64_t DeviceEnumeration() {
     std::vector<std::pair<std::string, std::string>> parameters = {{"Device Address (DA)", "1 - Device 1"},
                                                                    {"Group ID (GID)", "0 - None"}};
     for (int k = 0; k <= 5; ++k) parameters.push_back({"DevID_" + std::to_string(k), "0x00"});
@@ -71,7 +73,7 @@ class MacroExpansionTest : public test_support::SharedStateTest {
     frames.push_back(Messages.DumWrite);
     return AddEvent("DEVICE ENUMERATION", "5", 8, parameters, frames);
   }
-  static int64_t SetFrameShape() {
+  int64_t SetFrameShape() {
     return AddEvent("SET FRAME SHAPE", "5", 5,
                     {{"Device Address (DA)", "15 - Broadcast"},
                      {"Select Bank (BSEL)", "0 - Bank 0"},
@@ -80,34 +82,34 @@ class MacroExpansionTest : public test_support::SharedStateTest {
                      {"SSP Period (P)", "0"}},
                     {Messages.DumWrite, Messages.DumSSP});
   }
-  static int64_t SetPageAddress() {
+  int64_t SetPageAddress() {
     return AddEvent("SET PAGE ADDRESS", "5", 2,
                     {{"Device Address (DA)", "1 - Device 1"}, {"Page Address (Addr)", "0x0000"}},
                     {Messages.DumWrite, Messages.DumWrite});
   }
-  static int64_t ActivateClockStop(std::vector<std::shared_ptr<Frame>> frames = {}) {
+  int64_t ActivateClockStop(std::vector<std::shared_ptr<Frame>> frames = {}) {
     if (frames.empty()) frames = {Messages.DumWrite, Messages.DumPause};
     return AddEvent("ACTIVATE CLOCK STOP", "5", 0, {{"Restart Delay in frames (RD)", "0"}}, frames);
   }
-  static int64_t SetPcmoClock() {
+  int64_t SetPcmoClock() {
     return AddEvent("SET PCMO CLOCK", "5", 2,
                     {{"Stream Definition (S)", "None"}, {"Select Bank (BSEL)", "0 - Bank 0"}},
                     std::vector<std::shared_ptr<Frame>>(4, Messages.DumWrite));
   }
-  static int64_t PrepareChannels() {
+  int64_t PrepareChannels() {
     return AddEvent(
         "PREPARE CHANNELS", "5", 10,
         Channels({{"Device Address (DA)", "1 - Device 1"}, {"Data Port (DP)", "1 - Date Port 1"}}),
         {Messages.DumWrite});
   }
-  static int64_t ConfigureChannels() {
+  int64_t ConfigureChannels() {
     return AddEvent("CONFIGURE CHANNELS", "5", 11,
                     Channels({{"Device Address (DA)", "1 - Device 1"},
                               {"Data Port (DP)", "1 - Date Port 1"},
                               {"Select Bank (BSEL)", "0 - Bank 0"}}),
                     {Messages.DumWrite});
   }
-  static int64_t DataPortSetup(size_t frames = 10) {
+  int64_t DataPortSetup(size_t frames = 10) {
     return AddEvent("CONFIGURE DATA PORT", "5", 8,
                     {{"Device Address (DA)", "1 - Device 1"},
                      {"Data Port (DP)", "1 - Data Port 1"},
@@ -119,7 +121,7 @@ class MacroExpansionTest : public test_support::SharedStateTest {
                      {"Port Direction (DIR)", "0 - Source or Undefined"}},
                     std::vector<std::shared_ptr<Frame>>(frames, Messages.DumWrite));
   }
-  static int64_t StartStream() {
+  int64_t StartStream() {
     std::vector<std::pair<std::string, std::string>> parameters = {{"Stream Definition", "None"}};
     for (int k = 1; k <= 8; ++k) {
       parameters.push_back(
@@ -127,14 +129,14 @@ class MacroExpansionTest : public test_support::SharedStateTest {
     }
     return AddEvent("Start Stream", "3", 1, parameters, {});
   }
-  static int64_t SendMessage(const std::string& text) {
+  int64_t SendMessage(const std::string& text) {
     return AddEvent("SEND MESSAGE", "5", 1, {{"Message Text", text}}, {Messages.DumWrite});
   }
 
   // ---- Stream-library sets ----
 
   // Appends a stream to set 0 to 3 and returns it for the test to fill.
-  static std::shared_ptr<Stream> AddStream(size_t set, int64_t busFrequency = 12288000) {
+  std::shared_ptr<Stream> AddStream(size_t set, int64_t busFrequency = 12288000) {
     auto& collection = *Module1.Streams[set];
     auto stream = std::make_shared<Stream>();
     collection.DataStream.push_back(stream);
@@ -145,19 +147,19 @@ class MacroExpansionTest : public test_support::SharedStateTest {
 
   // ---- Reading results ----
 
-  static MsgEvent& Ev(int64_t index) { return *Messages.EventList[static_cast<size_t>(index)]; }
-  static void Set(int64_t index, size_t n, const std::string& value) { Ev(index).ParameterValue[n] = value; }
-  static Access AccessOf(int64_t index, size_t k) {
+  MsgEvent& Ev(int64_t index) { return *Messages.EventList[static_cast<size_t>(index)]; }
+  void Set(int64_t index, size_t n, const std::string& value) { Ev(index).ParameterValue[n] = value; }
+  Access AccessOf(int64_t index, size_t k) {
     const Frame& frame = *Ev(index).Frames[k];
     return {frame.ParameterValue[0], frame.ParameterValue[1], frame.ParameterValue[2]};
   }
-  static Values Column(int64_t index, size_t value) {
+  Values Column(int64_t index, size_t value) {
     Values result;
     for (const auto& frame : Ev(index).Frames) result.push_back(frame->ParameterValue[value]);
     return result;
   }
   // Everything the expansion may touch, as texts.
-  static Values Snapshot(int64_t index) {
+  Values Snapshot(int64_t index) {
     const MsgEvent& event = Ev(index);
     Values result = {event.Name, std::to_string(event.ParameterCount), std::to_string(event.FrameCount)};
     for (const auto& value : event.ParameterValue) result.push_back(value);
@@ -169,8 +171,6 @@ class MacroExpansionTest : public test_support::SharedStateTest {
     }
     return result;
   }
-
-  Window1State w;
 };
 
 // ---- Entry and dispatch ----
@@ -182,7 +182,7 @@ TEST_F(MacroExpansionTest, UnhandledNamesAreLeftUnchanged) {
     Ev(index).Name = name;
     Set(index, 2, "1 - 50 rows");
     const Values before = Snapshot(index);
-    w.SetMacroParameters(index);
+    SetMacroParameters(s, index);
     EXPECT_EQ(Snapshot(index), before) << name;
   }
 }
@@ -192,21 +192,21 @@ TEST_F(MacroExpansionTest, IndexOutsideTheListFailsBeforeAnyChange) {
   const int64_t last = ChangeClockGear();
   Set(first, 0, "2 - Divide by 2");
   const Values before = Snapshot(first);
-  EXPECT_THROW(w.SetMacroParameters(-1), std::out_of_range);
-  EXPECT_THROW(w.SetMacroParameters(last + 1), std::out_of_range);
+  EXPECT_THROW(SetMacroParameters(s, -1), std::out_of_range);
+  EXPECT_THROW(SetMacroParameters(s, last + 1), std::out_of_range);
   EXPECT_EQ(Snapshot(first), before);
 
   Messages.EventList.push_back(nullptr);
-  EXPECT_THROW(w.SetMacroParameters(last + 1), std::out_of_range);
+  EXPECT_THROW(SetMacroParameters(s, last + 1), std::out_of_range);
 
-  w.SetMacroParameters(last);  // the last event is handled like any other
+  SetMacroParameters(s, last);  // the last event is handled like any other
   EXPECT_EQ(AccessOf(last, 0), (Access{"14", "0x01C4", "0x00"}));
 }
 
 TEST_F(MacroExpansionTest, MacroWithoutSubFramesFailsAtItsFirstAccess) {
   const int64_t index = SetFrameShape();
   Ev(index).Frames.clear();
-  EXPECT_THROW(w.SetMacroParameters(index), std::out_of_range);
+  EXPECT_THROW(SetMacroParameters(s, index), std::out_of_range);
 }
 
 // Expanding a whole list twice, as the settings refresh does, gives the same
@@ -217,9 +217,9 @@ TEST_F(MacroExpansionTest, ReexpandingTheWholeListIsIdempotent) {
   stream->iNbrOfChannels = 2;
   stream->iSampleLength = 24;
   stream->iSampleInterval = 512;
-  w.iPDMSetup = 5;
-  w.strQorMsg[1] = "Boot";
-  w.iNbrMsg[0] = 1;
+  Window1.iPDMSetup = 5;
+  Window1.strQorMsg[1] = "Boot";
+  Window1.iNbrMsg[0] = 1;
 
   const int64_t comment = AddEvent("Comment", "4", 1, {{"Comment", "text"}}, {});
   DeviceEnumeration();
@@ -241,10 +241,10 @@ TEST_F(MacroExpansionTest, ReexpandingTheWholeListIsIdempotent) {
 
   const Values commentBefore = Snapshot(comment);
   const auto count = static_cast<int64_t>(Messages.EventList.size());
-  for (int64_t i = 0; i < count; ++i) w.SetMacroParameters(i);
+  for (int64_t i = 0; i < count; ++i) SetMacroParameters(s, i);
   std::vector<Values> once;
   for (int64_t i = 0; i < count; ++i) once.push_back(Snapshot(i));
-  for (int64_t i = 0; i < count; ++i) w.SetMacroParameters(i);
+  for (int64_t i = 0; i < count; ++i) SetMacroParameters(s, i);
   for (int64_t i = 0; i < count; ++i) EXPECT_EQ(Snapshot(i), once[static_cast<size_t>(i)]) << Ev(i).Name;
   EXPECT_EQ(Snapshot(comment), commentBefore);
   EXPECT_EQ(Ev(port0).FrameCount, 8);
@@ -262,12 +262,17 @@ TEST_F(MacroExpansionTest, ClockGearAndClockStopPreparation) {
       {true, "1 - Nominal Frequency", {"14", "0x01C4", "0x00"}},
       {true, "2 - Divide by 2", {"14", "0x01C4", "0x01"}},
       {true, "4 - Divide by 4", {"14", "0x01C4", "0x03"}},
-      {true, "0", {"14", "0x01C4", "0xFFFFFFFFFFFFFFFF"}},
+      // A bare 0, as a file or an automator tag may give it: the data is masked to the register's 8 bits.
+      {true, "0", {"14", "0x01C4", "0xFF"}},
+      {true, "-1", {"14", "0x01C4", "0xFE"}},
+      {true, "2e1 - Divide by 2", {"14", "0x01C4", "0x01"}},  // the leading integer only
       {false, "0 - ClockStopMode0", {"15 - Broadcast", "0x0045", "0x01"}},
       {false, "1 - ClockStopMode1", {"15 - Broadcast", "0x0045", "0x05"}},
       {false, "1", {"15 - Broadcast", "0x0045", "0x05"}},
       {false, "3", {"15 - Broadcast", "0x0045", "0x0D"}},
-      {false, "64", {"15 - Broadcast", "0x0045", "0x0101"}},
+      {false, "64", {"15 - Broadcast", "0x0045", "0x01"}},  // 0x101 masked
+      {false, "1e2", {"15 - Broadcast", "0x0045", "0x05"}},
+      {false, "&h3", {"15 - Broadcast", "0x0045", "0x01"}},  // no leading digit: 0
   };
   for (const Case& c : cases) {
     const int64_t index = c.gear ? ChangeClockGear() : PrepareClockStop();
@@ -275,7 +280,7 @@ TEST_F(MacroExpansionTest, ClockGearAndClockStopPreparation) {
     Ev(index).Frames[1]->ParameterValue[0] = "7";
     Ev(index).Frames[0]->ParameterValue[1] = "0x9999";
     Set(index, 0, c.value);
-    w.SetMacroParameters(index);
+    SetMacroParameters(s, index);
     EXPECT_EQ(AccessOf(index, 0), c.expected) << c.value;
     EXPECT_EQ(AccessOf(index, 1), (Access{"7", "0x0000", "0x00"})) << c.value;
     EXPECT_EQ(Ev(index).Frames[0]->Name, "WRITE");
@@ -286,7 +291,7 @@ TEST_F(MacroExpansionTest, ClockGearAndClockStopPreparation) {
 
 TEST_F(MacroExpansionTest, NewDeviceEnumerationEvent) {
   const int64_t index = DeviceEnumeration();
-  w.SetMacroParameters(index);
+  SetMacroParameters(s, index);
   for (size_t k = 0; k <= 5; ++k) {
     EXPECT_EQ(Ev(index).Frames[k]->Name, "READ");
     EXPECT_EQ(AccessOf(index, k), (Access{"0", "0x005" + std::to_string(k), "0x00"}));
@@ -309,19 +314,19 @@ TEST_F(MacroExpansionTest, EnumerationDataForDeviceAndGroup) {
     const int64_t index = DeviceEnumeration();
     Set(index, 0, c[0]);
     Set(index, 1, c[1]);
-    w.SetMacroParameters(index);
+    SetMacroParameters(s, index);
     EXPECT_EQ(AccessOf(index, 6), (Access{"0", "0x0046", c[2]})) << c[0] << " / " << c[1];
   }
 }
 
 TEST_F(MacroExpansionTest, EnumerationIdentificationTexts) {
-  const std::pair<const char*, const char*> cases[] = {{"0x1f", "0x1F"},   {"0x1F", "0x1F"}, {"&h1F", "0x1F"},
-                                                       {"31", "0x1F"},     {"1F", "0x01"},   {"", "0x00"},
-                                                       {"0x123", "0x0123"}};
+  const std::pair<const char*, const char*> cases[] = {{"0x1f", "0x1F"},  {"0x1F", "0x1F"}, {"&h1F", "0x1F"},
+                                                       {"31", "0x1F"},    {"1F", "0x01"},   {"", "0x00"},
+                                                       {"0x123", "0x23"}, {"0x1FF", "0xFF"}};
   for (const auto& [text, data] : cases) {
     const int64_t index = DeviceEnumeration();
     for (size_t n = 2; n <= 7; ++n) Set(index, n, text);
-    w.SetMacroParameters(index);
+    SetMacroParameters(s, index);
     EXPECT_EQ(Column(index, 2), (Values{data, data, data, data, data, data, "0x01"})) << text;
   }
 }
@@ -330,7 +335,7 @@ TEST_F(MacroExpansionTest, EnumerationWithSixSubFramesFailsAfterWritingThem) {
   const int64_t index = DeviceEnumeration();
   Ev(index).Frames.pop_back();
   Set(index, 7, "0x42");
-  EXPECT_THROW(w.SetMacroParameters(index), std::out_of_range);
+  EXPECT_THROW(SetMacroParameters(s, index), std::out_of_range);
   EXPECT_EQ(AccessOf(index, 5), (Access{"0", "0x0055", "0x42"}));
 }
 
@@ -352,14 +357,15 @@ TEST_F(MacroExpansionTest, FrameShapeRegisterAndData) {
       {"0 - Bank 0", "1 - 50 rows", "0 - 2 columns", "0x0060", "0x08"},
       {"1 - Bank 1", "23 - 180 rows", "7 - 16 columns", "0x0070", "0xBF"},
       {"0 - Bank 0", "0 - 48 rows", "8", "0x0060", "0x08"},
-      {"0 - Bank 0", "32", "0 - 2 columns", "0x0060", "0x0100"},
+      {"0 - Bank 0", "32", "0 - 2 columns", "0x0060", "0x00"},  // 0x100 masked
+      {"1e1", "1e2", "3e0", "0x0070", "0x0B"},
   };
   for (const Case& c : cases) {
     const int64_t index = SetFrameShape();
     Set(index, 1, c.bank);
     Set(index, 2, c.row);
     Set(index, 3, c.column);
-    w.SetMacroParameters(index);
+    SetMacroParameters(s, index);
     EXPECT_EQ(AccessOf(index, 0), (Access{"15 - Broadcast", c.reg, c.data})) << c.bank << c.row << c.column;
     EXPECT_EQ(Ev(index).Frames[1]->ParameterValue[0], "0");
   }
@@ -367,7 +373,7 @@ TEST_F(MacroExpansionTest, FrameShapeRegisterAndData) {
   const int64_t index = SetFrameShape();
   Set(index, 0, "3 - Device 3");
   Set(index, 4, "12");
-  w.SetMacroParameters(index);
+  SetMacroParameters(s, index);
   EXPECT_EQ(AccessOf(index, 0)[0], "3 - Device 3");
   EXPECT_EQ(Ev(index).Frames[1]->Name, "Set SSP");
   EXPECT_EQ(Ev(index).Frames[1]->ParameterValue[0], "12");
@@ -383,7 +389,7 @@ TEST_F(MacroExpansionTest, PageAddressBytes) {
   for (const auto& c : cases) {
     const int64_t index = SetPageAddress();
     Set(index, 1, c[0]);
-    w.SetMacroParameters(index);
+    SetMacroParameters(s, index);
     EXPECT_EQ(AccessOf(index, 0), (Access{"1 - Device 1", "0x0048", c[1]})) << c[0];
     EXPECT_EQ(AccessOf(index, 1), (Access{"1 - Device 1", "0x0049", c[2]})) << c[0];
   }
@@ -391,7 +397,7 @@ TEST_F(MacroExpansionTest, PageAddressBytes) {
 
 TEST_F(MacroExpansionTest, ActivateClockStopPassesTheRestartDelay) {
   const int64_t index = ActivateClockStop();
-  w.SetMacroParameters(index);
+  SetMacroParameters(s, index);
   EXPECT_EQ(AccessOf(index, 0), (Access{"15 - Broadcast", "0x0044", "0x02"}));
   EXPECT_EQ(Ev(index).Frames[1]->ParameterValue[0], "0");
   EXPECT_EQ(Ev(index).Frames[1]->ParameterValue[1], "1 - Yes");
@@ -401,7 +407,7 @@ TEST_F(MacroExpansionTest, ActivateClockStopPassesTheRestartDelay) {
   Set(three, 0, "25");
   const Values ping = {Ev(three).Frames[1]->ParameterValue.begin(),
                        Ev(three).Frames[1]->ParameterValue.end()};
-  w.SetMacroParameters(three);
+  SetMacroParameters(s, three);
   EXPECT_EQ(Ev(three).Frames[2]->ParameterValue[0], "25");
   EXPECT_EQ((Values{Ev(three).Frames[1]->ParameterValue.begin(), Ev(three).Frames[1]->ParameterValue.end()}),
             ping);
@@ -409,12 +415,12 @@ TEST_F(MacroExpansionTest, ActivateClockStopPassesTheRestartDelay) {
   const int64_t four =
       ActivateClockStop({Messages.DumWrite, Messages.DumPause, Messages.DumPingCmd, Messages.DumPause});
   Set(four, 0, "abc");
-  w.SetMacroParameters(four);
+  SetMacroParameters(s, four);
   EXPECT_EQ(Ev(four).Frames[1]->ParameterValue[0], "abc");
   EXPECT_EQ(Ev(four).Frames[3]->ParameterValue[0], "1");
 
   const int64_t one = ActivateClockStop({Messages.DumWrite});
-  EXPECT_THROW(w.SetMacroParameters(one), std::out_of_range);
+  EXPECT_THROW(SetMacroParameters(s, one), std::out_of_range);
   EXPECT_EQ(AccessOf(one, 0), (Access{"15 - Broadcast", "0x0044", "0x02"}));
 }
 
@@ -447,7 +453,7 @@ TEST_F(MacroExpansionTest, ChannelRegistersAndMasks) {
       {false, "1 - Data Port 1", "", {on, off, off, off, off, off, off, on}, "0x0105", "0x81"},
       {true, "1 - Data Port 1", "0 - Bank 0", {on, on, on, on, on, on, on, on}, "0x0120", "0xFF"},
       {false, "1 - Data Port 1", "", {"2", off, off, off, off, off, off, off}, "0x0105", "0x02"},
-      {true, "1 - Data Port 1", "0 - Bank 0", {off, off, off, off, off, off, off, "3"}, "0x0120", "0x0180"},
+      {true, "1 - Data Port 1", "0 - Bank 0", {off, off, off, off, off, off, off, "3"}, "0x0120", "0x80"},
   };
   for (const Case& c : cases) {
     const int64_t index = c.configure ? ConfigureChannels() : PrepareChannels();
@@ -455,7 +461,7 @@ TEST_F(MacroExpansionTest, ChannelRegistersAndMasks) {
     Set(index, 1, c.port);
     if (c.configure) Set(index, 2, c.bank);
     for (size_t k = 0; k < 8; ++k) Set(index, first + k, c.channels[k]);
-    w.SetMacroParameters(index);
+    SetMacroParameters(s, index);
     EXPECT_EQ(AccessOf(index, 0), (Access{"1 - Device 1", c.reg, c.data})) << c.port << " " << c.bank;
   }
 }
@@ -511,14 +517,15 @@ TEST_F(StreamReferenceTest, ResolutionExamples) {
       {"A99999999999999999999 - name", -1, 0, 0, 1},   // more than any integer holds
   };
   for (const Case& c : cases) {
-    const StreamReference strict = ResolveStreamStrict(c.reference);
+    const StreamReference strict = ResolveStreamStrict(Module1, c.reference);
     EXPECT_EQ(strict.unresolved, c.set < 0) << c.reference;
     if (c.set >= 0) {
       EXPECT_EQ(strict.set, c.set) << c.reference;
       EXPECT_EQ(strict.index, c.index) << c.reference;
-      EXPECT_EQ(ReferencedStream(strict), streams_[static_cast<size_t>(c.set)][static_cast<size_t>(c.index)]);
+      EXPECT_EQ(ReferencedStream(Module1, strict),
+                streams_[static_cast<size_t>(c.set)][static_cast<size_t>(c.index)]);
     }
-    const std::shared_ptr<Stream> lenient = ResolveStreamLenient(c.reference);
+    const std::shared_ptr<Stream> lenient = ResolveStreamLenient(Module1, c.reference);
     if (c.lenientSet < 0) {
       EXPECT_EQ(lenient, nullptr) << c.reference;
     } else {
@@ -530,17 +537,17 @@ TEST_F(StreamReferenceTest, ResolutionExamples) {
 
 TEST_F(StreamReferenceTest, TwoDigitIndexNamesItsStream) {
   while (streams_[0].size() < 13) streams_[0].push_back(AddStream(0));
-  const StreamReference strict = ResolveStreamStrict("A12 - x");
+  const StreamReference strict = ResolveStreamStrict(Module1, "A12 - x");
   EXPECT_FALSE(strict.unresolved);
-  EXPECT_EQ(ReferencedStream(strict), streams_[0][12]);
-  EXPECT_EQ(ResolveStreamLenient("A12 - x"), streams_[0][12]);
-  EXPECT_EQ(ResolveStreamLenient("A99 - x"), streams_[0][12]);
+  EXPECT_EQ(ReferencedStream(Module1, strict), streams_[0][12]);
+  EXPECT_EQ(ResolveStreamLenient(Module1, "A12 - x"), streams_[0][12]);
+  EXPECT_EQ(ResolveStreamLenient(Module1, "A99 - x"), streams_[0][12]);
 }
 
 TEST_F(StreamReferenceTest, MissingSetIsAFailure) {
   Module1.Streams[2].reset();
-  EXPECT_THROW(ResolveStreamStrict("C0 - x"), std::out_of_range);
-  EXPECT_THROW(ResolveStreamLenient("C0 - x"), std::out_of_range);
+  EXPECT_THROW(ResolveStreamStrict(Module1, "C0 - x"), std::out_of_range);
+  EXPECT_THROW(ResolveStreamLenient(Module1, "C0 - x"), std::out_of_range);
 }
 
 // ---- Start Stream ----
@@ -558,7 +565,7 @@ TEST_F(StreamReferenceTest, StartStreamShowsOneParameterPerChannel) {
     const int64_t index = StartStream();
     Set(index, 0, reference);
     Set(index, 8, "0 - Deactivate");
-    w.SetMacroParameters(index);
+    SetMacroParameters(s, index);
     EXPECT_EQ(Ev(index).ParameterCount, count) << reference;
     EXPECT_EQ(Ev(index).ParameterValue[0], reference);
     EXPECT_EQ(Ev(index).ParameterValue[8], "0 - Deactivate");
@@ -569,17 +576,17 @@ TEST_F(StreamReferenceTest, StartStreamShowsOneParameterPerChannel) {
   const int64_t index = StartStream();
   Ev(index).ParameterCount = 4;
   Set(index, 0, "C0 - x");
-  w.SetMacroParameters(index);
+  SetMacroParameters(s, index);
   EXPECT_EQ(Ev(index).ParameterCount, 4);
   streams_[0][0]->iNbrOfChannels = 12;
   Set(index, 0, "A0 - x");
-  w.SetMacroParameters(index);
+  SetMacroParameters(s, index);
   EXPECT_EQ(Ev(index).ParameterCount, 9);
 }
 
 TEST_F(MacroExpansionTest, StartStreamWithEmptySetDLeavesNone) {
   const int64_t index = StartStream();
-  w.SetMacroParameters(index);
+  SetMacroParameters(s, index);
   EXPECT_EQ(Ev(index).ParameterCount, 1);
 }
 
@@ -613,13 +620,13 @@ TEST_F(MacroExpansionTest, PcmoClockFromTheBusClock) {
       {307200000, 48, {"0x00", "0x00", "0x00", "0x00"}},    // 1/200: numerator 1 without a plain divider
       {12288000, 385.5, {"0x00", "0x00", "0x00", "0x00"}},  // 257/256: numerator above 256
   };
-  w.iPDMSetup = 5;
+  Window1.iPDMSetup = 5;
   for (const Case& c : cases) {
     Module1.Streams[1] = std::make_shared<StreamCollection>();
     AddStream(1, c.bus)->fSampleRate = c.rate;
     const int64_t index = SetPcmoClock();
     Set(index, 0, "B0 - pcm");
-    w.SetMacroParameters(index);
+    SetMacroParameters(s, index);
     const char* regs[] = {"0x01E0", "0x01C1", "0x01C2", "0x01C3"};
     for (size_t k = 0; k < 4; ++k) {
       EXPECT_EQ(AccessOf(index, k), (Access{"14", regs[k], c.data[k]}))
@@ -647,13 +654,13 @@ TEST_F(MacroExpansionTest, PcmoClockSourcesAndModes) {
       {5, 3, 3072000, 4, "0x00"},
   };
   for (const Case& c : cases) {
-    w.iPDMSetup = c.pdmSetup;
-    w.iPCMClockMode = c.clockMode;
-    w.iPCMFreq = c.pcmFreq;
-    w.iPCMDivider = c.divider;
+    Window1.iPDMSetup = c.pdmSetup;
+    Window1.iPCMClockMode = c.clockMode;
+    Window1.iPCMFreq = c.pcmFreq;
+    Window1.iPCMDivider = c.divider;
     const int64_t index = SetPcmoClock();
     Set(index, 0, "A0 - pcm");
-    w.SetMacroParameters(index);
+    SetMacroParameters(s, index);
     EXPECT_EQ(AccessOf(index, 0), (Access{"14", "0x01E0", c.code}))
         << c.pdmSetup << "/" << c.clockMode << "/" << c.pcmFreq << "/" << c.divider;
     EXPECT_EQ(Column(index, 1), (Values{"0x01E0", "0x01C1", "0x01C2", "0x01C3"}));
@@ -663,18 +670,18 @@ TEST_F(MacroExpansionTest, PcmoClockSourcesAndModes) {
 
 TEST_F(MacroExpansionTest, PcmoClockBankAndUnresolvedStream) {
   AddStream(0)->fSampleRate = 48;
-  w.iPDMSetup = 4;
+  Window1.iPDMSetup = 4;
   const int64_t bank1 = SetPcmoClock();
   Set(bank1, 0, "A0 - pcm");
   Set(bank1, 1, "1 - Bank 1");
-  w.SetMacroParameters(bank1);
+  SetMacroParameters(s, bank1);
   EXPECT_EQ(AccessOf(bank1, 0), (Access{"14", "0x01F0", "0xB3"}));
 
   for (const char* reference : {"None", "A1 - gone", "C0 - x", ""}) {
     const int64_t index = SetPcmoClock();
     Set(index, 0, reference);
     for (const auto& frame : Ev(index).Frames) frame->ParameterValue = {"9", "0x1234", "0x56"};
-    w.SetMacroParameters(index);
+    SetMacroParameters(s, index);
     EXPECT_EQ(Ev(index).ParameterValue[0], "None") << reference;
     EXPECT_EQ(Column(index, 0), Values(4, "0")) << reference;
     EXPECT_EQ(Column(index, 1), Values(4, "0x0000")) << reference;
@@ -705,7 +712,7 @@ class DataPortTest : public MacroExpansionTest {
     Set(index, 1, port);
     Set(index, 2, bank);
     Set(index, 4, "A0 - stream");
-    w.SetMacroParameters(index);
+    SetMacroParameters(s, index);
     return index;
   }
   std::shared_ptr<Stream> stream_;
@@ -745,19 +752,19 @@ TEST_F(DataPortTest, PortControlAndDeviceText) {
   Set(index, 5, "1 - Invert Bank");
   Set(index, 6, "1 - PRBS_Test");
   Set(index, 7, "1 - Sink");
-  w.SetMacroParameters(index);
+  SetMacroParameters(s, index);
   EXPECT_EQ(Column(index, 0), Values(10, "12 - Group 1 or Device 12"));
   EXPECT_EQ(Column(index, 2)[0], "0x35");
 
   stream_->iPortFlowMode = 3;
   Set(index, 6, "3 - Static_1");
-  w.SetMacroParameters(index);
+  SetMacroParameters(s, index);
   EXPECT_EQ(Column(index, 2)[0], "0x3F");
 
   stream_->iPortFlowMode = 0;
   for (size_t n = 5; n <= 7; ++n) Set(index, n, "0");
   stream_->iSampleLength = 24;
-  w.SetMacroParameters(index);
+  SetMacroParameters(s, index);
   EXPECT_EQ(Column(index, 2)[0], "0x00");
   EXPECT_EQ(Column(index, 2)[1], "0x17");
 }
@@ -774,7 +781,7 @@ TEST_F(DataPortTest, BlockAndSampleControlData) {
   const Case cases[] = {
       {1, 64, 0, 0, 0, {"0x00", "0x3F", "0x00", "0x00", "0x00"}},
       {2, 9600, 0, 0, 0, {"0x01", "0xBF", "0x12", "0x00", "0x00"}},
-      {1, 65537, 0, 0, 0, {"0x00", "0x00", "0x0100", "0x00", "0x00"}},
+      {1, 65537, 0, 0, 0, {"0x00", "0x00", "0x00", "0x00", "0x00"}},  // 0x100 masked
       {4, 3, 0, 0, 0, {"0x03", "0x00", "0x00", "0x00", "0x00"}},
       {2, 7, 0, 0, 0, {"0x01", "0x02", "0x00", "0x00", "0x00"}},
       // No interval or no block group: nothing to program, the registers read 0x00.
@@ -783,8 +790,8 @@ TEST_F(DataPortTest, BlockAndSampleControlData) {
       {0, 0, 0, 0, 0, {"0x00", "0x00", "0x00", "0x00", "0x00"}},
       {1, 1, 4660, 0, 0, {"0x00", "0x00", "0x00", "0x34", "0x12"}},
       {1, 1, 4660, 1, 5, {"0x00", "0x00", "0x00", "0x34", "0x05"}},
-      {1, 1, 70000, 0, 0, {"0x00", "0x00", "0x00", "0x70", "0x0111"}},
-      {1, 1, 0, 1, 300, {"0x00", "0x00", "0x00", "0x00", "0x012C"}},
+      {1, 1, 70000, 0, 0, {"0x00", "0x00", "0x00", "0x70", "0x11"}},  // 0x111 masked
+      {1, 1, 0, 1, 300, {"0x00", "0x00", "0x00", "0x00", "0x2C"}},    // 0x12C masked
   };
   for (const Case& c : cases) {
     stream_->iBlockGroupCount = c.groups;
@@ -810,7 +817,8 @@ TEST_F(DataPortTest, HorizontalBlock3AndLaneData) {
   const Case cases[] = {
       {1, 15, 0, "0 - Primary Data Lane 0", {"0x1F", "0x00", "0x00 - Primary Data Lane 0"}},
       {0, 0, 1, "6 - Secondary Data Lane 6", {"0x00", "0x01", "0x06 - Secondary Data Lane 6"}},
-      {16, 2, 0, "3 - Secondary Data Lane 3", {"0x0102", "0x00", "0x03 - Secondary Data Lane 3"}},
+      // Block control 3 of 0x102, masked to 0x02.
+      {16, 2, 0, "3 - Secondary Data Lane 3", {"0x02", "0x00", "0x03 - Secondary Data Lane 3"}},
       {1, 1, 0, "", {"0x11", "0x00", "0x0"}},
   };
   for (const Case& c : cases) {
@@ -820,7 +828,7 @@ TEST_F(DataPortTest, HorizontalBlock3AndLaneData) {
     const int64_t index = DataPortSetup();
     Set(index, 3, c.lane);
     Set(index, 4, "A0 - stream");
-    w.SetMacroParameters(index);
+    SetMacroParameters(s, index);
     const Values data = Column(index, 2);
     EXPECT_EQ(Values(data.begin() + 7, data.end()), Values(c.data.begin(), c.data.end())) << c.lane;
   }
@@ -836,17 +844,17 @@ TEST_F(DataPortTest, DataPort0KeepsEightSubFrames) {
   EXPECT_EQ(Ev(index).Frames.size(), 8u);
 
   const Values once = Snapshot(index);
-  w.SetMacroParameters(index);
+  SetMacroParameters(s, index);
   EXPECT_EQ(Snapshot(index), once);
 
   Set(index, 2, "1 - Bank 1");
-  w.SetMacroParameters(index);
+  SetMacroParameters(s, index);
   EXPECT_EQ(Column(index, 1),
             (Values{"0x0002", "0x0003", "0x0032", "0x0033", "0x0034", "0x0035", "0x0036", "0x0038"}));
 
   Set(index, 1, "2 - Data Port 2");
   Set(index, 2, "0 - Bank 0");
-  w.SetMacroParameters(index);
+  SetMacroParameters(s, index);
   EXPECT_EQ(Ev(index).FrameCount, 10);
   EXPECT_EQ(Column(index, 1), (Values{"0x0202", "0x0203", "0x0221", "0x0222", "0x0223", "0x0224", "0x0225",
                                       "0x0226", "0x0227", "0x0228"}));
@@ -857,19 +865,19 @@ TEST_F(DataPortTest, DataPort0KeepsEightSubFrames) {
 TEST_F(DataPortTest, EightFrameEventIsBroughtBackToTen) {
   const int64_t resolved = DataPortSetup(8);
   Set(resolved, 4, "A0 - stream");
-  w.SetMacroParameters(resolved);
+  SetMacroParameters(s, resolved);
   EXPECT_EQ(Ev(resolved).Frames.size(), 10u);
   EXPECT_EQ(Ev(resolved).FrameCount, 10);
   EXPECT_EQ(Column(resolved, 1)[9], "0x0128");
 
   const int64_t unresolved = DataPortSetup(8);
-  w.SetMacroParameters(unresolved);
+  SetMacroParameters(s, unresolved);
   EXPECT_EQ(Ev(unresolved).FrameCount, 10);
   EXPECT_EQ(Column(unresolved, 1), Values(10, "0x0000"));
 
   const int64_t nine = DataPortSetup(9);
   Set(nine, 4, "A0 - stream");
-  EXPECT_THROW(w.SetMacroParameters(nine), std::out_of_range);
+  EXPECT_THROW(SetMacroParameters(s, nine), std::out_of_range);
   EXPECT_EQ(Column(nine, 1)[8], "0x0127");
 }
 
@@ -885,7 +893,7 @@ TEST_F(DataPortTest, UnresolvedReferenceBlanksTheSubFrames) {
       Set(index, 3, "2 - Secondary Data Lane 2");
       Set(index, 4, reference);
       const Values before = Snapshot(index);
-      w.SetMacroParameters(index);
+      SetMacroParameters(s, index);
       EXPECT_EQ(Ev(index).ParameterValue[4], "None") << reference;
       EXPECT_EQ(Column(index, 0), Values(10, "0")) << reference;
       EXPECT_EQ(Column(index, 1), Values(10, "0x0000")) << reference;
@@ -894,14 +902,14 @@ TEST_F(DataPortTest, UnresolvedReferenceBlanksTheSubFrames) {
         EXPECT_EQ(Ev(index).ParameterValue[n], before[3 + n]) << reference;
       }
       const Values once = Snapshot(index);
-      w.SetMacroParameters(index);
+      SetMacroParameters(s, index);
       EXPECT_EQ(Snapshot(index), once);
     }
   }
 
   const int64_t empty = DataPortSetup(0);
   Set(empty, 4, "Z1 - x");
-  w.SetMacroParameters(empty);
+  SetMacroParameters(s, empty);
   EXPECT_EQ(Ev(empty).ParameterValue[4], "None");
   EXPECT_TRUE(Ev(empty).Frames.empty());
 }
@@ -911,7 +919,7 @@ TEST_F(DataPortTest, TwoDigitStreamIndex) {
   Module1.Streams[0]->DataStream[12]->iSampleLength = 32;
   const int64_t index = DataPortSetup();
   Set(index, 4, "A12 - twelfth");
-  w.SetMacroParameters(index);
+  SetMacroParameters(s, index);
   EXPECT_EQ(Ev(index).ParameterValue[4], "A12 - twelfth");
   EXPECT_EQ(Column(index, 2)[1], "0x1F");
 }
@@ -919,26 +927,30 @@ TEST_F(DataPortTest, TwoDigitStreamIndex) {
 // ---- SEND MESSAGE ----
 
 TEST_F(MacroExpansionTest, SendMessageSearchesMakerThenUserTable) {
-  w.iMsgDevID = {14, 3, 0};
-  w.iMsgRegID = {0x1F0, 0x20, 0};
-  w.iNbrMsg = {4, 2, 0};
-  w.strQorMsg[1] = "Boot";
-  w.strQorMsg[2] = "Start";
-  w.strQorMsg[3] = "Boot";
-  w.strQorMsg[4] = "Last";
-  w.strQorMsg[9] = "Gap";
-  w.strUserMsg[0] = "Mine";
-  w.strUserMsg[2] = "Start";
-  w.strUserMsg[3] = "Later";
+  Window1.iMsgDevID = {14, 3, 0};
+  Window1.iMsgRegID = {0x1F0, 0x20, 0};
+  Window1.iNbrMsg = {5, 2, 0};
+  Window1.strQorMsg[1] = "Boot";
+  Window1.strQorMsg[2] = "Start";
+  Window1.strQorMsg[3] = "Boot";
+  Window1.strQorMsg[4] = "Last";
+  Window1.strQorMsg[5] = "Boot Done";
+  Window1.strQorMsg[9] = "Gap";
+  Window1.strUserMsg[0] = "Mine";
+  Window1.strUserMsg[1] = "boot done";
+  Window1.strUserMsg[2] = "Start";
+  Window1.strUserMsg[3] = "Later";
+  // Letter case is ignored in both tables; the maker's table is searched first.
   const std::array<const char*, 4> cases[] = {
-      {"Boot", "14", "0x1F0", "1"},   {"Start", "14", "0x1F0", "2"},    {"Last", "14", "0x1F0", "4"},
-      {"Mine", "3", "0x20", "0"},     {"Unknown", "14", "0x1F0", "-1"}, {"Gap", "14", "0x1F0", "-1"},
-      {"Later", "14", "0x1F0", "-1"}, {"", "14", "0x1F0", "0"},         {"boot", "14", "0x1F0", "-1"},
+      {"Boot", "14", "0x1F0", "1"},      {"Start", "14", "0x1F0", "2"},    {"Last", "14", "0x1F0", "4"},
+      {"Mine", "3", "0x20", "0"},        {"Unknown", "14", "0x1F0", "-1"}, {"Gap", "14", "0x1F0", "-1"},
+      {"Later", "14", "0x1F0", "-1"},    {"", "14", "0x1F0", "0"},         {"boot", "14", "0x1F0", "1"},
+      {"BOOT done", "14", "0x1F0", "5"}, {"MINE", "3", "0x20", "0"},       {"later", "14", "0x1F0", "-1"},
   };
   for (const auto& c : cases) {
     const int64_t index = SendMessage(c[0]);
     Ev(index).AddFrame(CopyOf(Messages.DumWrite));
-    w.SetMacroParameters(index);
+    SetMacroParameters(s, index);
     EXPECT_EQ(AccessOf(index, 0), (Access{c[1], c[2], c[3]})) << c[0];
     EXPECT_EQ(AccessOf(index, 1), (Access{"0", "0x0000", "0x00"}));
     EXPECT_EQ(Ev(index).ParameterValue[0], c[0]);
@@ -948,20 +960,20 @@ TEST_F(MacroExpansionTest, SendMessageSearchesMakerThenUserTable) {
 TEST_F(MacroExpansionTest, SendMessageWithoutMessageFiles) {
   const int64_t empty = SendMessage("");
   const int64_t text = SendMessage("Hello");
-  w.SetMacroParameters(empty);
-  w.SetMacroParameters(text);
+  SetMacroParameters(s, empty);
+  SetMacroParameters(s, text);
   EXPECT_EQ(AccessOf(empty, 0), (Access{"0", "0x0", "0"}));
   EXPECT_EQ(AccessOf(text, 0), (Access{"0", "0x0", "-1"}));
 }
 
 TEST_F(MacroExpansionTest, SendMessageSearchStopsAtTheLastEntry) {
-  w.iNbrMsg = {1000, 5000, 0};
-  w.strUserMsg[256] = "Top";
-  w.iMsgDevID[1] = 5;
+  Window1.iNbrMsg = {1000, 5000, 0};
+  Window1.strUserMsg[256] = "Top";
+  Window1.iMsgDevID[1] = 5;
   const int64_t found = SendMessage("Top");
   const int64_t missing = SendMessage("Nowhere");
-  w.SetMacroParameters(found);
-  w.SetMacroParameters(missing);
+  SetMacroParameters(s, found);
+  SetMacroParameters(s, missing);
   EXPECT_EQ(AccessOf(found, 0), (Access{"5", "0x0", "256"}));
   EXPECT_EQ(AccessOf(missing, 0), (Access{"0", "0x0", "-1"}));
 }

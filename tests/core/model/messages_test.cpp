@@ -2,15 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <vector>
 
 namespace corvalis {
 namespace {
 
+// A new event-list state of its own for each test.
 class MessagesTest : public ::testing::Test {
  protected:
-  void SetUp() override { Messages.reset(); }
-  void TearDown() override { Messages.reset(); }
+  MessagesModule Messages;
 };
 
 struct Expected {
@@ -140,13 +142,7 @@ TEST_F(MessagesTest, CountsFollowTheArrays) {
   EXPECT_EQ(Messages.iStreamCount, 0);
 }
 
-TEST_F(MessagesTest, ResetRestoresStartValues) {
-  Messages.BuildTemplates();
-  Messages.AddEvent(std::make_shared<MsgEvent>("A"));
-  Messages.AddScriptItem(std::make_shared<MsgEvent>("A"));
-  Messages.AddContent(std::make_shared<Content>());
-  Messages.CopyList.push_back(std::make_shared<MsgEvent>("A"));
-  Messages.reset();
+TEST_F(MessagesTest, NewStateHasStartValues) {
   EXPECT_TRUE(Messages.EventList.empty());
   EXPECT_EQ(Messages.EventItemCount, 0);
   EXPECT_TRUE(Messages.ScriptList.empty());
@@ -154,8 +150,34 @@ TEST_F(MessagesTest, ResetRestoresStartValues) {
   EXPECT_TRUE(Messages.ChannelContent.empty());
   EXPECT_EQ(Messages.iStreamCount, 0);
   EXPECT_TRUE(Messages.CopyList.empty());
-  EXPECT_EQ(Messages.DumWrite, nullptr);
+  for (const auto& frame :
+       {Messages.DumSSP, Messages.DumPause, Messages.DumWrite, Messages.DumRead, Messages.DumPingCmd}) {
+    EXPECT_EQ(frame, nullptr);
+  }
+  EXPECT_EQ(Messages.DumPing, nullptr);
   EXPECT_EQ(Messages.DumFrame, nullptr);
+}
+
+// Two states: filling one leaves the other as it was.
+TEST_F(MessagesTest, StatesAreIndependent) {
+  MessagesModule other;
+  Messages.BuildTemplates();
+  Messages.AddEvent(std::make_shared<MsgEvent>("A"));
+  Messages.AddScriptItem(std::make_shared<MsgEvent>("A"));
+  Messages.AddContent(std::make_shared<Content>());
+  Messages.CopyList.push_back(std::make_shared<MsgEvent>("A"));
+  EXPECT_TRUE(other.EventList.empty());
+  EXPECT_EQ(other.EventItemCount, 0);
+  EXPECT_EQ(other.ScriptListCount, 0);
+  EXPECT_EQ(other.iStreamCount, 0);
+  EXPECT_TRUE(other.CopyList.empty());
+  EXPECT_EQ(other.DumWrite, nullptr);
+
+  // Templates built in each state are records of their own.
+  other.BuildTemplates();
+  EXPECT_NE(other.DumWrite, Messages.DumWrite);
+  other.DumWrite->ParameterValue[0] = "7";
+  EXPECT_EQ(Messages.DumWrite->ParameterValue[0], "0");
 }
 
 }  // namespace

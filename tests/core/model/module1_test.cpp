@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace corvalis {
 namespace {
@@ -137,16 +140,10 @@ TEST(Module1HelpersTest, DecimalSeparatorIsOneCharacter) {
   EXPECT_EQ(M::GetDecimalSeparator().size(), 1u);
 }
 
+// A new library state of its own for each test.
 class Module1StateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Module1.ManIDLoader = nullptr;
-    Module1.reset();
-  }
-  void TearDown() override {
-    Module1.ManIDLoader = nullptr;
-    Module1.reset();
-  }
+  Module1Module Module1;
 };
 
 TEST_F(Module1StateTest, ColourTable) {
@@ -185,7 +182,12 @@ TEST_F(Module1StateTest, ManIDReadsOnce) {
   EXPECT_EQ(Module1.ManID(), "0101;Alpha\r");
   EXPECT_EQ(calls, 1);
 
-  Module1.reset();  // keeps the loader, forgets the text
+  // Each state reads the text once for itself.
+  Module1Module other;
+  other.ManIDLoader = Module1.ManIDLoader;
+  EXPECT_EQ(other.ManID(), "0101;Alpha\r");
+  EXPECT_EQ(other.ManID(), "0101;Alpha\r");
+  EXPECT_EQ(calls, 2);
   EXPECT_EQ(Module1.ManID(), "0101;Alpha\r");
   EXPECT_EQ(calls, 2);
 }
@@ -201,35 +203,43 @@ TEST_F(Module1StateTest, ManIDFailedReadStaysEmpty) {
   EXPECT_EQ(calls, 1);
 }
 
-TEST_F(Module1StateTest, ResetRestoresStartValues) {
-  Module1.FillColorTable();
-  Module1.GetSlotColor();
-  Module1.iFrameCols = 8;
-  Module1.iFrameRows = 64;
-  Module1.iMaxNbFrames = 9;
-  Module1.iFrameBits.assign(10, 7);
-  Module1.flgUseBroadcastAddress = 0;
-  Module1.strAutomator[50][2] = "x";
-  Module1.OpenRecentFileName.push_back("a.lst");
-  Module1.strDecimalSeparator = ",";
-  Module1.Devices.resize(2);
-
-  Module1.reset();
+TEST_F(Module1StateTest, NewStateHasStartValues) {
   EXPECT_EQ(Module1.iFrameCols, 2);
   EXPECT_EQ(Module1.iFrameRows, 48);
   EXPECT_EQ(Module1.iMaxNbFrames, 1);
   EXPECT_EQ(Module1.iFrameBits, (std::vector<uint32_t>{0, 0}));
   EXPECT_EQ(Module1.iCapacity, (std::array<uint16_t, 2>{0, 0}));
   EXPECT_EQ(Module1.flgUseBroadcastAddress, 1);
-  EXPECT_EQ(Module1.strAutomator[50][2], "");
+  EXPECT_EQ(Module1.iClockGear, 0);
+  EXPECT_TRUE(Module1.flgAutomatorToSave);
+  for (const auto& row : Module1.strAutomator) {
+    for (const auto& cell : row) ASSERT_EQ(cell, "");
+  }
   EXPECT_TRUE(Module1.OpenRecentFileName.empty());
+  EXPECT_TRUE(Module1.OpenRecentFilePath.empty());
+  EXPECT_TRUE(Module1.OpenRecentFileType.empty());
   EXPECT_EQ(Module1.strDecimalSeparator, "");
+  EXPECT_EQ(Module1.strThousandSeparator, "");
   EXPECT_TRUE(Module1.Devices.empty());
+  EXPECT_TRUE(Module1.BRAPacket.empty());
+  EXPECT_TRUE(Module1.BRABlocks.empty());
   for (const auto& set : Module1.Streams) EXPECT_EQ(set, nullptr);
   for (size_t i = 0; i <= 256; ++i) {
     ASSERT_EQ(Module1.ColorSet[i], 0u) << i;
     ASSERT_EQ(Module1.ColorUsed[i], 0) << i;
   }
+  EXPECT_FALSE(Module1.ManIDLoader);
+}
+
+// Two states: the colours handed out by one are still free in the other.
+TEST_F(Module1StateTest, StatesHandOutColoursIndependently) {
+  Module1Module other;
+  Module1.FillColorTable();
+  other.FillColorTable();
+  EXPECT_EQ(Module1.GetSlotColor(), Module1.ColorSet[0]);
+  EXPECT_EQ(Module1.GetSlotColor(), Module1.ColorSet[1]);
+  EXPECT_EQ(other.ColorUsed[0], 0);
+  EXPECT_EQ(other.GetSlotColor(), other.ColorSet[0]);
 }
 
 }  // namespace

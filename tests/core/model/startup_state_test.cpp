@@ -2,25 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/model/device.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"
+#include "core/model/session.h"
 #include "core/model/stream.h"
 #include "core/model/window1_state.h"
 
 namespace corvalis {
 namespace {
 
+// A new, not yet opened state for each test.
 class StartupStateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Messages.reset();
-    Module1.reset();
-  }
-  void TearDown() override {
-    Messages.reset();
-    Module1.reset();
-  }
+  Session s;
+  MessagesModule& Messages = s.Messages;
+  Module1Module& Module1 = s.Module1;
 };
 
 TEST_F(StartupStateTest, SeparatorsFromTheDecimalSeparator) {
@@ -30,17 +29,20 @@ TEST_F(StartupStateTest, SeparatorsFromTheDecimalSeparator) {
   };
   const Case cases[] = {{",", "."}, {".", ","}, {"'", ""}};
   for (const auto& c : cases) {
-    Module1.reset();
-    InitSharedState(c.decimal);
-    EXPECT_EQ(Module1.strDecimalSeparator, c.decimal);
-    EXPECT_EQ(Module1.strThousandSeparator, c.thousand) << c.decimal;
+    Session opened;
+    InitSharedState(opened, c.decimal);
+    EXPECT_EQ(opened.Module1.strDecimalSeparator, c.decimal);
+    EXPECT_EQ(opened.Module1.strThousandSeparator, c.thousand) << c.decimal;
   }
+  // Without a separator given, the user's locale gives it.
+  InitSharedState(s);
+  EXPECT_EQ(Module1.strDecimalSeparator, Module1Module::GetDecimalSeparator());
 }
 
 TEST_F(StartupStateTest, OpenBuildsSetsTemplatesAndColours) {
   Module1.ColorUsed[0] = 1;
   Module1.ColorUsed[24] = 1;
-  InitSharedState(".");
+  InitSharedState(s, ".");
   for (size_t i = 0; i < 4; ++i) {
     ASSERT_NE(Module1.Streams[i], nullptr) << i;
     EXPECT_EQ(Module1.Streams[i]->iNumberOfStream, 0) << i;
@@ -56,7 +58,7 @@ TEST_F(StartupStateTest, OpenBuildsSetsTemplatesAndColours) {
 }
 
 TEST_F(StartupStateTest, ResetAllArrayEmptiesTheListsOnly) {
-  InitSharedState(",");
+  InitSharedState(s, ",");
   const auto oldSet = Module1.Streams[2];
   const auto dumWrite = Messages.DumWrite;
   Messages.AddEvent(std::make_shared<MsgEvent>("WRITE"));
@@ -67,7 +69,7 @@ TEST_F(StartupStateTest, ResetAllArrayEmptiesTheListsOnly) {
   Module1.OpenRecentFileName.push_back("a.lst");
   Module1.GetSlotColor();
 
-  ResetAllArray();
+  ResetAllArray(s);
   EXPECT_TRUE(Messages.EventList.empty());
   EXPECT_EQ(Messages.EventItemCount, 0);
   EXPECT_TRUE(Messages.ScriptList.empty());
@@ -87,10 +89,32 @@ TEST_F(StartupStateTest, ResetAllArrayEmptiesTheListsOnly) {
   EXPECT_EQ(Module1.strDecimalSeparator, ",");
 }
 
+// Opening one state leaves another as it was.
+TEST_F(StartupStateTest, OpeningOneStateLeavesAnotherAlone) {
+  Session other;
+  InitSharedState(s, ",");
+  for (const auto& set : other.Module1.Streams) EXPECT_EQ(set, nullptr);
+  EXPECT_EQ(other.Messages.DumWrite, nullptr);
+  EXPECT_EQ(other.Module1.ColorSet[0], 0u);
+  EXPECT_EQ(other.Module1.strDecimalSeparator, "");
+
+  InitSharedState(other, ".");
+  for (size_t i = 0; i < 4; ++i) EXPECT_NE(other.Module1.Streams[i], Module1.Streams[i]) << i;
+  EXPECT_NE(other.Messages.DumWrite, Messages.DumWrite);
+  other.Messages.AddEvent(std::make_shared<MsgEvent>("WRITE"));
+  ResetAllArray(s);
+  EXPECT_EQ(other.Messages.EventItemCount, 1);
+  EXPECT_EQ(Module1.strDecimalSeparator, ",");
+}
+
 TEST(Window1StateTest, StartValuesAndParser) {
   Window1State state;
   EXPECT_EQ(state.flgSpotError, 1);
   EXPECT_EQ(state.flgScriptWasEdited, 0);
+  // The parts are views of the one state.
+  EXPECT_EQ(&state.Settings().iSWLevel, &state.iSWLevel);
+  EXPECT_EQ(&state.Editing().flgScriptWasEdited, &state.flgScriptWasEdited);
+  EXPECT_EQ(&state.PostProcess().flgSpotError, &state.flgSpotError);
   for (const char* text : {"", "0x1F", "&h10", "255", "0x100000000", "12x34"}) {
     EXPECT_EQ(Window1State::StringValue(text), Module1Module::StringValue(text)) << text;
   }

@@ -14,8 +14,14 @@ namespace {
 
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 
+constexpr size_t kMapEntries = Stream::kBitMapEntries;
+
+// The codes of the first `count` map positions, those beyond the map
+// included (they read as empty).
 std::vector<uint8_t> MapPrefix(const Stream& stream, size_t count) {
-  return std::vector<uint8_t>(stream.iBitMap.begin(), stream.iBitMap.begin() + count);
+  std::vector<uint8_t> codes;
+  for (size_t p = 0; p < count; ++p) codes.push_back(stream.MapAt(static_cast<int64_t>(p)));
+  return codes;
 }
 
 size_t NonZeroEntries(const Stream& stream) {
@@ -33,8 +39,13 @@ TEST(StreamTest, NewRecordsHaveTheirDefaults) {
   EXPECT_EQ(s.iHStart, 1);
   EXPECT_EQ(s.iHStop, 1);
   EXPECT_EQ(s.SlotColor, 0xFFA0A0u);
-  EXPECT_EQ(s.iBitMap.size(), 65537u);
-  EXPECT_EQ(NonZeroEntries(s), 0u);
+  // No payload map until one is built: a new stream costs no map memory.
+  EXPECT_TRUE(s.iBitMap.empty());
+  EXPECT_EQ(s.iBitMap.capacity(), 0u);
+  EXPECT_EQ(s.iBitMapSize, 0);
+  for (int64_t p : {int64_t{-1}, int64_t{0}, int64_t{1}, int64_t{65536}, int64_t{65537}, kMax}) {
+    EXPECT_EQ(s.MapAt(p), kPayloadEmpty) << p;
+  }
   EXPECT_EQ(s.iChannels.size(), 9u);
   EXPECT_EQ(s.iFrameBits, (std::vector<uint32_t>{0, 0}));
   EXPECT_EQ(s.Enable, 0);
@@ -57,7 +68,7 @@ struct PayloadCase {
   int64_t mask, sampleLength, groupCount, packing, flowMode, subBlockOffset;
   int64_t expectedSize;
   std::vector<int64_t> expectedChannels;
-  std::vector<uint8_t> expectedMap;  // entries 0..n-1; every later entry must be 0
+  std::vector<uint8_t> expectedMap;  // the whole map; every later position reads 0
 };
 
 TEST(StreamPayloadTest, BuildsPayloadMapFromTransportFields) {
@@ -102,7 +113,9 @@ TEST(StreamPayloadTest, BuildsPayloadMapFromTransportFields) {
     EXPECT_EQ(s.iBitMapSize, c.expectedSize);
     ASSERT_EQ(s.iNbrOfChannels, static_cast<int64_t>(c.expectedChannels.size()));
     for (size_t k = 0; k < c.expectedChannels.size(); ++k) EXPECT_EQ(s.iChannels[k], c.expectedChannels[k]);
+    EXPECT_EQ(s.iBitMap, c.expectedMap);
     EXPECT_EQ(MapPrefix(s, c.expectedMap.size()), c.expectedMap);
+    EXPECT_EQ(s.MapAt(static_cast<int64_t>(c.expectedMap.size())), kPayloadEmpty);
     size_t nonZeroExpected = 0;
     for (uint8_t code : c.expectedMap) nonZeroExpected += (code != 0);
     EXPECT_EQ(NonZeroEntries(s), nonZeroExpected) << "entries beyond the payload must be 0";
@@ -115,12 +128,18 @@ TEST(StreamPayloadTest, RebuildClearsEntriesOfTheEarlierMap) {
   s.iSampleLength = 24;
   s.BuildPayloadDataBlock();
   EXPECT_EQ(NonZeroEntries(s), 192u);
+  EXPECT_EQ(s.iBitMap.size(), 192u);
   s.iPortEnable = 0b10;
   s.iSampleLength = 1;
   s.BuildPayloadDataBlock();
   EXPECT_EQ(s.iBitMapSize, 1);
-  EXPECT_EQ(s.iBitMap[0], 2);
+  EXPECT_EQ(s.iBitMap, (std::vector<uint8_t>{2}));
+  EXPECT_EQ(s.MapAt(1), kPayloadEmpty);
   EXPECT_EQ(NonZeroEntries(s), 1u);
+  // A stream that places nothing is left with an empty map.
+  s.iPortEnable = 0;
+  s.BuildPayloadDataBlock();
+  EXPECT_TRUE(s.iBitMap.empty());
 }
 
 TEST(StreamPayloadTest, PayloadBeyondTheMapIsCutNotWrittenOutside) {
@@ -128,16 +147,17 @@ TEST(StreamPayloadTest, PayloadBeyondTheMapIsCutNotWrittenOutside) {
     const char* label;
     int64_t mask, sampleLength, groupCount, packing, subBlockOffset;
     size_t expectedNonZero;
+    size_t expectedMapEntries;  // positions placed, zero-filled sub-blocks included
   };
   const Case cases[] = {
-      {"one long sample", 0b1, 70000, 1, 0, 0, 65537},
-      {"huge sample length and group count", 0xFF, kMax, kMax, 0, 0, 65537},
-      {"huge group count", 0b1, 1, kMax, 0, 0, 65537},
-      {"huge sub-block offset", 0b11, 3, 1, 1, kMax, 3},
-      {"negative sample length", 0b1, -5, 1, 0, 0, 0},
-      {"negative group count", 0b1, 2, -3, 0, 0, 0},
-      {"zero sample length, huge group count", 0b1, 0, kMax, 0, 0, 0},
-      {"negative sub-block offset", 0b11, 2, 1, 1, -1, 4},
+      {"one long sample", 0b1, 70000, 1, 0, 0, 65537, kMapEntries},
+      {"huge sample length and group count", 0xFF, kMax, kMax, 0, 0, 65537, kMapEntries},
+      {"huge group count", 0b1, 1, kMax, 0, 0, 65537, kMapEntries},
+      {"huge sub-block offset", 0b11, 3, 1, 1, kMax, 3, kMapEntries},
+      {"negative sample length", 0b1, -5, 1, 0, 0, 0, 0},
+      {"negative group count", 0b1, 2, -3, 0, 0, 0, 0},
+      {"zero sample length, huge group count", 0b1, 0, kMax, 0, 0, 0, 0},
+      {"negative sub-block offset", 0b11, 2, 1, 1, -1, 4, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -149,6 +169,9 @@ TEST(StreamPayloadTest, PayloadBeyondTheMapIsCutNotWrittenOutside) {
     s.iSubBlockOffset = c.subBlockOffset;
     s.BuildPayloadDataBlock();
     EXPECT_EQ(NonZeroEntries(s), c.expectedNonZero);
+    EXPECT_EQ(s.iBitMap.size(), c.expectedMapEntries);
+    EXPECT_LE(s.iBitMap.size(), kMapEntries);
+    EXPECT_EQ(s.MapAt(static_cast<int64_t>(kMapEntries)), kPayloadEmpty);
   }
   // The size still tells the whole payload, saturated rather than wrapped.
   Stream s;
@@ -157,6 +180,7 @@ TEST(StreamPayloadTest, PayloadBeyondTheMapIsCutNotWrittenOutside) {
   s.iPortFlowMode = 1;
   s.BuildPayloadDataBlock();
   EXPECT_EQ(s.iBitMapSize, 70002);
+  EXPECT_EQ(s.iBitMap.size(), kMapEntries);
   s.iSampleLength = kMax;
   s.iBlockGroupCount = kMax;
   s.BuildPayloadDataBlock();
@@ -396,6 +420,7 @@ TEST(StreamBuildChannelTest, PayloadPositionsBeyondTheMapPlaceNothing) {
   EXPECT_EQ(words[0], 0x41u);
   EXPECT_EQ(words[65535], 0x01u);
   EXPECT_EQ(words[65536], 0x01u);  // last-bit test is not made at the end of the map
+  EXPECT_EQ(s.iBitMap.size(), kMapEntries);
   for (size_t i = 65537; i < words.size(); ++i) {
     ASSERT_EQ(words[i], 0u) << "slot " << i;
   }
@@ -421,8 +446,8 @@ Stream FilledSource() {
   s.Name = "B7";
   s.SlotColor = 0x123456;
   s.BuildPayloadDataBlock();
-  s.iBitMap[65536] = 0x5A;  // beyond iBitMapSize: copied all the same
-  s.iChannels[8] = 8;       // the last entry too
+  s.iBitMap.push_back(0x5A);  // beyond iBitMapSize: copied all the same
+  s.iChannels[8] = 8;         // the last entry too
   s.iSimplifiedPort = 1;
   s.iDataType = 1;
   s.flgWasModified = 1;
@@ -449,7 +474,7 @@ Stream FilledSource() {
 TEST(StreamCopyTest, CopiesTheDefinitionAndWholeArrays) {
   const Stream source = FilledSource();
   Stream target;
-  target.iBitMap.fill(0xAA);
+  target.iBitMap.assign(kMapEntries, 0xAA);  // a longer map of its own
   target.iChannels.fill(-1);
   target.PortNbr = 9;
   target.iFrameBits = {0xDEAD, 0xBEEF};
@@ -487,6 +512,8 @@ TEST(StreamCopyTest, CopiesTheDefinitionAndWholeArrays) {
   EXPECT_EQ(target.Enable, 1);
   EXPECT_EQ(target.Mode, 4);
   EXPECT_TRUE(target.iBitMap == source.iBitMap) << "every payload-map entry is copied";
+  EXPECT_EQ(target.iBitMap.size(), source.iBitMap.size()) << "no entry of the earlier map is kept";
+  EXPECT_EQ(target.MapAt(static_cast<int64_t>(source.iBitMap.size())), kPayloadEmpty);
   EXPECT_EQ(target.iChannels, source.iChannels) << "every channel entry is copied";
   EXPECT_EQ(target.Compare(source), 0);
 
@@ -522,6 +549,12 @@ TEST(StreamCopyTest, CopyIsIndependentOfTheSource) {
   self.CopyFrom(self);
   EXPECT_TRUE(self.iBitMap == before.iBitMap);
   EXPECT_EQ(self.Name, before.Name);
+
+  // Copying a new stream empties the map.
+  Stream built = FilledSource();
+  built.CopyFrom(Stream());
+  EXPECT_TRUE(built.iBitMap.empty());
+  EXPECT_EQ(built.MapAt(0), kPayloadEmpty);
 }
 
 TEST(StreamCompareTest, CountsDifferingTransportFields) {

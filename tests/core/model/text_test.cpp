@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace corvalis {
 namespace {
 
@@ -77,6 +79,44 @@ TEST(TextTest, ValReadsTheLeadingNumber) {
       {"1,5", 1}, {"12.5 kHz", 12.5},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.want) << '"' << c.text << '"';
+}
+
+TEST(TextTest, LeadingIntegerAndHexDigits) {
+  struct Case {
+    const char* text;
+    int64_t want;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"abc", 0},
+      {"-", 0},
+      {"15 - Broadcast", 15},
+      {"  -7x", -7},
+      {"\t 12", 12},
+      {"+3", 3},
+      {"1.9", 1},
+      {"1e2", 1},
+      {"&h10", 0},  // no hexadecimal form
+      {"0x1F", 0},
+      {"007", 7},
+      {"- 5", 0},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", INT64_MAX},
+      {"99999999999999999999999 - huge", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"-9223372036854775809", INT64_MIN},
+      {"-99999999999999999999999", INT64_MIN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LeadingInteger(c.text), c.want) << '"' << c.text << '"';
+
+  struct HexCase {
+    int64_t value;
+    const char* want;
+  };
+  const HexCase hex[] = {
+      {0, "0"}, {255, "FF"}, {0x105, "105"}, {-1, "FFFFFFFFFFFFFFFF"}, {INT64_MIN, "8000000000000000"},
+  };
+  for (const auto& c : hex) EXPECT_EQ(HexDigits(c.value), c.want) << c.value;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <filesystem>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "core/model/messages.h"
 #include "window1_test_support.h"
 
 namespace corvalis {
@@ -61,7 +62,7 @@ TEST_F(Window1Test, CancelKeepsTheWindowAndItsEdits) {
   EXPECT_FALSE(window.close());
   ASSERT_EQ(dialogs_.questions.size(), 1u);
   EXPECT_EQ(dialogs_.questions[0], kCloseQuestion);
-  EXPECT_EQ(Messages.EventList.size(), 1u);
+  EXPECT_EQ(window.GetSession().Messages.EventList.size(), 1u);
   EXPECT_EQ(window.State().flgScriptWasEdited, 1);
   EXPECT_FALSE(QFile::exists(config));
 
@@ -108,13 +109,40 @@ TEST_F(Window1Test, SaveWritesTheListBeforeClosingAndAFailedSaveKeepsTheWindow) 
 }
 
 TEST_F(Window1Test, AFailingCloseStepIsReportedAndTheLaterStepsStillRun) {
-  // A folder in the place of the automator file makes its write fail.
-  ASSERT_TRUE(QDir().mkpath(HomeFile("Qor/DododOzer/tmp/CVSW_Automator.txt")));
+  struct Case {
+    const char* failing;  // the file whose write fails
+    const char* written;  // the other file, written all the same
+  };
+  for (const Case& c : {Case{"CVSW_Automator.txt", "CVSW_Config.txt"}, Case{"CVSW_Config.txt", "CVSW_Automator.txt"}}) {
+    SCOPED_TRACE(c.failing);
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString folder = home.filePath("Qor/DododOzer/tmp/");
+    RecordingDialogs dialogs;
+    Window1 window(home.path(), &dialogs);
+    // A folder in the place of the file, made once the window has read its files, makes the write fail.
+    ASSERT_TRUE(QDir().mkpath(folder + c.failing));
+    EXPECT_TRUE(window.close());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("The file is unavailble for write transactions."));
+    EXPECT_TRUE(dialogs.messages[0].contains(c.failing));
+    EXPECT_TRUE(QFileInfo(folder + c.written).isFile());
+    if (QString(c.written) == "CVSW_Config.txt") {
+      EXPECT_EQ(Lines(folder + c.written), (std::vector<std::string>{"0", "-", "-", "-", "-"}));
+    }
+  }
+}
+
+TEST_F(Window1Test, ADefinitionFileThatCouldNotBeReadIsNotOverwrittenAtClose) {
+  // A folder in the place of the automator file cannot be read at opening: it is left alone at
+  // close, and nothing is reported.
+  const QString automator = HomeFile("Qor/DododOzer/tmp/CVSW_Automator.txt");
+  ASSERT_TRUE(QDir().mkpath(automator));
   Window1& window = Open();
+  EXPECT_FALSE(window.GetSession().Module1.flgAutomatorToSave);
   EXPECT_TRUE(window.close());
-  ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_TRUE(dialogs_.messages[0].startsWith("The file is unavailble for write transactions."));
-  EXPECT_TRUE(dialogs_.messages[0].contains("CVSW_Automator.txt"));
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_TRUE(QFileInfo(automator).isDir());
   EXPECT_EQ(Lines(HomeFile("Qor/DododOzer/tmp/CVSW_Config.txt")),
             (std::vector<std::string>{"0", "-", "-", "-", "-"}));
 }

@@ -10,7 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/model/messages.h"
+#include "core/files/file_result.h"
+#include "gui/eventlist/event_list_rows.h"
 #include "gui/menus/menu_table.h"
 #include "window1_test_support.h"
 
@@ -21,18 +22,20 @@ const QString kGoodFile = QStringLiteral(CORVALIS_TEST_DATA "/lst/rev_1_2_21.lst
 
 TEST_F(Window1Test, StartUpFileIsLoadedIntoTheWindow) {
   Window1& window = Open();
-  EXPECT_EQ(window.OpenCommandLineFile(kGoodFile), 0);
+  EXPECT_EQ(window.OpenCommandLineFile(kGoodFile), FileResult::kOk);
   EXPECT_TRUE(dialogs_.messages.empty());
   EXPECT_EQ(window.windowTitle(), "Qor DododOzer Corvalis - rev_1_2_21.lst");
   EXPECT_EQ(window.State().FileToSave, std::filesystem::path(kGoodFile.toStdString()));
   EXPECT_EQ(window.State().flgScriptWasEdited, 0);
-  ASSERT_FALSE(Messages.EventList.empty());
+  const MessagesModule& messages = window.GetSession().Messages;
+  ASSERT_FALSE(messages.EventList.empty());
   QTreeWidget* list = window.EventListbox();
-  ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(Messages.EventList.size()));
+  ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(messages.EventList.size()));
   for (int i = 0; i < list->topLevelItemCount(); ++i) {
     EXPECT_EQ(list->topLevelItem(i)->text(0), QString::number(i));
+    EXPECT_EQ(EventIndexOfRow(list->topLevelItem(i)), i);
     EXPECT_EQ(list->topLevelItem(i)->text(2),
-              QString::fromStdString(Messages.EventList[static_cast<size_t>(i)]->Name));
+              QString::fromStdString(messages.EventList[static_cast<size_t>(i)]->Name));
   }
   EXPECT_EQ(Find<QLineEdit>("T_PingFrame")->text(), QString::fromStdString(window.State().strPingFrame));
 
@@ -53,15 +56,16 @@ TEST_F(Window1Test, FailedStartUpLoadIsReportedAndTheDefaultsStay) {
 
   struct Case {
     QString file;
-    int64_t result;
+    FileResult result;
     QString message;
   };
   const Case cases[] = {
-      {broken, -2, "Invalid File Format"},
-      {files.filePath("missing.lst"), -4, "File not found"},
-      {future, -1, "File Format revision not supported.\n Visit "},
+      {broken, FileResult::kInvalidFormat, "Invalid File Format"},
+      {files.filePath("missing.lst"), FileResult::kFileNotFound, "File not found"},
+      {future, FileResult::kRevisionNotSupported, "File Format revision not supported.\n Visit "},
   };
   Window1& window = Open();
+  const MessagesModule& messages = window.GetSession().Messages;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.toStdString());
     dialogs_.messages.clear();
@@ -70,32 +74,34 @@ TEST_F(Window1Test, FailedStartUpLoadIsReportedAndTheDefaultsStay) {
     EXPECT_TRUE(dialogs_.messages[0].startsWith(c.message)) << dialogs_.messages[0].toStdString();
     EXPECT_EQ(window.windowTitle(), "Qor DododOzer Corvalis");
     EXPECT_TRUE(window.State().FileToSave.empty());
-    EXPECT_TRUE(Messages.EventList.empty());
+    EXPECT_TRUE(messages.EventList.empty());
     EXPECT_EQ(window.EventListbox()->topLevelItemCount(), 0);
-    EXPECT_EQ(Messages.ChannelContent.size(), 2u);
+    EXPECT_EQ(messages.ChannelContent.size(), 2u);
   }
   EXPECT_TRUE(dialogs_.messages[0].endsWith(" for last updates"));
 }
 
 TEST_F(Window1Test, FailedLoadLeavesTheLoadedProjectAsItWas) {
   Window1& window = Open();
-  ASSERT_EQ(window.OpenCommandLineFile(kGoodFile), 0);
-  const size_t events = Messages.EventList.size();
+  ASSERT_EQ(window.OpenCommandLineFile(kGoodFile), FileResult::kOk);
+  const MessagesModule& messages = window.GetSession().Messages;
+  const size_t events = messages.EventList.size();
   const QString title = window.windowTitle();
-  EXPECT_EQ(window.OpenCommandLineFile(HomeFile("missing.lst")), -4);
+  EXPECT_EQ(window.OpenCommandLineFile(HomeFile("missing.lst")), FileResult::kFileNotFound);
   EXPECT_EQ(window.windowTitle(), title);
   EXPECT_EQ(window.State().FileToSave, std::filesystem::path(kGoodFile.toStdString()));
-  EXPECT_EQ(Messages.EventList.size(), events);
+  EXPECT_EQ(messages.EventList.size(), events);
   EXPECT_EQ(window.EventListbox()->topLevelItemCount(), static_cast<int>(events));
 }
 
 TEST_F(Window1Test, NewEventListBringsBackABlankSheet) {
   Window1& window = Open();
-  ASSERT_EQ(window.OpenCommandLineFile(kGoodFile), 0);
-  EXPECT_EQ(window.NewEventList(), 0);
-  EXPECT_TRUE(Messages.EventList.empty());
+  ASSERT_EQ(window.OpenCommandLineFile(kGoodFile), FileResult::kOk);
+  window.NewEventList();
+  const MessagesModule& messages = window.GetSession().Messages;
+  EXPECT_TRUE(messages.EventList.empty());
   EXPECT_EQ(window.EventListbox()->topLevelItemCount(), 0);
-  EXPECT_EQ(Messages.ChannelContent.size(), 2u);
+  EXPECT_EQ(messages.ChannelContent.size(), 2u);
   EXPECT_EQ(window.windowTitle(), "Qor DododOzer Corvalis");
   EXPECT_TRUE(window.State().FileToSave.empty());
 }

@@ -165,8 +165,6 @@ TEST_F(Window1Test, OpenRecentIsEmptyWithoutAListFileAndFilledFromOne) {
 
   const QString listFile = HomeFile("Qor/DododOzer/tmp/CV_OpenRecent.txt");
   std::ofstream(listFile.toStdString()) << "a.lst\n/x/a.lst\n0\n\n\n0\nlib.ssl\n/x/lib.ssl\n1\n";
-  Messages.reset();
-  Module1.reset();
   Window1& window = Open();
   recent = FindMenu(window.menuBar(), "FileOpenRecent");
   ASSERT_NE(recent, nullptr);

@@ -88,10 +88,12 @@ TEST_F(Window1Test, StartsWithTitleIconPagesAndNoMessage) {
   EXPECT_EQ(InWindow(panel), QRect(20, 9, 892, 561));
 
   // The opening sequence ran: built-in automator tags, the two connector rows, the work folder.
-  EXPECT_EQ(Module1.strAutomator[0][0], "%DA1");
-  EXPECT_EQ(Messages.ChannelContent.size(), 2u);
+  EXPECT_EQ(WindowModule1().strAutomator[0][0], "%DA1");
+  EXPECT_EQ(WindowMessages().ChannelContent.size(), 2u);
   EXPECT_TRUE(std::filesystem::is_directory(HomeFile("Qor/DododOzer/tmp").toStdString()));
-  EXPECT_TRUE(Messages.EventList.empty());
+  EXPECT_TRUE(WindowMessages().EventList.empty());
+  // The window gives its own libraries the built-in manufacturer table.
+  EXPECT_TRUE(WindowModule1().ManIDLoader);
 }
 
 TEST_F(Window1Test, InsertButtonsHaveTheirCaptionsPlacesAndPictures) {
@@ -255,11 +257,17 @@ TEST(ProgramResources, ManIDLoaderReadsTheBuiltInTable) {
   const std::string expected((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(expected.empty());
 
-  InstallManIDLoader();
-  ASSERT_TRUE(Module1.ManIDLoader);
-  EXPECT_EQ(Module1.ManIDLoader(), expected);
+  Module1Module module1;
+  InstallManIDLoader(module1);
+  ASSERT_TRUE(module1.ManIDLoader);
+  EXPECT_EQ(module1.ManIDLoader(), expected);
+  EXPECT_EQ(module1.ManID(), expected);
   EXPECT_EQ(ReadResource(QStringLiteral(":/no/such/file")), "");
-  Module1.reset();
+
+  // Installing it on one set of libraries leaves another without it.
+  Module1Module other;
+  EXPECT_FALSE(other.ManIDLoader);
+  EXPECT_EQ(other.ManID(), "");
 }
 
 }  // namespace

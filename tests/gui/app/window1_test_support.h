@@ -1,5 +1,5 @@
-// Shared helpers of the main window's tests: a temporary home folder, fresh module state and
-// recorded answers to the window's questions.
+// Shared helpers of the main window's tests: a temporary home folder and recorded answers to the
+// window's questions. Each window owns its program state; a test reads it through the window.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,8 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/model/messages.h"
-#include "core/model/module1.h"
+#include "core/model/session.h"
 #include "gui/app/user_dialogs.h"
 #include "gui/app/window1.h"
 
@@ -46,21 +45,19 @@ class RecordingDialogs : public UserDialogs {
 
 class Window1Test : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(home_.isValid());
-    Messages.reset();
-    Module1.reset();
-  }
-  void TearDown() override {
-    window_.reset();
-    Messages.reset();
-    Module1.reset();
-  }
+  void SetUp() override { ASSERT_TRUE(home_.isValid()); }
+  void TearDown() override { window_.reset(); }
 
+  // A new window over the temporary home folder; the one opened before is closed first.
   Window1& Open() {
+    window_.reset();
     window_ = std::make_unique<Window1>(home_.path(), &dialogs_);
     return *window_;
   }
+
+  // The event list and the libraries of the open window.
+  MessagesModule& WindowMessages() { return window_->GetSession().Messages; }
+  Module1Module& WindowModule1() { return window_->GetSession().Module1; }
 
   template <class T>
   T* Find(const char* name) {
