@@ -302,6 +302,8 @@ void ChangeEverything(Session& s) {
     device->Ports[0]->Register[0] = 0;
     device->Registers[0]->Name = "Other";
     device->Registers[0]->BitFieldName.push_back("More");
+    device->Registers[0]->BitFieldStartBit.push_back(2);
+    device->Registers[0]->BitFieldStopBit.push_back(3);
     device->Ranges[0]->Name = "Other";
   }
   // Through the port: the copy's own stream in set A changes with it.
