@@ -162,21 +162,26 @@ const std::vector<EventType>& Table() {
   return table;
 }
 
+}  // namespace
+
 const Frame& TemplateOf(const MessagesModule& messages, TemplateFrame which) {
+  const std::shared_ptr<Frame>* frame = &messages.DumWrite;
   switch (which) {
     case TemplateFrame::Read:
-      return *messages.DumRead;
+      frame = &messages.DumRead;
+      break;
     case TemplateFrame::SSP:
-      return *messages.DumSSP;
+      frame = &messages.DumSSP;
+      break;
     case TemplateFrame::Pause:
-      return *messages.DumPause;
+      frame = &messages.DumPause;
+      break;
     case TemplateFrame::Write:
       break;
   }
-  return *messages.DumWrite;
+  if (!*frame) throw std::out_of_range("template frame missing");
+  return **frame;
 }
-
-}  // namespace
 
 std::span<const EventType> EventTypes() {
   return Table();

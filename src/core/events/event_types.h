@@ -13,6 +13,8 @@
 
 namespace corvalis {
 
+struct Frame;
+struct MessagesModule;
 struct MsgEvent;
 struct Session;
 
@@ -79,6 +81,10 @@ const EventType& EventTypeOf(EventKind kind);
 EventKind EventKindOf(const std::string& name);
 // The kind of an event name read from a file: letter case ignored.
 EventKind EventKindOfFileName(const std::string& name);
+
+// The template frame `which` of `messages` (built at start-up);
+// std::out_of_range when it has not been built.
+const Frame& TemplateOf(const MessagesModule& messages, TemplateFrame which);
 
 // The event builder: appends a new event of `kind` to s.Messages.EventList
 // with the type's name, kind code, parameters, defaults and edit kinds, and

@@ -88,20 +88,6 @@ const std::map<EventKind, FrameValues>& ExpectedExpansions() {
   return expansions;
 }
 
-const Frame& TemplateOf(const MessagesModule& messages, TemplateFrame which) {
-  switch (which) {
-    case TemplateFrame::Read:
-      return *messages.DumRead;
-    case TemplateFrame::SSP:
-      return *messages.DumSSP;
-    case TemplateFrame::Pause:
-      return *messages.DumPause;
-    case TemplateFrame::Write:
-      break;
-  }
-  return *messages.DumWrite;
-}
-
 // Checks a new event of `type` as the builder made it.
 void ExpectNewEvent(const MsgEvent& event, const EventType& type, const MessagesModule& messages) {
   EXPECT_EQ(event.Name, type.name);
