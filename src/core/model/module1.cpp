@@ -161,6 +161,16 @@ int64_t Module1Module::GetRowCtrl(int64_t rows) {
   return 0;
 }
 
+int64_t Module1Module::BootRowCode(int64_t position) {
+  if (position < 0 || position > 22) return -1;
+  return position < 15 ? position : position + 1;
+}
+
+int64_t Module1Module::BootRowPosition(int64_t code) {
+  if (code < 0 || code > 23 || code == 15) return -1;
+  return code < 15 ? code : code - 1;
+}
+
 uint32_t Module1Module::GetSlotColor() {
   for (size_t i = 0; i <= 255; ++i) {
     if (ColorUsed[i] == 0) {

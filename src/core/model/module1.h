@@ -35,6 +35,13 @@ struct Module1Module {
   static int64_t GetRows(int64_t code);
   static int64_t GetColumns(int64_t code);
   static int64_t GetRowCtrl(int64_t rows);
+  // The boot-rows menu lists the row-control codes 0 to 23 without code 15:
+  // positions 0 to 14 are codes 0 to 14, positions 15 to 22 codes 16 to 23.
+  // Row-control code of menu position `position`; -1 outside the menu.
+  static int64_t BootRowCode(int64_t position);
+  // Menu position of row-control code `code`; -1 for code 15 and any code
+  // outside 0 to 23.
+  static int64_t BootRowPosition(int64_t code);
 
   // ---- Globals ----
   std::vector<std::shared_ptr<Device>> Devices;

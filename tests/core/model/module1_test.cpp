@@ -89,6 +89,20 @@ TEST(Module1HelpersTest, StringValue) {
   for (const auto& c : cases) EXPECT_EQ(M::StringValue(c.text), c.want) << '"' << c.text << '"';
 }
 
+TEST(Module1HelpersTest, BootRowPositionsSkipCode15) {
+  const struct {
+    int64_t position;
+    int64_t code;
+  } pairs[] = {{0, 0}, {1, 1}, {14, 14}, {15, 16}, {16, 17}, {22, 23}};
+  for (const auto& p : pairs) {
+    EXPECT_EQ(M::BootRowCode(p.position), p.code) << p.position;
+    EXPECT_EQ(M::BootRowPosition(p.code), p.position) << p.code;
+  }
+  EXPECT_EQ(M::GetRows(M::BootRowCode(15)), 192);
+  for (int64_t position : {-1, 23, 100}) EXPECT_EQ(M::BootRowCode(position), -1) << position;
+  for (int64_t code : {-1, 15, 24}) EXPECT_EQ(M::BootRowPosition(code), -1) << code;
+}
+
 TEST(Module1HelpersTest, HexAndBinaryTexts) {
   struct Case {
     std::string got;
