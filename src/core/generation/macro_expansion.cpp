@@ -243,9 +243,9 @@ void ConfigureDataPort(const Module1Module& module1, const MacroEvent& e) {
   e.SetAccess(2, e.P(0), bankRegister(0x21),
               DataText(stream.iBlockGroupCount == 0 ? 0 : Sub(stream.iBlockGroupCount, 1)));
 
-  const std::optional<int64_t> interval = IntervalValue(stream);
-  e.SetAccess(3, e.P(0), bankRegister(0x22), DataText(interval ? *interval % 256 : 0));
-  e.SetAccess(4, e.P(0), bankRegister(0x23), DataText(interval ? HighPart(*interval) : 0));
+  const SampleCtrlBytes sampleCtrl = ProgrammedSampleCtrl(stream);
+  e.SetAccess(3, e.P(0), bankRegister(0x22), DataText(sampleCtrl.low));
+  e.SetAccess(4, e.P(0), bankRegister(0x23), DataText(sampleCtrl.high));
 
   e.SetAccess(5, e.P(0), bankRegister(0x24), DataText(stream.iBlockOffset % 256));
   e.SetAccess(
@@ -374,6 +374,12 @@ void SendMessage(const Window1State& w, const MacroEvent& e) {
 }
 
 }  // namespace
+
+SampleCtrlBytes ProgrammedSampleCtrl(const Stream& stream) {
+  const std::optional<int64_t> interval = IntervalValue(stream);
+  if (!interval) return {};
+  return {*interval % 256 & 0xFF, HighPart(*interval) & 0xFF};
+}
 
 void SetMacroParameters(Session& s, int64_t index) {
   const MacroEvent e(s.Messages, index);

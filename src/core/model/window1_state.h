@@ -124,6 +124,10 @@ struct GenerationOutput {
 struct CheckerOutput {
   std::vector<int64_t> iEventErrorID;      // events with findings
   std::vector<std::string> strEventError;  // their finding texts, parallel to iEventErrorID
+  // Mark of each event as the last run left it, by event index: "" none,
+  // "W" warnings only, "E" at least one error. The event list shows it in
+  // column 1 of the event's row.
+  std::vector<std::string> strEventMark;
 };
 
 // Remote-command state.
