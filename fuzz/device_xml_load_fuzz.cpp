@@ -1,0 +1,75 @@
+// Feeds arbitrary bytes to the device file reader as a file: it must never
+// crash, hang or over-allocate, must change the library only on success, and
+// what it reads must come back unchanged through the writer and the reader.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/libraries/device_file.h"
+#include "core/model/device.h"
+#include "core/model/module1.h"
+#include "core/model/window1_state.h"
+
+namespace {
+
+const std::filesystem::path& InputFile() {
+  static const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("device_xml_fuzz_" + std::to_string(getpid()) + ".xml");
+  return file;
+}
+
+class Silent : public corvalis::DeviceLibraryPrompts {
+ public:
+  void ShowMessage(const std::string&) override {}
+  bool AskToGoOn(const std::string&) override { return false; }
+  std::filesystem::path ChooseExportFolder() override { return {}; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace corvalis;
+  {
+    std::ofstream out(InputFile(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  Module1Module module1;
+  module1.Devices.push_back(std::make_shared<Device>("kept"));
+  const std::vector<std::shared_ptr<Device>> before = module1.Devices;
+  Silent prompts;
+  const FileResult code = LoadDeviceXML(module1, InputFile(), true, prompts);
+  if (code != FileResult::kOk) {
+    if (module1.Devices != before) std::abort();
+    return 0;
+  }
+  if (module1.Devices.size() < 1 || module1.Devices[0] != before[0]) std::abort();
+  if (static_cast<int64_t>(module1.Devices.size()) - 1 > kMaxDevicesPerFile) std::abort();
+  DateTime date;
+  date.SetDate(2017, 3, 5);
+  for (size_t i = 1; i < module1.Devices.size(); ++i) {
+    const Device& device = *module1.Devices[i];
+    if (static_cast<int64_t>(device.Ports.size()) > kMaxPortsPerDevice) std::abort();
+    if (static_cast<int64_t>(device.Ranges.size()) > kMaxRangesPerDevice) std::abort();
+    if (static_cast<int64_t>(device.Registers.size()) > kMaxRegistersPerDevice) std::abort();
+    for (const auto& reg : device.Registers) {
+      const size_t fields = reg->BitFieldName.size();
+      if (static_cast<int64_t>(fields) > kMaxBitFieldsPerRegister) std::abort();
+      if (reg->BitFieldStartBit.size() != fields || reg->BitFieldStopBit.size() != fields) std::abort();
+    }
+    // Written, read and written again: the same file.
+    const std::string text = DeviceFileText(device, date);
+    std::istringstream in(text);
+    std::vector<std::shared_ptr<Device>> again;
+    if (ReadDeviceXML(in, again) != FileResult::kOk || again.size() != 1) std::abort();
+    if (DeviceFileText(*again[0], date) != text) std::abort();
+  }
+  return 0;
+}

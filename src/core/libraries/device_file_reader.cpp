@@ -1,0 +1,284 @@
+#include <cerrno>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "core/files/line_reader.h"
+#include "core/libraries/device_file.h"
+#include "core/model/device.h"
+#include "core/model/module1.h"
+#include "core/model/text.h"
+
+namespace corvalis {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A line as read, and beside it the text in which keywords and keys are
+// looked for: upper case, with every character inside a quoted value blanked
+// out (the double quotes themselves stay, at the same positions). So a value
+// never passes for a keyword or a key.
+class KeyedLine {
+ public:
+  explicit KeyedLine(const std::string& raw) : raw_(raw), keys_(raw.size(), '\0') {
+    bool quoted = false;
+    for (size_t i = 0; i < raw.size(); ++i) {
+      const char c = raw[i];
+      if (c == '"') {
+        quoted = !quoted;
+        keys_[i] = c;
+      } else if (!quoted) {
+        keys_[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      }
+    }
+  }
+
+  // Whether the keyword (upper case) stands outside the values.
+  bool Has(std::string_view keyword) const { return keys_.find(keyword) != std::string::npos; }
+
+  // The value of the key (upper case, with its "="): the text between the
+  // first double quote after the key and the next one (to the end of the
+  // line when that one is missing), with the escapes decoded; nothing when
+  // the key does not stand outside the values.
+  std::optional<std::string> Value(std::string_view key) const {
+    const size_t k = keys_.find(key);
+    if (k == std::string::npos) return std::nullopt;
+    const size_t q1 = raw_.find('"', k + key.size());
+    if (q1 == std::string::npos) return std::string();
+    const size_t q2 = raw_.find('"', q1 + 1);
+    const size_t end = q2 == std::string::npos ? raw_.size() : q2;
+    return Decode(std::string_view(raw_).substr(q1 + 1, end - q1 - 1));
+  }
+
+  std::string Text(std::string_view key) const { return Value(key).value_or(std::string()); }
+
+ private:
+  static std::string Decode(std::string_view text) {
+    static constexpr std::string_view kEscapes[4][2] = {
+        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}};
+    std::string result;
+    result.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+      bool decoded = false;
+      if (text[i] == '&') {
+        for (const auto& escape : kEscapes) {
+          if (text.substr(i, escape[0].size()) == escape[0]) {
+            result += escape[1];
+            i += escape[0].size();
+            decoded = true;
+            break;
+          }
+        }
+      }
+      if (!decoded) result += text[i++];
+    }
+    return result;
+  }
+
+  const std::string& raw_;
+  std::string keys_;
+};
+
+// The number that one or two hexadecimal digits spell, up to the first
+// other character (0 when there is none).
+uint8_t HexPair(std::string_view pair) {
+  unsigned value = 0;
+  for (const char c : pair) {
+    unsigned digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    } else {
+      break;
+    }
+    value = value * 16 + digit;
+  }
+  return static_cast<uint8_t>(value);
+}
+
+uint8_t Low8(uint64_t value) {
+  return static_cast<uint8_t>(value & 0xFF);
+}
+
+uint32_t Low32(uint64_t value) {
+  return static_cast<uint32_t>(value & 0xFFFFFFFFu);
+}
+
+// A failure that makes the file invalid: the read stops.
+struct InvalidLine {};
+
+// The reader's place in the file: the records that the latest lines added.
+class DeviceFileParser {
+ public:
+  explicit DeviceFileParser(std::vector<std::shared_ptr<Device>>& devices) : devices_(devices) {}
+
+  void Line(const std::string& text) {
+    const KeyedLine line(text);
+    if (line.Has("<DEVICE")) DeviceLine(line);
+    if (line.Has("<PORT ")) PortLine(line);
+    if (line.Has("/PORT")) {
+      inPort_ = false;
+    } else if (inPort_ && line.Has("<PORTREG ")) {
+      PortRegisterLine(line);
+    }
+    if (line.Has("<RANGE ")) RangeLine(line);
+    if (line.Has("<REGISTER ")) RegisterLine(line);
+    if (line.Has("<BITFIELD ")) BitFieldLine(line);
+  }
+
+ private:
+  static void Within(size_t count, int64_t limit) {
+    if (static_cast<int64_t>(count) >= limit) throw InvalidLine{};
+  }
+
+  Device& CurrentDevice() const {
+    if (device_ == nullptr) throw InvalidLine{};
+    return *device_;
+  }
+
+  void DeviceLine(const KeyedLine& line) {
+    Within(devices_.size(), kMaxDevicesPerFile);
+    auto device = std::make_shared<Device>();
+    devices_.push_back(device);
+    device_ = device.get();
+    // The new device has no port or register yet.
+    port_ = nullptr;
+    register_ = nullptr;
+    device->Name = line.Text("NAME=");
+    const std::string id = line.Text("DEVICEID=");
+    uint8_t* const bytes[6] = {&device->SCP_DevID_0, &device->SCP_DevID_1, &device->SCP_DevID_2,
+                               &device->SCP_DevID_3, &device->SCP_DevID_4, &device->SCP_DevID_5};
+    for (size_t i = 0; i < 6; ++i) {
+      const size_t from = 2 + 2 * i;
+      if (from < id.size()) *bytes[i] = HexPair(std::string_view(id).substr(from, 2));
+    }
+    device->Logo = line.Text("ICONFILE=");
+  }
+
+  void PortLine(const KeyedLine& line) {
+    inPort_ = true;
+    Device& device = CurrentDevice();
+    Within(device.Ports.size(), kMaxPortsPerDevice);
+    auto port = std::make_shared<DataPort>();
+    device.Ports.push_back(port);
+    port_ = port.get();
+    port->ID = LeadingInteger(line.Text("ID="));
+    port->Name = line.Text("NAME=");
+    port->Logo = line.Text("ICONFILE=");
+    port->Type = LeadingInteger(line.Text("TYPE="));
+  }
+
+  void PortRegisterLine(const KeyedLine& line) {
+    CurrentDevice();
+    if (port_ == nullptr) throw InvalidLine{};
+    const std::optional<std::string> name = line.Value("NAME=");
+    if (!name) return;
+    const std::string upperName = Upper(*name);
+    size_t k = 0;
+    while (k < std::size(kPortRegisterNames) && Upper(std::string(kPortRegisterNames[k])) != upperName) ++k;
+    if (k == std::size(kPortRegisterNames)) return;
+    DataPort& port = *port_;
+    port.PortRegEdited[k] = 0;
+    port.PortRegImpl[k] = 0;
+    if (const auto implemented = line.Value("IMPLEMENTED=")) {
+      port.PortRegImpl[k] = Low8(Module1Module::StringValue(*implemented));
+      port.PortRegEdited[k] = 1;
+    }
+    port.PortRegPreset[k] = 0;
+    if (const auto preset = line.Value("PRESETVALUE=")) {
+      port.PortRegPreset[k] = Low8(Module1Module::StringValue(*preset));
+      port.PortRegEdited[k] = 1;
+    }
+  }
+
+  void RangeLine(const KeyedLine& line) {
+    Device& device = CurrentDevice();
+    Within(device.Ranges.size(), kMaxRangesPerDevice);
+    auto range = std::make_shared<RegisterRange>();
+    device.Ranges.push_back(range);
+    const auto start = line.Value("STARTADDRESS=");
+    range->StartAddress = start ? Low32(Module1Module::StringValue(*start)) : 0x2000;
+    const auto end = line.Value("ENDADDRESS=");
+    range->EndAddress = end ? Low32(Module1Module::StringValue(*end)) : 0xFFFF;
+    range->Name = line.Text("NAME=");
+    range->Logo = line.Text("ICONFILE=");
+  }
+
+  void RegisterLine(const KeyedLine& line) {
+    Device& device = CurrentDevice();
+    Within(device.Registers.size(), kMaxRegistersPerDevice);
+    auto reg = std::make_shared<Register>();
+    device.Registers.push_back(reg);
+    register_ = reg.get();
+    reg->Address = Low32(Module1Module::StringValue(line.Text("ADDRESS=")));
+    reg->RW = line.Value("ATTRIBUTE=").value_or("RW");
+    reg->Name = line.Text("NAME=");
+  }
+
+  void BitFieldLine(const KeyedLine& line) {
+    CurrentDevice();
+    if (register_ == nullptr) throw InvalidLine{};
+    Register& reg = *register_;
+    Within(reg.BitFieldName.size(), kMaxBitFieldsPerRegister);
+    reg.BitFieldStartBit.push_back(Low8(static_cast<uint64_t>(LeadingInteger(line.Text("STARTBIT=")))));
+    reg.BitFieldStopBit.push_back(Low8(static_cast<uint64_t>(LeadingInteger(line.Text("STOPBIT=")))));
+    reg.BitFieldName.push_back(line.Text("NAME="));
+  }
+
+  std::vector<std::shared_ptr<Device>>& devices_;
+  Device* device_ = nullptr;
+  DataPort* port_ = nullptr;
+  Register* register_ = nullptr;
+  bool inPort_ = false;
+};
+
+}  // namespace
+
+FileResult ReadDeviceXML(std::istream& in, std::vector<std::shared_ptr<Device>>& devices) {
+  devices.clear();
+  TextLineReader reader(in);
+  std::string line;
+  if (!reader.Next(line)) return FileResult::kInvalidFormat;
+  if (InStrNoCase(line, std::string(kDeviceDescriptionComment)) == 0) return FileResult::kInvalidFormat;
+  DeviceFileParser parser(devices);
+  try {
+    while (reader.Next(line)) parser.Line(line);
+  } catch (const InvalidLine&) {
+    return FileResult::kInvalidFormat;
+  }
+  if (reader.Failed()) return FileResult::kInvalidFormat;
+  return FileResult::kOk;
+}
+
+FileResult LoadDeviceXML(Module1Module& module1, const fs::path& file, bool quiet,
+                         DeviceLibraryPrompts& prompts) {
+  if (file.empty()) return FileResult::kFileNotFound;
+  std::error_code ec;
+  // Only a plain file: a folder or a device would never end.
+  if (!fs::is_regular_file(file, ec)) return FileResult::kFileNotFound;
+  FileResult code = FileResult::kOk;
+  try {
+    std::vector<std::shared_ptr<Device>> staged;
+    {
+      errno = 0;
+      std::ifstream in(file, std::ios::binary);
+      code = in.is_open() ? ReadDeviceXML(in, staged) : SystemError(errno);
+    }
+    if (code == FileResult::kOk) {
+      module1.Devices.insert(module1.Devices.end(), staged.begin(), staged.end());
+      return code;
+    }
+    if (!IsSystemError(code)) return code;
+  } catch (...) {
+    code = FileResult::kInputOutputError;
+  }
+  if (!quiet) prompts.ShowMessage(FileAccessErrorText(code));
+  return code;
+}
+
+}  // namespace corvalis

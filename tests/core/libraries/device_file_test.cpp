@@ -1,0 +1,580 @@
+#include "core/libraries/device_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <functional>
+#include <sstream>
+
+#include "../test_support.h"
+#include "core/files/stream_set_block.h"
+#include "core/model/module1.h"
+#include "core/model/text.h"
+#include "device_test_support.h"
+
+namespace corvalis {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test_support;
+
+using Devices = std::vector<std::shared_ptr<Device>>;
+
+FileResult ReadText(const std::string& text, Devices& devices) {
+  std::istringstream in(text);
+  return ReadDeviceXML(in, devices);
+}
+
+// A device file of the given lines after the description comment, LF ended.
+std::string FileOf(const std::vector<std::string>& lines) {
+  std::string text = std::string(kDeviceDescriptionComment) + "\n";
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// ---- File names ---------------------------------------------------------------
+
+TEST(DeviceFileName, TakesBytesOneToFourOnly) {
+  struct Case {
+    std::array<uint8_t, 6> id;
+    const char* name;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 0, 0, 0}, "Dev_0000_0000.xml"},
+      {{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB}, "Dev_2345_6789.xml"},
+      {{0xFF, 0x0A, 0x0B, 0x0C, 0x0D, 0xFF}, "Dev_0A0B_0C0D.xml"},
+      {{0, 0xFF, 0xFE, 0xFD, 0xFC, 0}, "Dev_FFFE_FDFC.xml"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.name, DeviceFileName(*MakeDevice("x", c.id)));
+}
+
+// ---- Writer: golden files -----------------------------------------------------
+
+TEST(DeviceFileText, BareDeviceIsSevenLinesWithAnEmptyManufacturer) {
+  const std::string text = DeviceFileText(*MakeDevice("Bare", {}), GoldenDate());
+  EXPECT_EQ(ReadFileBytes(TestData("devices/Dev_0000_0000.xml")), text);
+  EXPECT_EQ(7, CountFields(text, "\r\n") - 1);
+  EXPECT_NE(std::string::npos, text.find("<!-- Manufacturer :  -->\r\n"));
+}
+
+TEST(DeviceFileText, FullDeviceMatchesItsGoldenFile) {
+  // Addresses 0, 0xFF, 0x100, 0xFFFF, 0x10000, 0xFFFFFFFF; presets 0x0F and 0;
+  // bits 0, 7, 15; a register without bit fields; a port with ID 3, Type 1; a
+  // name with "<", ">", "&" and a double quote.
+  EXPECT_EQ(ReadFileBytes(TestData("devices/Dev_2345_6789.xml")),
+            DeviceFileText(*FullDevice(), GoldenDate()));
+}
+
+TEST(DeviceFileText, DateHasNoLeadingZeros) {
+  DateTime date;
+  date.SetDate(2026, 12, 31);
+  EXPECT_EQ("<!-- Creation date : 31-12-2026 -->", NthField(DeviceFileText(Device(), date), "\r\n", 2));
+  date.SetDate(2020, 1, 1);
+  EXPECT_EQ("<!-- Creation date : 1-1-2020 -->", NthField(DeviceFileText(Device(), date), "\r\n", 2));
+}
+
+TEST(DeviceFileText, CommentsAndLinesKeepTheirShape) {
+  Device device("Two\r\nlines");
+  device.Manufacturer = "Dash--Co---";
+  device.Logo = "C:\\icons\\a.png";
+  const std::string text = DeviceFileText(device, GoldenDate());
+  // No "--" inside a comment; a line break inside a value is a blank.
+  EXPECT_EQ("<!-- Manufacturer : Dash- -Co- - - -->", NthField(text, "\r\n", 5));
+  EXPECT_EQ("<Device Name=\"Two lines\" DeviceID=\"0x000000000000\" IconFile=\"C:\\icons\\a.png\">",
+            NthField(text, "\r\n", 6));
+}
+
+TEST(DeviceFileText, MissingRecordOrUnevenBitFieldsIsAWriteFailure) {
+  Device missingPort;
+  missingPort.Ports.push_back(nullptr);
+  EXPECT_THROW(DeviceFileText(missingPort, GoldenDate()), FileWriteError);
+  Device uneven;
+  uneven.Registers.push_back(MakeRegister(1, "RW", "R", {{"A", 0, 1}}));
+  uneven.Registers[0]->BitFieldStopBit.clear();
+  EXPECT_THROW(DeviceFileText(uneven, GoldenDate()), FileWriteError);
+}
+
+// ---- Writer: files ---------------------------------------------------------------
+
+TEST(SaveDeviceXML, WritesOneFilePerDevice) {
+  ScratchFolder folder;
+  Module1Module module1;
+  module1.Devices = {MakeDevice("Bare", {}), FullDevice()};
+  PromptRecorder prompts;
+  EXPECT_EQ(FileResult::kOk, SaveDeviceXML(module1, folder.path(), GoldenDate(), false, prompts));
+  EXPECT_EQ((std::vector<std::string>{"Dev_0000_0000.xml", "Dev_2345_6789.xml"}), folder.Tree());
+  EXPECT_EQ(ReadFileBytes(TestData("devices/Dev_0000_0000.xml")),
+            ReadFileBytes(folder / "Dev_0000_0000.xml"));
+  EXPECT_EQ(ReadFileBytes(TestData("devices/Dev_2345_6789.xml")),
+            ReadFileBytes(folder / "Dev_2345_6789.xml"));
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST(SaveDeviceXML, EmptyLibraryWritesNothing) {
+  ScratchFolder folder;
+  Module1Module module1;
+  PromptRecorder prompts;
+  EXPECT_EQ(FileResult::kOk, SaveDeviceXML(module1, folder.path(), GoldenDate(), false, prompts));
+  EXPECT_TRUE(folder.Tree().empty());
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST(SaveDeviceXML, LaterDeviceOfOneFileNameReplacesTheEarlierAndAnOldFile) {
+  ScratchFolder folder;
+  WriteFileBytes(folder / "Dev_0000_0000.xml", "old");
+  Module1Module module1;
+  module1.Devices = {MakeDevice("Earlier", {}), MakeDevice("Bare", {9, 0, 0, 0, 0, 9})};
+  module1.Devices[1]->SCP_DevID_0 = 0;
+  module1.Devices[1]->SCP_DevID_5 = 0;
+  PromptRecorder prompts;
+  EXPECT_EQ(FileResult::kOk, SaveDeviceXML(module1, folder.path(), GoldenDate(), false, prompts));
+  EXPECT_EQ((std::vector<std::string>{"Dev_0000_0000.xml"}), folder.Tree());
+  EXPECT_EQ(ReadFileBytes(TestData("devices/Dev_0000_0000.xml")),
+            ReadFileBytes(folder / "Dev_0000_0000.xml"));
+}
+
+TEST(SaveDeviceXML, NothingCreatableIsPassedOnWithoutMessage) {
+  for (const bool quiet : {false, true}) {
+    ScratchFolder folder;
+    Module1Module module1;
+    module1.Devices = {MakeDevice("A", {}), FullDevice()};
+    UnwritableFolder locked(folder.path());
+    if (!locked.Supported()) GTEST_SKIP() << "no way to make a folder refuse files here";
+    PromptRecorder prompts;
+    EXPECT_EQ(FileResult::kNotCreated, SaveDeviceXML(module1, folder.path(), GoldenDate(), quiet, prompts));
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(folder.Tree().empty());
+  }
+  // A folder that does not exist is the same case.
+  ScratchFolder folder;
+  Module1Module module1;
+  module1.Devices = {MakeDevice("A", {})};
+  PromptRecorder prompts;
+  EXPECT_EQ(FileResult::kNotCreated,
+            SaveDeviceXML(module1, folder / "missing", GoldenDate(), false, prompts));
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST(SaveDeviceXML, ThirdFileNotCreatedEndsTheExportWithItsCode) {
+  for (const bool quiet : {false, true}) {
+    ScratchFolder folder;
+    Module1Module module1;
+    module1.Devices = {MakeDevice("Bare", {}), FullDevice(), MakeDevice("Third", {0, 1, 1, 1, 1, 0}),
+                       MakeDevice("Fourth", {0, 2, 2, 2, 2, 0})};
+    // A folder stands where the third file would go.
+    fs::create_directory(folder / "Dev_0101_0101.xml");
+    PromptRecorder prompts;
+    const FileResult code = SaveDeviceXML(module1, folder.path(), GoldenDate(), quiet, prompts);
+    EXPECT_TRUE(IsSystemError(code)) << code;
+    EXPECT_EQ(quiet ? std::vector<std::string>{} : std::vector<std::string>{FileAccessErrorText(code)},
+              prompts.messages);
+    // The first two are complete; nothing after the failure.
+    EXPECT_EQ((std::vector<std::string>{"Dev_0000_0000.xml", "Dev_0101_0101.xml", "Dev_2345_6789.xml"}),
+              folder.Tree());
+    EXPECT_EQ(ReadFileBytes(TestData("devices/Dev_2345_6789.xml")),
+              ReadFileBytes(folder / "Dev_2345_6789.xml"));
+  }
+}
+
+// Limits the size of files this process writes for its lifetime; writes
+// beyond the limit fail with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    supported_ = getrlimit(RLIMIT_FSIZE, &old_) == 0;
+    if (!supported_) return;
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    supported_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+  bool Supported() const { return supported_; }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = SIG_DFL;
+  bool supported_ = false;
+};
+
+TEST(SaveDeviceXML, WriteFailingInTheSecondFileKeepsTheFirstAndTheOldSecond) {
+  for (const bool quiet : {false, true}) {
+    ScratchFolder folder;
+    Module1Module module1;
+    auto big = MakeDevice("Big", {0, 1, 1, 1, 1, 0});
+    for (uint32_t a = 0; a < 2000; ++a) big->Registers.push_back(MakeRegister(a, "RW", "REG"));
+    module1.Devices = {MakeDevice("Bare", {}), big, MakeDevice("Third", {0, 2, 2, 2, 2, 0})};
+    WriteFileBytes(folder / "Dev_0101_0101.xml", "old second");
+    PromptRecorder prompts;
+    FileResult code;
+    {
+      FileSizeLimit limit(4096);
+      if (!limit.Supported()) GTEST_SKIP() << "no file size limit here";
+      code = SaveDeviceXML(module1, folder.path(), GoldenDate(), quiet, prompts);
+    }
+    EXPECT_TRUE(IsSystemError(code)) << code;
+    EXPECT_EQ(quiet ? std::vector<std::string>{} : std::vector<std::string>{FileAccessErrorText(code)},
+              prompts.messages);
+    EXPECT_EQ(ReadFileBytes(TestData("devices/Dev_0000_0000.xml")),
+              ReadFileBytes(folder / "Dev_0000_0000.xml"));
+    // The failed file leaves the old one in place and no temporary file.
+    EXPECT_EQ("old second", ReadFileBytes(folder / "Dev_0101_0101.xml"));
+    EXPECT_EQ((std::vector<std::string>{"Dev_0000_0000.xml", "Dev_0101_0101.xml"}), folder.Tree());
+  }
+}
+
+TEST(SaveDeviceXML, MissingRecordIsReportedAfterTheFilesBefore) {
+  ScratchFolder folder;
+  Module1Module module1;
+  auto broken = MakeDevice("Broken", {0, 1, 1, 1, 1, 0});
+  broken->Registers.push_back(nullptr);
+  module1.Devices = {MakeDevice("Bare", {}), broken};
+  PromptRecorder prompts;
+  EXPECT_EQ(FileResult::kInputOutputError,
+            SaveDeviceXML(module1, folder.path(), GoldenDate(), false, prompts));
+  EXPECT_EQ(std::vector<std::string>{"File Access Error : 5"}, prompts.messages);
+  EXPECT_EQ((std::vector<std::string>{"Dev_0000_0000.xml"}), folder.Tree());
+}
+
+// ---- Reader: table of hand-written files ------------------------------------------
+
+struct ReadCase {
+  const char* file;
+  FileResult code;
+  std::function<void(const Devices&)> check;
+};
+
+const DataPort& OnlyPort(const Devices& d) {
+  EXPECT_EQ(1u, d.size());
+  EXPECT_EQ(1u, d.at(0)->Ports.size());
+  return *d.at(0)->Ports.at(0);
+}
+
+TEST(ReadDeviceXML, HandWrittenFiles) {
+  const ReadCase cases[] = {
+      {"comment_other_text.xml", FileResult::kOk,
+       [](const Devices& d) {
+         ASSERT_EQ(1u, d.size());
+         EXPECT_EQ("A", d[0]->Name);
+         EXPECT_EQ(5, d[0]->SCP_DevID_5);
+       }},
+      {"comment_on_line_2.xml", FileResult::kInvalidFormat, nullptr},
+      {"comment_alone.xml", FileResult::kOk, [](const Devices& d) { EXPECT_TRUE(d.empty()); }},
+      {"two_devices.xml", FileResult::kOk,
+       [](const Devices& d) {
+         ASSERT_EQ(2u, d.size());
+         EXPECT_EQ("First", d[0]->Name);
+         ASSERT_EQ(1u, d[0]->Registers.size());
+         EXPECT_EQ("ONE", d[0]->Registers[0]->Name);
+         EXPECT_TRUE(d[0]->Ports.empty());
+         EXPECT_EQ("Second", d[1]->Name);
+         EXPECT_EQ(2, d[1]->SCP_DevID_0);
+         EXPECT_EQ(1u, d[1]->Ports.size());
+         EXPECT_EQ(1u, d[1]->Ranges.size());
+         ASSERT_EQ(1u, d[1]->Registers.size());
+         EXPECT_EQ("TWO", d[1]->Registers[0]->Name);
+         EXPECT_EQ(std::vector<std::string>{"B"}, d[1]->Registers[0]->BitFieldName);
+       }},
+      {"lower_case.xml", FileResult::kOk,
+       [](const Devices& d) {
+         ASSERT_EQ(1u, d.size());
+         const Device& device = *d[0];
+         EXPECT_EQ("Lower Case", device.Name);
+         EXPECT_EQ("/i/dev.png", device.Logo);
+         EXPECT_EQ((std::array<int, 6>{1, 2, 3, 4, 5, 0xAF}),
+                   (std::array<int, 6>{device.SCP_DevID_0, device.SCP_DevID_1, device.SCP_DevID_2,
+                                       device.SCP_DevID_3, device.SCP_DevID_4, device.SCP_DevID_5}));
+         const DataPort& port = OnlyPort(d);
+         EXPECT_EQ(5, port.ID);
+         EXPECT_EQ(2, port.Type);
+         EXPECT_EQ("Mic", port.Name);
+         EXPECT_EQ("/i/port.png", port.Logo);
+         EXPECT_EQ(1, port.PortRegImpl[DataPort::DPn_HCtrl]);
+         EXPECT_EQ(0x3C, port.PortRegPreset[DataPort::DPn_HCtrl]);
+         EXPECT_EQ(1, port.PortRegEdited[DataPort::DPn_HCtrl]);
+         ASSERT_EQ(1u, device.Ranges.size());
+         EXPECT_EQ(0x40u, device.Ranges[0]->StartAddress);
+         EXPECT_EQ(0x7Fu, device.Ranges[0]->EndAddress);
+         EXPECT_EQ("/i/range.png", device.Ranges[0]->Logo);
+         ASSERT_EQ(1u, device.Registers.size());
+         EXPECT_EQ("rw", device.Registers[0]->RW);
+         EXPECT_EQ(std::vector<uint8_t>{2}, device.Registers[0]->BitFieldStartBit);
+         EXPECT_EQ(std::vector<uint8_t>{6}, device.Registers[0]->BitFieldStopBit);
+       }},
+      {"portreg_outside_port.xml", FileResult::kOk,
+       [](const Devices& d) {
+         const DataPort& port = OnlyPort(d);
+         EXPECT_EQ((std::array<uint8_t, 10>{0, 1, 0, 0, 0, 0, 0, 0, 0, 0}), port.PortRegImpl);
+         EXPECT_EQ((std::array<uint8_t, 10>{0, 0x22, 0, 0, 0, 0, 0, 0, 0, 0}), port.PortRegPreset);
+         EXPECT_EQ((std::array<uint8_t, 10>{0, 1, 0, 0, 0, 0, 0, 0, 0, 0}), port.PortRegEdited);
+       }},
+      {"portreg_name_only.xml", FileResult::kOk,
+       [](const Devices& d) {
+         const DataPort& port = OnlyPort(d);
+         EXPECT_EQ(0, port.PortRegImpl[DataPort::DPn_OffsetCtrl1]);
+         EXPECT_EQ(0, port.PortRegPreset[DataPort::DPn_OffsetCtrl1]);
+         EXPECT_EQ(0, port.PortRegEdited[DataPort::DPn_OffsetCtrl1]);
+       }},
+      {"portreg_implemented_only.xml", FileResult::kOk,
+       [](const Devices& d) {
+         const DataPort& port = OnlyPort(d);
+         EXPECT_EQ(1, port.PortRegImpl[DataPort::DPn_OffsetCtrl1]);
+         EXPECT_EQ(0, port.PortRegPreset[DataPort::DPn_OffsetCtrl1]);
+         EXPECT_EQ(1, port.PortRegEdited[DataPort::DPn_OffsetCtrl1]);
+       }},
+      {"portreg_wide_values.xml", FileResult::kOk,
+       [](const Devices& d) {
+         const DataPort& port = OnlyPort(d);
+         EXPECT_EQ(0xFF, port.PortRegPreset[DataPort::DPn_SampleCtrl2]);
+         EXPECT_EQ(0x2C, port.PortRegPreset[DataPort::DPn_LaneCtrl]);
+       }},
+      {"range_without_keys.xml", FileResult::kOk,
+       [](const Devices& d) {
+         ASSERT_EQ(1u, d.at(0)->Ranges.size());
+         const RegisterRange& range = *d[0]->Ranges[0];
+         EXPECT_EQ(0x2000u, range.StartAddress);
+         EXPECT_EQ(0xFFFFu, range.EndAddress);
+         EXPECT_EQ("", range.Name);
+         EXPECT_EQ("", range.Logo);
+       }},
+      {"range_hex_and_decimal.xml", FileResult::kOk,
+       [](const Devices& d) {
+         ASSERT_EQ(2u, d.at(0)->Ranges.size());
+         EXPECT_EQ(0x2000u, d[0]->Ranges[0]->StartAddress);
+         EXPECT_EQ(0x23456789u, d[0]->Ranges[0]->EndAddress);  // the low 32 bits
+         EXPECT_EQ(0x2000u, d[0]->Ranges[1]->StartAddress);
+         EXPECT_EQ(0xFFFFu, d[0]->Ranges[1]->EndAddress);
+       }},
+      {"register_attribute.xml", FileResult::kOk,
+       [](const Devices& d) {
+         ASSERT_EQ(2u, d.at(0)->Registers.size());
+         EXPECT_EQ("RW", d[0]->Registers[0]->RW);
+         EXPECT_EQ("", d[0]->Registers[1]->RW);
+       }},
+      {"bitfield_startbit_300.xml", FileResult::kOk,
+       [](const Devices& d) {
+         EXPECT_EQ(std::vector<uint8_t>{44}, d.at(0)->Registers.at(0)->BitFieldStartBit);
+         EXPECT_EQ(std::vector<uint8_t>{7}, d.at(0)->Registers.at(0)->BitFieldStopBit);
+       }},
+      {"three_bitfields.xml", FileResult::kOk,
+       [](const Devices& d) {
+         // A closing line between does not end the register for the reader.
+         const Register& reg = *d.at(0)->Registers.at(0);
+         EXPECT_EQ((std::vector<std::string>{"Low", "Mid", "High"}), reg.BitFieldName);
+         EXPECT_EQ((std::vector<uint8_t>{0, 2, 5}), reg.BitFieldStartBit);
+         EXPECT_EQ((std::vector<uint8_t>{1, 4, 7}), reg.BitFieldStopBit);
+       }},
+      {"blank_before_equals.xml", FileResult::kOk,
+       [](const Devices& d) {
+         EXPECT_EQ("", d.at(0)->Name);
+         EXPECT_EQ("RW", d.at(0)->Registers.at(0)->RW);
+         EXPECT_EQ(5u, d.at(0)->Registers.at(0)->Address);
+       }},
+      {"bitfield_before_register.xml", FileResult::kInvalidFormat, nullptr},
+      {"portreg_after_device_in_port.xml", FileResult::kInvalidFormat, nullptr},
+      {"line_before_device.xml", FileResult::kInvalidFormat, nullptr},
+      {"keys_inside_values.xml", FileResult::kOk,
+       [](const Devices& d) {
+         ASSERT_EQ(1u, d.size());
+         const Device& device = *d[0];
+         EXPECT_EQ("Has DEVICEID=\"0x111111111111\" in it", device.Name);
+         EXPECT_EQ(0x0A, device.SCP_DevID_0);
+         EXPECT_EQ(0x0F, device.SCP_DevID_5);
+         EXPECT_EQ("C:/a&b/<x>.png", device.Logo);
+         const DataPort& port = OnlyPort(d);
+         EXPECT_EQ("In/Port TYPE=\"2\"", port.Name);
+         EXPECT_EQ(1, port.Type);
+         EXPECT_EQ("/p/PORT/icon.png", port.Logo);
+         // "/PORT" in the name or icon does not end the port block.
+         EXPECT_EQ(1, port.PortRegImpl[DataPort::DPn_ChannelEn]);
+         EXPECT_EQ(3, port.PortRegPreset[DataPort::DPn_ChannelEn]);
+         ASSERT_EQ(1u, device.Registers.size());
+         EXPECT_EQ("<Register x> &amp; <BitField ", device.Registers[0]->Name);
+         EXPECT_TRUE(device.Registers[0]->BitFieldName.empty());
+       }},
+      {"device_id_other_prefix.xml", FileResult::kOk,
+       [](const Devices& d) {
+         ASSERT_EQ(2u, d.size());
+         EXPECT_EQ((std::array<int, 6>{1, 0x23, 0x45, 0x67, 0x89, 0xAB}),
+                   (std::array<int, 6>{d[0]->SCP_DevID_0, d[0]->SCP_DevID_1, d[0]->SCP_DevID_2,
+                                       d[0]->SCP_DevID_3, d[0]->SCP_DevID_4, d[0]->SCP_DevID_5}));
+         EXPECT_EQ(1, d[1]->SCP_DevID_0);
+         EXPECT_EQ(2, d[1]->SCP_DevID_1);
+         EXPECT_EQ(0, d[1]->SCP_DevID_2);
+       }},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    Devices devices;
+    std::ifstream in(TestData(std::string("devices/read/") + c.file), std::ios::binary);
+    ASSERT_TRUE(in.is_open());
+    EXPECT_EQ(c.code, ReadDeviceXML(in, devices));
+    if (c.check) c.check(devices);
+  }
+}
+
+TEST(ReadDeviceXML, GoldenFileReadsBackWithEditedMarks) {
+  Devices devices;
+  std::ifstream in(TestData("devices/Dev_2345_6789.xml"), std::ios::binary);
+  ASSERT_EQ(FileResult::kOk, ReadDeviceXML(in, devices));
+  ASSERT_EQ(1u, devices.size());
+  ExpectSameDevice(*FullDevice(), *devices[0]);
+  EXPECT_EQ("", devices[0]->Manufacturer);
+  for (const auto& port : devices[0]->Ports) {
+    EXPECT_EQ((std::array<uint8_t, 10>{1, 1, 1, 1, 1, 1, 1, 1, 1, 0}), port->PortRegEdited);
+    EXPECT_EQ(0, port->PortRegImpl[9]);
+    EXPECT_EQ(0, port->PortRegPreset[9]);
+  }
+}
+
+TEST(ReadDeviceXML, AcceptsEveryLineEnd) {
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    const std::string text =
+        JoinLines({std::string(kDeviceDescriptionComment), "<Device Name=\"D\" DeviceID=\"0x00\">",
+                   "    <Register Address=\"0x10\" Attribute=\"R\" Name=\"R\" >",
+                   "        <BitField Name=\"F\" StartBit=\"1\" StopBit=\"3\" />", "</Device>"},
+                  end);
+    Devices devices;
+    ASSERT_EQ(FileResult::kOk, ReadText(text, devices));
+    ASSERT_EQ(1u, devices.size());
+    EXPECT_EQ(std::vector<std::string>{"F"}, devices[0]->Registers.at(0)->BitFieldName);
+  }
+}
+
+TEST(ReadDeviceXML, EmptyFileAndTooLongLineAreInvalid) {
+  Devices devices;
+  EXPECT_EQ(FileResult::kInvalidFormat, ReadText("", devices));
+  const std::string longName(TextLineReader::kMaxLineLength + 1, 'a');
+  EXPECT_EQ(FileResult::kInvalidFormat, ReadText(FileOf({"<Device Name=\"" + longName + "\">"}), devices));
+}
+
+TEST(ReadDeviceXML, CountsBeyondTheLimitsAreInvalid) {
+  struct Case {
+    const char* what;
+    std::string head;
+    std::string repeated;
+    int64_t limit;
+  };
+  const Case cases[] = {
+      {"devices", "", "<Device Name=\"D\">", kMaxDevicesPerFile},
+      {"ports", "<Device Name=\"D\">", "<Port ID=\"1\" >", kMaxPortsPerDevice},
+      {"ranges", "<Device Name=\"D\">", "<Range />", kMaxRangesPerDevice},
+      {"bit fields", "<Device Name=\"D\">\n<Register Name=\"R\" >", "<BitField Name=\"F\" />",
+       kMaxBitFieldsPerRegister},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const int64_t count : {c.limit, c.limit + 1}) {
+      std::string text = FileOf({c.head});
+      for (int64_t i = 0; i < count; ++i) text += c.repeated + "\n";
+      Devices devices;
+      EXPECT_EQ(count > c.limit ? FileResult::kInvalidFormat : FileResult::kOk, ReadText(text, devices))
+          << count;
+    }
+  }
+}
+
+// ---- Reader: files ---------------------------------------------------------------
+
+TEST(LoadDeviceXML, AppendsOnlyAWholeFile) {
+  Module1Module module1;
+  module1.Devices.push_back(MakeDevice("Kept", {}));
+  PromptRecorder prompts;
+  EXPECT_EQ(FileResult::kInvalidFormat,
+            LoadDeviceXML(module1, TestData("devices/read/bitfield_before_register.xml"), false, prompts));
+  ASSERT_EQ(1u, module1.Devices.size());
+  EXPECT_EQ("Kept", module1.Devices[0]->Name);
+  EXPECT_TRUE(module1.Devices[0]->Registers.empty());
+  EXPECT_TRUE(prompts.messages.empty());
+
+  // The same file twice is appended twice.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(FileResult::kOk,
+              LoadDeviceXML(module1, TestData("devices/read/two_devices.xml"), false, prompts));
+  }
+  ASSERT_EQ(5u, module1.Devices.size());
+  EXPECT_EQ("First", module1.Devices[3]->Name);
+  EXPECT_EQ("Second", module1.Devices[4]->Name);
+  EXPECT_NE(module1.Devices[1], module1.Devices[3]);
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST(LoadDeviceXML, MissingFileIsNotFound) {
+  ScratchFolder folder;
+  Module1Module module1;
+  PromptRecorder prompts;
+  for (const fs::path& file : {fs::path(), folder / "none.xml", folder.path()}) {
+    EXPECT_EQ(FileResult::kFileNotFound, LoadDeviceXML(module1, file, false, prompts)) << file;
+  }
+  EXPECT_TRUE(module1.Devices.empty());
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST(LoadDeviceXML, FileThatCannotBeOpenedIsReportedWithItsCode) {
+  for (const bool quiet : {false, true}) {
+    Module1Module module1;
+    PromptRecorder prompts;
+    FileResult code;
+    {
+      // No file descriptor left for the file.
+      rlimit old{};
+      ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &old));
+      rlimit none = old;
+      none.rlim_cur = 0;
+      if (setrlimit(RLIMIT_NOFILE, &none) != 0) GTEST_SKIP() << "no descriptor limit here";
+      code = LoadDeviceXML(module1, TestData("devices/read/two_devices.xml"), quiet, prompts);
+      setrlimit(RLIMIT_NOFILE, &old);
+    }
+    EXPECT_TRUE(IsSystemError(code)) << code;
+    EXPECT_EQ(quiet ? std::vector<std::string>{} : std::vector<std::string>{FileAccessErrorText(code)},
+              prompts.messages);
+    EXPECT_TRUE(module1.Devices.empty());
+  }
+}
+
+// ---- Round trip ---------------------------------------------------------------------
+
+TEST(DeviceFiles, RoundTripOfThreeDevices) {
+  Module1Module written;
+  auto second = MakeDevice("Codec \"B\" & <C>", {0x10, 0x02, 0x17, 0x00, 0x42, 0x01});
+  second->Manufacturer = "Maker";
+  auto port = MakePort(-1, 2, "DEVICEID=\"x\" /PORT", "/a/b.png");
+  port->PortRegImpl = {1, 1, 1, 1, 1, 1, 1, 1, 1, 0};
+  port->PortRegPreset = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
+  second->Ports.push_back(port);
+  second->Ranges.push_back(MakeRange(0x2000, 0x2FFF, "R & D", "/r.png"));
+  second->Registers.push_back(MakeRegister(0x2001, "RO", "<BitField x", {{"\"q\"", 255, 0}}));
+  written.Devices = {MakeDevice("Bare", {}), second, FullDevice()};
+
+  ScratchFolder first;
+  ScratchFolder again;
+  PromptRecorder prompts;
+  ASSERT_EQ(FileResult::kOk, SaveDeviceXML(written, first.path(), GoldenDate(), false, prompts));
+  Module1Module read;
+  for (const std::string& name : first.Tree()) {
+    ASSERT_EQ(FileResult::kOk, LoadDeviceXML(read, first / name, false, prompts));
+  }
+  ASSERT_EQ(3u, read.Devices.size());
+  // The file names sort in library order here; the editor's refresh puts the
+  // manufacturer's name back.
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ExpectSameDevice(*written.Devices[i], *read.Devices[i]);
+    read.Devices[i]->Manufacturer = written.Devices[i]->Manufacturer;
+    for (const auto& p : read.Devices[i]->Ports) {
+      EXPECT_EQ((std::array<uint8_t, 10>{1, 1, 1, 1, 1, 1, 1, 1, 1, 0}), p->PortRegEdited);
+    }
+  }
+  ASSERT_EQ(FileResult::kOk, SaveDeviceXML(read, again.path(), GoldenDate(), false, prompts));
+  ASSERT_EQ(first.Tree(), again.Tree());
+  for (const std::string& name : first.Tree())
+    EXPECT_EQ(ReadFileBytes(first / name), ReadFileBytes(again / name));
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+}  // namespace
+}  // namespace corvalis
