@@ -47,9 +47,13 @@ struct Module1Module {
   std::vector<std::shared_ptr<Device>> Devices;
   // Stream-library sets A to D at 0 to 3; index 4 stays empty.
   std::array<std::shared_ptr<StreamCollection>, 5> Streams;
+  // 1 once a change to the sets that a stream-library file saves was made
+  // since the library was last saved whole.
+  int64_t flgLibraryWasEdited = 0;
   std::vector<std::shared_ptr<BRA>> BRAPacket;
   std::vector<std::shared_ptr<BRABlock>> BRABlocks;
-  std::array<uint16_t, 2> iCapacity{0, 0};
+  // Bit slots that the BRA stream owns in each frame of its repeat period.
+  std::vector<uint16_t> iCapacity{0, 0};
   // Slot descriptors of the BRA stream, frame after frame over iMaxNbFrames.
   std::vector<uint32_t> iFrameBits{0, 0};
   int64_t iFrameCols = 2;

@@ -222,7 +222,7 @@ TEST_F(Module1StateTest, NewStateHasStartValues) {
   EXPECT_EQ(Module1.iFrameRows, 48);
   EXPECT_EQ(Module1.iMaxNbFrames, 1);
   EXPECT_EQ(Module1.iFrameBits, (std::vector<uint32_t>{0, 0}));
-  EXPECT_EQ(Module1.iCapacity, (std::array<uint16_t, 2>{0, 0}));
+  EXPECT_EQ(Module1.iCapacity, (std::vector<uint16_t>{0, 0}));
   EXPECT_EQ(Module1.flgUseBroadcastAddress, 1);
   EXPECT_EQ(Module1.iClockGear, 0);
   EXPECT_TRUE(Module1.flgAutomatorToSave);
