@@ -3,7 +3,8 @@
 # Usage: scripts/setup.sh [extra-package ...]
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev "$@")
+# ca-certificates: the update check verifies the maker's https server against the system's authorities.
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev ca-certificates "$@")
 
 missing=()
 for p in "${packages[@]}"; do

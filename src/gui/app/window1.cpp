@@ -19,6 +19,7 @@
 #include <limits>
 #include <system_error>
 
+#include "core/checker/protocol_checker.h"
 #include "core/events/event_insertion.h"
 #include "core/files/automator_file.h"
 #include "core/files/config_file.h"
@@ -37,6 +38,7 @@
 #include "gui/layout/control_table.h"
 #include "gui/layout/tab_panel.h"
 #include "gui/menus/menu_table.h"
+#include "gui/tools/app_tools.h"
 
 namespace corvalis {
 
@@ -178,6 +180,8 @@ void Window1::ConnectControls() {
 void Window1::AddMenuHandlers() {
   menuHandlers_.insert(QStringLiteral("EditColapseAll"), [this] { return _EditColapseAll_Action(); });
   menuHandlers_.insert(QStringLiteral("EditExpendAll"), [this] { return _EditExpendAll_Action(); });
+  menuHandlers_.insert(QStringLiteral("HelpCheckForUpdate"), [this] { return _HelpCheckForUpdate_Action(); });
+  menuHandlers_.insert(QStringLiteral("menuHelpAbout"), [this] { return _menuHelpAbout_Action(); });
 
   QMenuBar* bar = menuBar();
   for (QAction* top : bar->actions()) {
@@ -285,6 +289,7 @@ FileResult Window1::FileLoad(const fs::path& file, int64_t append) {
     pingFrame->setText(QString::fromStdString(state_.strPingFrame));
   }
   if (append == 0) UpdateTitle();
+  SpotErrors(session_);
   SetOpenRecent(file, kRecentEventList);
   return loaded.code;
 }
@@ -402,6 +407,8 @@ void Window1::closeEvent(QCloseEvent* event) {
 
   dllComTimer_->stop();
   timerXMLProgress_->stop();
+  // The About box goes with the main window; the update window stays until the user closes it.
+  AppTools::Instance().CloseAbout();
   event->accept();
 }
 
@@ -434,6 +441,7 @@ void Window1::InsertIfSelected() {
   } else {
     state_.flgScriptWasEdited = 1;
   }
+  SpotErrorsAfterInsert(session_);
   // The selected row shows as the third visible row (rows counted as shown, child rows included);
   // without a selection the last row shows.
   QTreeWidgetItem* top = FirstSelectedRow(list);
@@ -480,6 +488,16 @@ bool Window1::_EditColapseAll_Action() {
     QTreeWidgetItem* row = list->topLevelItem(i);
     if (row->isExpanded()) row->setExpanded(false);
   }
+  return true;
+}
+
+bool Window1::_HelpCheckForUpdate_Action() {
+  AppTools::Instance().ShowCheckUpdate();
+  return true;
+}
+
+bool Window1::_menuHelpAbout_Action() {
+  AppTools::Instance().ShowAbout();
   return true;
 }
 

@@ -101,6 +101,9 @@ class Window1 : public QMainWindow {
   // Menu commands of the event list.
   bool _EditColapseAll_Action();
   bool _EditExpendAll_Action();
+  // Help menu commands: the shared "Check for Updates" and "About" windows.
+  bool _HelpCheckForUpdate_Action();
+  bool _menuHelpAbout_Action();
 
   // Brings the enabled state of the menu items up to date: items with a command are enabled, the
   // others stay visible and disabled; "Open Recent" is always enabled.

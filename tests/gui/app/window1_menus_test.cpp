@@ -124,7 +124,8 @@ TEST_F(Window1Test, MainMenuBarHoldsEveryEntryInOrderWithCaptionAndShortcut) {
 TEST_F(Window1Test, CommandsThatExistAreEnabledAndTheOthersStayVisibleButDisabled) {
   Window1& window = Open();
   QMenuBar* bar = window.menuBar();
-  const QStringList enabled = {"FileOpenRecent", "FileQuit", "EditColapseAll", "EditExpendAll"};
+  const QStringList enabled = {"FileOpenRecent", "FileQuit",      "EditColapseAll",
+                               "EditExpendAll",  "menuHelpAbout", "HelpCheckForUpdate"};
   for (const Entry& e : kMainMenu) {
     QAction* action = FindMenuItem(bar, e.name);
     ASSERT_NE(action, nullptr) << e.name;
