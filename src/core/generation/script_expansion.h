@@ -1,0 +1,69 @@
+// Script expansion: the event list becomes a script in which every bus
+// command stands in a frame of its own, then passes over that script write
+// the frame shape in force into the Frame Starts, mark the stream sync points
+// and insert PING frames.
+//
+// Shape of an expanded script: every Frame Start entry (Code "2") is followed,
+// before the next one, by exactly one bus command entry (Code "1"); comment,
+// generator, Set SSP, loop, reset and clock-pause entries stand in between; no
+// frame spans a Loop End, RESET or Clock Pause entry.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace corvalis {
+
+struct MsgEvent;
+struct Session;
+struct Window1State;
+
+using ScriptEntries = std::vector<std::shared_ptr<MsgEvent>>;
+
+// Expands the event list of `s` into a new script and returns it; `s` is only
+// read (the event list, the templates DumFrame and DumPing, and
+// flgAckAllFrames), so a worker can run it on a snapshot (DeepCopy) while the
+// user keeps editing. Every entry is a new record that shares nothing with
+// the event list or the templates. A stop request ends the walk early with
+// the entries made so far.
+ScriptEntries ExpandScript(const Session& s, std::stop_token stop = {});
+
+// Expands the event list of `s` and stores the script into its ScriptList
+// (ScriptListCount in step).
+void GenerateScript(Session& s);
+
+// Frame-shape pass: tracks the row- and column-control codes from the boot
+// shape (iBootRows through the boot-rows menu, iBootCols) along the accepted
+// writes to the frame-control registers 0x60 and 0x70, writes them into the
+// ROW and COL parameters of every Frame Start that the user has not forced,
+// and, with flgAckAllFrames = 1, takes the positive acknowledgment back from
+// every frame whose command is a PING.
+void AnalyzeScript(ScriptEntries& script, const Window1State& window1);
+void AnalyzeScript(Session& s);
+
+// Marks the stream sync points: after a Set SSP entry of period P > 0, the
+// PING of every P-th frame gets "1 - Yes". A Set SSP entry of period 0 ends
+// the marking at once.
+void SetSSP(ScriptEntries& script);
+void SetSSP(Session& s);
+
+// Inserts a PING frame (a one-frame copy of the previous Frame Start without
+// acknowledgment, then a PING) so that no more than interval - 1 WRITE or
+// READ frames follow each other while no sync-point period is in force. The
+// interval is iInsertPing, at least 2. Returns the new script.
+ScriptEntries InsertPing(const ScriptEntries& script, const Window1State& window1);
+void InsertPing(Session& s);
+
+// The ROW and COL texts that the frame-shape pass writes ("0 - 48 rows",
+// "1 - 4 columns").
+std::string RowControlText(int64_t code);
+std::string ColumnControlText(int64_t code);
+
+// Row-control code of the boot shape: the boot-rows menu position turned into
+// its code; code 0 for a position outside the menu.
+int64_t BootRowControlCode(const Window1State& window1);
+
+}  // namespace corvalis
