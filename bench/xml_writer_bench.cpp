@@ -1,0 +1,108 @@
+// Finalization and XML writing of scripts of growing length: both should
+// stay linear in the number of frames.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "core/events/event_types.h"
+#include "core/files/startup.h"
+#include "core/files/work_folder.h"
+#include "core/generation/finalization.h"
+#include "core/generation/xml_writer.h"
+#include "core/model/session.h"
+#include "core/model/startup_state.h"
+
+namespace {
+
+using namespace corvalis;
+
+void OpenState(Session& s) {
+  InitSharedState(s, ".");
+  MessagesModule& messages = s.Messages;
+  AddConnectorPortRows(messages);
+  InitVariables(s);
+  s.Window1.dCreationDate = CurrentDateTime();
+  s.Window1.dModificationDate = s.Window1.dCreationDate;
+}
+
+// An event list that unrolls to `frames` frames: a first frame with its
+// PING, then writes and reads, each in a frame of its own.
+void BuildList(Session& s, int64_t frames) {
+  OpenState(s);
+  AddNewEvent(s, EventKind::FrameStart);
+  AddNewEvent(s, EventKind::Ping);
+  for (int64_t i = 1; i < frames; ++i) {
+    auto e = AddNewEvent(s, i % 2 == 0 ? EventKind::Write : EventKind::Read);
+    e->ParameterValue[1] = "0x0010";
+  }
+}
+
+std::filesystem::path BenchHome() {
+  std::random_device seed;
+  return std::filesystem::temp_directory_path() / ("corvalis_bench_" + std::to_string(seed()));
+}
+
+// The whole finalization for SEND TO TG: expansion, passes, XML script,
+// default.xml and __cmd.txt.
+void BM_FinalizeSend(benchmark::State& state) {
+  Session list;
+  BuildList(list, state.range(0));
+  const auto home = BenchHome();
+  std::filesystem::create_directories(home);
+  EnsureWorkFolder(home);
+  FinalizeSettings settings;
+  settings.home = home;
+  settings.decimalSeparator = ".";
+  settings.pause = std::chrono::milliseconds(0);
+  int64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Session s = DeepCopy(list);
+    state.ResumeTiming();
+    const FinalizeOutcome outcome = RunFinalize(s, settings, [](const std::string&, const std::any&) {});
+    if (!outcome.succeeded) {
+      state.SkipWithError(("finalization failed: " + outcome.failure).c_str());
+      break;
+    }
+    frames = 0;
+    MessagesModule& messages = s.Messages;
+    for (const auto& e : messages.ScriptList) frames += e && e->Name == "Frame Start";
+    state.PauseTiming();
+    s = Session{};  // the script's records go outside the timing
+    state.ResumeTiming();
+  }
+  state.counters["frames"] = static_cast<double>(frames);
+  state.SetComplexityN(state.range(0));
+  std::filesystem::remove_all(home);
+}
+BENCHMARK(BM_FinalizeSend)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The XML writer alone, on a script of `frames` frames with a PING each
+// (the entries shared, as a repeated frame would hold them).
+void BM_GenerateXML(benchmark::State& state) {
+  Session s;
+  OpenState(s);
+  auto frame = std::make_shared<MsgEvent>("Frame Start");
+  frame->ParameterValue = {"1", "0 - 48 rows", "0 - 2 columns", "0 - No", "0xB1", "Repeat - previous value",
+                           "Valid", "Valid", "0 - No", "0 - No"};
+  auto ping = std::make_shared<MsgEvent>("PING");
+  ping->ParameterValue[0] = ping->ParameterValue[1] = ping->ParameterValue[2] = "0 - No";
+  std::vector<std::shared_ptr<MsgEvent>> script;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    script.push_back(frame);
+    script.push_back(ping);
+  }
+  MessagesModule& messages = s.Messages;
+  messages.SetScript(std::move(script));
+  XmlOptions options;
+  options.decimalSeparator = ".";
+  for (auto _ : state) benchmark::DoNotOptimize(GenerateXML(s, {}, options));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_GenerateXML)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+}  // namespace

@@ -1,0 +1,790 @@
+#include "core/generation/xml_writer.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string_view>
+
+#include "core/files/file_replace.h"
+#include "core/generation/feed_text.h"
+#include "core/generation/stream_reference.h"
+#include "core/model/content.h"
+#include "core/model/device.h"
+#include "core/model/session.h"
+#include "core/model/stream.h"
+#include "core/model/task.h"
+#include "core/model/text.h"
+
+#ifndef CORVALIS_VERSION
+#define CORVALIS_VERSION "0.0.0"
+#endif
+
+namespace corvalis {
+
+namespace {
+
+// Raised inside the writer for a record that is missing or a value the
+// document cannot carry; GenerateXML turns it into the stage code.
+class XmlFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+template <typename T>
+T& Need(const std::shared_ptr<T>& record, const char* what) {
+  if (!record) throw XmlFailure(std::string("missing ") + what);
+  return *record;
+}
+
+std::string D(int64_t value) {
+  return std::to_string(value);
+}
+
+std::string U(uint64_t value) {
+  return std::to_string(value);
+}
+
+// The leading number of a parameter text: its leading integer, or the
+// hexadecimal number after a leading "&h".
+int64_t LeadingNumber(const std::string& text) {
+  const std::string trimmed = LTrim(text);
+  if (trimmed.size() >= 2 && trimmed[0] == '&' && (trimmed[1] == 'h' || trimmed[1] == 'H')) {
+    return static_cast<int64_t>(Val(trimmed));
+  }
+  return LeadingInteger(text);
+}
+
+uint64_t Value(const std::string& text) {
+  return Window1State::StringValue(text);
+}
+
+std::string Hex(int64_t value) {
+  return Module1Module::CHex(value);
+}
+
+// Script entries the command section writes, by name (letter case ignored).
+enum class Entry {
+  FrameStart,
+  Reset,
+  ClockPause,
+  LoopBegin,
+  LoopEnd,
+  Ping,
+  Write,
+  Read,
+  UserDefined,
+  Comment,
+  ClockGear,
+  PdmEnable,
+  DataLineError,
+  StartStream,
+  StopStream,
+  Other,
+};
+
+Entry EntryOf(const std::string& name) {
+  struct Named {
+    std::string_view name;
+    Entry entry;
+  };
+  static constexpr Named kEntries[] = {
+      {"FRAME START", Entry::FrameStart},   {"RESET", Entry::Reset},
+      {"CLOCK PAUSE", Entry::ClockPause},   {"LOOP BEGIN", Entry::LoopBegin},
+      {"LOOP END", Entry::LoopEnd},         {"PING", Entry::Ping},
+      {"WRITE", Entry::Write},              {"READ", Entry::Read},
+      {"USER DEFINED", Entry::UserDefined}, {"COMMENT", Entry::Comment},
+      {"SET CLOCK GEAR", Entry::ClockGear}, {"PDM ENABLE", Entry::PdmEnable},
+      {"DATA LINE ERROR", Entry::DataLineError}, {"START STREAM", Entry::StartStream},
+      {"STOP STREAM", Entry::StopStream},
+  };
+  const std::string upper = Upper(name);
+  for (const Named& named : kEntries) {
+    if (upper == named.name) return named.entry;
+  }
+  return Entry::Other;
+}
+
+const char* const kPortRegisterNames[9] = {"DPn_ChannelEn",   "DPn_BlockCtrl2",  "DPn_SampleCtrl1",
+                                           "DPn_SampleCtrl2", "DPn_OffsetCtrl1", "DPn_OffsetCtrl2",
+                                           "DPn_HCtrl",       "DPn_BlockCtrl3",  "DPn_LaneCtrl"};
+
+std::string FullPath(const std::filesystem::path& path) {
+  if (path.is_absolute()) return path.string();
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return ec ? path.string() : full.string();
+}
+
+class Writer {
+ public:
+  Writer(Session& s, const XmlOptions& options)
+      : messages_(s.Messages), module1_(s.Module1), w_(s.Window1), options_(options) {}
+
+  int64_t stage = 0;
+
+  void Run() {
+    const std::string separator =
+        options_.decimalSeparator.empty() ? Module1Module::GetDecimalSeparator() : options_.decimalSeparator;
+    module1_.strDecimalSeparator = separator;
+    decimal_ = separator;
+    WriteText(w_, "");
+    stage = 2;
+    Header();
+    Devices();
+    BoardSettings();
+    Connector();
+    stage = 4;
+    VcdAndUserFiles();
+    stage = 5;
+    DataStreams();
+    Line("</Init>");
+    Separator();
+    stage = 6;
+    Commands();
+    stage = 7;
+    if (frameOpen_) {
+      Line("</Swframe>");
+      Separator();
+      frameOpen_ = false;
+    }
+    Line("<Command>");
+    Line("</Command>");
+    Separator();
+    Line("</Generate>");
+    stage = 0;
+  }
+
+ private:
+  MessagesModule& messages_;
+  Module1Module& module1_;
+  Window1State& w_;
+  const XmlOptions& options_;
+  std::string decimal_;
+  Stream work_;
+  PllSetting pll_;
+  bool frameOpen_ = false;
+  int64_t carriedPhy_ = 0;
+  std::string dynamicSync_;
+
+  void Line(const std::string& text) { WriteText(w_, text); }
+  void Separator() { WriteText(w_, " "); }
+
+  // ---- Header and Info ----
+
+  static std::string DateText(const DateTime& date, const char* what) {
+    if (!date.isSet) throw XmlFailure(std::string("no ") + what);
+    return D(date.Day) + "/" + D(date.Month) + "/" + D(date.Year);
+  }
+
+  void Header() {
+    Line(std::string("<!-- Script generated by Corvalis ") + CORVALIS_VERSION + " -->");
+    Line("<!-- DododOzer traffic generator script: settings, devices, data streams and frames -->");
+    Separator();
+    Line("<Generate protocol=\"DododOzer\" version=\"1.0\" >");
+    stage = 1;
+    Line("<Init>");
+    Line("    <!-- Script Information -->");
+    Line("    <Info>");
+    Line("        <Creator=\"" + XmlAttribute(w_.strCreator) + "\" />");
+    Line("        <CreationDate=\"" + DateText(w_.dCreationDate, "creation date") + "\" />");
+    Line("        <ModificationDate=\"" + DateText(w_.dModificationDate, "modification date") + "\" />");
+    for (const std::string& description : w_.strScriptDefArray) {
+      Line("        <Description=\"" + XmlAttribute(description) + "\" />");
+    }
+    Line("    </Info>");
+    Separator();
+  }
+
+  // ---- Devices ----
+
+  void Devices() {
+    if (module1_.Devices.empty()) return;
+    Line("    <!-- Device Information -->");
+    for (const auto& entry : module1_.Devices) {
+      const Device& device = Need(entry, "device");
+      const std::string file = "Dev_" + Hex(device.SCP_DevID_1) + Hex(device.SCP_DevID_2) + "_" +
+                               Hex(device.SCP_DevID_3) + Hex(device.SCP_DevID_4) + ".xml";
+      const std::string id = Hex(device.SCP_DevID_0) + Hex(device.SCP_DevID_1) + Hex(device.SCP_DevID_2) +
+                             Hex(device.SCP_DevID_3) + Hex(device.SCP_DevID_4) + Hex(device.SCP_DevID_5);
+      Line("    <Device File=\"" + file + "\" Name=\"" + XmlAttribute(device.Name) + "\" DeviceID=\"0x" + id +
+           "\" IconFile=\"" + XmlAttribute(device.Logo) + "\">");
+      for (const auto& portEntry : device.Ports) {
+        const DataPort& port = Need(portEntry, "data port");
+        Line("        <Port ID=\"" + D(port.ID) + "\" Type=\"" + D(port.Type) + "\" Name=\"" +
+             XmlAttribute(port.Name) + "\" IconFile=\"" + XmlAttribute(port.Logo) + "\" >");
+        for (size_t k = 0; k < 9; ++k) {
+          Line(std::string("            <PortReg Name=\"") + kPortRegisterNames[k] + "\" Implemented=\"" +
+               D(port.PortRegImpl[k]) + "\" PresetValue=\"0x" + Hex(port.PortRegPreset[k]) + "\" />");
+        }
+        Line("        </Port>");
+      }
+      for (const auto& rangeEntry : device.Ranges) {
+        const RegisterRange& range = Need(rangeEntry, "register range");
+        Line("        <Range StartAddress=\"0x" + Module1Module::CHex16(range.StartAddress) + "\" EndAddress=\"0x" +
+             Module1Module::CHex16(range.EndAddress) + "\" Name=\"" + XmlAttribute(range.Name) + "\" IconFile=\"" +
+             XmlAttribute(range.Logo) + "\" />");
+      }
+      for (const auto& registerEntry : device.Registers) {
+        const Register& reg = Need(registerEntry, "register");
+        Line("        <Register Address=\"0x" + Module1Module::CHex16(reg.Address) + "\" Attribute=\"" +
+             XmlAttribute(reg.RW) + "\" Name=\"" + XmlAttribute(reg.Name) + "\" >");
+        for (size_t k = 0; k < reg.BitFieldName.size(); ++k) {
+          Line("            <BitField Name=\"" + XmlAttribute(reg.BitFieldName[k]) + "\" StartBit=\"" +
+               D(reg.BitFieldStartBit.at(k)) + "\" StopBit=\"" + D(reg.BitFieldStopBit.at(k)) + "\" />");
+        }
+        Line("        </Register>");
+      }
+      Line("    </Device>");
+    }
+    Separator();
+  }
+
+  // ---- Analyzer, logging, boot clock and board ----
+
+  void BoardSettings() {
+    Line("    <!-- Analyzer control parameters -->");
+    Line("    <Analyzer>");
+    Line("        <SyncLoss Ignore=\"" + D(w_.iNbrOfIgnoredSyncLoss) + "\" />");
+    Line("    </Analyzer>");
+    Separator();
+    Line("    <!-- Enable or Disable logging into import_log.txt -->");
+    Line("    <Logging enable=\"0\" />");
+    Separator();
+    stage = 2;
+    Line("    <!-- Boot clock frequency -->");
+    Line("    <Clock Freq=\"" + D(w_.iBootFrequency) + "\" CG=\"1\" AutoRestart=\"" +
+         D(w_.flgEnableAutoRestart * w_.iRestartDelay) + "\" />");
+    Separator();
+    stage = 3;
+    pll_ = PllFor(w_.iPCMFreq);
+    Line("    <!-- Hardware configuration parameters -->");
+    Line("    <Board SBLevel=\"" + D(w_.iSWLevel) + "\"");
+    Line("           TrigLevel=\"" + D(w_.iGPILevel) + "\"");
+    Line("           ExtClkLevel=\"" + D(w_.iExtClockLevel) + "\"");
+    Line("           BusHold=\"" + D(w_.iBusHold) + "\"");
+    Line("           Bypass=\"" + D(w_.iPllBypass) + "\"");
+    Line("           ClkZin=\"" + D(w_.iClkZin) + "\"");
+    Line("           ClkOut=\"" + U(w_.iClockOutput) + "\"");
+    Line("           ClkAux=\"" + U(w_.iAuxFreq) + "\"");
+    Line("           ClkPLL=\"" + D(pll_.clock) + "\"");
+    Line(w_.iClockSource != 0 ? "           ClkSrc=\"External\" />" : "           ClkSrc=\"Internal\" />");
+  }
+
+  // ---- GPIO, PDM, PCM and PXMO ----
+
+  // Copies the library stream that a connector row names into the working
+  // stream record; false when the row names none.
+  bool ResolveConnectorRow(const Content& row) {
+    const std::string& reference = row.ParameterValue[0];
+    if (reference.empty() || reference[0] < 'A' || reference[0] > 'D') return false;
+    const StreamReference resolved = ResolveStreamStrict(module1_, reference);
+    if (resolved.unresolved) return false;
+    work_.CopyFrom(*ReferencedStream(module1_, resolved));
+    return true;
+  }
+
+  std::string PortWords(const Content& row, const char* prefix) {
+    const Stream& st = work_;
+    const int64_t groups = st.iBlockGroupCount;
+    const int64_t p1a = st.iBlockPackingMode == 0 ? (st.iBlockOffset >> 8) : st.iSubBlockOffset;
+    const int64_t p1b = st.iBlockOffset;
+    const int64_t p1c = st.iHStart * 16 + st.iHStop;
+    const int64_t p1d =
+        groups == 0 ? 0 : static_cast<int64_t>(static_cast<double>(st.iSampleInterval) / static_cast<double>(groups)) - 1;
+    const int64_t groupBits = groups == 0 ? 0 : groups * 2 - 2;
+    const int64_t p2a = int64_t{st.iPortDataMode} * 32 + st.iPortFlowMode * 8 + groupBits + st.iBlockPackingMode;
+    const int64_t p2b = (st.iSampleLength * 8 - 8) + static_cast<int64_t>(Value(row.ParameterValue[1]));
+    const int64_t p2c = LeadingNumber(row.ParameterValue[10]) + 4 * LeadingNumber(row.ParameterValue[11]) +
+                        16 * LeadingNumber(row.ParameterValue[12]) + 64 * LeadingNumber(row.ParameterValue[13]);
+    int64_t p2d = 0;
+    for (size_t i = 0; i < 8; ++i) {
+      if (LeadingNumber(row.ParameterValue[i + 2]) == 1) p2d |= int64_t{1} << i;
+    }
+    const int64_t p3 = (st.iSampleInterval - 1) >> 8;
+    const auto byte = [](int64_t v) { return Hex(v & 0xFF); };
+    const std::string p = prefix;
+    return " " + p + "Port1=\"0x" + byte(p1a) + byte(p1b) + byte(p1c) + byte(p1d) + "\" " + p + "Port2=\"0x" +
+           byte(p2a) + byte(p2b) + byte(p2c) + byte(p2d) + "\" " + p + "Port3=\"0x000000" + byte(p3) + "\"";
+  }
+
+  int64_t ClockDivCode(int64_t divider, const char* what) {
+    const int64_t code = Window1State::GetClockDiv(std::to_string(divider));
+    if (code < 0) throw XmlFailure(std::string("no clock divider code for the ") + what + " " + D(divider));
+    return code;
+  }
+
+  void Connector() {
+    const int64_t mode = w_.iPDMSetup;
+    Separator();
+    Line("    <!-- GPIO configuration parameters -->");
+    Line("    <GPIO Function=\"" + D(mode) + "\" BCKI=\"" + U(w_.iAuxFreq) + "\" BCKO=\"" + D(pll_.clock) + "\" />");
+
+    if (messages_.ChannelContent.size() < 2) throw XmlFailure("connector rows missing");
+    const Content& input = Need(messages_.ChannelContent[0], "connector input row");
+    const Content& output = Need(messages_.ChannelContent[1], "connector output row");
+
+    static constexpr int64_t kDirection[6] = {0, 4, 6, 7, 4, 7};
+    const int64_t direction = (mode >= 0 && mode <= 5) ? kDirection[mode] : 0;
+    std::string line = "    <PDM gpidirection=\"0x" + Hex(direction) + "\"";
+    line += ResolveConnectorRow(input) ? PortWords(input, "Input")
+                                       : std::string(" InputPort1=\"0\" InputPort2=\"0\" InputPort3=\"0\"");
+    const bool outputStream = ResolveConnectorRow(output);
+    line += outputStream ? PortWords(output, "Output")
+                         : std::string(" OutputPort1=\"0\" OutputPort2=\"0\" OutputPort3=\"0\"");
+
+    const int64_t x = (!outputStream && (mode == 2 || mode == 3 || mode == 5)) ? 0xC0 : 0;
+    int64_t y = 0;
+    if (mode == 4) {
+      const int64_t shape = GetFrameShape(messages_, w_);
+      const int64_t bits =
+          Module1Module::GetRows((shape >> 3) & 0x1F) * Module1Module::GetColumns(shape & 7);
+      y = work_.iSampleInterval == 0 ? 0 : bits % work_.iSampleInterval;
+    }
+    int64_t z = 0;
+    int64_t dcm = 0;
+    if (x == 0 && mode >= 4) {
+      if (w_.iPCMClockMode == 0) {
+        BusClockDivider(z, dcm);
+      } else if (w_.iPCMClockMode == 1) {
+        z = (ClockDivCode(pll_.multiplier, "PLL multiplier") & 0x1F) | 0x20;
+      } else if (w_.iPCMClockMode == 2) {
+        z = (ClockDivCode(w_.iPCMDivider, "MCLK divider") & 0x1F) | 0x60;
+      }
+    }
+    line += " PcmCtrl=\"0x" + Hex(x & 0xFF) + Module1Module::CHex16(y & 0xFFFF) + Hex(z & 0xFF) + "\" PcmDcm=\"0x" +
+            Module1Module::CHex32(dcm) + "\" />";
+    Line(line);
+    if (w_.flgPxMOTrack == 1) {
+      Line("    <PXMO TrackSlave=\"" + D(w_.iTrackAddress) + "\" TrackPort=\"" + D(w_.iTrackPort) + "\" />");
+    }
+    Separator();
+  }
+
+  // The PCM bit clock (64 bit clocks per sample) as n/d of twice the boot
+  // bus frequency: a plain divider code in z, or the DCM word.
+  void BusClockDivider(int64_t& z, int64_t& dcm) const {
+    const int64_t x = static_cast<int64_t>(work_.fSampleRate * 1000.0 * 64.0);
+    const int64_t b = 2 * w_.iBootFrequency;
+    // Without a positive bit clock and bus clock there is no ratio.
+    if (x <= 0 || b <= 0) return;
+    const int64_t g = Module1Module::PGCD(x, b);
+    if (g <= 0) return;
+    int64_t n = x / g;
+    int64_t d = b / g;
+    int64_t enable = 1;
+    if (n == 1 && d < 129) {
+      const int64_t code = Window1State::GetClockDiv(std::to_string(d));
+      if (code > -1 && d > 1) {
+        enable = 0;
+        z = (code & 0x1F) | 0xA0;
+      } else {
+        n = 2;
+        d = d * 2;
+      }
+    }
+    if (n == 1) {
+      n = 2;
+      enable = 0;
+    } else if (n > 256) {
+      n = 256;
+      enable = 0;
+    }
+    if (d > 256) {
+      d = 256;
+      enable = 0;
+    }
+    dcm = enable * (0x30000 + (((d - 1) & 0xFF) * 256) + ((n - 1) & 0xFF));
+  }
+
+  // ---- VCD output and user files ----
+
+  std::string TraceFile() const {
+    if (w_.FileToSave.empty()) {
+      const std::filesystem::path folder =
+          options_.programFolder.empty() ? std::filesystem::current_path() : options_.programFolder;
+      return FullPath(folder / "Script.vcd");
+    }
+    std::filesystem::path trace = w_.FileToSave;
+    trace.replace_extension(".vcd");
+    return FullPath(trace);
+  }
+
+  void VcdAndUserFiles() {
+    const std::string trace = XmlAttribute(TraceFile());
+    if (w_.flgEnableVCD != 0) {
+      Line("    <Output Format=\"VCD\" FileName=\"" + trace + "\" />");
+    } else {
+      Line("    <!-- Output Format=\"VCD\" FileName=\"" + XmlComment(trace) + "\" /-->");
+    }
+    Line("    <VCD Module=\"testbench1\" ");
+    Line("         NRZIDataChar=\"!\" ");
+    Line("         ClockChar=\"@\" ");
+    Line("         LogicalDataChar=\"$\" ");
+    Line("         DataTxEnaChar=\"_\" ");
+    Line("         ClockTxEnaChar=\"*\" ");
+    Line("         FrameSyncChar=\"+\" ");
+    Line("         SFrameStartChar=\"-\" ");
+    Line("         timedc=\"8000\" />");
+    Separator();
+    const struct {
+      const std::filesystem::path& file;
+      const char* comment;
+      const char* element;
+    } files[] = {{w_.fileUserMsg, "User defined message library", "User_Msg"},
+                 {w_.fileI2CScript, "I2C configuration script file", "I2C"},
+                 {w_.fileUserDLL, "User Control DLL", "DLL"},
+                 {w_.fileUserRegister, "User Register Definition file", "REG"}};
+    for (const auto& entry : files) {
+      if (entry.file.empty()) continue;
+      Line(std::string("   <!-- ") + entry.comment + " -->");
+      Line(std::string("   <") + entry.element + " FileName=\"" + XmlAttribute(FullPath(entry.file)) + "\" />");
+    }
+  }
+
+  // ---- Data streams ----
+
+  void DataStreams() {
+    for (int64_t i = 2; i <= messages_.iStreamCount - 1; ++i) {
+      Content& row = Need(messages_.ChannelContent.at(static_cast<size_t>(i)), "stream row");
+      const std::string& reference = row.ParameterValue[0];
+      const std::string name = StreamName(reference);
+      Line("   <!-- Stream " + XmlComment(reference) + " -->");
+      Line("   <DataStream Id=\"" + XmlAttribute(name) + "\">");
+      if (reference.empty() || reference[0] < 'A' || reference[0] > 'D') {
+        throw XmlFailure("stream row " + D(i) + " names no library stream");
+      }
+      const StreamReference resolved = ResolveStreamStrict(module1_, reference);
+      if (resolved.unresolved) throw XmlFailure("stream row " + D(i) + " names no library stream");
+      work_.CopyFrom(*ReferencedStream(module1_, resolved));
+      Line("      <Structure Channels=\"" + D(row.ParameterCount - 2) + "\" Interval=\"" + D(work_.iSampleInterval) +
+           "\" Hstart=\"" + D(work_.iHStart) + "\" Hstop=\"" + D(work_.iHStop) + "\" Offset=\"" +
+           D(work_.iBlockOffset) + "\" Length=\"" + D(work_.iSampleLength) + "\" Protocol=\"" +
+           D(work_.iPortFlowMode) + "\" BlockPackingMode=\"" + D(work_.iBlockPackingMode) +
+           "\" BlockGroupCount=\"" + D(work_.iBlockGroupCount) + "\" SubOffset=\"" + D(work_.iSubBlockOffset) +
+           "\" Lane=\"" + U(Value(row.ParameterValue[1])) + "\" />");
+      const double frameRate = FeedFrameRate(module1_, reference);
+      for (int64_t c = 0; c <= row.ParameterCount - 3; ++c) {
+        const size_t index = static_cast<size_t>(c + 2);
+        ContentLine(row, c, row.ParameterValue.at(index), name, frameRate);
+      }
+      Line("   </DataStream>");
+      Separator();
+    }
+  }
+
+  void ContentLine(Content& row, int64_t channel, const std::string& feedText, const std::string& name,
+                   double frameRate) {
+    const size_t index = static_cast<size_t>(channel + 2);
+    const FeedText feed = ParseFeedText(feedText);
+    std::string group;
+    switch (feed.kind) {
+      case FeedKind::Waveform: {
+        std::string wave = feed.waveName;
+        if (Upper(wave) == "SINE" && work_.iSampleLength == 1) wave = "pdm_sine";
+        const uint32_t ratio = GetXmlNM(feed.frequency.value, frameRate);
+        row.N[index] = NOf(ratio);
+        row.M[index] = MOf(ratio);
+        group = "Wave=\"" + XmlAttribute(wave) + "\" Freq=\"" + Replace(feed.frequency.text, ".", decimal_) +
+                "\" N=\"" + U(NOf(ratio)) + "\" M=\"" + U(MOf(ratio)) + "\" Amplitude=\"" +
+                Replace(feed.amplitude.text, ".", decimal_) + "dBFs\"";
+        break;
+      }
+      case FeedKind::Bra:
+        group = "Wave=\"bra_file\" Filename=\"" + XmlAttribute(BraImagePath(feed.path, name)) + "\"";
+        break;
+      case FeedKind::File:
+        group = "Wave=\"txt_file\" Filename=\"" + XmlAttribute(feed.path) + "\"";
+        break;
+      case FeedKind::Prbs:
+        group = "Wave=\"PRBS\"";
+        break;
+      case FeedKind::Static0:
+        group = "Wave=\"Static0\"";
+        break;
+      case FeedKind::Static1:
+        group = "Wave=\"Static1\"";
+        break;
+      case FeedKind::None:
+        break;
+    }
+    Line("      <Content ChID=\"" + D(channel) + "\" " + group + " />");
+  }
+
+  // ---- Command section ----
+
+  void EventComment(int64_t index, const MsgEvent& e, bool inFrame) {
+    Line(std::string(inFrame ? "   " : "") + "<!-- Event #" + D(index) + " : " + XmlComment(e.Name) + " -->");
+  }
+
+  // Closes an open frame element; true when one was open.
+  bool CloseFrame() {
+    if (!frameOpen_) return false;
+    Line("</Swframe>");
+    frameOpen_ = false;
+    return true;
+  }
+
+  void Commands() {
+    for (int64_t i = 0; i <= messages_.ScriptListCount - 1; ++i) {
+      w_.iCurrentEventList = i;
+      if (options_.progress) options_.progress->store(i, std::memory_order_relaxed);
+      if ((i & 1023) == 0 && options_.stop.stop_requested()) throw TaskKilled();
+      const MsgEvent& e = Need(messages_.ScriptList.at(static_cast<size_t>(i)), "script entry");
+      Command(i, e);
+    }
+  }
+
+  void Command(int64_t i, const MsgEvent& e) {
+    const auto& p = e.ParameterValue;
+    switch (EntryOf(e.Name)) {
+      case Entry::FrameStart:
+        if (CloseFrame()) Separator();
+        frameOpen_ = true;
+        EventComment(i, e, false);
+        Line(FrameLine(e));
+        break;
+      case Entry::Reset:
+        if (CloseFrame()) Separator();
+        Separator();
+        EventComment(i, e, false);
+        Line("<Reset Nbc=\"" + XmlAttribute(p[0]) + "\" />");
+        Separator();
+        break;
+      case Entry::ClockPause:
+        CloseFrame();
+        Separator();
+        EventComment(i, e, false);
+        Line("<ClockPause Restart=\"" + U(Value(p[0])) + "\" Stopping=\"" + D(LeadingNumber(p[1])) + "\"/>");
+        Separator();
+        break;
+      case Entry::LoopBegin:
+        if (CloseFrame()) Separator();
+        Separator();
+        EventComment(i, e, false);
+        Line("<Loop Repeat=\"" + XmlAttribute(p[0]) + "\" >");
+        Separator();
+        break;
+      case Entry::LoopEnd:
+        if (CloseFrame()) Separator();
+        EventComment(i, e, false);
+        Line("</Loop>");
+        Separator();
+        break;
+      case Entry::Ping:
+        EventComment(i, e, true);
+        Line("   <controlword opcode=\"0\" ssp=\"" + U(Value(p[0])) + "\" breq=\"" + U(Value(p[1])) + "\" brel=\"" +
+             U(Value(p[2])) + "\" reserved=\"0\" />");
+        break;
+      case Entry::Write:
+        EventComment(i, e, true);
+        Line("   <controlword opcode=\"3\" DeviceAddress=\"" + U(Value(p[0])) + "\" RegisterAddress=\"0x" +
+             Module1Module::CHex16(static_cast<int64_t>(Value(p[1]))) + "\" Data=\"0x" +
+             Hex(static_cast<int64_t>(Value(Left(p[2], 5)))) + "\" />");
+        break;
+      case Entry::Read:
+        EventComment(i, e, true);
+        Line("   <controlword opcode=\"2\" DeviceAddress=\"" + U(Value(p[0])) + "\" RegisterAddress=\"0x" +
+             Module1Module::CHex16(static_cast<int64_t>(Value(p[1]))) + "\" Data=\"0x" +
+             Hex(static_cast<int64_t>(Value(p[2]))) + "\" />");
+        break;
+      case Entry::UserDefined:
+        EventComment(i, e, true);
+        Line("   <controlword opcode=\"" + U(Value(p[0])) + "\" Reserved1=\"" + U(Value(p[1])) + "\" Reserved2=\"" +
+             U(Value(p[2])) + "\" />");
+        break;
+      case Entry::Comment:
+        Line("   <Comment=\"" + XmlAttribute(p[0]) + "\"/>");
+        break;
+      case Entry::ClockGear:
+        EventComment(i, e, true);
+        Line("   <Clock CG=\"" + U(Value(p[0])) + "\" />");
+        break;
+      case Entry::PdmEnable:
+        EventComment(i, e, true);
+        Line("   <PDM Enable=\"" + U(Value(p[0])) + "\" />");
+        break;
+      case Entry::DataLineError: {
+        EventComment(i, e, true);
+        const std::string range = "StartSlot=\"" + U(Value(p[0])) + "\" EndSlot=\"" + U(Value(p[1])) + "\"";
+        Line("   <Error>");
+        Line("       <EData " + range + " Val=\"" + U(Value(p[2])) + "\" />");
+        Line("       <ETxEN " + range + " Val=\"1\" />");
+        Line("   </Error>");
+        break;
+      }
+      case Entry::StartStream: {
+        EventComment(i, e, true);
+        Line("   <DataStream Id=\"" + XmlAttribute(StreamName(p[0])) + "\" >");
+        int64_t mask = 0;
+        for (int64_t k = 0; k <= e.ParameterCount - 2; ++k) {
+          const double bit = static_cast<double>(LeadingNumber(p.at(static_cast<size_t>(k + 1))));
+          mask = static_cast<int64_t>(bit * std::pow(2.0, static_cast<double>(k)) + static_cast<double>(mask));
+        }
+        Line("      <Start ChannelEnable=\"0x" + Hex(mask) + "\" />");
+        Line("   </DataStream>");
+        break;
+      }
+      case Entry::StopStream:
+        EventComment(i, e, true);
+        Line("   <DataStream Id=\"" + XmlAttribute(StreamName(p[0])) + "\" >");
+        Line("      <Stop/>");
+        Line("   </DataStream>");
+        break;
+      case Entry::Other:
+        break;
+    }
+  }
+
+  std::string FrameLine(const MsgEvent& e) {
+    const auto& p = e.ParameterValue;
+    if (InStr(Upper(p[5]), "REPEAT") == 0) carriedPhy_ = LeadingNumber(p[5]);
+    const std::string sync = Upper(p[6]);
+    if (InStr(sync, "VALID") == 0) {
+      dynamicSync_ = U(Value(p[6]) & 15);
+    } else if (sync == "VALID") {
+      dynamicSync_ = "Valid";
+    } else if (sync == "INVALID - 1 BIT ERROR") {
+      dynamicSync_ = "Invalid1";
+    } else if (sync == "INVALID - 2 BIT ERRORS" || sync == "INVALID") {
+      dynamicSync_ = "Invalid2";
+    }
+    return "<Swframe Repeat=\"" + XmlAttribute(p[0]) + "\" rows=\"" + D(Module1Module::GetRows(LeadingNumber(p[1]))) +
+           "\" cols=\"" + D(Module1Module::GetColumns(LeadingNumber(p[2]))) + "\" preq=\"" + U(Value(p[3])) +
+           "\" StaticSync=\"" + U(Value(p[4])) + "\" Phy=\"" + D(carriedPhy_) + "\" DynamicSync=\"" +
+           XmlAttribute(dynamicSync_) + "\" Parity=\"" + XmlAttribute(p[7]) + "\" nak=\"" + U(Value(p[8])) +
+           "\" ack=\"" + U(Value(p[9])) + "\" >";
+  }
+};
+
+}  // namespace
+
+std::string XmlAttribute(const std::string& text) {
+  if (text.find_first_of("&<>\"\r\n") == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
+      case '\n':
+        out += "&#10;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string XmlComment(const std::string& text) {
+  if (text.find("--") == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (const char c : text) {
+    if (c == '-' && !out.empty() && out.back() == '-') out += ' ';
+    out += c;
+  }
+  return out;
+}
+
+void WriteText(Window1State& w, const std::string& text) {
+  if (text.empty()) {
+    w.strXML.clear();
+    return;
+  }
+  w.strXML.push_back(text);
+}
+
+int64_t GetFrameShape(const MessagesModule& messages, const Window1State& w) {
+  const int64_t count = messages.ScriptListCount;
+  if (count <= 0) return 0;
+  const auto entry = [&](int64_t i) -> const MsgEvent& {
+    const auto& record = messages.ScriptList.at(static_cast<size_t>(i));
+    if (!record) throw XmlFailure("missing script entry");
+    return *record;
+  };
+  int64_t start = 0;
+  for (int64_t i = 0; i < count; ++i) {
+    if (Upper(entry(i).Name) == "PDM ENABLE") {
+      start = i;
+      break;
+    }
+  }
+  for (int64_t i = start; i >= 0; --i) {
+    const MsgEvent& e = entry(i);
+    if (Upper(e.Name) != "WRITE") continue;
+    const uint64_t address = Window1State::StringValue(e.ParameterValue[1]);
+    if ((address | 0x10) == 0x70) return static_cast<int64_t>(Window1State::StringValue(e.ParameterValue[2]));
+  }
+  const int64_t rowCode = Module1Module::BootRowCode(w.iBootRows);
+  return (rowCode < 0 ? 0 : rowCode) * 8 + w.iBootCols;
+}
+
+uint32_t GetXmlNM(double frequency, double frameRate) {
+  return GetNM(frequency, frameRate);
+}
+
+PllSetting PllFor(int64_t pcmFrequency) {
+  PllSetting pll;
+  int64_t full = 0;
+  if (pcmFrequency >= 4000000) {
+    pll.multiplier = 1;
+    full = pcmFrequency;
+  } else if (pcmFrequency > 0) {
+    const double r = std::log(4000000.0 / static_cast<double>(pcmFrequency)) / std::log(2.0) + 1.0;
+    const auto n = static_cast<int64_t>(r);
+    pll.multiplier = static_cast<int64_t>(std::pow(2.0, static_cast<double>(n)));
+    full = pll.multiplier * pcmFrequency;
+  }
+  pll.clock = static_cast<int64_t>(static_cast<double>(full) * 0.5);
+  return pll;
+}
+
+int64_t GenerateXML(Session& s, const std::filesystem::path& file, const XmlOptions& options) {
+  if (options.failure) options.failure->clear();
+  Writer writer(s, options);
+  try {
+    writer.Run();
+  } catch (const TaskKilled&) {
+    throw;
+  } catch (const std::exception& error) {
+    if (options.failure) *options.failure = error.what();
+    return writer.stage;
+  }
+  if (file.empty()) return kXmlOk;
+
+  const std::vector<std::string>& lines = s.Window1.strXML;
+  std::string text;
+  size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;
+  try {
+    text.reserve(size);
+    for (const std::string& line : lines) {
+      text += line;
+      text += "\r\n";
+    }
+  } catch (const std::exception& error) {
+    if (options.failure) *options.failure = error.what();
+    return kXmlFileError;
+  }
+  const FileResult result = ReplaceFile(file, text);
+  if (result != FileResult::kOk) {
+    if (options.failure) *options.failure = "the script file cannot be written (" + std::to_string(ResultCode(result)) + ")";
+    return kXmlFileError;
+  }
+  return kXmlOk;
+}
+
+}  // namespace corvalis

@@ -1,0 +1,275 @@
+// The finalization run: expansion, passes, XML script, BRA bit images and
+// the hand-over files, with its progress keys.
+#include "core/generation/finalization.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <any>
+#include <string>
+#include <vector>
+
+#include "../test_support.h"
+#include "core/bra/bra_blocks.h"
+#include "core/events/event_types.h"
+#include "core/files/work_folder.h"
+#include "core/generation/macro_expansion.h"
+#include "core/model/task.h"
+#include "core/model/text.h"
+#include "xml_test_support.h"
+
+namespace corvalis {
+namespace {
+
+using namespace xml_test;
+using test_support::ReadFileBytes;
+using test_support::ScratchFolder;
+using test_support::TestData;
+using test_support::WriteFileBytes;
+
+std::string KeyText(const std::string& key, const std::any& value) {
+  if (const auto* number = std::any_cast<int64_t>(&value)) return key + "=" + std::to_string(*number);
+  if (const auto* text = std::any_cast<std::string>(&value)) return key + "=" + *text;
+  return key + "=?";
+}
+
+// A stream that owns the first `length` slots of every block of `interval` slots.
+std::shared_ptr<Stream> LibraryStream(Session& s, const std::string& name, int64_t interval, int64_t length) {
+  auto stream = AddLibraryStream(s, 0, name);
+  stream->iSampleInterval = interval;
+  stream->iSampleLength = length;
+  stream->iHStart = 0;
+  stream->iHStop = 15;
+  stream->fSampleRate = 48;
+  return stream;
+}
+
+class FinalizationTest : public ::testing::Test {
+ protected:
+  ScratchFolder home;
+  Session s = XmlSession();
+  MessagesModule& Messages = s.Messages;
+  Module1Module& Module1 = s.Module1;
+  Window1State& Window1 = s.Window1;
+  std::vector<std::string> keys;
+  std::filesystem::path packets;
+
+  void SetUp() override {
+    ASSERT_EQ(EnsureWorkFolder(home.path()), 0);
+    StreamCollection& set = *Module1.Streams[0];
+    set.iBusFrequency = 12288000;
+    set.iFrameRows = 0;     // 48 rows
+    set.iFrameColumns = 1;  // 4 columns: 128,000 frames per second
+    auto audio = LibraryStream(s, "Audio", 192, 32);
+    audio->iPortEnable = 3;
+    audio->iBlockPackingMode = 1;
+    audio->BuildPayloadDataBlock();
+    LibraryStream(s, "Bulk", 192, 128);
+    packets = home / "packets.xml";
+    WriteFileBytes(packets, ReadFileBytes(TestData("xml/finalize_packets.txt")));
+    AddStreamRow(s, "A0 - Audio", "0 - Primary Data Lane 0", {"Sine: 1kHz; -10dBFs", "Sine: 1kHz; -3dBFs"});
+    AddStreamRow(s, "A1 - Bulk", "1 - Secondary Data Lane 1", {BraFeedTextFor(packets)});
+  }
+
+  static std::string BraFeedTextFor(const std::filesystem::path& file) { return "BRA: File=" + file.string(); }
+
+  // Frame Start, WRITE, READ, a loop of two with a PING, a Comment and a
+  // Start Stream of A0 with both channels.
+  void BuildEventList() {
+    AddNewEvent(s, EventKind::FrameStart);
+    auto write = AddNewEvent(s, EventKind::Write);
+    write->ParameterValue[0] = "1 - Device 1";
+    write->ParameterValue[1] = "0x0010";
+    write->ParameterValue[2] = "0x55";
+    auto read = AddNewEvent(s, EventKind::Read);
+    read->ParameterValue[0] = "1 - Device 1";
+    read->ParameterValue[1] = "0x0010";
+    AddNewEvent(s, EventKind::LoopBegin)->ParameterValue[0] = "2";
+    AddNewEvent(s, EventKind::Ping);
+    AddNewEvent(s, EventKind::LoopEnd);
+    AddNewEvent(s, EventKind::Comment)->ParameterValue[0] = "streams & <BRA>";
+    auto start = AddNewEvent(s, EventKind::StartStream);
+    start->ParameterValue[0] = "A0 - Audio";
+    SetMacroParameters(s, Messages.EventItemCount - 1);
+  }
+
+  FinalizeOutcome Run() {
+    FinalizeSettings settings;
+    settings.home = home.path();
+    settings.decimalSeparator = ".";
+    settings.programFolder = "/opt/corvalis";
+    settings.pause = std::chrono::milliseconds(0);
+    return RunFinalize(s, settings, [this](const std::string& key, const std::any& value) {
+      keys.push_back(KeyText(key, value));
+    });
+  }
+
+  std::filesystem::path DefaultXml() const { return home.path() / "Qor/DododOzer/tmp/default.xml"; }
+  std::filesystem::path CommandTxt() const { return home.path() / "Qor/DododOzer/tmp/__cmd.txt"; }
+  std::string ImagePath() const { return (home / "packets-A1.bra").string(); }
+};
+
+TEST_F(FinalizationTest, SendToGeneratorEndToEnd) {
+  BuildEventList();
+  Window1.flgGenerationTarget = kTargetSendToGenerator;
+  const FinalizeOutcome outcome = Run();
+  ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+  EXPECT_EQ(keys, (std::vector<std::string>{"EventListOK=0", "XMLScriptOK=0", "BRA_NewTransaction=1",
+                                            "BRA_XMLParsing=" + packets.string(), "BRA_BlockGeneration=0",
+                                            "BRA_FileGeneration=" + ImagePath(), "BRATransactionOK=0", "TaskOver=0",
+                                            "CloseFinalize=0"}));
+  // The script, with the scratch folder written as @HOME@.
+  const std::string script = ReplaceAll(ReadFileBytes(DefaultXml()), home.path().string(), "@HOME@");
+  EXPECT_EQ(script, ReadFileBytes(TestData("xml/finalize_default.xml")));
+  EXPECT_EQ(ReadFileBytes(CommandTxt()), "LoadXML,020," + DefaultXml().string());
+  EXPECT_EQ(ReadFileBytes(ImagePath()), ReadFileBytes(TestData("xml/finalize_packets-A1.bra")));
+  EXPECT_EQ(Messages.ChannelContent[3]->flgFileIsGenerated, 1);
+  EXPECT_EQ(Window1.CmdFolderItem, CommandTxt());
+}
+
+TEST_F(FinalizationTest, BitImageCarriesTheFirstBlockHeader) {
+  BuildEventList();
+  ASSERT_TRUE(Run().succeeded);
+  const std::string image = ReadFileBytes(ImagePath());
+  ASSERT_EQ(image.size() % (48 * 2), 0u);
+  // Read the slots that the stream owns, frame 0, row by row, column 0 first.
+  std::vector<uint8_t> bits;
+  for (size_t row = 0; row < 48; ++row) {
+    const uint16_t word = static_cast<uint16_t>(static_cast<uint8_t>(image[2 * row]) |
+                                                (static_cast<uint8_t>(image[2 * row + 1]) << 8));
+    for (size_t col = 0; col < 4; ++col) {
+      if (Module1.iFrameBits[row * 4 + col] != 0) bits.push_back(static_cast<uint8_t>((word >> (15 - col)) & 1));
+    }
+  }
+  ASSERT_GE(bits.size(), 56u);
+  std::vector<uint8_t> header(7, 0);
+  for (size_t i = 0; i < 56; ++i) header[i / 8] = static_cast<uint8_t>((header[i / 8] << 1) | bits[i]);
+  EXPECT_EQ(GetCRC(std::span<const uint8_t>(header.data(), 6)), header[6]);
+  EXPECT_NE(header[0], 0);  // a write block, not an idle one
+}
+
+TEST_F(FinalizationTest, ViewTargetTouchesNoHandOverFile) {
+  BuildEventList();
+  Window1.flgGenerationTarget = kTargetView;
+  ASSERT_TRUE(Run().succeeded);
+  EXPECT_EQ(keys.back(), "OpenScriptView=0");
+  EXPECT_FALSE(std::filesystem::exists(DefaultXml()));
+  EXPECT_FALSE(std::filesystem::exists(CommandTxt()));
+  EXPECT_EQ(Window1.strXML.back(), "</Generate>");
+  EXPECT_TRUE(std::filesystem::exists(ImagePath()));
+}
+
+TEST_F(FinalizationTest, AnyFailedBraRowFailsTheRun) {
+  BuildEventList();
+  // A first row whose packet file is missing, before the good one.
+  Messages.InsertContent(2, std::make_shared<Content>(*Messages.ChannelContent[3]));
+  Messages.ChannelContent[2]->ParameterValue[2] = BraFeedTextFor(home / "missing.xml");
+  FinalizeOutcome outcome = Run();
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_TRUE(outcome.braFailed);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "BRA_XMLParsingError=0"), 1);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "BRATransactionOK=0"), 0);
+  EXPECT_FALSE(std::filesystem::exists(CommandTxt()));
+  EXPECT_TRUE(std::filesystem::exists(DefaultXml()));
+}
+
+TEST_F(FinalizationTest, RowsThatAreNoBraFeeds) {
+  BuildEventList();
+  // A file feed whose path holds "bra" is no BRA row.
+  Messages.ChannelContent[3]->ParameterValue[2] = "File: /data/library/bra.txt";
+  ASSERT_TRUE(Run().succeeded);
+  EXPECT_EQ(std::count_if(keys.begin(), keys.end(), [](const std::string& k) { return k.rfind("BRA_", 0) == 0; }), 0);
+}
+
+TEST_F(FinalizationTest, StreamErrorAndGeneratedRows) {
+  BuildEventList();
+  Messages.ChannelContent[3]->ParameterValue[0] = "E0 - nowhere";
+  FinalizeOutcome outcome = Run();
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "BRA_StreamError=0"), keys.end());
+
+  // A row whose image was written before is counted but not written again.
+  keys.clear();
+  Messages.ChannelContent[3]->ParameterValue[0] = "A1 - Bulk";
+  Messages.ChannelContent[3]->flgFileIsGenerated = 1;
+  outcome = Run();
+  EXPECT_TRUE(outcome.succeeded) << outcome.failure;
+  EXPECT_EQ(outcome.braTransactions, 1);
+  EXPECT_EQ(std::count_if(keys.begin(), keys.end(),
+                          [](const std::string& k) { return k.rfind("BRA_FileGeneration", 0) == 0; }),
+            0);
+  EXPECT_FALSE(std::filesystem::exists(ImagePath()));
+}
+
+TEST_F(FinalizationTest, XmlFailureEndsTheRunWithoutCommandFile) {
+  BuildEventList();
+  std::filesystem::remove_all(home.path() / "Qor/DododOzer/tmp");
+  const FinalizeOutcome outcome = Run();
+  EXPECT_EQ(outcome.xmlResult, kXmlFileError);
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "XMLScriptOK=0"), 0);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "TaskOver=0"), 0);
+  // The BRA rows still ran.
+  EXPECT_TRUE(std::filesystem::exists(ImagePath()));
+}
+
+TEST_F(FinalizationTest, CommandFileFailureIsReported) {
+  BuildEventList();
+  std::filesystem::create_directory(CommandTxt());  // a folder where the file should go
+  const FinalizeOutcome outcome = Run();
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_NE(outcome.commandFileResult, FileResult::kOk);
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys.back().rfind("CommandFileError=", 0), 0u);
+}
+
+TEST_F(FinalizationTest, TargetIsReadOnceAndSendingTwiceReplacesTheCommandFile) {
+  BuildEventList();
+  WriteFileBytes(CommandTxt(), "an older and longer command text\r\n");
+  ASSERT_TRUE(Run().succeeded);
+  ASSERT_TRUE(Run().succeeded);
+  EXPECT_EQ(ReadFileBytes(CommandTxt()), "LoadXML,020," + DefaultXml().string());
+}
+
+TEST_F(FinalizationTest, TaskRunsOnASnapshotAndHandsTheResultBack) {
+  BuildEventList();
+  auto job = std::make_shared<FinalizeJob>();
+  job->snapshot = DeepCopy(s);
+  job->settings.home = home.path();
+  job->settings.decimalSeparator = ".";
+  job->settings.pause = std::chrono::milliseconds(0);
+  Task task;
+  std::vector<std::string> posted;
+  bool finished = false;
+  task.OnUpdateUI = [&](const Dictionary& update) {
+    for (const auto& [key, value] : update) posted.push_back(KeyText(key, value));
+  };
+  task.OnFinished = [&] { finished = true; };
+  PrepareFinalizeTask(task, job);
+  ASSERT_TRUE(task.Run());
+  task.Join();
+  task.Poll();
+  EXPECT_TRUE(finished);
+  EXPECT_TRUE(job->outcome.succeeded) << job->outcome.failure;
+  ASSERT_FALSE(posted.empty());
+  EXPECT_EQ(posted.front(), "EventListOK=0");
+  EXPECT_EQ(posted.back(), "CloseFinalize=0");
+  // The live state is untouched until the result is applied.
+  EXPECT_EQ(Messages.ScriptListCount, 0);
+  EXPECT_TRUE(Window1.strXML.empty());
+  ApplyFinalizeResult(s, job->snapshot);
+  EXPECT_GT(Messages.ScriptListCount, 0);
+  EXPECT_EQ(Window1.strXML.back(), "</Generate>");
+  EXPECT_EQ(Messages.ChannelContent[2]->N[2], 128u);
+  EXPECT_EQ(Messages.ChannelContent[3]->flgFileIsGenerated, 1);
+}
+
+TEST(FinalizationPaths, CommandText) {
+  EXPECT_EQ(LoadCommandText("/home/u/Qor/DododOzer/tmp/default.xml"),
+            "LoadXML,020,/home/u/Qor/DododOzer/tmp/default.xml");
+  EXPECT_EQ(DefaultScriptFile("/home/u"), std::filesystem::path("/home/u/Qor/DododOzer/tmp/default.xml"));
+  EXPECT_EQ(CommandFile("/home/u"), std::filesystem::path("/home/u/Qor/DododOzer/tmp/__cmd.txt"));
+}
+
+}  // namespace
+}  // namespace corvalis

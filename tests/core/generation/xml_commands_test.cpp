@@ -1,0 +1,282 @@
+// The command section of the XML script: frames, resets, clock pauses,
+// loops, control words, comments, generator actions and stream start/stop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/generation/xml_writer.h"
+#include "xml_test_support.h"
+
+namespace corvalis {
+namespace {
+
+using namespace xml_test;
+using Lines = std::vector<std::string>;
+
+const char* const kNewFrame =
+    "<Swframe Repeat=\"1\" rows=\"48\" cols=\"2\" preq=\"0\" StaticSync=\"177\" Phy=\"0\" DynamicSync=\"Valid\" "
+    "Parity=\"Valid\" nak=\"0\" ack=\"0\" >";
+const char* const kNewPing = "   <controlword opcode=\"0\" ssp=\"0\" breq=\"0\" brel=\"0\" reserved=\"0\" />";
+
+class XmlCommandsTest : public ::testing::Test {
+ protected:
+  Session s = XmlSession();
+  MessagesModule& Messages = s.Messages;
+  Window1State& Window1 = s.Window1;
+
+  // The lines of the command section for `script`: from the separator line
+  // after "</Init>" (excluded) to "<Command>" (excluded).
+  Lines Commands(std::vector<std::shared_ptr<MsgEvent>> script) {
+    Messages.SetScript(std::move(script));
+    EXPECT_EQ(GenerateXML(s, {}, TestOptions()), 0);
+    const Lines& all = Window1.strXML;
+    const auto init = std::find(all.begin(), all.end(), "</Init>");
+    const auto command = std::find(all.begin(), all.end(), "<Command>");
+    if (init == all.end() || command == all.end() || command < init + 2) return {};
+    return Lines(init + 2, command);
+  }
+};
+
+TEST_F(XmlCommandsTest, FramesWithCarriedPhyAndDynamicSync) {
+  auto second = FrameStart();
+  second->ParameterValue[1] = "3 - 64 rows";
+  second->ParameterValue[2] = "1 - 4 columns";
+  second->ParameterValue[5] = "1 - High PHY";
+  second->ParameterValue[6] = "Invalid - 1 bit error";
+  second->ParameterValue[9] = "1 - Yes";
+  const Lines expected = {
+      "<!-- Event #0 : Frame Start -->",
+      kNewFrame,
+      "   <!-- Event #1 : PING -->",
+      kNewPing,
+      "</Swframe>",
+      " ",
+      "<!-- Event #2 : Frame Start -->",
+      "<Swframe Repeat=\"1\" rows=\"64\" cols=\"4\" preq=\"0\" StaticSync=\"177\" Phy=\"1\" "
+      "DynamicSync=\"Invalid1\" Parity=\"Valid\" nak=\"0\" ack=\"1\" >",
+      "</Swframe>",
+      " ",
+  };
+  EXPECT_EQ(Commands({FrameStart(), Ping(), second}), expected);
+  EXPECT_EQ(Window1.iCurrentEventList, 2);
+}
+
+TEST_F(XmlCommandsTest, FrameAttributeForms) {
+  const struct {
+    size_t parameter;
+    const char* value;
+    const char* attribute;
+  } cases[] = {
+      {1, "15 - x", "rows=\"48\""},       {1, "24", "rows=\"48\""},          {1, "12", "rows=\"150\""},
+      {1, "12 - 150 Rows", "rows=\"150\""}, {1, "", "rows=\"48\""},          {2, "8", "cols=\"0\""},
+      {4, "0x0F", "StaticSync=\"15\""},   {6, "valid", "DynamicSync=\"Valid\""},
+      {6, "INVALID", "DynamicSync=\"Invalid2\""}, {6, "Invalid - 2 bit errors", "DynamicSync=\"Invalid2\""},
+      {6, "0x1F", "DynamicSync=\"15\""},  {6, "7", "DynamicSync=\"7\""},     {6, "", "DynamicSync=\"0\""},
+      {6, "Valid-ish", "DynamicSync=\"\""}, {0, "3", "Repeat=\"3\""},         {0, "", "Repeat=\"\""},
+      {7, "Invalid", "Parity=\"Invalid\""}, {3, "1", "preq=\"1\""},           {5, "repeat", "Phy=\"0\""},
+      {5, "&h1 - x", "Phy=\"1\""},
+  };
+  for (const auto& c : cases) {
+    auto frame = FrameStart();
+    frame->ParameterValue[c.parameter] = c.value;
+    const Lines lines = Commands({frame});
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[1].find(std::string(" ") + c.attribute + " "), std::string::npos)
+        << c.value << " -> " << lines[1];
+  }
+}
+
+TEST_F(XmlCommandsTest, PhyIsCarriedAcrossResetsAndLoops) {
+  auto high = FrameStart();
+  high->ParameterValue[5] = "1 - High PHY";
+  const Lines lines = Commands({high, Entry("RESET", {"2048"}), Entry("Loop Begin", {"1"}), FrameStart()});
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines[lines.size() - 3].find("Phy=\"1\""), std::string::npos);
+}
+
+TEST_F(XmlCommandsTest, LoopResetAndClockPauseListing) {
+  const Lines expected = {
+      "<!-- Event #0 : Frame Start -->",
+      kNewFrame,
+      "   <!-- Event #1 : PING -->",
+      kNewPing,
+      "</Swframe>",
+      " ",
+      " ",
+      "<!-- Event #2 : Loop Begin -->",
+      "<Loop Repeat=\"4\" >",
+      " ",
+      "<!-- Event #3 : Frame Start -->",
+      kNewFrame,
+      "   <!-- Event #4 : PING -->",
+      kNewPing,
+      "</Swframe>",
+      " ",
+      "<!-- Event #5 : Loop End -->",
+      "</Loop>",
+      " ",
+      " ",
+      "<!-- Event #6 : RESET -->",
+      "<Reset Nbc=\"2048\" />",
+      " ",
+      "<!-- Event #7 : Frame Start -->",
+      kNewFrame,
+      "   <!-- Event #8 : PING -->",
+      kNewPing,
+      "</Swframe>",
+      " ",
+      "<!-- Event #9 : Clock Pause -->",
+      "<ClockPause Restart=\"10\" Stopping=\"1\"/>",
+      " ",
+  };
+  EXPECT_EQ(Commands({FrameStart(), Ping(), Entry("Loop Begin", {"4"}), FrameStart(), Ping(), Entry("Loop End", {}),
+                      Entry("RESET", {"2048"}), FrameStart(), Ping(), Entry("Clock Pause", {"10", "1 - Yes"})}),
+            expected);
+}
+
+TEST_F(XmlCommandsTest, FrameLevelEntriesWithoutAnOpenFrame) {
+  const Lines expected = {
+      " ",
+      "<!-- Event #0 : RESET -->",
+      "<Reset Nbc=\"0x800\" />",
+      " ",
+      " ",
+      "<!-- Event #1 : RESET -->",
+      "<Reset Nbc=\"\" />",
+      " ",
+      "   <!-- Event #2 : PING -->",
+      kNewPing,
+      " ",
+      "<!-- Event #3 : Clock Pause -->",
+      "<ClockPause Restart=\"16\" Stopping=\"0\"/>",
+      " ",
+      " ",
+      "<!-- Event #4 : Loop Begin -->",
+      "<Loop Repeat=\"\" >",
+      " ",
+      "<!-- Event #5 : loop end -->",
+      "</Loop>",
+      " ",
+      "<!-- Event #7 : Loop End -->",
+      "</Loop>",
+      " ",
+  };
+  EXPECT_EQ(Commands({Entry("RESET", {"0x800"}), Entry("RESET", {""}), Ping(), Entry("Clock Pause", {"0x10", "0 - No"}),
+                      Entry("Loop Begin", {""}), Entry("loop end", {}), Entry("Set SSP", {"1"}),
+                      Entry("Loop End", {})}),
+            expected);
+}
+
+TEST_F(XmlCommandsTest, ControlWords) {
+  const struct {
+    std::shared_ptr<MsgEvent> entry;
+    const char* line;
+  } cases[] = {
+      {Write("15 - Broadcast", "0x0060", "0x3F"),
+       "<controlword opcode=\"3\" DeviceAddress=\"15\" RegisterAddress=\"0x0060\" Data=\"0x3F\" />"},
+      {Write("0 - Not Enumerated", "0x0000", "0x00"),
+       "<controlword opcode=\"3\" DeviceAddress=\"0\" RegisterAddress=\"0x0000\" Data=\"0x00\" />"},
+      {Read("0 - Not Enumerated", "0x0000", "0x00"),
+       "<controlword opcode=\"2\" DeviceAddress=\"0\" RegisterAddress=\"0x0000\" Data=\"0x00\" />"},
+      {Write("0x0B", "0x5", "0x01 - Secondary Data Lane 1"),
+       "<controlword opcode=\"3\" DeviceAddress=\"11\" RegisterAddress=\"0x0005\" Data=\"0x01\" />"},
+      {Write("1", "0x12345", "0x1234"),
+       "<controlword opcode=\"3\" DeviceAddress=\"1\" RegisterAddress=\"0x012345\" Data=\"0x0123\" />"},
+      {Read("1", "96", "0x1234"),
+       "<controlword opcode=\"2\" DeviceAddress=\"1\" RegisterAddress=\"0x0060\" Data=\"0x1234\" />"},
+      {Write("1", "0x10", ""), "<controlword opcode=\"3\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x00\" />"},
+      {Write("1", "0x10", "10"),
+       "<controlword opcode=\"3\" DeviceAddress=\"1\" RegisterAddress=\"0x0010\" Data=\"0x0A\" />"},
+      {Entry("PING", {"1 - Yes", "0 - No", "1 - Yes"}),
+       "<controlword opcode=\"0\" ssp=\"1\" breq=\"0\" brel=\"1\" reserved=\"0\" />"},
+      {Entry("USER DEFINED", {"1", "0", "0"}), "<controlword opcode=\"1\" Reserved1=\"0\" Reserved2=\"0\" />"},
+      {Entry("User Defined", {"0x2", "3", "4"}), "<controlword opcode=\"2\" Reserved1=\"3\" Reserved2=\"4\" />"},
+  };
+  for (const auto& c : cases) {
+    const Lines lines = Commands({c.entry});
+    ASSERT_EQ(lines.size(), 2u) << c.line;
+    EXPECT_EQ(lines[0], "   <!-- Event #0 : " + c.entry->Name + " -->");
+    EXPECT_EQ(lines[1], std::string("   ") + c.line);
+  }
+}
+
+TEST_F(XmlCommandsTest, CommentsAndGeneratorActions) {
+  const Lines expected = {
+      "   <Comment=\"start of test\"/>",
+      "   <Comment=\"\"/>",
+      "   <!-- Event #2 : Set Clock Gear -->",
+      "   <Clock CG=\"2\" />",
+      "   <!-- Event #3 : PDM Enable -->",
+      "   <PDM Enable=\"1\" />",
+      "   <!-- Event #4 : PDM Enable -->",
+      "   <PDM Enable=\"0\" />",
+      "   <!-- Event #5 : Data Line Error -->",
+      "   <Error>",
+      "       <EData StartSlot=\"0\" EndSlot=\"0\" Val=\"0\" />",
+      "       <ETxEN StartSlot=\"0\" EndSlot=\"0\" Val=\"1\" />",
+      "   </Error>",
+      "   <!-- Event #6 : Data Line Error -->",
+      "   <Error>",
+      "       <EData StartSlot=\"16\" EndSlot=\"20\" Val=\"1\" />",
+      "       <ETxEN StartSlot=\"16\" EndSlot=\"20\" Val=\"1\" />",
+      "   </Error>",
+  };
+  EXPECT_EQ(Commands({Entry("Comment", {"start of test"}), Entry("Comment", {""}), Entry("Set Clock Gear", {"2"}),
+                      Entry("PDM Enable", {"1 - Enabled"}), Entry("PDM Enable", {"0 - Disabled"}),
+                      Entry("Data Line Error", {"0", "0", "0"}), Entry("Data Line Error", {"0x10", "20", "1"})}),
+            expected);
+}
+
+TEST_F(XmlCommandsTest, StreamStartAndStop) {
+  auto start = [](const std::string& reference, std::initializer_list<std::string> channels) {
+    auto e = Entry("Start Stream", {reference});
+    size_t k = 1;
+    for (const std::string& channel : channels) e->ParameterValue[k++] = channel;
+    e->ParameterCount = static_cast<int64_t>(k);
+    return e;
+  };
+  const std::string on = "1 - Activate";
+  const std::string off = "0 - Deactivate";
+  const struct {
+    std::shared_ptr<MsgEvent> entry;
+    const char* mask;
+  } cases[] = {{start("A0 - S", {on, on}), "0x03"},
+               {start("A0 - S", {on, on, on, on, on, on, on, on}), "0xFF"},
+               {start("A0 - S", {on, off, on, on, on, on, on, on}), "0xFD"},
+               {start("A0 - S", {on, off, on}), "0x05"},
+               {start("A0 - S", {}), "0x00"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Commands({c.entry}), (Lines{"   <!-- Event #0 : Start Stream -->", "   <DataStream Id=\"A0\" >",
+                                          std::string("      <Start ChannelEnable=\"") + c.mask + "\" />",
+                                          "   </DataStream>"}));
+  }
+  EXPECT_EQ(Commands({Entry("Stop Stream", {"B3 - x"}), Entry("Stop Stream", {"None"})}),
+            (Lines{"   <!-- Event #0 : Stop Stream -->", "   <DataStream Id=\"B3\" >", "      <Stop/>",
+                   "   </DataStream>", "   <!-- Event #1 : Stop Stream -->", "   <DataStream Id=\"No\" >",
+                   "      <Stop/>", "   </DataStream>"}));
+}
+
+TEST_F(XmlCommandsTest, FailuresInTheCommandSectionGiveStageSix) {
+  auto wide = Entry("Start Stream", {"A0 - S"});
+  wide->ParameterCount = 17;
+  Messages.SetScript({FrameStart(), wide});
+  EXPECT_EQ(GenerateXML(s, {}, TestOptions()), 6);
+  EXPECT_EQ(Window1.strXML.back(), "   <DataStream Id=\"A0\" >");
+
+  Messages.SetScript({FrameStart(), nullptr});
+  EXPECT_EQ(GenerateXML(s, {}, TestOptions()), 6);
+  EXPECT_EQ(Window1.strXML.back(), kNewFrame);
+}
+
+TEST_F(XmlCommandsTest, UnknownNamesWriteNothing) {
+  EXPECT_EQ(Commands({Entry("Set SSP", {"1"}), Entry("frame start", {}), Ping()}),
+            (Lines{"<!-- Event #1 : frame start -->",
+                   "<Swframe Repeat=\"\" rows=\"48\" cols=\"2\" preq=\"0\" StaticSync=\"0\" Phy=\"0\" DynamicSync=\"0\" "
+                   "Parity=\"\" nak=\"0\" ack=\"0\" >",
+                   "   <!-- Event #2 : PING -->", kNewPing, "</Swframe>", " "}));
+}
+
+}  // namespace
+}  // namespace corvalis
