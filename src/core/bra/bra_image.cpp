@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/bra/bra_bit_sequence.h"
 #include "core/bra/bra_records.h"
 #include "core/files/file_replace.h"
 #include "core/model/module1.h"
@@ -11,37 +12,6 @@
 namespace corvalis {
 
 namespace {
-
-// The bit sequence of one block, read one position at a time.
-class BlockBits {
- public:
-  explicit BlockBits(const BRABlock& block) {
-    const uint8_t b0 = block.Header[0];
-    const uint32_t count = ((b0 & 1u) << 8) | block.Header[1];
-    length_ = 8 * static_cast<int64_t>(count) + 80;
-    marker_ = static_cast<uint8_t>(b0 >> 6);
-    if (marker_ != 3) return;
-    bytes_.reserve(count + 10);
-    bytes_.insert(bytes_.end(), block.Header.begin(), block.Header.end());
-    bytes_.push_back(block.HeaderCRC);
-    bytes_.push_back(0);  // the place of the header response
-    bytes_.insert(bytes_.end(), block.DataBytes.begin(), block.DataBytes.begin() + count);
-    bytes_.push_back(block.DataCRC);
-    bytes_.push_back(block.FooterResponse);
-  }
-
-  int64_t Length() const { return length_; }
-
-  unsigned Bit(int64_t k) const {
-    if (marker_ != 3) return k < 2 ? (marker_ >> (1 - k)) & 1u : 0u;
-    return (bytes_[static_cast<size_t>(k / 8)] >> (7 - k % 8)) & 1u;
-  }
-
- private:
-  int64_t length_ = 80;
-  uint8_t marker_ = 0;
-  std::vector<uint8_t> bytes_;
-};
 
 bool CountsFit(const BRABlock& block) {
   const size_t count = ((block.Header[0] & 1u) << 8) | block.Header[1];
@@ -68,7 +38,7 @@ FileResult BuildBRAImage(const Module1Module& module1, std::string& image) {
 
   image.reserve(blocks.size() * static_cast<size_t>(rows) * 2);
   for (size_t i = 0; i < blocks.size(); ++i) {
-    const BlockBits bits(*blocks[i]);
+    const BRABitSequence bits(*blocks[i]);
     const int64_t p = module1.iMaxNbFrames > 0 ? static_cast<int64_t>(i) % module1.iMaxNbFrames : 0;
     size_t s = static_cast<size_t>(p * columns * rows);
     int64_t k = 0;
