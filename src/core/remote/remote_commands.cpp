@@ -1,0 +1,290 @@
+#include "core/remote/remote_commands.h"
+
+#include <any>
+#include <exception>
+#include <system_error>
+
+#include "core/checker/protocol_checker.h"
+#include "core/files/automator_file.h"
+#include "core/files/event_list_reader.h"
+#include "core/files/event_list_writer.h"
+#include "core/files/file_result.h"
+#include "core/files/message_files.h"
+#include "core/files/recent_files.h"
+#include "core/files/startup.h"
+#include "core/files/stream_library_file.h"
+#include "core/files/work_folder.h"
+#include "core/generation/finalization.h"
+#include "core/generation/hand_over.h"
+#include "core/generation/xml_writer.h"
+#include "core/model/session.h"
+#include "core/model/text.h"
+#include "core/remote/remote_command_line.h"
+
+#ifndef CORVALIS_VERSION
+#define CORVALIS_VERSION "0.0.0"
+#endif
+
+namespace corvalis {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A file argument: the path it holds, or none for an empty argument.
+fs::path FileArgument(const std::string& argument) {
+  return argument.empty() ? fs::path() : fs::path(argument);
+}
+
+// The recent-files list of the work folder.
+fs::path RecentFilesList(const RemoteSettings& settings) {
+  return WorkFolderFile(settings.home, "tmp", kRecentFilesFileName);
+}
+
+FileHooks Hooks(Session& s, RemoteWindowOperations& window, const RemoteSettings& settings) {
+  FileHooks hooks;
+  hooks.ShowMessage = [&window](const std::string& text) { window.ShowMessage(text); };
+  hooks.SetOpenRecent = [&s, &settings](const fs::path& file, int64_t type) {
+    Module1Module& module1 = s.Module1;
+    SetOpenRecent(module1, RecentFilesList(settings), file, type);
+  };
+  hooks.ShowStreamLibrary = [&window](const std::string& fileName) { window.ShowStreamLibrary(fileName); };
+  hooks.SetStreamEditorTitle = [&window](const std::string& fileName) { window.ShowStreamLibrary(fileName); };
+  return hooks;
+}
+
+// Codes 4 and 6: the event-list reader, then what a load from the menu does
+// after it: the checker, the recent files, the window's rows and controls.
+int64_t LoadEventList(Session& s, RemoteWindowOperations& window, const RemoteSettings& settings,
+                      const std::string& argument, int64_t append) {
+  const fs::path file = FileArgument(argument);
+  if (file.empty()) return ResultCode(FileResult::kFileNotFound);
+  const EventListLoadResult loaded = FileLoad(s, file, append);
+  if (loaded.code != FileResult::kOk) return ResultCode(loaded.code);
+  SpotErrors(s);
+  Module1Module& module1 = s.Module1;
+  SetOpenRecent(module1, RecentFilesList(settings), file, kRecentEventList);
+  window.Refresh(append == 0 ? RemoteRefresh::kEventListLoaded : RemoteRefresh::kEventListAppended);
+  return ResultCode(loaded.code);
+}
+
+// Code 5.
+int64_t SaveEventList(Session& s, RemoteWindowOperations& window, const RemoteSettings& settings,
+                      const std::string& argument) {
+  Window1State& w = s.Window1;
+  if (argument.empty() && w.FileToSave.empty()) return ResultCode(FileResult::kNoFileGiven);
+  if (!argument.empty()) {
+    // The file becomes the current one before the save, whatever its result.
+    w.FileToSave = FileArgument(argument);
+    window.Refresh(RemoteRefresh::kTitle);
+  }
+  return ResultCode(FileSave(s, w.FileToSave, Hooks(s, window, settings)));
+}
+
+// Code 7.
+int64_t ImportRegisters(RemoteWindowOperations& window, const RemoteCommandLine& command) {
+  const fs::path file = FileArgument(command.args[0]);
+  if (file.empty()) return ResultCode(FileResult::kFileNotFound);
+  const int64_t address = static_cast<int64_t>(Window1State::StringValue(command.args[1]));
+  return window.ImportRegisterConfiguration(file, address);
+}
+
+// Collects the BRA status of a finalization run from the steps it reports:
+// the lowest status of all rows.
+class BraStatusCollector {
+ public:
+  void Post(const std::string& key, const std::any& value) {
+    if (key == "BRA_XMLParsing") {
+      if (const auto* path = std::any_cast<std::string>(&value)) packets_ = *path;
+    } else if (key == "BRA_XMLParsingError") {
+      std::error_code ec;
+      Fail(!packets_.empty() && fs::exists(fs::path(packets_), ec) ? kBraInvalidPackets : kBraPacketsMissing);
+    } else if (key == "BRA_StreamError") {
+      Fail(kBraStreamNotFound);
+    } else if (key == "BRA_FileGenerationError") {
+      Fail(kBraImageNotWritten);
+    }
+  }
+  int64_t Status() const { return status_; }
+
+ private:
+  void Fail(int64_t status) {
+    if (status < status_) status_ = status;
+  }
+  std::string packets_;
+  int64_t status_ = 0;
+};
+
+// Codes 8 and 10: the finalization chain run directly on the live state, no
+// progress window. Code 8 writes the XML script to `scriptFile`; code 10
+// hands it over to the traffic generator (default.xml, then __cmd.txt only
+// when every step succeeded). Result: XML result + 16 x BRA status.
+int64_t GenerateScript(Session& s, RemoteWindowOperations& window, const RemoteSettings& settings,
+                       const fs::path& scriptFile, bool sending) {
+  if (window.FinalizationRunning()) return kRemoteBusy;
+  Window1State& w = s.Window1;
+
+  FinalizeSettings finalize;
+  finalize.home = settings.home;
+  finalize.decimalSeparator = settings.decimalSeparator;
+  finalize.programFolder = settings.programFolder;
+  finalize.pause = std::chrono::milliseconds(0);
+  BraStatusCollector bra;
+  FinalizeOutcome outcome;
+  {
+    // The run takes its target from the window's setting; the command
+    // chooses its own and leaves the setting as it was.
+    const int64_t savedTarget = w.flgGenerationTarget;
+    struct Restore {
+      Window1State& w;
+      int64_t target;
+      ~Restore() { w.flgGenerationTarget = target; }
+    } restore{w, savedTarget};
+    w.flgGenerationTarget = sending ? kTargetSendToGenerator : kTargetView;
+    outcome = RunFinalize(s, finalize, [&bra](const std::string& key, const std::any& value) { bra.Post(key, value); });
+  }
+  int64_t xmlResult = outcome.xmlResult;
+  if (!sending && xmlResult == kXmlOk && WriteXmlLines(scriptFile, w.strXML) != FileResult::kOk)
+    xmlResult = kXmlFileError;
+  window.Refresh(RemoteRefresh::kScript);
+  if (xmlResult > 0) window.ShowMessage("Error while building text stream...");
+
+  const int64_t result = xmlResult + 16 * bra.Status();
+  // The command file of the generator is written only after a complete run;
+  // when it could not be written the send did not happen.
+  if (sending && result == 0 && outcome.commandFileResult != FileResult::kOk)
+    return ResultCode(FileResult::kNotCreated);
+  return result;
+}
+
+// Code 11.
+int64_t LoadAutomator(Session& s, RemoteWindowOperations& window, const std::string& argument) {
+  const fs::path file = FileArgument(argument);
+  std::error_code ec;
+  if (file.empty() || !fs::exists(file, ec)) return 0;
+  const int64_t result = ResultCode(FileDefinitionLoad(s, file));
+  window.Refresh(RemoteRefresh::kAutomator);
+  return result;
+}
+
+// Code 12: a0 = 1 turns PING insertion on with the interval a1 (at least 2,
+// as the interval field's own rule has it), any other a0 turns it off; a2 is
+// the SSP insertion value.
+int64_t SetPingInsertion(Session& s, RemoteWindowOperations& window, const RemoteCommandLine& command) {
+  Window1State& w = s.Window1;
+  const bool on = LeadingInteger(command.args[0]) == 1;
+  std::string field = command.args[1];
+  int64_t ping = 0;
+  if (on) {
+    ping = LeadingInteger(field);
+    if (ping < 2) {
+      ping = 2;
+      field = "2";
+    }
+  }
+  const int64_t ssp = LeadingInteger(command.args[2]);
+  if (w.iInsertPing != ping || w.strPingFrame != field || w.iInsertSSP != ssp) w.flgScriptWasEdited = 1;
+  w.iInsertPing = ping;
+  w.strPingFrame = field;
+  w.iInsertSSP = ssp;
+  window.Refresh(RemoteRefresh::kPingInsertion);
+  return 0;
+}
+
+// Code 13.
+int64_t LoadLibrary(Session& s, RemoteWindowOperations& window, const RemoteSettings& settings,
+                    const std::string& argument) {
+  const fs::path file = FileArgument(argument);
+  if (file.empty()) return ResultCode(FileResult::kFileNotFound);
+  Module1Module& module1 = s.Module1;
+  return ResultCode(LoadStreamLibrary(module1, file, Hooks(s, window, settings)));
+}
+
+// Code 14.
+int64_t SetSupportFiles(Session& s, const RemoteCommandLine& command) {
+  Window1State& w = s.Window1;
+  w.fileUserMsg = FileArgument(command.args[0]);
+  w.fileI2CScript = FileArgument(command.args[1]);
+  w.fileUserDLL = FileArgument(command.args[2]);
+  w.fileUserRegister = FileArgument(command.args[3]);
+  LoadSupportFiles(w);
+  return 0;
+}
+
+int64_t Run(Session& s, RemoteWindowOperations& window, const RemoteSettings& settings,
+            const RemoteCommandLine& command) {
+  const std::optional<RemoteCommand> code = RemoteCommandOf(command.code);
+  if (!code) return 0;
+  const std::string& a0 = command.args[0];
+  switch (*code) {
+    case RemoteCommand::kVersion:
+      return RemoteVersionNumber(settings.version);
+    case RemoteCommand::kLoadEventList:
+      return LoadEventList(s, window, settings, a0, 0);
+    case RemoteCommand::kSaveEventList:
+      return SaveEventList(s, window, settings, a0);
+    case RemoteCommand::kAppendEventList:
+      return LoadEventList(s, window, settings, a0, 1);
+    case RemoteCommand::kImportRegisters:
+      return ImportRegisters(window, command);
+    case RemoteCommand::kGenerateScript:
+      if (a0.empty()) return ResultCode(FileResult::kNoFileGiven);
+      return GenerateScript(s, window, settings, FileArgument(a0), false);
+    case RemoteCommand::kNewEventList:
+      NewEventList(s);
+      window.Refresh(RemoteRefresh::kEventListCleared);
+      return 0;
+    case RemoteCommand::kSendScript:
+      return GenerateScript(s, window, settings, DefaultScriptFile(settings.home), true);
+    case RemoteCommand::kLoadAutomator:
+      return LoadAutomator(s, window, a0);
+    case RemoteCommand::kSetPingInsertion:
+      return SetPingInsertion(s, window, command);
+    case RemoteCommand::kLoadStreamLibrary:
+      return LoadLibrary(s, window, settings, a0);
+    case RemoteCommand::kSetSupportFiles:
+      return SetSupportFiles(s, command);
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::optional<RemoteCommand> RemoteCommandOf(double code) {
+  for (int64_t k = static_cast<int64_t>(RemoteCommand::kVersion);
+       k <= static_cast<int64_t>(RemoteCommand::kSetSupportFiles); ++k) {
+    if (code == static_cast<double>(k)) return static_cast<RemoteCommand>(k);
+  }
+  return std::nullopt;
+}
+
+VersionNumbers RemoteSettings::ProgramVersion() {
+  VersionNumbers version;
+  ReadVersionText(CORVALIS_VERSION, version);
+  return version;
+}
+
+int64_t RemoteVersionNumber(const VersionNumbers& version) {
+  return version.major * 65536 + version.minor * 256 + version.bug;
+}
+
+int64_t ExecRemoteCommand(Session& s, RemoteWindowOperations& window, const RemoteSettings& settings,
+                          const std::string& line) {
+  Window1State& w = s.Window1;
+  struct Running {
+    Window1State& w;
+    explicit Running(Window1State& state) : w(state) { w.flgRemoteCommandRunning = 1; }
+    ~Running() { w.flgRemoteCommandRunning = 0; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+  } running(w);
+  try {
+    return Run(s, window, settings, SplitRemoteCommand(line));
+  } catch (const std::exception&) {
+    return kRemoteFailed;
+  } catch (...) {
+    return kRemoteFailed;
+  }
+}
+
+}  // namespace corvalis
