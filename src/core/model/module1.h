@@ -45,6 +45,9 @@ struct Module1Module {
 
   // ---- Globals ----
   std::vector<std::shared_ptr<Device>> Devices;
+  // 1 once a change to the devices that device files carry was made since
+  // the library was last exported whole.
+  int64_t flgDevicesWereEdited = 0;
   // Stream-library sets A to D at 0 to 3; index 4 stays empty.
   std::array<std::shared_ptr<StreamCollection>, 5> Streams;
   // 1 once a change to the sets that a stream-library file saves was made

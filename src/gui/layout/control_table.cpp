@@ -8,11 +8,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QWidget>
 
 #include "gui/layout/bevel_button.h"
+#include "gui/layout/image_well.h"
 #include "gui/layout/tab_panel.h"
 
 namespace corvalis {
@@ -103,6 +106,41 @@ QWidget* ControlTable::MakeWidget(const ControlRecord& record, QWidget* qtParent
       widget = box;
       break;
     }
+    case ControlKind::ImageWell:
+      widget = new ImageWell(qtParent);
+      break;
+    case ControlKind::Custom:
+      widget = new QWidget(qtParent);
+      break;
+    case ControlKind::Separator: {
+      auto* line = new QFrame(qtParent);
+      line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+      widget = line;
+      break;
+    }
+    case ControlKind::ProgressBar: {
+      auto* bar = new QProgressBar(qtParent);
+      bar->setRange(0, 100);
+      bar->setValue(50);
+      bar->setTextVisible(false);
+      widget = bar;
+      break;
+    }
+    case ControlKind::Canvas: {
+      auto* canvas = new QLabel(qtParent);
+      canvas->setAlignment(Qt::AlignCenter);
+      canvas->setFocusPolicy(Qt::NoFocus);
+      widget = canvas;
+      break;
+    }
+    case ControlKind::ScrollBar: {
+      auto* bar = new QScrollBar(Qt::Vertical, qtParent);
+      bar->setRange(0, 48);
+      bar->setPageStep(48);
+      bar->setSingleStep(1);
+      widget = bar;
+      break;
+    }
   }
   widget->setObjectName(QString::fromUtf8(record.name));
   if (record.font.bold || record.font.pointSize > 0) {
@@ -168,6 +206,17 @@ QWidget* ControlTable::Create(const ControlRecord& record) {
   index_.insert(name, entries_.size());
   entries_.push_back(Entry{record, widget, QRect()});
   Place(entries_.back());
+  return widget;
+}
+
+QWidget* ControlTable::Adopt(const ControlRecord& record, QWidget* widget) {
+  widget->setParent(QtParentOf(record));
+  widget->setObjectName(QString::fromUtf8(record.name));
+  widget->setEnabled(record.enabled);
+  index_.insert(QString::fromUtf8(record.name), entries_.size());
+  entries_.push_back(Entry{record, widget, QRect()});
+  Place(entries_.back());
+  widget->show();
   return widget;
 }
 

@@ -33,6 +33,12 @@ enum class ControlKind {
   Label,
   PopupMenu,  // list of choices (QComboBox)
   ComboBox,   // list of choices with an editable text (QComboBox)
+  ImageWell,  // framed picture box that accepts dropped files (ImageWell)
+  Separator,  // horizontal line (QFrame)
+  ProgressBar,  // QProgressBar, range 0 to 100, value 50
+  Canvas,       // picture box (QLabel showing a picture, no text)
+  ScrollBar,    // vertical scroll bar, range 0 to 48, page step 48
+  Custom,       // a widget that the window makes itself and hands over with Adopt()
 };
 
 namespace lock {
@@ -81,6 +87,9 @@ class ControlTable : public QObject {
   // have been created before. Returns the new widget.
   QWidget* Create(const ControlRecord& record);
   void CreateAll(std::span<const ControlRecord> records);
+  // Takes a widget that the window made itself (a record of kind Custom) as the control of
+  // `record`: reparents, names, places and registers it like Create(). Returns the widget.
+  QWidget* Adopt(const ControlRecord& record, QWidget* widget);
 
   // The control registered under `name`, or nullptr.
   QWidget* Control(const QString& name) const;
