@@ -206,7 +206,7 @@ StreamsPicture DrawStreams(int64_t frame, int64_t mode, int64_t canvasWidth, int
   result.scroll = ScrollFrameSetup(rows, result.grid.height, canvasHeight);
   const bool test = (mode == 1);
   result.frameBits = BuildFrames(set, rows, columns, frameID, period, test ? &dum : nullptr);
-  result.slots = DrawSlots(result.frameBits, rows, columns, HSizeFor(result.grid.width), set, dum.SlotColor);
+  result.slotOps = DrawSlots(result.frameBits, rows, columns, HSizeFor(result.grid.width), set, dum.SlotColor);
   return result;
 }
 

@@ -146,7 +146,7 @@ WheelScroll FrameWheel(int64_t yScroll, int64_t deltaY, int64_t pictureHeight, i
 struct StreamsPicture {
   FramePicture grid;
   std::vector<uint32_t> frameBits;
-  std::vector<PaintOp> slots;
+  std::vector<PaintOp> slotOps;
   ScrollSetup scroll;
 };
 StreamsPicture DrawStreams(int64_t frame, int64_t mode, int64_t canvasWidth, int64_t canvasHeight,

@@ -347,12 +347,12 @@ TEST(StreamFramePicture, DrawStreamsShowsTheFrameChosen) {
   ASSERT_EQ(plain.frameBits.size(), 96u);
   EXPECT_EQ(plain.frameBits[33], 193u | (2u << 16));  // slot 128 starts interval 2
   EXPECT_FALSE(plain.scroll.visible);
-  ASSERT_EQ(plain.slots.size(), 7u);  // the slot and its two bracket marks of three lines
-  EXPECT_EQ(plain.slots[0].rect, SlotRect(16, 1, 14));
+  ASSERT_EQ(plain.slotOps.size(), 7u);  // the slot and its two bracket marks of three lines
+  EXPECT_EQ(plain.slotOps[0].rect, SlotRect(16, 1, 14));
 
   const StreamsPicture test = DrawStreams(1, 1, 300, 644, 48, 2, 1, period, set, dum);
   EXPECT_EQ(test.frameBits[1], 193u | (127u << 8) | (1u << 16));
-  EXPECT_EQ(test.slots[0].colour, 0xFFA0A0u);
+  EXPECT_EQ(test.slotOps[0].colour, 0xFFA0A0u);
   EXPECT_EQ(OpsOf(test.grid, PaintKind::kOutline).size(), 1u);
 }
 
