@@ -10,6 +10,7 @@
 #include "core/files/file_replace.h"
 #include "core/files/work_folder.h"
 #include "core/generation/feed_text.h"
+#include "core/generation/hand_over.h"
 #include "core/generation/script_expansion.h"
 #include "core/generation/stream_reference.h"
 #include "core/model/content.h"
@@ -167,12 +168,10 @@ FinalizeOutcome RunFinalize(Session& s, const FinalizeSettings& settings, const 
   post("BRATransactionOK", int64_t{0});
 
   if (sending) {
-    const std::filesystem::path command = CommandFile(settings.home);
-    w.CmdFolderItem = command;
-    outcome.commandFileResult = ReplaceFile(command, LoadCommandText(defaultScript));
+    outcome.commandFileResult = WriteCommandFile(w, settings.home);
     if (outcome.commandFileResult != FileResult::kOk) {
       post("CommandFileError", ResultCode(outcome.commandFileResult));
-      outcome.failure = "the command file " + command.string() + " cannot be written";
+      outcome.failure = "the command file " + CommandFile(settings.home).string() + " cannot be written";
       return outcome;
     }
   }

@@ -1,0 +1,57 @@
+#include "core/generation/hand_over.h"
+
+#include "core/files/file_replace.h"
+#include "core/generation/finalization.h"
+#include "core/model/text.h"
+#include "core/model/window1_state.h"
+
+namespace corvalis {
+
+std::string XmlFileText(const std::vector<std::string>& lines) {
+  size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+FileResult WriteXmlLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
+  return ReplaceFile(file, XmlFileText(lines));
+}
+
+FileResult WriteCommandFile(Window1State& w, const std::filesystem::path& home) {
+  const std::filesystem::path command = CommandFile(home);
+  w.CmdFolderItem = command;
+  return ReplaceFile(command, LoadCommandText(DefaultScriptFile(home)));
+}
+
+SendResult SendXmlToGenerator(Window1State& w, const std::filesystem::path& home) {
+  SendResult result;
+  result.script = WriteXmlLines(DefaultScriptFile(home), w.strXML);
+  if (result.script != FileResult::kOk) return result;
+  result.commandTried = true;
+  result.command = WriteCommandFile(w, home);
+  return result;
+}
+
+std::string FileUnavailableText(const std::filesystem::path& file) {
+  std::filesystem::path native = file;
+  native.make_preferred();
+  return "The file " + native.string() +
+         " is unavailble for write transactions.  Check if it is not Read-Only or locked by another "
+         "application.";
+}
+
+std::string ProposedXmlFileName(const std::filesystem::path& eventListFile) {
+  const std::string name = eventListFile.filename().string();
+  if (name.empty()) return "script.xml";
+  const int64_t at = InStrNoCase(name, "lst");
+  if (at <= 0) return name;
+  return Left(name, at - 1) + "xml" + Mid(name, at + 3);
+}
+
+}  // namespace corvalis

@@ -1,0 +1,53 @@
+#include "core/generation/script_listing.h"
+
+#include <utility>
+
+#include "core/model/event_records.h"
+#include "core/model/module1.h"
+#include "core/model/text.h"
+
+namespace corvalis {
+
+ScriptSize MeasureScript(const std::vector<std::shared_ptr<MsgEvent>>& script) {
+  ScriptSize size;
+  for (const std::shared_ptr<MsgEvent>& entry : script) {
+    if (!entry || LeadingInteger(entry->Code) != 2) continue;
+    const auto value = [&](size_t k) { return k < entry->ParameterValue.size() ? entry->ParameterValue[k] : ""; };
+    const int64_t repeat = LeadingInteger(value(0));
+    const int64_t rows = Module1Module::GetRows(LeadingInteger(value(1)));
+    const int64_t cols = Module1Module::GetColumns(LeadingInteger(value(2)));
+    size.frames += repeat;
+    size.bitSlots += repeat * rows * cols;
+  }
+  return size;
+}
+
+std::string ScriptSizeText(const ScriptSize& size) {
+  std::string text = "The script contains " + std::to_string(size.frames) + " frames. Its size is " +
+                     std::to_string(size.bitSlots) + " DododOzer BitSlots.";
+  if (size.OverLimit()) text += " It is over the limit of 128 Mbits.";
+  return text;
+}
+
+uint32_t ScriptRowBackground(const std::string& name) {
+  uint32_t colour = 0xFFFFFF;
+  if (Lower(name) == "comment") colour = 0xA07814;
+  if (InStrNoCase(name, "loop") > 0) colour = 0xA01478;
+  return colour;
+}
+
+uint32_t ScriptRowTextColour(const std::string& name) {
+  static constexpr std::pair<const char*, uint32_t> kColours[] = {
+      {"comment", 0xFFFFFF},       {"read", 0x000080},         {"write", 0x000080},
+      {"ping", 0x006400},          {"user defined", 0x006400}, {"data line error", 0xAB380F},
+      {"loop begin", 0xFFFFFF},    {"loop end", 0xFFFFFF},     {"start stream", 0x0000FF},
+      {"stop stream", 0x0000FF},   {"pdm enable", 0x0000FF},   {"set ssp", 0xCF00CF},
+      {"clock pause", 0x0000FF},   {"set clock gear", 0x0000FF},
+  };
+  const std::string key = Lower(name);
+  for (const auto& [known, colour] : kColours)
+    if (key == known) return colour;
+  return 0x000000;
+}
+
+}  // namespace corvalis

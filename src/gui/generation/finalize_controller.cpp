@@ -1,0 +1,227 @@
+#include "gui/generation/finalize_controller.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <algorithm>
+#include <any>
+#include <string>
+
+#include "core/model/session.h"
+#include "gui/generation/finalize_window.h"
+#include "gui/scriptview/script_view.h"
+#include "gui/task_pump.h"
+
+namespace corvalis {
+
+namespace {
+
+int64_t IntegerOf(const std::any& value) {
+  if (const auto* number = std::any_cast<int64_t>(&value)) return *number;
+  if (const auto* number = std::any_cast<int>(&value)) return *number;
+  return 0;
+}
+
+QString TextOf(const std::any& value) {
+  if (const auto* text = std::any_cast<std::string>(&value)) return QString::fromStdString(*text);
+  if (const auto* text = std::any_cast<const char*>(&value)) return QString::fromUtf8(*text);
+  return QString();
+}
+
+// The key that carries the script length with "EventListOK": the run reads it on its own thread
+// right after the expansion, so the window never reads the snapshot while the run changes it.
+constexpr const char* kScriptLengthKey = "ScriptListCount";
+
+}  // namespace
+
+FinalizeController::FinalizeController(Session& session, std::filesystem::path home, UserDialogs* dialogs,
+                                       QWidget* parent)
+    : QObject(parent),
+      session_(session),
+      home_(std::move(home)),
+      dialogs_(dialogs),
+      owner_(parent),
+      pump_(std::make_unique<TaskPump>()) {
+  setObjectName(QStringLiteral("TaskFinalize"));
+  timer_.setObjectName(QStringLiteral("TimerXMLProgress"));
+  timer_.setInterval(100);
+  timer_.setSingleShot(false);
+  connect(&timer_, &QTimer::timeout, this, &FinalizeController::TimerXMLProgress_Action);
+  connect(pump_.get(), &TaskPump::UpdateUI, this, &FinalizeController::TaskFinalize_UpdateUI);
+  connect(pump_.get(), &TaskPump::Finished, this, [this] { RunClosed(true, QString()); });
+  connect(pump_.get(), &TaskPump::Killed, this, [this] { RunClosed(false, QString()); });
+  connect(pump_.get(), &TaskPump::Failed, this, [this](const QString& message) { RunClosed(false, message); });
+}
+
+FinalizeController::~FinalizeController() {
+  timer_.stop();
+  pump_.reset();  // stops and joins a run before anything it uses goes
+}
+
+void FinalizeController::B_Finalize_Action() {
+  Generate(kTargetView);
+}
+
+void FinalizeController::B_SendToTG_Action() {
+  Generate(kTargetSendToGenerator);
+}
+
+bool FinalizeController::_FileGenerateXMLScript_Action() {
+  Generate(kTargetView);
+  return true;
+}
+
+bool FinalizeController::_FileSendScripttoTrafficGenerator_Action() {
+  Generate(kTargetSendToGenerator);
+  return true;
+}
+
+void FinalizeController::Generate(int64_t target) {
+  ShowProgressWindow();
+  // The running run keeps the target it started with (it reads its own snapshot); the setting is
+  // what the next run reads.
+  session_.Window1.flgGenerationTarget = target;
+  if (!running_) Start();
+}
+
+void FinalizeController::Start() {
+  job_ = std::make_shared<FinalizeJob>();
+  job_->snapshot = DeepCopy(session_);
+  job_->settings.home = home_;
+  job_->settings.decimalSeparator = decimalSeparator_;
+  job_->settings.programFolder = programFolder_;
+  job_->settings.pause = pause_;
+  Task& task = pump_->GetTask();
+  const std::shared_ptr<FinalizeJob> job = job_;
+  task.OnRun = [&task, job](std::stop_token stop) {
+    const ProgressPost post = [&task, &job](const std::string& key, const std::any& value) {
+      Dictionary report{{key, value}};
+      if (key == "EventListOK") report[kScriptLengthKey] = job->snapshot.Messages.ScriptListCount;
+      task.UpdateUI(report);
+    };
+    job->outcome = RunFinalize(job->snapshot, job->settings, post, stop, &job->progress);
+  };
+  applied_ = false;
+  running_ = pump_->Run();
+}
+
+void FinalizeController::Stop() {
+  timer_.stop();
+  if (!running_) return;
+  pump_->Kill();
+  pump_->GetTask().Join();
+  // The run's last reports go nowhere: the windows are closing.
+  pump_->blockSignals(true);
+  pump_->Drain();
+  pump_->blockSignals(false);
+  running_ = false;
+}
+
+Finalize* FinalizeController::ProgressWindow() const {
+  return progress_.data();
+}
+
+ScriptView* FinalizeController::ScriptWindow() const {
+  return scriptView_.data();
+}
+
+Finalize* FinalizeController::ShowProgressWindow() {
+  if (progress_.isNull()) {
+    progress_ = new Finalize(owner_);
+    connect(progress_.data(), &QObject::destroyed, this, [this] {
+      // Closed by the user: after the end of a run no tick may open it again.
+      if (!running_) timer_.stop();
+    });
+  }
+  if (!progress_->isVisible()) {
+    progress_->show();
+    progress_->raise();
+  }
+  return progress_;
+}
+
+void FinalizeController::TaskFinalize_UpdateUI(const Dictionary& args) {
+  const auto has = [&args](const char* key) { return args.find(key) != args.end(); };
+  const auto value = [&args](const char* key) -> const std::any& { return args.at(key); };
+  const auto append = [this](const QString& text) { ShowProgressWindow()->Append(text); };
+
+  if (has("CloseFinalize") && !progress_.isNull()) progress_->close();
+  if (has("TaskOver")) append(QStringLiteral("\nGeneration finished.  Congratulations."));
+  if (has("OpenScriptView")) OpenScriptView();
+  if (has("EventListOK")) {
+    Finalize* window = ShowProgressWindow();
+    window->SetMark(QStringLiteral("C_EventList"), true);
+    QProgressBar* bar = window->ProgressBarXML();
+    const int64_t length =
+        has(kScriptLengthKey) ? IntegerOf(value(kScriptLengthKey)) : session_.Messages.ScriptListCount;
+    bar->setVisible(true);
+    bar->setRange(0, static_cast<int>(std::clamp<int64_t>(length, 0, INT32_MAX)));
+    bar->setValue(0);
+    bar->repaint();
+    timer_.start();
+  }
+  if (has("XMLScriptOK")) {
+    Finalize* window = ShowProgressWindow();
+    window->SetMark(QStringLiteral("C_XMLScript"), true);
+    window->ProgressBarXML()->setVisible(false);
+    timer_.stop();
+  }
+  if (has("BRATransactionOK")) ShowProgressWindow()->SetMark(QStringLiteral("C_BRATransactions"), true);
+  if (has("BRA_NewTransaction"))
+    append(QStringLiteral("Processing BRA transaction %1\n").arg(IntegerOf(value("BRA_NewTransaction"))));
+  if (has("BRA_XMLParsing")) append(QStringLiteral("- Parsing XML file ") + TextOf(value("BRA_XMLParsing")) + '\n');
+  if (has("BRA_XMLParsingError")) append(QStringLiteral("  Error --> File not found\n"));
+  if (has("BRA_BlockGeneration")) append(QStringLiteral("- Generating BRA blocks\n"));
+  if (has("BRA_StreamError")) append(QStringLiteral("  Error --> Stream does not exist\n"));
+  if (has("BRA_FileGeneration"))
+    append(QStringLiteral("- Generating BRA file ") + TextOf(value("BRA_FileGeneration")) + '\n');
+  if (has("BRA_FileGenerationError")) append(QStringLiteral("  Error --> File generation error\n"));
+  if (has("CommandFileError")) {
+    std::filesystem::path command = CommandFile(home_);
+    command.make_preferred();
+    append(QStringLiteral("  Error --> Command file not written: %1 (%2)\n")
+               .arg(QString::fromStdU16String(command.u16string()))
+               .arg(IntegerOf(value("CommandFileError"))));
+  }
+}
+
+void FinalizeController::TimerXMLProgress_Action() {
+  if (!running_ || !job_) {
+    timer_.stop();
+    return;
+  }
+  QProgressBar* bar = ShowProgressWindow()->ProgressBarXML();
+  // Entries that later passes add can take the index past the maximum taken earlier.
+  bar->setValue(static_cast<int>(std::clamp<int64_t>(job_->progress.load(), 0, bar->maximum())));
+  bar->repaint();
+}
+
+void FinalizeController::ApplyResults() {
+  if (applied_ || !job_) return;
+  ApplyFinalizeResult(session_, job_->snapshot);
+  applied_ = true;
+}
+
+void FinalizeController::OpenScriptView() {
+  ApplyResults();
+  if (!scriptView_.isNull()) {
+    scriptView_->close();
+    scriptView_ = nullptr;
+  }
+  ScriptViewSettings settings{home_, programFolder_, decimalSeparator_};
+  scriptView_ = new ScriptView(session_, settings, dialogs_, owner_);
+  connect(scriptView_.data(), &ScriptView::EventListSaved, this, &FinalizeController::EventListSaved);
+}
+
+void FinalizeController::RunClosed(bool finished, const QString& failure) {
+  timer_.stop();
+  ApplyResults();
+  running_ = false;
+  if (finished && job_) lastOutcome_ = job_->outcome;
+  if (!finished) {
+    lastOutcome_ = FinalizeOutcome();
+    if (!failure.isEmpty()) ShowProgressWindow()->Append(QStringLiteral("  Error --> ") + failure + '\n');
+  }
+  emit RunEnded(finished && lastOutcome_.succeeded);
+}
+
+}  // namespace corvalis

@@ -1,0 +1,421 @@
+#include "gui/scriptview/script_view.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include "core/files/script_file_save.h"
+#include "core/generation/finalization.h"
+#include "core/generation/hand_over.h"
+#include "core/generation/script_expansion.h"
+#include "core/generation/script_listing.h"
+#include "core/generation/xml_writer.h"
+#include "core/model/event_records.h"
+#include "core/model/session.h"
+#include "gui/app/application_icon.h"
+#include "gui/app/user_dialogs.h"
+#include "gui/layout/control_table.h"
+#include "gui/layout/tab_panel.h"
+#include "gui/menus/menu_table.h"
+#include "gui/scriptview/script_view_controls.h"
+
+namespace corvalis {
+
+namespace {
+
+const char* const kUnavailable =
+    "The file is unavailble for write transactions.  Check if it is not Read-Only or locked by another "
+    "application.";
+
+QString FromUtf8(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+QColor Rgb(uint32_t colour) {
+  return QColor(static_cast<int>((colour >> 16) & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                static_cast<int>(colour & 0xFF));
+}
+
+std::filesystem::path PathOf(const QString& file) {
+  return std::filesystem::path(file.toStdU16String());
+}
+
+// Colours and fonts of a row by the command name in its name column: one background for every
+// cell, black index columns, the name's text colour in the name and summary columns, 13-pixel text.
+void PaintRow(QTreeWidgetItem* row, bool boldName) {
+  const std::string name = row->text(2).toStdString();
+  const QBrush background(Rgb(ScriptRowBackground(name)));
+  const QBrush text(Rgb(ScriptRowTextColour(name)));
+  for (int column = 0; column < 4; ++column) {
+    row->setBackground(column, background);
+    row->setForeground(column, column < 2 ? QBrush(Qt::black) : text);
+    QFont font = row->font(column);
+    font.setPixelSize(13);
+    font.setBold(column == 2 && boldName);
+    row->setFont(column, font);
+  }
+}
+
+}  // namespace
+
+ScriptView::ScriptView(Session& session, ScriptViewSettings settings, UserDialogs* dialogs, QWidget* parent)
+    : QMainWindow(parent), session_(session), settings_(std::move(settings)), dialogs_(dialogs) {
+  setObjectName(QStringLiteral("ScriptView"));
+  setWindowTitle(QStringLiteral("Finalize Script"));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+  setAttribute(Qt::WA_DeleteOnClose);
+  CreateControls();
+  AddMenuHandlers();
+  Event_Open();
+  show();
+}
+
+void ScriptView::CreateControls() {
+  auto* content = new QWidget(this);
+  content->setObjectName(QStringLiteral("ScriptViewContent"));
+  setCentralWidget(content);
+  BuildMenuBar(menuBar(), MenuBar2Table());
+  content->setMinimumSize(kDesignWidth, kMinimumHeight);
+  content->resize(kDesignWidth, kDesignHeight);
+  controls_ = new ControlTable(content, QSize(kDesignWidth, kDesignHeight));
+  controls_->CreateAll(ScriptViewControls());
+  resize(kDesignWidth, kDesignHeight + menuBar()->sizeHint().height());
+  setMaximumSize(32000, 32000);
+
+  QTreeWidget* list = ScriptListbox();
+  list->setColumnCount(4);
+  list->setHeaderHidden(true);
+  list->header()->setStretchLastSection(true);
+  list->header()->setSectionResizeMode(QHeaderView::Fixed);
+  list->header()->setSectionResizeMode(3, QHeaderView::Stretch);
+  list->setColumnWidth(0, 64);
+  list->setColumnWidth(1, 36);
+  list->setColumnWidth(2, 218);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setUniformRowHeights(true);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  list->setDragEnabled(false);
+  connect(list, &QTreeWidget::itemExpanded, this, &ScriptView::ScriptListbox_ExpandRow);
+  connect(list, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* row) {
+    // Closing a folder drops its child rows; opening it builds them anew.
+    const QList<QTreeWidgetItem*> children = row->takeChildren();
+    qDeleteAll(children);
+  });
+
+  QTextEdit* xml = XMLTextArea();
+  xml->setReadOnly(true);
+  xml->setAcceptRichText(false);
+  xml->setTabChangesFocus(true);
+  xml->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  xml->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QPalette palette = xml->palette();
+  palette.setColor(QPalette::Base, Qt::white);
+  palette.setColor(QPalette::Text, Qt::black);
+  xml->setPalette(palette);
+
+  // The "BRA Blocks" page as the layout leaves it.
+  auto* footer = controls_->Get<QComboBox>(QStringLiteral("PopFooterResponse"));
+  footer->addItems({QStringLiteral("None"), QStringLiteral("ACK"), QStringLiteral("NAK"), QStringLiteral("ACK+NAK")});
+  footer->setCurrentIndex(0);
+  controls_->Get<QLabel>(QStringLiteral("L_BlockCounter"))->setAlignment(Qt::AlignCenter);
+  auto* frameScroll = controls_->Get<QScrollBar>(QStringLiteral("ScrollFrame"));
+  frameScroll->setRange(0, 48);
+  auto* blockScroll = controls_->Get<QScrollBar>(QStringLiteral("ScrollOverFrame"));
+  blockScroll->setRange(0, 0);
+  controls_->Get<QProgressBar>(QStringLiteral("ProgressBarBRA"))->hide();
+  controls_->Get<QLabel>(QStringLiteral("L_BRAProgress"))->hide();
+  auto* data = controls_->Get<QTreeWidget>(QStringLiteral("ListboxData"));
+  data->setColumnCount(10);
+  data->setHeaderHidden(true);
+  data->setRootIsDecorated(false);
+
+  for (const char* name : {"B_SaveScriptFile", "B_SaveXML", "B_SendXML"})
+    controls_->Get<QPushButton>(QString::fromUtf8(name))->setFocusPolicy(Qt::NoFocus);
+  connect(controls_->Get<QPushButton>(QStringLiteral("B_SaveScriptFile")), &QPushButton::clicked, this,
+          &ScriptView::B_SaveScriptFile_Action);
+  connect(controls_->Get<QPushButton>(QStringLiteral("B_SaveXML")), &QPushButton::clicked, this,
+          &ScriptView::B_SaveXML_Action);
+  connect(controls_->Get<QPushButton>(QStringLiteral("B_SendXML")), &QPushButton::clicked, this,
+          &ScriptView::B_SendXML_Action);
+}
+
+void ScriptView::AddMenuHandlers() {
+  QMenuBar* bar = menuBar();
+  const auto bind = [this, bar](const char* name, bool (ScriptView::*handler)()) {
+    if (QAction* item = FindMenuItem(bar, QString::fromUtf8(name)))
+      connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+  };
+  bind("FileSaveXMLScript", &ScriptView::_FileSaveXMLScript_Action);
+  bind("FileSandXMLtoTrafficGenerator", &ScriptView::_FileSandXMLtoTrafficGenerator_Action);
+  bind("FileSaveAsScriptFile", &ScriptView::_FileSaveAsScriptFile_Action);
+  bind("FileQuitXml", &ScriptView::_FileQuitXml_Action);
+}
+
+void ScriptView::Event_Open() {
+  Window1State& w = session_.Window1;
+  w.flgScriptViewOpen = 1;
+  SetIcon();
+  iBlockID = 0;
+  controls_->Control(QStringLiteral("GroupBoxBRAData"))->setEnabled(false);
+  controls_->Control(QStringLiteral("B_Regenerate"))->setEnabled(false);
+  cHeaderType = 0x007FFF;
+  cTargetDevice = 0xC000FF;
+  cOpCode = 0x007FFF;
+  cNbrOfBytes = 0xC000FF;
+  cStartAddress = 0x007FFF;
+  cHeaderCRC = 0xC000FF;
+  cDataBytes = 0x000000;
+  cDataCRC = 0xC000FF;
+  cFooterResponse = 0x007FFF;
+  ShowScript();
+  ShowXml();
+
+  // The BRA block page: the viewer that fills it is not part of this window yet; only the block
+  // counter and the block scroll bar show the blocks of the last build.
+  flgRefreshControls = 1;
+  const auto blocks = static_cast<int>(session_.Module1.BRABlocks.size());
+  auto* blockScroll = controls_->Get<QScrollBar>(QStringLiteral("ScrollOverFrame"));
+  blockScroll->setRange(0, std::max(0, blocks - 1));
+  blockScroll->setValue(0);
+  controls_->Get<QLabel>(QStringLiteral("L_BlockCounter"))
+      ->setText(QStringLiteral("Block %1 / %2").arg(iBlockID + 1).arg(blocks));
+  flgRefreshControls = 0;
+}
+
+void ScriptView::ShowXml() {
+  const std::vector<std::string>& lines = session_.Window1.strXML;
+  const size_t count = lines.size();
+  const size_t shown = std::min(count, static_cast<size_t>(kXmlLinesShown));
+  auto* warning = controls_->Get<QLabel>(QStringLiteral("L_XMLWarning"));
+  if (count > static_cast<size_t>(kXmlLinesShown)) {
+    warning->setText(QStringLiteral("Warning: the XML file contains %1 lines.  Only the first %2 lines are shown.")
+                         .arg(static_cast<qulonglong>(count))
+                         .arg(kXmlLinesShown));
+  } else {
+    warning->setText(QString());
+  }
+  std::string text;
+  for (size_t i = 0; i < shown; ++i) {
+    text += lines[i];
+    text += '\n';
+  }
+  XMLTextArea()->clear();
+  XMLTextArea()->setPlainText(FromUtf8(text));
+}
+
+void ScriptView::ShowScript() {
+  QTreeWidget* list = ScriptListbox();
+  list->clear();
+  const MessagesModule& messages = session_.Messages;
+  QList<QTreeWidgetItem*> rows;
+  rows.reserve(static_cast<qsizetype>(messages.ScriptList.size()));
+  for (size_t i = 0; i < messages.ScriptList.size(); ++i) {
+    const std::shared_ptr<MsgEvent>& entry = messages.ScriptList[i];
+    auto* row = new QTreeWidgetItem();
+    row->setText(0, QString::number(static_cast<qulonglong>(i)));
+    if (entry) {
+      row->setText(2, FromUtf8(entry->Name));
+      row->setText(3, FromUtf8(entry->Summary()));
+    }
+    row->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    PaintRow(row, true);
+    rows.append(row);
+  }
+  list->addTopLevelItems(rows);
+
+  const ScriptSize size = MeasureScript(messages.ScriptList);
+  auto* label = controls_->Get<QLabel>(QStringLiteral("L_Warning"));
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, size.OverLimit() ? QColor(0xFF, 0, 0) : QColor(Qt::black));
+  label->setPalette(palette);
+  label->setText(FromUtf8(ScriptSizeText(size)));
+}
+
+void ScriptView::ScriptListbox_ExpandRow(QTreeWidgetItem* row) {
+  if (row == nullptr || row->parent() != nullptr || row->text(0).isEmpty()) return;
+  if (row->childCount() > 0) return;
+  bool ok = false;
+  const qulonglong index = row->text(0).toULongLong(&ok);
+  const MessagesModule& messages = session_.Messages;
+  // A script changed meanwhile shows no child rows for an entry that is gone.
+  if (!ok || index >= messages.ScriptList.size() || !messages.ScriptList[index]) return;
+  const MsgEvent& entry = *messages.ScriptList[index];
+  QList<QTreeWidgetItem*> children;
+  const auto parameters = std::min<int64_t>(entry.ParameterCount, static_cast<int64_t>(entry.ParameterName.size()));
+  for (int64_t l = 0; l < parameters; ++l) {
+    auto* child = new QTreeWidgetItem();
+    child->setText(2, FromUtf8(entry.ParameterName[static_cast<size_t>(l)]));
+    child->setText(3, FromUtf8(entry.ParameterValue[static_cast<size_t>(l)]));
+    children.append(child);
+  }
+  const auto frames = std::min<int64_t>(entry.FrameCount, static_cast<int64_t>(entry.Frames.size()));
+  for (int64_t h = 0; h < frames; ++h) {
+    const std::shared_ptr<Frame>& frame = entry.Frames[static_cast<size_t>(h)];
+    auto* child = new QTreeWidgetItem();
+    child->setData(2, Qt::UserRole, true);  // a frame row: bold name
+    if (frame) {
+      child->setText(2, FromUtf8(frame->Name));
+      child->setText(3, FromUtf8(frame->Summary()));
+    }
+    children.append(child);
+  }
+  // Child rows take the colours of their own name column, as every row does.
+  for (QTreeWidgetItem* child : children) PaintRow(child, child->data(2, Qt::UserRole).toBool());
+  row->addChildren(children);
+}
+
+QTreeWidget* ScriptView::ScriptListbox() const {
+  return controls_->Get<QTreeWidget>(QStringLiteral("ScriptListbox"));
+}
+
+QTextEdit* ScriptView::XMLTextArea() const {
+  return controls_->Get<QTextEdit>(QStringLiteral("XMLTextArea"));
+}
+
+void ScriptView::ShowMessage(const QString& text) {
+  if (dialogs_ != nullptr) dialogs_->ShowMessage(this, text);
+}
+
+FileResult ScriptView::FileSave(const std::filesystem::path& file) {
+  const QDateTime moment = QDateTime::currentDateTime();
+  DateTime now;
+  now.SetDate(moment.date().year(), moment.date().month(), moment.date().day());
+  now.Hour = moment.time().hour();
+  now.Minute = moment.time().minute();
+  now.Second = moment.time().second();
+  FileHooks hooks;
+  hooks.ShowMessage = [this](const std::string& text) { ShowMessage(FromUtf8(text)); };
+  const FileResult result = SaveScriptFile(session_, file, now, hooks);
+  if (result == FileResult::kOk) emit EventListSaved(QString::fromStdU16String(file.u16string()));
+  return result;
+}
+
+bool ScriptView::SaveScriptFileCommand() {
+  const QString chosen = dialogs_ == nullptr ? QString()
+                                             : dialogs_->GetSaveFileName(this, QStringLiteral("Event List"),
+                                                                         QStringLiteral("lst;txt"),
+                                                                         QStringLiteral("EventList.lst"));
+  const FileResult result = FileSave(chosen.isEmpty() ? std::filesystem::path() : PathOf(chosen));
+  if (result == FileResult::kNotCreated) {
+    if (session_.Window1.flgRemoteCommandRunning == 0) ShowMessage(QString::fromUtf8(kUnavailable));
+    return false;
+  }
+  return true;
+}
+
+void ScriptView::B_SaveScriptFile_Action() {
+  SaveScriptFileCommand();
+}
+
+bool ScriptView::_FileSaveAsScriptFile_Action() {
+  return SaveScriptFileCommand();
+}
+
+bool ScriptView::SaveXmlCommand() {
+  const Window1State& w = session_.Window1;
+  const QString proposed = FromUtf8(ProposedXmlFileName(w.FileToSave));
+  const QString chosen =
+      dialogs_ == nullptr
+          ? QString()
+          : dialogs_->GetSaveFileName(this, QStringLiteral("XML Script"), QStringLiteral("xml"), proposed);
+  if (chosen.isEmpty()) return true;
+  if (WriteXmlLines(PathOf(chosen), w.strXML) != FileResult::kOk) {
+    if (w.flgRemoteCommandRunning == 0) ShowMessage(QString::fromUtf8(kUnavailable));
+    return false;
+  }
+  return true;
+}
+
+void ScriptView::B_SaveXML_Action() {
+  SaveXmlCommand();
+}
+
+bool ScriptView::_FileSaveXMLScript_Action() {
+  return SaveXmlCommand();
+}
+
+void ScriptView::B_SendXML_Action() {
+  Window1State& w = session_.Window1;
+  const SendResult sent = SendXmlToGenerator(w, settings_.home);
+  if (sent.script != FileResult::kOk) {
+    ShowMessage(FromUtf8(FileUnavailableText(DefaultScriptFile(settings_.home))));
+  } else if (sent.command != FileResult::kOk) {
+    ShowMessage(FromUtf8(FileUnavailableText(CommandFile(settings_.home))));
+  }
+}
+
+bool ScriptView::_FileSandXMLtoTrafficGenerator_Action() {
+  Session& s = session_;
+  Window1State& w = s.Window1;
+  const std::filesystem::path defaultScript = DefaultScriptFile(settings_.home);
+  GenerateScript(s);
+  AnalyzeScript(s);
+  SetSSP(s);
+  if (w.iInsertPing != 0) InsertPing(s);
+  XmlOptions options;
+  options.decimalSeparator = settings_.decimalSeparator;
+  options.programFolder = settings_.programFolder;
+  std::string failure;
+  options.failure = &failure;
+  const int64_t result = GenerateXML(s, defaultScript, options);
+  // The window closes now (it is deleted later); what follows only reads the settings copy.
+  const std::filesystem::path home = settings_.home;
+  UserDialogs* dialogs = dialogs_;
+  QWidget* owner = parentWidget();
+  emit ScriptRegenerated();
+  close();
+  const auto report = [dialogs, owner](const std::string& text) {
+    if (dialogs != nullptr) dialogs->ShowMessage(owner, FromUtf8(text));
+  };
+  if (result == kXmlFileError) {
+    report(FileUnavailableText(defaultScript));
+  } else if (result != kXmlOk) {
+    report("The XML script cannot be generated: " + failure);
+  } else if (WriteCommandFile(w, home) != FileResult::kOk) {
+    report(FileUnavailableText(CommandFile(home)));
+  }
+  return true;
+}
+
+bool ScriptView::_FileQuitXml_Action() {
+  close();
+  return true;
+}
+
+void ScriptView::closeEvent(QCloseEvent* event) {
+  session_.Window1.flgScriptViewOpen = 0;
+  event->accept();
+  QMainWindow::closeEvent(event);
+}
+
+QString ScriptView::IconFileFor(const QString& executablePath) {
+  const QFileInfo executable(executablePath);
+  QString folder = executable.fileName() + QStringLiteral(" Resources");
+  const qsizetype at = folder.indexOf(QStringLiteral(".exe"), 0, Qt::CaseInsensitive);
+  if (at >= 0) folder.remove(at, 4);
+  return QDir(executable.absolutePath()).filePath(folder + QStringLiteral("/Corvalis.ico"));
+}
+
+void ScriptView::SetIcon() {
+  // A missing or unreadable icon file leaves this window (and its owner) as they are.
+  const QString file = IconFileFor(QCoreApplication::applicationFilePath());
+  if (QImageReader(file).canRead()) SetApplicationIcon(this, file);
+}
+
+}  // namespace corvalis
