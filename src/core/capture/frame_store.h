@@ -1,0 +1,207 @@
+// The frames of a loaded capture: a compact append-only store with a small
+// fixed record per frame, and FrameContent, the whole frame as a value built
+// on request.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/capture/cmd_event.h"
+#include "core/capture/mapped_file.h"
+
+namespace corvalis {
+
+// One captured frame as a value. A new one is a 48 x 2 frame of zeros.
+struct FrameContent {
+  // One word per row (bit c = the slot in column c) and a last word that is
+  // always 0: Rows + 1 words. Columns 16 and above have no bit.
+  std::vector<uint16_t> Bits = std::vector<uint16_t>(49, 0);
+  uint16_t Rows = 48;
+  uint8_t Columns = 2;
+  uint8_t GPI = 0;
+  uint64_t TimeStamp = 0;  // ns since the start of the capture
+  CmdEvent Command;
+  uint64_t iCmd = 0;  // the 48-bit control word
+  uint16_t CommentCode = 0;
+  uint32_t BusFrequency = 0;  // Hz, measured to the next frame; 0 for the last
+  uint8_t ParityCheck = 0;
+  uint8_t DSyncCheck = 0;
+  uint8_t SSyncCheck = 0;
+  uint16_t SSP = 0;
+  uint8_t Error = 0;
+  std::array<uint8_t, 3> ParitySplitHigh{};
+  std::array<uint8_t, 3> ParitySplitLow{};
+  std::array<uint8_t, 3> ComputedParity{};
+};
+
+// What the capture reader keeps of one frame record.
+struct FrameRecord {
+  uint64_t Offset = 0;     // file offset of the record
+  uint64_t TimeStamp = 0;  // ns
+  uint64_t iCmd = 0;       // 48 bits
+  uint8_t ParityCheck = 0;
+  uint8_t DSyncCheck = 0;
+  uint8_t SSyncCheck = 0;
+  bool GPICleared = false;  // the control word came from the slots: GPI reads 0
+};
+
+// Shape and GPI of a frame as its record in the file gives them.
+struct FrameShape {
+  uint16_t Rows = 0;
+  uint8_t Columns = 0;
+  uint8_t GPI = 0;
+  uint32_t SlotCount = 0;  // N, at most zel::kMaxSlots
+};
+
+// The frames of one capture, in capture order.
+//
+// Per frame the store keeps 31 bytes in columns (file offset, control word,
+// time stamp, bus frequency, analyser flags; and the analysis results: error
+// bits, SSP, command type, parity bits). Rows, columns, GPI and the bit slots
+// are read from the capture file on request. Storage grows in chunks of
+// kChunkFrames frames that never move, found through a two-level directory
+// that never moves either.
+//
+// Threads: one writer (the load) appends frames and sets their fields, then
+// calls Publish(n) to declare frames 0..n-1 complete. Any other thread may
+// read, without a lock, the reader-set fields (Offset, iCmd, TimeStamp,
+// BusFrequency, the analyser flags, and Rows, Columns, GPI and Bits from the
+// file) of every frame below CompleteCount(). The analysis fields
+// (CommentCode, Error, SSP, Type, parity bits) are written by the load's
+// later passes and may be read by another thread only after the whole
+// capture has been handed over to it; a view built before then may show them
+// half-done.
+class FrameStore {
+ public:
+  static constexpr size_t kChunkFrames = 4096;
+  static constexpr size_t kChunksPerBlock = 1024;
+  static constexpr size_t kBlocks = 1024;
+  // kChunkFrames * kChunksPerBlock * kBlocks = 2^32 frames.
+  static constexpr uint64_t kMaxFrames = uint64_t{kChunkFrames} * kChunksPerBlock * kBlocks;
+  static constexpr uint64_t kMaxOffset = (uint64_t{1} << 48) - 1;
+  static constexpr size_t kBytesPerFrame = 31;
+
+  FrameStore();
+  ~FrameStore();
+  FrameStore(const FrameStore&) = delete;
+  FrameStore& operator=(const FrameStore&) = delete;
+
+  // The file the records lie in; set before the first frame is appended.
+  void AttachFile(std::shared_ptr<const MappedFile> file) { file_ = std::move(file); }
+  const std::shared_ptr<const MappedFile>& File() const { return file_; }
+
+  // --- writer ---
+  // Appends a frame (not yet complete) and gives its index. Offsets above
+  // kMaxOffset are not kept; a store of kMaxFrames frames takes no more
+  // (both give false).
+  bool Append(const FrameRecord& record);
+  void SetBusFrequency(size_t i, uint32_t hz) { At(i).freq[Slot(i)] = hz; }
+  // Frames 0..count-1 are complete (release).
+  void Publish(uint64_t count) { complete_.store(count, std::memory_order_release); }
+  // Frames appended so far: the writer's count, and everyone's once the
+  // capture has been handed over.
+  uint64_t Size() const { return size_.load(std::memory_order_relaxed); }
+  bool Empty() const { return Size() == 0; }
+  // Frames declared complete (acquire): safe to read from any thread.
+  uint64_t CompleteCount() const { return complete_.load(std::memory_order_acquire); }
+
+  // --- reader-set fields ---
+  uint64_t Offset(size_t i) const;
+  uint64_t iCmd(size_t i) const;
+  uint64_t TimeStamp(size_t i) const { return At(i).ts[Slot(i)]; }
+  uint32_t BusFrequency(size_t i) const { return At(i).freq[Slot(i)]; }
+  uint8_t ParityCheck(size_t i) const { return At(i).readerFlags[Slot(i)] & 1; }
+  uint8_t DSyncCheck(size_t i) const { return (At(i).readerFlags[Slot(i)] >> 1) & 1; }
+  uint8_t SSyncCheck(size_t i) const { return (At(i).readerFlags[Slot(i)] >> 2) & 1; }
+  // From the file (checked read: zeros past the file's current end).
+  FrameShape Shape(size_t i) const;
+  uint16_t Rows(size_t i) const { return Shape(i).Rows; }
+  uint8_t Columns(size_t i) const { return Shape(i).Columns; }
+  uint8_t GPI(size_t i) const { return Shape(i).GPI; }
+  // The frame's Rows + 1 row words, as FrameContent::Bits.
+  void RowWords(size_t i, std::vector<uint16_t>& bits) const;
+
+  // --- analysis fields ---
+  uint16_t CommentCode(size_t i) const { return At(i).comment[Slot(i)]; }
+  void SetCommentCode(size_t i, uint16_t code) { At(i).comment[Slot(i)] = code; }
+  uint16_t SSP(size_t i) const { return At(i).ssp[Slot(i)]; }
+  void SetSSP(size_t i, uint16_t mask) { At(i).ssp[Slot(i)] = mask; }
+  uint8_t Type(size_t i) const { return At(i).type[Slot(i)]; }
+  void SetType(size_t i, uint8_t type) { At(i).type[Slot(i)] = type; }
+  uint8_t Error(size_t i) const { return AnalysisBit(i, kErrorBit); }
+  void SetError(size_t i, uint8_t error) { SetAnalysisBit(i, kErrorBit, error); }
+  // Entries 0 and 1 (start levels); entry 2 is not kept and reads 0.
+  uint8_t ParitySplitLow(size_t i, size_t k) const { return k < 2 ? AnalysisBit(i, kSplitLowBit + k) : 0; }
+  uint8_t ParitySplitHigh(size_t i, size_t k) const { return k < 2 ? AnalysisBit(i, kSplitHighBit + k) : 0; }
+  uint8_t ComputedParity(size_t i, size_t k) const { return k < 2 ? AnalysisBit(i, kComputedBit + k) : 0; }
+  void SetParitySplitLow(size_t i, size_t k, uint8_t v) { SetParityBit(i, kSplitLowBit, k, v); }
+  void SetParitySplitHigh(size_t i, size_t k, uint8_t v) { SetParityBit(i, kSplitHighBit, k, v); }
+  void SetComputedParity(size_t i, size_t k, uint8_t v) { SetParityBit(i, kComputedBit, k, v); }
+  // The six parity bits of a frame at once (the parity pass): bit k of
+  // each argument is entry k.
+  void SetParity(size_t i, uint8_t splitLow, uint8_t splitHigh, uint8_t computed);
+
+  // --- whole frames ---
+  // The frame as a value: the stored fields, the row words and shape from
+  // the file, and the command decoded from iCmd with the stored Type.
+  FrameContent operator()(size_t i) const;
+  // The command of a frame alone.
+  CmdEvent Command(size_t i) const;
+
+  // Bytes the store holds: its chunks and directory blocks.
+  uint64_t ResidentBytes() const;
+
+ private:
+  enum : uint8_t {
+    kErrorBit = 0,
+    kSplitLowBit = 1,     // 1, 2
+    kSplitHighBit = 3,    // 3, 4
+    kComputedBit = 5,     // 5, 6
+  };
+  struct Chunk {
+    uint32_t offsetLow[kChunkFrames];
+    uint16_t offsetHigh[kChunkFrames];
+    uint32_t cmdLow[kChunkFrames];
+    uint16_t cmdHigh[kChunkFrames];
+    uint64_t ts[kChunkFrames];
+    uint32_t freq[kChunkFrames];
+    uint8_t readerFlags[kChunkFrames];  // bit 0..2 analyser flags, bit 3 GPI cleared
+    // Analysis fields, kept apart from the reader's.
+    uint16_t comment[kChunkFrames];
+    uint16_t ssp[kChunkFrames];
+    uint8_t type[kChunkFrames];
+    uint8_t analysis[kChunkFrames];  // Error and the parity bits
+  };
+  static_assert(sizeof(Chunk) == kBytesPerFrame * kChunkFrames, "a frame takes 31 bytes");
+  struct Block {
+    std::unique_ptr<Chunk> chunks[kChunksPerBlock];
+  };
+
+  static size_t Slot(size_t i) { return i % kChunkFrames; }
+  Chunk& At(size_t i) const {
+    const size_t chunk = i / kChunkFrames;
+    return *blocks_[chunk / kChunksPerBlock]->chunks[chunk % kChunksPerBlock];
+  }
+  uint8_t AnalysisBit(size_t i, size_t bit) const { return (At(i).analysis[Slot(i)] >> bit) & 1; }
+  void SetAnalysisBit(size_t i, size_t bit, uint8_t value);
+  void SetParityBit(size_t i, size_t base, size_t k, uint8_t value) {
+    if (k < 2) SetAnalysisBit(i, base + k, value);
+  }
+
+  std::shared_ptr<const MappedFile> file_;
+  std::unique_ptr<std::unique_ptr<Block>[]> blocks_;
+  std::atomic<uint64_t> size_{0};
+  std::atomic<uint64_t> complete_{0};
+};
+
+// The row words of a frame record from its bytes: `rows` + 1 words, word r
+// bit c set when slot r * columns + c (c < 16) holds a non-zero byte; slots
+// past `slots.size()` read as 0.
+void BuildRowWords(uint16_t rows, uint8_t columns, const uint8_t* slots, size_t slotCount,
+                   std::vector<uint16_t>& bits);
+
+}  // namespace corvalis
