@@ -34,6 +34,7 @@
 #include "gui/app/application_icon.h"
 #include "gui/app/user_dialogs.h"
 #include "gui/app/window1_controls.h"
+#include "gui/eventlist/event_list_editor.h"
 #include "gui/eventlist/event_list_rows.h"
 #include "gui/layout/control_table.h"
 #include "gui/layout/tab_panel.h"
@@ -121,6 +122,7 @@ void Window1::CreateControls() {
   SetUpEventListbox(EventListbox());
 
   auto* comment = controls_->Get<QTextEdit>(QStringLiteral("T_EventComment"));
+  eventList_ = new EventListEditor(session_, EventListbox(), comment, this);
   comment->setReadOnly(true);
   comment->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   comment->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -171,15 +173,16 @@ void Window1::ConnectControls() {
   connect(check("CB_EnableVCD"), &QCheckBox::clicked, this, &Window1::CB_EnableVCD_Action);
   connect(check("CB_EnableAutoRestart"), &QCheckBox::clicked, this, &Window1::CB_EnableAutoRestart_Action);
   connect(field("T_RestartDelay"), &QLineEdit::textChanged, this, &Window1::T_RestartDelay_TextChange);
-
-  QTreeWidget* list = EventListbox();
-  connect(list, &QTreeWidget::itemExpanded, this, &Window1::EventListbox_ExpandRow);
-  connect(list, &QTreeWidget::itemCollapsed, this, &Window1::EventListbox_CollapseRow);
 }
 
 void Window1::AddMenuHandlers() {
   menuHandlers_.insert(QStringLiteral("EditColapseAll"), [this] { return _EditColapseAll_Action(); });
   menuHandlers_.insert(QStringLiteral("EditExpendAll"), [this] { return _EditExpendAll_Action(); });
+  menuHandlers_.insert(QStringLiteral("EditClearAllEvents"), [this] { return _EditClearAllEvents_Action(); });
+  menuHandlers_.insert(QStringLiteral("EditCutEvent"), [this] { return _EditCutEvent_Action(); });
+  menuHandlers_.insert(QStringLiteral("EditCopyEvent"), [this] { return _EditCopyEvent_Action(); });
+  menuHandlers_.insert(QStringLiteral("EditPasteEvent"), [this] { return _EditPasteEvent_Action(); });
+  menuHandlers_.insert(QStringLiteral("EditClear"), [this] { return _EditClear_Action(); });
   menuHandlers_.insert(QStringLiteral("HelpCheckForUpdate"), [this] { return _HelpCheckForUpdate_Action(); });
   menuHandlers_.insert(QStringLiteral("menuHelpAbout"), [this] { return _menuHelpAbout_Action(); });
 
@@ -281,7 +284,7 @@ FileResult Window1::FileLoad(const fs::path& file, int64_t append) {
   const EventListLoadResult loaded = corvalis::FileLoad(session_, file, append);
   if (loaded.code != FileResult::kOk) return loaded.code;
 
-  ShowAllEvents(EventListbox(), session_.Messages);
+  eventList_->ShowAllEvents();
   RefreshInitControls();
   auto* pingFrame = controls_->Get<QLineEdit>(QStringLiteral("T_PingFrame"));
   {
@@ -289,14 +292,14 @@ FileResult Window1::FileLoad(const fs::path& file, int64_t append) {
     pingFrame->setText(QString::fromStdString(state_.strPingFrame));
   }
   if (append == 0) UpdateTitle();
-  SpotErrors(session_);
+  eventList_->SpotErrors();
   SetOpenRecent(file, kRecentEventList);
   return loaded.code;
 }
 
 void Window1::NewEventList() {
   corvalis::NewEventList(session_);
-  EventListbox()->clear();
+  eventList_->ShowAllEvents();
   RefreshInitControls();
   UpdateTitle();
 }
@@ -414,81 +417,48 @@ void Window1::closeEvent(QCloseEvent* event) {
 
 // ---- Event list ----
 
-void Window1::EventListbox_ExpandRow(QTreeWidgetItem* row) {
-  if (row->parent() == nullptr) BuildChildRows(row, session_.Messages);
-}
-
-void Window1::EventListbox_CollapseRow(QTreeWidgetItem* row) {
-  if (row->parent() == nullptr) RemoveChildRows(row);
-}
-
-void Window1::OnEventAdded(int64_t index) {
-  const MessagesModule& messages = session_.Messages;
-  if (index < 0 || static_cast<size_t>(index) >= messages.EventList.size()) return;
-  const MsgEvent& event = *messages.EventList[static_cast<size_t>(index)];
-  // A "Loop End" has neither parameters nor frames: its builder adds a plain row.
-  const bool folder = EventKindOf(event.Name) != EventKind::LoopEnd;
-  EventListbox()->addTopLevelItem(MakeEventRow(QString::number(index), index, event, folder));
-  InsertIfSelected();
-}
-
 void Window1::InsertIfSelected() {
-  QTreeWidget* list = EventListbox();
-  QTreeWidgetItem* selected = FirstSelectedRow(list);
-  const bool eventRow = selected != nullptr && selected->parent() == nullptr && EventIndexOfRow(selected) >= 0;
-  if (eventRow) {
-    MoveNewRowBehind(selected);
-  } else {
-    state_.flgScriptWasEdited = 1;
-  }
-  SpotErrorsAfterInsert(session_);
-  // The selected row shows as the third visible row (rows counted as shown, child rows included);
-  // without a selection the last row shows.
-  QTreeWidgetItem* top = FirstSelectedRow(list);
-  if (top == nullptr) {
-    list->scrollToBottom();
-    return;
-  }
-  for (int above = 0; above < 2; ++above) {
-    QTreeWidgetItem* row = list->itemAbove(top);
-    if (row == nullptr) break;
-    top = row;
-  }
-  list->scrollToItem(top, QAbstractItemView::PositionAtTop);
+  eventList_->InsertIfSelected();
 }
 
-void Window1::MoveNewRowBehind(QTreeWidgetItem* selected) {
-  QTreeWidget* list = EventListbox();
-  if (selected->isExpanded()) selected->setExpanded(false);
-  const int64_t selectedEvent = EventIndexOfRow(selected);
-  const int64_t target = MoveNewEventBehind(session_, selectedEvent);
-  const MessagesModule& messages = session_.Messages;
-  if (target < 0 || static_cast<size_t>(target) >= messages.EventList.size()) return;
+void Window1::EventListRefresh() {
+  eventList_->EventListRefresh();
+}
 
-  const int selectedIndex = list->indexOfTopLevelItem(selected);
-  QTreeWidgetItem* inserted =
-      MakeEventRow(QStringLiteral("*"), target, *messages.EventList[static_cast<size_t>(target)], true);
-  list->insertTopLevelItem(selectedIndex + 1, inserted);
-  inserted->setSelected(true);
-  selected->setSelected(false);
-  delete list->takeTopLevelItem(list->topLevelItemCount() - 1);
+void Window1::UpdateEventList() {
+  eventList_->UpdateEventList();
+}
 
-  int64_t number = selectedEvent + 1;
-  for (int i = selectedIndex + 1; i < list->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* row = list->topLevelItem(i);
-    if (EventIndexOfRow(row) < 0) continue;
-    SetEventIndexOfRow(row, number);
-    row->setText(0, QString::number(number++));
-  }
+void Window1::SpotErrors() {
+  eventList_->SpotErrors();
 }
 
 bool Window1::_EditColapseAll_Action() {
-  QTreeWidget* list = EventListbox();
-  for (int i = 0; i < list->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* row = list->topLevelItem(i);
-    if (row->isExpanded()) row->setExpanded(false);
-  }
-  return true;
+  return eventList_->_EditColapseAll_Action();
+}
+
+bool Window1::_EditExpendAll_Action() {
+  return eventList_->_EditExpendAll_Action();
+}
+
+bool Window1::_EditClearAllEvents_Action() {
+  return eventList_->_EditClearAllEvents_Action();
+}
+
+bool Window1::_EditCutEvent_Action() {
+  return eventList_->EditCut();
+}
+
+bool Window1::_EditCopyEvent_Action() {
+  return eventList_->EditCopy();
+}
+
+bool Window1::_EditPasteEvent_Action() {
+  return eventList_->EditPaste();
+}
+
+bool Window1::_EditClear_Action() {
+  return eventList_->EditDelete();
 }
 
 bool Window1::_HelpCheckForUpdate_Action() {
@@ -501,21 +471,12 @@ bool Window1::_menuHelpAbout_Action() {
   return true;
 }
 
-bool Window1::_EditExpendAll_Action() {
-  QTreeWidget* list = EventListbox();
-  for (int i = 0; i < list->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* row = list->topLevelItem(i);
-    if (!row->isExpanded() && row->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator)
-      row->setExpanded(true);
-  }
-  return true;
-}
-
 // ---- Insert buttons ----
 
 void Window1::InsertNewEvent(EventKind kind) {
   AddNewEvent(session_, kind);
-  OnEventAdded(session_.Messages.EventItemCount - 1);
+  // A "Loop End" has neither parameters nor frames: its builder adds a plain row.
+  eventList_->OnEventAdded(session_.Messages.EventItemCount - 1, kind != EventKind::LoopEnd);
 }
 
 // ---- Script post-processing settings ----

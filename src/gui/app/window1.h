@@ -27,6 +27,7 @@ class QTreeWidgetItem;
 namespace corvalis {
 
 class ControlTable;
+class EventListEditor;
 class TabPanel;
 class UserDialogs;
 
@@ -61,6 +62,8 @@ class Window1 : public QMainWindow {
 
   QTreeWidget* EventListbox() const;
   TabPanel* TabPanel2() const;
+  // The editor of the event list: its rows, menus, editing and drops.
+  EventListEditor& EventList() { return *eventList_; }
 
   // Shows the program icon in the title bar and task bar.
   void SetIcon();
@@ -83,8 +86,15 @@ class Window1 : public QMainWindow {
   void GetOpenRecent();
 
   // Moves the event just added (the last of the event list, shown in the last row) behind the event
-  // whose row is selected, marks the list as edited and scrolls to the selection.
+  // whose row is selected, marks the list as edited, scrolls to the selection and runs the checker
+  // while flgSpotError is 1.
   void InsertIfSelected();
+  // Rewrites the summaries of the event rows and rebuilds the child rows of expanded events.
+  void EventListRefresh();
+  // Rewrites the stream references of the events from the stream libraries (rows not redrawn).
+  void UpdateEventList();
+  // Runs the protocol checker over the event list and shows its marks.
+  void SpotErrors();
 
   // The handler of every insert button: builds a new event of `kind`, shows its row and places it
   // behind the selected event.
@@ -101,6 +111,11 @@ class Window1 : public QMainWindow {
   // Menu commands of the event list.
   bool _EditColapseAll_Action();
   bool _EditExpendAll_Action();
+  bool _EditClearAllEvents_Action();
+  bool _EditCutEvent_Action();
+  bool _EditCopyEvent_Action();
+  bool _EditPasteEvent_Action();
+  bool _EditClear_Action();
   // Help menu commands: the shared "Check for Updates" and "About" windows.
   bool _HelpCheckForUpdate_Action();
   bool _menuHelpAbout_Action();
@@ -120,13 +135,6 @@ class Window1 : public QMainWindow {
   void AddMenuHandlers();
   void Event_Open();
   void ConnectControls();
-
-  void EventListbox_ExpandRow(QTreeWidgetItem* row);
-  void EventListbox_CollapseRow(QTreeWidgetItem* row);
-  // Adds the row of the event that a builder has just appended, then places it.
-  void OnEventAdded(int64_t index);
-  // Moves the new event (the last one) and its row behind the event of the selected row `selected`.
-  void MoveNewRowBehind(QTreeWidgetItem* selected);
 
   // Saves the edited event list before it is replaced or the window closes: asks Save, Don't Save
   // or Cancel. Returns false when the user cancelled (at the question or in the save dialog) or the
@@ -148,6 +156,7 @@ class Window1 : public QMainWindow {
   std::unique_ptr<UserDialogs> ownDialogs_;
   UserDialogs* dialogs_ = nullptr;
   ControlTable* controls_ = nullptr;
+  EventListEditor* eventList_ = nullptr;
   QHash<QString, std::function<bool()>> menuHandlers_;
   QTimer* dllComTimer_ = nullptr;
   QTimer* timerXMLProgress_ = nullptr;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/checker/protocol_checker.h"
 #include "core/events/event_types.h"
 #include "core/model/messages.h"
 #include "gui/eventlist/event_list_rows.h"
@@ -122,7 +123,8 @@ TEST_F(Window1Test, EachInsertButtonAppendsItsEventAsANewRow) {
     QTreeWidgetItem* row = list->topLevelItem(count - 1);
     EXPECT_EQ(row->text(0), QString::number(count - 1));
     EXPECT_EQ(EventIndexOfRow(row), count - 1);
-    EXPECT_EQ(row->text(1), "");
+    // Column 1 shows the checker's mark of the event, which the insertion has just run.
+    EXPECT_EQ(row->text(1), QString::fromStdString(EventMark(window.GetSession().Window1, count - 1)));
     EXPECT_EQ(row->text(2), c.event);
     EXPECT_TRUE(row->font(2).bold());
     EXPECT_EQ(row->text(3), QString::fromStdString(event.Summary()));

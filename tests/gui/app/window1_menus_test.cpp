@@ -124,8 +124,9 @@ TEST_F(Window1Test, MainMenuBarHoldsEveryEntryInOrderWithCaptionAndShortcut) {
 TEST_F(Window1Test, CommandsThatExistAreEnabledAndTheOthersStayVisibleButDisabled) {
   Window1& window = Open();
   QMenuBar* bar = window.menuBar();
-  const QStringList enabled = {"FileOpenRecent", "FileQuit",      "EditColapseAll",
-                               "EditExpendAll",  "menuHelpAbout", "HelpCheckForUpdate"};
+  const QStringList enabled = {"FileOpenRecent", "FileQuit",       "EditCutEvent",       "EditCopyEvent",
+                               "EditPasteEvent", "EditClear",      "EditColapseAll",     "EditExpendAll",
+                               "EditClearAllEvents", "menuHelpAbout", "HelpCheckForUpdate"};
   for (const Entry& e : kMainMenu) {
     QAction* action = FindMenuItem(bar, e.name);
     ASSERT_NE(action, nullptr) << e.name;
