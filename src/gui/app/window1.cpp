@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -29,6 +31,7 @@
 #include "core/files/startup.h"
 #include "core/files/stream_set_block.h"
 #include "core/files/work_folder.h"
+#include "core/generation/macro_expansion.h"
 #include "core/model/text.h"
 #include "gui/app/program_resources.h"
 #include "gui/app/application_icon.h"
@@ -36,6 +39,9 @@
 #include "gui/app/window1_controls.h"
 #include "gui/eventlist/event_list_editor.h"
 #include "gui/eventlist/event_list_rows.h"
+#include "gui/generation/finalize_controller.h"
+#include "gui/libraries/device_editor.h"
+#include "gui/libraries/stream_editor_window.h"
 #include "gui/layout/control_table.h"
 #include "gui/layout/tab_panel.h"
 #include "gui/menus/menu_table.h"
@@ -87,9 +93,14 @@ Window1::Window1(const QString& homeFolder, UserDialogs* dialogs, QWidget* paren
   ConnectControls();
   InstallManIDLoader(session_.Module1);
   Event_Open();
+  StartRemoteCommands();
 }
 
-Window1::~Window1() = default;
+Window1::~Window1() {
+  // The tool windows hold this window's session: they go first.
+  CloseStreamEditor();
+  CloseDeviceEditorWithoutQuestion();
+}
 
 // ---- Building the window ----
 
@@ -123,6 +134,9 @@ void Window1::CreateControls() {
 
   auto* comment = controls_->Get<QTextEdit>(QStringLiteral("T_EventComment"));
   eventList_ = new EventListEditor(session_, EventListbox(), comment, this);
+  finalize_ = new FinalizeController(session_, home_, dialogs_, this);
+  finalize_->SetProgramFolder(PathOf(QCoreApplication::applicationDirPath()));
+  connect(finalize_, &FinalizeController::EventListSaved, this, [this] { UpdateTitle(); });
   comment->setReadOnly(true);
   comment->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   comment->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -160,6 +174,10 @@ void Window1::CreateControls() {
 }
 
 void Window1::ConnectControls() {
+  connect(controls_->Get<QPushButton>(QStringLiteral("B_Finalize")), &QPushButton::clicked, finalize_,
+          &FinalizeController::B_Finalize_Action);
+  connect(controls_->Get<QPushButton>(QStringLiteral("B_SendToTG")), &QPushButton::clicked, finalize_,
+          &FinalizeController::B_SendToTG_Action);
   for (const EventType& type : EventTypes()) {
     auto* widget = controls_->Get<QPushButton>(QString::fromStdString(type.insertButton));
     const EventKind kind = type.kind;
@@ -183,6 +201,22 @@ void Window1::AddMenuHandlers() {
   menuHandlers_.insert(QStringLiteral("EditCopyEvent"), [this] { return _EditCopyEvent_Action(); });
   menuHandlers_.insert(QStringLiteral("EditPasteEvent"), [this] { return _EditPasteEvent_Action(); });
   menuHandlers_.insert(QStringLiteral("EditClear"), [this] { return _EditClear_Action(); });
+  menuHandlers_.insert(QStringLiteral("FileGenerateXMLScript"), [this] {
+    finalize_->_FileGenerateXMLScript_Action();
+    return true;
+  });
+  menuHandlers_.insert(QStringLiteral("FileSendScripttoTrafficGenerator"), [this] {
+    finalize_->_FileSendScripttoTrafficGenerator_Action();
+    return true;
+  });
+  menuHandlers_.insert(QStringLiteral("ToolsDeviceLibraryEditor"), [this] {
+    ShowDeviceEditor(session_, home_, this);
+    return true;
+  });
+  menuHandlers_.insert(QStringLiteral("ToolsStreamLibraryEditor"), [this] {
+    ShowStreamEditor(session_, StreamEditorLinksOf());
+    return true;
+  });
   menuHandlers_.insert(QStringLiteral("HelpCheckForUpdate"), [this] { return _HelpCheckForUpdate_Action(); });
   menuHandlers_.insert(QStringLiteral("menuHelpAbout"), [this] { return _menuHelpAbout_Action(); });
 
@@ -283,6 +317,7 @@ FileResult Window1::OpenCommandLineFile(const QString& path) {
 FileResult Window1::FileLoad(const fs::path& file, int64_t append) {
   const EventListLoadResult loaded = corvalis::FileLoad(session_, file, append);
   if (loaded.code != FileResult::kOk) return loaded.code;
+  if (loaded.devicesReplaced) RefreshAndCloseDeviceEditor(session_);
 
   eventList_->ShowAllEvents();
   RefreshInitControls();
@@ -298,10 +333,73 @@ FileResult Window1::FileLoad(const fs::path& file, int64_t append) {
 }
 
 void Window1::NewEventList() {
+  CloseStreamEditor();
   corvalis::NewEventList(session_);
+  RefreshAndCloseDeviceEditor(session_);
   eventList_->ShowAllEvents();
   RefreshInitControls();
   UpdateTitle();
+}
+
+StreamEditorLinks Window1::StreamEditorLinksOf() {
+  StreamEditorLinks links;
+  links.calls.UpdateEventList = [this] { UpdateEventList(); };
+  links.calls.SetMacroParameters = [this](int64_t index) { SetMacroParameters(session_, index); };
+  links.calls.EventListRefresh = [this] { EventListRefresh(); };
+  links.calls.ShowMessage = [this](const std::string& text) { ShowMessage(QString::fromStdString(text)); };
+  links.dialogs = dialogs_;
+  return links;
+}
+
+void Window1::StartRemoteCommands() {
+  remoteWindow_.refresh = [this](RemoteRefresh what) {
+    auto* pingFrame = controls_->Get<QLineEdit>(QStringLiteral("T_PingFrame"));
+    auto* pingInsert = controls_->Get<QCheckBox>(QStringLiteral("CB_PingInsert"));
+    switch (what) {
+      case RemoteRefresh::kEventListLoaded: {
+        eventList_->ShowAllEvents();
+        RefreshInitControls();
+        const QSignalBlocker blocker(pingFrame);
+        pingFrame->setText(QString::fromStdString(state_.strPingFrame));
+        UpdateTitle();
+        eventList_->SpotErrors();
+        break;
+      }
+      case RemoteRefresh::kEventListAppended:
+        eventList_->ShowAllEvents();
+        eventList_->SpotErrors();
+        break;
+      case RemoteRefresh::kEventListCleared:
+        CloseStreamEditor();
+        eventList_->ShowAllEvents();
+        RefreshInitControls();
+        UpdateTitle();
+        break;
+      case RemoteRefresh::kTitle:
+        UpdateTitle();
+        break;
+      case RemoteRefresh::kPingInsertion: {
+        const QSignalBlocker b1(pingFrame), b2(pingInsert);
+        pingFrame->setText(QString::fromStdString(state_.strPingFrame));
+        pingInsert->setChecked(state_.iInsertPing > 0);
+        break;
+      }
+      case RemoteRefresh::kScript:
+      case RemoteRefresh::kAutomator:
+        break;  // nothing of them is shown by the main window
+    }
+  };
+  remoteWindow_.showMessage = [this](const std::string& text) { ShowMessage(QString::fromStdString(text)); };
+  remoteWindow_.finalizationRunning = [this] { return finalize_->IsRunning(); };
+  remoteWindow_.showStreamLibrary = [this](const std::string& fileName) {
+    FileHooks hooks;
+    SetStreamEditorHooks(hooks, session_, StreamEditorLinksOf());
+    if (hooks.ShowStreamLibrary) hooks.ShowStreamLibrary(fileName);
+  };
+  RemoteSettings remote;
+  remote.home = home_;
+  remote.programFolder = PathOf(QCoreApplication::applicationDirPath());
+  remotePoller_ = new RemoteCommandPoller(dllComTimer_, session_, remoteWindow_, remote);
 }
 
 // ---- Recent files ----
@@ -363,6 +461,7 @@ void Window1::OpenRecentEntry(int64_t entry) {
   const int64_t type = module1.OpenRecentFileType[static_cast<size_t>(entry)];
   if (type != kRecentEventList) return;
   if (!SaveChangesFirst(QStringLiteral("Do you want save your script before loading a new one?"))) return;
+  if (!MayReplaceDeviceLibrary(session_, home_, this)) return;
   ReportLoadResult(FileLoad(file, 0));
 }
 
@@ -401,6 +500,14 @@ void Window1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // Device edits that no export has written are asked for before anything closes.
+  if (!MayReplaceDeviceLibrary(session_, home_, this)) {
+    event->ignore();
+    return;
+  }
+  finalize_->Stop();
+  CloseStreamEditor();
+  CloseDeviceEditorWithoutQuestion();
   // Both files are written whatever became of the first; every failure is reported.
   const CloseResult closed = SaveOnClose(session_, home_);
   if (closed.automatorResult != FileResult::kOk)

@@ -14,6 +14,7 @@
 #include "core/events/event_types.h"
 #include "core/files/file_result.h"
 #include "core/model/session.h"
+#include "gui/remote/remote_command_poller.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -28,6 +29,8 @@ namespace corvalis {
 
 class ControlTable;
 class EventListEditor;
+class FinalizeController;
+struct StreamEditorLinks;
 class TabPanel;
 class UserDialogs;
 
@@ -148,6 +151,10 @@ class Window1 : public QMainWindow {
   void ReportLoadResult(FileResult result);
   void ShowMessage(const QString& text);
   void UpdateTitle();
+  // What the stream library editor needs of the main window.
+  StreamEditorLinks StreamEditorLinksOf();
+  // Connects the remote-command poll to the window's timer.
+  void StartRemoteCommands();
 
   Session session_;
   // The window's own state within the session.
@@ -157,6 +164,9 @@ class Window1 : public QMainWindow {
   UserDialogs* dialogs_ = nullptr;
   ControlTable* controls_ = nullptr;
   EventListEditor* eventList_ = nullptr;
+  FinalizeController* finalize_ = nullptr;
+  RemoteWindowFunctions remoteWindow_;
+  RemoteCommandPoller* remotePoller_ = nullptr;
   QHash<QString, std::function<bool()>> menuHandlers_;
   QTimer* dllComTimer_ = nullptr;
   QTimer* timerXMLProgress_ = nullptr;

@@ -126,7 +126,9 @@ TEST_F(Window1Test, CommandsThatExistAreEnabledAndTheOthersStayVisibleButDisable
   QMenuBar* bar = window.menuBar();
   const QStringList enabled = {"FileOpenRecent", "FileQuit",       "EditCutEvent",       "EditCopyEvent",
                                "EditPasteEvent", "EditClear",      "EditColapseAll",     "EditExpendAll",
-                               "EditClearAllEvents", "menuHelpAbout", "HelpCheckForUpdate"};
+                               "EditClearAllEvents", "menuHelpAbout", "HelpCheckForUpdate",
+                               "FileGenerateXMLScript", "FileSendScripttoTrafficGenerator",
+                               "ToolsDeviceLibraryEditor", "ToolsStreamLibraryEditor"};
   for (const Entry& e : kMainMenu) {
     QAction* action = FindMenuItem(bar, e.name);
     ASSERT_NE(action, nullptr) << e.name;
