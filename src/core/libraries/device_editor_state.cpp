@@ -60,6 +60,11 @@ void ClearLowerIndices(DeviceEditorState& state) {
   state.iCurrentRange = -1;
   state.iCurrentRegister = -1;
   state.iCurrentBitField = -1;
+  state.ShownBitFields.reset();
+  state.EditedPort.reset();
+  state.EditedRange.reset();
+  state.EditedRegister.reset();
+  state.EditedBitField = -1;
 }
 
 void ClearDeviceLists(DeviceEditorView& view) {
@@ -234,6 +239,7 @@ void RefreshListBoxes(Module1Module& module1, DeviceEditorState& state) {
   view.ListboxRegister.selected = 0;
   state.iCurrentRegister = 0;
   const Register& reg = *first.Registers[0];
+  state.ShownBitFields = first.Registers[0];
   for (size_t i = 0; i < reg.BitFieldName.size(); ++i)
     view.ListboxBitField.rows.push_back(BitFieldRow(reg, i));
 }

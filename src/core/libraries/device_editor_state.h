@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,6 +116,13 @@ struct DeviceEditorState : ManufacturerTable {
   int64_t iCurrentRegister = -1;
   int64_t iCurrentBitField = -1;
   DeviceEditorView View;
+  // The register whose bit fields ListboxBitField shows; empty when it shows none.
+  std::weak_ptr<Register> ShownBitFields;
+  // The records into which the cell editor opened by the last click stores its text.
+  std::weak_ptr<DataPort> EditedPort;
+  std::weak_ptr<RegisterRange> EditedRange;
+  std::weak_ptr<Register> EditedRegister;
+  int64_t EditedBitField = -1;  // entry of ShownBitFields
 };
 
 // Whether the editor asks before it closes or the library is replaced.

@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 
 #include "core/files/startup.h"
+#include "core/libraries/device_editor_ports.h"
+#include "core/libraries/device_editor_registers.h"
 #include "core/model/session.h"
 #include "gui/app/application_icon.h"
 #include "gui/layout/control_table.h"
@@ -135,6 +137,16 @@ DeviceEditor::DeviceEditor(Session& s, fs::path home, DeviceEditorDialogs* dialo
   connect(devLogo_, &ImageWell::ContextMenuWanted, this,
           &DeviceEditor::ImageWellDevLogo_ConstructContextualMenu);
 
+  portList_ = controls_->Get<QTreeWidget>(QStringLiteral("ListboxPort"));
+  portRegList_ = controls_->Get<QTreeWidget>(QStringLiteral("ListboxPortReg"));
+  registerList_ = controls_->Get<QTreeWidget>(QStringLiteral("ListboxRegister"));
+  bitFieldList_ = controls_->Get<QTreeWidget>(QStringLiteral("ListboxBitField"));
+  rangeList_ = controls_->Get<QTreeWidget>(QStringLiteral("ListboxRange"));
+  portLogo_ = controls_->Get<ImageWell>(QStringLiteral("ImageWellPortLogo"));
+  rangeLogo_ = controls_->Get<ImageWell>(QStringLiteral("ImageWellRangeLogo"));
+  ConnectPortControls();
+  ConnectRegisterControls();
+
   AddMenuHandlers();
   Event_Open();
 }
@@ -233,9 +245,11 @@ void DeviceEditor::Render() {
     const QSignalBlocker blocker(tree);
     SyncList(tree, *rows);
   }
-  for (int r = 0; r < deviceList_->topLevelItemCount(); ++r) {
-    QTreeWidgetItem* item = deviceList_->topLevelItem(r);
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
+  for (QTreeWidget* tree : {deviceList_, portList_, registerList_, bitFieldList_, rangeList_}) {
+    for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+      QTreeWidgetItem* item = tree->topLevelItem(r);
+      item->setFlags(item->flags() | Qt::ItemIsEditable);
+    }
   }
 
   QTreeWidget* portRegs = list("ListboxPortReg");
@@ -249,7 +263,7 @@ void DeviceEditor::Render() {
       item->setText(0, Q(row.name));
       item->setText(1, Q(row.parameters));
       item->setText(2, QString());
-      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
       item->setCheckState(2, row.implemented ? Qt::Checked : Qt::Unchecked);
       item->setText(3, Q(row.preset));
     }
@@ -357,11 +371,7 @@ void DeviceEditor::ImageWellDevLogo_ConstructContextualMenu(QMenu* menu) {
 
 void DeviceEditor::ImageWellDevLogo_ContextualMenuAction(const QString& item) {
   if (item == QString::fromUtf8(kLoadIconItem)) {
-    const fs::path folder = IconDialogFolder(home_, fs::path(DocumentsFolder().toStdString()));
-    const QString file =
-        dialogs_->ChooseIconFile(QString::fromUtf8(kIconDialogTitle), QString::fromUtf8(kIconDialogPrompt),
-                                 QString::fromUtf8(kIconFileTypeName), QString::fromUtf8(kIconFileExtensions),
-                                 QString::fromStdString(folder.string()));
+    const QString file = ChooseIcon();
     if (file.isEmpty()) return;
     SetDeviceIcon(s_, state_, NativePath(file));
     Render();
@@ -369,6 +379,295 @@ void DeviceEditor::ImageWellDevLogo_ContextualMenuAction(const QString& item) {
     DeleteDeviceIcon(s_, state_);
     Render();
   }
+}
+
+QString DeviceEditor::ChooseIcon() {
+  const fs::path folder = IconDialogFolder(home_, fs::path(DocumentsFolder().toStdString()));
+  return dialogs_->ChooseIconFile(QString::fromUtf8(kIconDialogTitle), QString::fromUtf8(kIconDialogPrompt),
+                                  QString::fromUtf8(kIconFileTypeName), QString::fromUtf8(kIconFileExtensions),
+                                  QString::fromStdString(folder.string()));
+}
+
+// ---- Clicks and highlights of the device's lists ------------------------------------------------
+
+void DeviceEditor::ClickCell(QTreeWidget* list, QTreeWidgetItem* item, int column,
+                             const std::function<bool(int64_t, int64_t)>& click) {
+  const int row = list->indexOfTopLevelItem(item);
+  if (row < 0) return;
+  const bool opens = click(row, column);
+  Render();
+  if (opens) {
+    if (QTreeWidgetItem* shown = list->topLevelItem(row)) list->editItem(shown, column);
+  }
+}
+
+void DeviceEditor::FollowHighlight(QTreeWidget* list, int64_t current,
+                                   const std::function<bool(int64_t, int64_t)>& click) {
+  if (rendering_) return;
+  const QList<QTreeWidgetItem*> selected = list->selectedItems();
+  const int row = selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.front());
+  if (row >= 0 && row != current) click(row, 0);
+  // A click beside the rows takes nothing away: the current row stays highlighted.
+  Render();
+}
+
+// ---- Data ports ----------------------------------------------------------------------------------
+
+void DeviceEditor::ConnectPortControls() {
+  Module1Module& module1 = s_.Module1;
+  const auto clickPort = [this, &module1](int64_t row, int64_t column) {
+    return ClickPort(module1, state_, row, column);
+  };
+  connect(portList_, &QTreeWidget::itemClicked, this, &DeviceEditor::ListboxPort_CellClick);
+  connect(portList_, &QTreeWidget::itemSelectionChanged, this,
+          [this, clickPort] { FollowHighlight(portList_, state_.iCurrentPort, clickPort); });
+  connect(portList_, &QTreeWidget::itemChanged, this, &DeviceEditor::ListboxPort_CellAction);
+  portList_->installEventFilter(this);
+  connect(controls_->Get<QPushButton>(QStringLiteral("B_AddPort")), &QPushButton::clicked, this,
+          &DeviceEditor::B_AddPort_Action);
+  connect(controls_->Get<QPushButton>(QStringLiteral("B_RemovePort")), &QPushButton::clicked, this,
+          &DeviceEditor::B_RemovePort_Action);
+  connect(controls_->Get<QComboBox>(QStringLiteral("PopPortType")), &QComboBox::activated, this,
+          &DeviceEditor::PopPortType_Change);
+  connect(controls_->Get<QPushButton>(QStringLiteral("B_Reset")), &QPushButton::clicked, this,
+          &DeviceEditor::B_Reset_Action);
+  connect(portRegList_, &QTreeWidget::itemClicked, this, &DeviceEditor::ListboxPortReg_CellClick);
+  connect(portRegList_, &QTreeWidget::itemChanged, this, &DeviceEditor::ListboxPortReg_CellAction);
+  connect(portLogo_, &ImageWell::FilesDropped, this, &DeviceEditor::ImageWellPortLogo_DropObject);
+  connect(portLogo_, &ImageWell::ContextMenuWanted, this,
+          &DeviceEditor::ImageWellPortLogo_ConstructContextualMenu);
+}
+
+void DeviceEditor::PopPortType_Change(int index) {
+  if (rendering_) return;
+  ChoosePortType(s_, state_, index);
+  Render();
+}
+
+void DeviceEditor::ListboxPortReg_CellClick(QTreeWidgetItem* item, int column) {
+  if (!PortRegCellOpensEditor(column)) return;
+  portRegList_->editItem(item, column);
+}
+
+void DeviceEditor::ListboxPortReg_CellAction(QTreeWidgetItem* item, int column) {
+  if (rendering_) return;
+  const int row = portRegList_->indexOfTopLevelItem(item);
+  if (column == 2)
+    TickPortRegister(s_, state_, row, item->checkState(2) == Qt::Checked);
+  else if (column == 3)
+    EditPortRegPreset(s_, state_, row, item->text(3).toStdString());
+  else
+    return;
+  Render();
+}
+
+void DeviceEditor::B_Reset_Action() {
+  ResetPortRegisters(s_, state_);
+  Render();
+}
+
+void DeviceEditor::B_AddPort_Action() {
+  AddPort(s_, state_);
+  Render();
+}
+
+void DeviceEditor::B_RemovePort_Action() {
+  RemoveSelectedPort(s_, state_);
+  Render();
+}
+
+void DeviceEditor::ListboxPort_CellClick(QTreeWidgetItem* item, int column) {
+  Module1Module& module1 = s_.Module1;
+  ClickCell(portList_, item, column,
+            [this, &module1](int64_t row, int64_t col) { return ClickPort(module1, state_, row, col); });
+}
+
+void DeviceEditor::ListboxPort_CellAction(QTreeWidgetItem* item, int column) {
+  if (rendering_) return;
+  EditPortCell(s_, state_, column, item->text(column).toStdString());
+  Render();
+}
+
+bool DeviceEditor::ListboxPort_KeyDown(int key) {
+  if (key != Qt::Key_Delete) return false;
+  RemoveSelectedPort(s_, state_);
+  Render();
+  return true;
+}
+
+void DeviceEditor::ImageWellPortLogo_DropObject(const QStringList& files) {
+  if (files.isEmpty()) return;
+  SetPortIcon(s_, state_, NativePath(files.front()));
+  Render();
+}
+
+void DeviceEditor::ImageWellPortLogo_ConstructContextualMenu(QMenu* menu) {
+  if (!PortIconMenuOffered(state_)) return;
+  for (const char* text : {kLoadIconItem, kDeleteIconItem}) {
+    const QString item = QString::fromUtf8(text);
+    connect(menu->addAction(item), &QAction::triggered, this,
+            [this, item] { ImageWellPortLogo_ContextualMenuAction(item); });
+  }
+}
+
+void DeviceEditor::ImageWellPortLogo_ContextualMenuAction(const QString& item) {
+  if (item == QString::fromUtf8(kLoadIconItem)) {
+    const QString file = ChooseIcon();
+    if (file.isEmpty()) return;
+    SetPortIcon(s_, state_, NativePath(file));
+  } else if (item == QString::fromUtf8(kDeleteIconItem)) {
+    DeletePortIcon(s_, state_);
+  }
+  Render();
+}
+
+// ---- Registers, bit fields and ranges --------------------------------------------------------------
+
+void DeviceEditor::ConnectRegisterControls() {
+  Module1Module& module1 = s_.Module1;
+  const auto button = [this](const char* name) { return controls_->Get<QPushButton>(QString::fromUtf8(name)); };
+  connect(button("B_AddRegister"), &QPushButton::clicked, this, &DeviceEditor::B_AddRegister_Action);
+  connect(button("B_RemoveRegister"), &QPushButton::clicked, this, &DeviceEditor::B_RemoveRegister_Action);
+  connect(button("B_AddBitField"), &QPushButton::clicked, this, &DeviceEditor::B_AddBitField_Action);
+  connect(button("B_RemoveBitField"), &QPushButton::clicked, this, &DeviceEditor::B_RemoveBitField_Action);
+  connect(button("B_AddRange"), &QPushButton::clicked, this, &DeviceEditor::B_AddRange_Action);
+  connect(button("B_RemoveRange"), &QPushButton::clicked, this, &DeviceEditor::B_RemoveRange_Action);
+
+  connect(registerList_, &QTreeWidget::itemClicked, this, &DeviceEditor::ListboxRegister_CellClick);
+  connect(registerList_, &QTreeWidget::itemChanged, this, &DeviceEditor::ListboxRegister_CellAction);
+  connect(registerList_, &QTreeWidget::itemSelectionChanged, this, [this, &module1] {
+    FollowHighlight(registerList_, state_.iCurrentRegister,
+                    [this, &module1](int64_t row, int64_t col) { return ClickRegister(module1, state_, row, col); });
+  });
+  connect(bitFieldList_, &QTreeWidget::itemClicked, this, &DeviceEditor::ListboxBitField_CellClick);
+  connect(bitFieldList_, &QTreeWidget::itemChanged, this, &DeviceEditor::ListboxBitField_CellAction);
+  connect(bitFieldList_, &QTreeWidget::itemSelectionChanged, this, [this, &module1] {
+    FollowHighlight(bitFieldList_, state_.iCurrentBitField,
+                    [this, &module1](int64_t row, int64_t col) { return ClickBitField(module1, state_, row, col); });
+  });
+  connect(rangeList_, &QTreeWidget::itemClicked, this, &DeviceEditor::ListboxRange_CellClick);
+  connect(rangeList_, &QTreeWidget::itemChanged, this, &DeviceEditor::ListboxRange_CellAction);
+  connect(rangeList_, &QTreeWidget::itemSelectionChanged, this, [this, &module1] {
+    FollowHighlight(rangeList_, state_.iCurrentRange,
+                    [this, &module1](int64_t row, int64_t col) { return ClickRange(module1, state_, row, col); });
+  });
+  for (QTreeWidget* list : {registerList_, bitFieldList_, rangeList_}) list->installEventFilter(this);
+  connect(rangeLogo_, &ImageWell::FilesDropped, this, &DeviceEditor::ImageWellRangeLogo_DropObject);
+  connect(rangeLogo_, &ImageWell::ContextMenuWanted, this,
+          &DeviceEditor::ImageWellRangeLogo_ConstructContextualMenu);
+}
+
+void DeviceEditor::B_AddRegister_Action() {
+  AddRegister(s_, state_);
+  Render();
+}
+
+void DeviceEditor::B_RemoveRegister_Action() {
+  RemoveSelectedRegister(s_, state_);
+  Render();
+}
+
+void DeviceEditor::ListboxRegister_CellClick(QTreeWidgetItem* item, int column) {
+  Module1Module& module1 = s_.Module1;
+  ClickCell(registerList_, item, column,
+            [this, &module1](int64_t row, int64_t col) { return ClickRegister(module1, state_, row, col); });
+}
+
+void DeviceEditor::ListboxRegister_CellAction(QTreeWidgetItem* item, int column) {
+  if (rendering_) return;
+  EditRegisterCell(s_, state_, column, item->text(column).toStdString());
+  Render();
+}
+
+bool DeviceEditor::ListboxRegister_KeyDown(int key) {
+  if (key != Qt::Key_Delete) return false;
+  RemoveSelectedRegister(s_, state_);
+  Render();
+  return true;
+}
+
+void DeviceEditor::B_AddBitField_Action() {
+  AddBitField(s_, state_);
+  Render();
+}
+
+void DeviceEditor::B_RemoveBitField_Action() {
+  RemoveSelectedBitField(s_, state_, true);
+  Render();
+}
+
+void DeviceEditor::ListboxBitField_CellClick(QTreeWidgetItem* item, int column) {
+  Module1Module& module1 = s_.Module1;
+  ClickCell(bitFieldList_, item, column,
+            [this, &module1](int64_t row, int64_t col) { return ClickBitField(module1, state_, row, col); });
+}
+
+void DeviceEditor::ListboxBitField_CellAction(QTreeWidgetItem* item, int column) {
+  if (rendering_) return;
+  EditBitFieldCell(s_, state_, column, item->text(column).toStdString());
+  Render();
+}
+
+bool DeviceEditor::ListboxBitField_KeyDown(int key) {
+  if (key != Qt::Key_Delete) return false;
+  RemoveSelectedBitField(s_, state_, false);
+  Render();
+  return true;
+}
+
+void DeviceEditor::B_AddRange_Action() {
+  AddRange(s_, state_);
+  Render();
+}
+
+void DeviceEditor::B_RemoveRange_Action() {
+  RemoveSelectedRange(s_, state_);
+  Render();
+}
+
+void DeviceEditor::ListboxRange_CellClick(QTreeWidgetItem* item, int column) {
+  Module1Module& module1 = s_.Module1;
+  ClickCell(rangeList_, item, column,
+            [this, &module1](int64_t row, int64_t col) { return ClickRange(module1, state_, row, col); });
+}
+
+void DeviceEditor::ListboxRange_CellAction(QTreeWidgetItem* item, int column) {
+  if (rendering_) return;
+  EditRangeCell(s_, state_, column, item->text(column).toStdString());
+  Render();
+}
+
+bool DeviceEditor::ListboxRange_KeyDown(int key) {
+  if (key != Qt::Key_Delete) return false;
+  RemoveSelectedRange(s_, state_);
+  Render();
+  return true;
+}
+
+void DeviceEditor::ImageWellRangeLogo_DropObject(const QStringList& files) {
+  if (files.isEmpty()) return;
+  SetRangeIcon(s_, state_, NativePath(files.front()));
+  Render();
+}
+
+void DeviceEditor::ImageWellRangeLogo_ConstructContextualMenu(QMenu* menu) {
+  if (!RangeIconMenuOffered(state_)) return;
+  for (const char* text : {kLoadIconItem, kDeleteIconItem}) {
+    const QString item = QString::fromUtf8(text);
+    connect(menu->addAction(item), &QAction::triggered, this,
+            [this, item] { ImageWellRangeLogo_ContextualMenuAction(item); });
+  }
+}
+
+void DeviceEditor::ImageWellRangeLogo_ContextualMenuAction(const QString& item) {
+  if (item == QString::fromUtf8(kLoadIconItem)) {
+    const QString file = ChooseIcon();
+    if (file.isEmpty()) return;
+    SetRangeIcon(s_, state_, NativePath(file));
+  } else if (item == QString::fromUtf8(kDeleteIconItem)) {
+    DeleteRangeIcon(s_, state_);
+  }
+  Render();
 }
 
 // ---- File menu ------------------------------------------------------------------------
@@ -408,9 +707,14 @@ void DeviceEditor::closeEvent(QCloseEvent* event) {
 }
 
 bool DeviceEditor::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == deviceList_ && event->type() == QEvent::KeyPress) {
+  if (event->type() == QEvent::KeyPress) {
     // Keys typed into an open cell editor go to the editor, not here.
-    if (ListboxDevice_KeyDown(static_cast<QKeyEvent*>(event)->key())) return true;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (watched == deviceList_ && ListboxDevice_KeyDown(key)) return true;
+    if (watched == portList_ && ListboxPort_KeyDown(key)) return true;
+    if (watched == registerList_ && ListboxRegister_KeyDown(key)) return true;
+    if (watched == bitFieldList_ && ListboxBitField_KeyDown(key)) return true;
+    if (watched == rangeList_ && ListboxRange_KeyDown(key)) return true;
   }
   if (watched == deviceList_->viewport()) {
     switch (event->type()) {

@@ -79,6 +79,51 @@ class DeviceEditor : public QMainWindow {
   void ImageWellDevLogo_ConstructContextualMenu(QMenu* menu);
   void ImageWellDevLogo_ContextualMenuAction(const QString& item);
 
+  // The data ports and their registers.
+  void PopPortType_Change(int index);
+  void ListboxPortReg_CellClick(QTreeWidgetItem* item, int column);
+  void ListboxPortReg_CellAction(QTreeWidgetItem* item, int column);
+  void B_Reset_Action();
+  void B_AddPort_Action();
+  void B_RemovePort_Action();
+  void ListboxPort_CellClick(QTreeWidgetItem* item, int column);
+  void ListboxPort_CellAction(QTreeWidgetItem* item, int column);
+  bool ListboxPort_KeyDown(int key);
+  void ImageWellPortLogo_DropObject(const QStringList& files);
+  void ImageWellPortLogo_ConstructContextualMenu(QMenu* menu);
+  void ImageWellPortLogo_ContextualMenuAction(const QString& item);
+
+  // The register map: registers, bit fields, ranges.
+  void B_AddRegister_Action();
+  void B_RemoveRegister_Action();
+  void ListboxRegister_CellClick(QTreeWidgetItem* item, int column);
+  void ListboxRegister_CellAction(QTreeWidgetItem* item, int column);
+  bool ListboxRegister_KeyDown(int key);
+  void B_AddBitField_Action();
+  void B_RemoveBitField_Action();
+  void ListboxBitField_CellClick(QTreeWidgetItem* item, int column);
+  void ListboxBitField_CellAction(QTreeWidgetItem* item, int column);
+  bool ListboxBitField_KeyDown(int key);
+  void B_AddRange_Action();
+  void B_RemoveRange_Action();
+  void ListboxRange_CellClick(QTreeWidgetItem* item, int column);
+  void ListboxRange_CellAction(QTreeWidgetItem* item, int column);
+  bool ListboxRange_KeyDown(int key);
+  void ImageWellRangeLogo_DropObject(const QStringList& files);
+  void ImageWellRangeLogo_ConstructContextualMenu(QMenu* menu);
+  void ImageWellRangeLogo_ContextualMenuAction(const QString& item);
+
+  // Wiring of the port and register-map controls.
+  void ConnectPortControls();
+  void ConnectRegisterControls();
+  // The icon file chosen with "Load Icon"; empty when cancelled.
+  QString ChooseIcon();
+  // A click on `item` of `list` handled by `click` (row, column -> whether the cell editor opens).
+  void ClickCell(QTreeWidget* list, QTreeWidgetItem* item, int column,
+                 const std::function<bool(int64_t, int64_t)>& click);
+  // The highlight of `list` moved (keyboard): the highlighted row becomes current through `click`.
+  void FollowHighlight(QTreeWidget* list, int64_t current, const std::function<bool(int64_t, int64_t)>& click);
+
   Session& s_;
   std::filesystem::path home_;
   std::unique_ptr<DeviceEditorDialogs> ownDialogs_;
@@ -88,6 +133,13 @@ class DeviceEditor : public QMainWindow {
   QMenuBar* menuBar3_ = nullptr;
   QTreeWidget* deviceList_ = nullptr;
   ImageWell* devLogo_ = nullptr;
+  QTreeWidget* portList_ = nullptr;
+  QTreeWidget* portRegList_ = nullptr;
+  QTreeWidget* registerList_ = nullptr;
+  QTreeWidget* bitFieldList_ = nullptr;
+  QTreeWidget* rangeList_ = nullptr;
+  ImageWell* portLogo_ = nullptr;
+  ImageWell* rangeLogo_ = nullptr;
   // Icon paths the wells show now, so that a picture file is read again only when it changes.
   std::string shownDevLogo_, shownPortLogo_, shownRangeLogo_;
   std::function<DateTime()> today_;
