@@ -31,7 +31,9 @@
 #include "gui/layout/control_table.h"
 #include "gui/layout/tab_panel.h"
 #include "gui/menus/menu_table.h"
+#include "gui/libraries/stream_editor_canvas.h"
 #include "gui/scriptview/script_view_controls.h"
+#include "gui/task_pump.h"
 
 namespace corvalis {
 
@@ -73,7 +75,11 @@ void PaintRow(QTreeWidgetItem* row, bool boldName) {
 }  // namespace
 
 ScriptView::ScriptView(Session& session, ScriptViewSettings settings, UserDialogs* dialogs, QWidget* parent)
-    : QMainWindow(parent), session_(session), settings_(std::move(settings)), dialogs_(dialogs) {
+    : QMainWindow(parent),
+      session_(session),
+      settings_(std::move(settings)),
+      dialogs_(dialogs),
+      braPump_(std::make_unique<TaskPump>()) {
   setObjectName(QStringLiteral("ScriptView"));
   setWindowTitle(QStringLiteral("Finalize Script"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -85,6 +91,11 @@ ScriptView::ScriptView(Session& session, ScriptViewSettings settings, UserDialog
   show();
 }
 
+ScriptView::~ScriptView() {
+  // The build's job holds only its snapshot; stop it before the window's fields go.
+  braPump_.reset();
+}
+
 void ScriptView::CreateControls() {
   auto* content = new QWidget(this);
   content->setObjectName(QStringLiteral("ScriptViewContent"));
@@ -93,7 +104,14 @@ void ScriptView::CreateControls() {
   content->setMinimumSize(kDesignWidth, kMinimumHeight);
   content->resize(kDesignWidth, kDesignHeight);
   controls_ = new ControlTable(content, QSize(kDesignWidth, kDesignHeight));
-  controls_->CreateAll(ScriptViewControls());
+  for (const ControlRecord& record : ScriptViewControls()) {
+    if (record.kind == ControlKind::Custom && QLatin1String(record.name) == QLatin1String("C_FramePicture")) {
+      canvas_ = new FrameCanvas(content);
+      controls_->Adopt(record, canvas_);
+    } else {
+      controls_->Create(record);
+    }
+  }
   resize(kDesignWidth, kDesignHeight + menuBar()->sizeHint().height());
   setMaximumSize(32000, 32000);
 
@@ -129,21 +147,7 @@ void ScriptView::CreateControls() {
   palette.setColor(QPalette::Text, Qt::black);
   xml->setPalette(palette);
 
-  // The "BRA Blocks" page as the layout leaves it.
-  auto* footer = controls_->Get<QComboBox>(QStringLiteral("PopFooterResponse"));
-  footer->addItems({QStringLiteral("None"), QStringLiteral("ACK"), QStringLiteral("NAK"), QStringLiteral("ACK+NAK")});
-  footer->setCurrentIndex(0);
-  controls_->Get<QLabel>(QStringLiteral("L_BlockCounter"))->setAlignment(Qt::AlignCenter);
-  auto* frameScroll = controls_->Get<QScrollBar>(QStringLiteral("ScrollFrame"));
-  frameScroll->setRange(0, 48);
-  auto* blockScroll = controls_->Get<QScrollBar>(QStringLiteral("ScrollOverFrame"));
-  blockScroll->setRange(0, 0);
-  controls_->Get<QProgressBar>(QStringLiteral("ProgressBarBRA"))->hide();
-  controls_->Get<QLabel>(QStringLiteral("L_BRAProgress"))->hide();
-  auto* data = controls_->Get<QTreeWidget>(QStringLiteral("ListboxData"));
-  data->setColumnCount(10);
-  data->setHeaderHidden(true);
-  data->setRootIsDecorated(false);
+  CreateBraControls();
 
   for (const char* name : {"B_SaveScriptFile", "B_SaveXML", "B_SendXML"})
     controls_->Get<QPushButton>(QString::fromUtf8(name))->setFocusPolicy(Qt::NoFocus);
@@ -171,31 +175,10 @@ void ScriptView::Event_Open() {
   Window1State& w = session_.Window1;
   w.flgScriptViewOpen = 1;
   SetIcon();
-  iBlockID = 0;
-  controls_->Control(QStringLiteral("GroupBoxBRAData"))->setEnabled(false);
-  controls_->Control(QStringLiteral("B_Regenerate"))->setEnabled(false);
-  cHeaderType = 0x007FFF;
-  cTargetDevice = 0xC000FF;
-  cOpCode = 0x007FFF;
-  cNbrOfBytes = 0xC000FF;
-  cStartAddress = 0x007FFF;
-  cHeaderCRC = 0xC000FF;
-  cDataBytes = 0x000000;
-  cDataCRC = 0xC000FF;
-  cFooterResponse = 0x007FFF;
+  BraOpeningSteps1To3();
   ShowScript();
   ShowXml();
-
-  // The BRA block page: the viewer that fills it is not part of this window yet; only the block
-  // counter and the block scroll bar show the blocks of the last build.
-  flgRefreshControls = 1;
-  const auto blocks = static_cast<int>(session_.Module1.BRABlocks.size());
-  auto* blockScroll = controls_->Get<QScrollBar>(QStringLiteral("ScrollOverFrame"));
-  blockScroll->setRange(0, std::max(0, blocks - 1));
-  blockScroll->setValue(0);
-  controls_->Get<QLabel>(QStringLiteral("L_BlockCounter"))
-      ->setText(QStringLiteral("Block %1 / %2").arg(iBlockID + 1).arg(blocks));
-  flgRefreshControls = 0;
+  BraOpeningSteps4To12();
 }
 
 void ScriptView::ShowXml() {
@@ -399,6 +382,13 @@ bool ScriptView::_FileQuitXml_Action() {
 }
 
 void ScriptView::closeEvent(QCloseEvent* event) {
+  if (!KeepOrDropEditedBlocks()) {
+    event->ignore();
+    return;
+  }
+  // A running block build stops here; its updates are no longer wanted.
+  braPump_->Kill();
+  braPump_->GetTask().Join();
   session_.Window1.flgScriptViewOpen = 0;
   event->accept();
   QMainWindow::closeEvent(event);

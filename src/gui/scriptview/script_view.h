@@ -1,21 +1,31 @@
 // The finalize-script window "Finalize Script": what the last FINALIZE run produced. Page
 // "Finalized Script" lists the expanded script, one folder row per entry that opens into the
 // entry's parameters and frames, with its frame count and size; page "XML content" shows the first
-// 1000 lines of the XML script; page "BRA Blocks" is laid out for the BRA block viewer and stays
-// empty. From here the user saves the event list, saves the XML script, and sends it to the
-// traffic-generator software.
+// 1000 lines of the XML script; page "BRA Blocks" shows the BRA blocks of one BRA transaction of
+// the generator's streams, lets the user corrupt their CRCs or choose their footer responses for
+// tests and writes their bit image again. From here the user saves the event list, saves the XML
+// script, and sends it to the traffic-generator software.
 //
-// The window reads the session's script, XML lines and BRA blocks once, when it opens; it never
-// changes the event list. It sets Window1.flgScriptViewOpen while it is open and deletes itself when
-// closed.
+// The window reads the session's script and XML lines once, when it opens; it never changes the
+// event list. The BRA page reads and replaces the session's BRA blocks and frame pattern, on the
+// user-interface thread only (the block build works on a snapshot). The window sets
+// Window1.flgScriptViewOpen while it is open and deletes itself when closed.
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "core/files/file_result.h"
+#include "core/generation/bra_block_page.h"
+#include "core/generation/bra_block_values.h"
+#include "core/libraries/stream_frame_picture.h"
+#include "core/model/task.h"
 
 class QLabel;
 class QTextEdit;
@@ -26,7 +36,11 @@ namespace corvalis {
 
 struct Session;
 class ControlTable;
+class FrameCanvas;
+class TaskPump;
 class UserDialogs;
+struct BraBuildOutcome;
+struct BraFrameShape;
 
 // Where the window writes and what the XML writer needs when the script is built again.
 struct ScriptViewSettings {
@@ -35,7 +49,9 @@ struct ScriptViewSettings {
   std::string decimalSeparator;         // for the XML writer; empty: the locale's
 };
 
-class ScriptView : public QMainWindow {
+// The window's properties of the BRA Blocks page are the fields of BraBlockPage (iBlockID, iSet,
+// the highlight flags and colours, ...), inherited so that they are the window's own.
+class ScriptView : public QMainWindow, public BraBlockPage {
   Q_OBJECT
 
  public:
@@ -44,10 +60,13 @@ class ScriptView : public QMainWindow {
   static constexpr int kMinimumHeight = 640;
   // Lines of the XML script the "XML content" page shows at most.
   static constexpr int kXmlLinesShown = 1000;
+  // Pause of the block build between "Finished..." and the end of the progress display.
+  static constexpr std::chrono::milliseconds kBraFinishedPause{1000};
 
   // Opens the window on the session's current results (the opening steps run at once). `dialogs`
   // answers the save dialogs and shows the messages; it is not owned.
   ScriptView(Session& session, ScriptViewSettings settings, UserDialogs* dialogs, QWidget* parent = nullptr);
+  ~ScriptView() override;
 
   ControlTable& Controls() { return *controls_; }
   QTreeWidget* ScriptListbox() const;
@@ -77,6 +96,44 @@ class ScriptView : public QMainWindow {
   static QString IconFileFor(const QString& executablePath);
   void SetIcon();
 
+  // ---- The "BRA Blocks" page ----
+  // Opening steps 1 to 3 and 4 to 12 (the open handler runs them around the script and XML pages),
+  // and the steps of a new canvas size.
+  void BraOpeningSteps1To3();
+  void BraOpeningSteps4To12();
+  void BraResizeSteps();
+  // Refills PopBRATransaction from the generator stream list and selects the last row.
+  void RefreshTransactionList();
+  // The selected row of PopBRATransaction changed (-1: none).
+  void PopBRATransaction_Change(int index);
+  // One progress update of the block build (one key).
+  void TaskBuildBRABlocks_UpdateUI(const Dictionary& args);
+  // True from the start of a build until its "EndProcess" (or its end) was handled.
+  bool IsBuildingBraBlocks() const { return braBuilding_; }
+  TaskPump& BraTask() { return *braPump_; }
+  // The build's pause before "EndProcess" (tests set 0).
+  void SetBraFinishedPause(std::chrono::milliseconds pause) { braPause_ = pause; }
+  // Writes the bit image of the blocks as they stand; false (after a message) when it failed.
+  void B_Regenerate_Action();
+  bool RegenerateBraFile();
+
+  // Block navigation and scrolling.
+  void ScrollOverFrame_ValueChanged(int value);
+  void ScrollFrame_ValueChanged(int value);
+  bool C_FramePicture_MouseWheel(int deltaY);
+  // Fills the value panel from block `block`.
+  void RefreshBRAValue(int64_t block);
+  // The value panel's handlers.
+  void CB_CorruptHeaderCRC_Action(bool checked);
+  void CB_CorruptDataCRC_Action(bool checked);
+  void PopFooterResponse_Change(int row);
+  void FieldHighlight_Action(BraField field, bool checked);
+
+  // The three layers of the canvas picture.
+  QImage pFrameSlots;
+  QImage pChannel;
+  QImage pFrame;
+
  signals:
   // The event list was saved (the main window may have its edited mark cleared).
   void EventListSaved(const QString& file);
@@ -85,6 +142,7 @@ class ScriptView : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateControls();
@@ -97,22 +155,36 @@ class ScriptView : public QMainWindow {
   // The operation of both XML save commands; false after a failure.
   bool SaveXmlCommand();
 
+  // BRA page helpers.
+  void CreateBraControls();
+  void StartBraBuild();
+  void UpdateBraEnabled();
+  void SetBraProgress(int value, const QString& text);
+  void ShowBlockCounter();
+  void SetBlockNavigation();
+  void DrawFrameLayer(const Module1Module& shape);
+  void DrawChannelLayer();
+  void DrawBlockLayer();
+  void ApplyBraOutcome(const BraBuildOutcome& outcome);
+  // Asks before test edits of the blocks are lost; false when the user cancels.
+  bool KeepOrDropEditedBlocks();
+
   Session& session_;
   ScriptViewSettings settings_;
   UserDialogs* dialogs_;
   ControlTable* controls_ = nullptr;
+  FrameCanvas* canvas_ = nullptr;
 
- public:
-  // The window's own properties (the BRA block viewer's state; colours 0xRRGGBB).
-  int64_t iBlockID = -1;
-  int64_t iSet = -1;
-  int64_t iStream = -1;
-  QString strBRATransaction;
-  int64_t YScroll = 0;
-  int64_t flgFrameScrollable = 0;
-  int64_t flgRefreshControls = 0;
-  uint32_t cHeaderType = 0, cTargetDevice = 0, cOpCode = 0, cNbrOfBytes = 0, cStartAddress = 0,
-           cHeaderCRC = 0, cDataBytes = 0, cDataCRC = 0, cFooterResponse = 0;
+  FramePicture braGrid_;                // the grid of pFrameSlots as paint operations
+  std::vector<uint32_t> braFrameSlots_;  // the stream's slots in the frame of the block shown
+  BraValuePanel braPanel_;
+  bool braBuilding_ = false;
+  bool braOpened_ = false;
+  QSize braCanvasSize_;  // the canvas size the layers were drawn for
+  std::string braFailure_;  // why the running build made no blocks
+  std::chrono::milliseconds braPause_ = kBraFinishedPause;
+  // Last member: stopped and joined before the fields above go.
+  std::unique_ptr<TaskPump> braPump_;
 };
 
 }  // namespace corvalis

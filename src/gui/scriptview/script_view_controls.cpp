@@ -31,8 +31,8 @@ const ControlRecord kControls[] = {
     {"XMLTextArea", K::TextArea, "TabPanel1", kXml, 32, 65, 902, 635, kAll, "", kSystem},
     {"B_SendXML", K::BevelButton, "TabPanel1", kXml, 184, 712, 140, 24, kLB, "Send XML to TG", kSystem},
 
-    // The "BRA Blocks" page: laid out for the BRA block viewer and editor.
-    {"C_FramePicture", K::Canvas, "TabPanel1", kBra, 21, 37, 350, 707, kLTB, "", kSystem},
+    // The "BRA Blocks" page (the window makes the frame canvas itself).
+    {"C_FramePicture", K::Custom, "TabPanel1", kBra, 21, 37, 350, 707, kLTB, "", kSystem},
     {"ScrollFrame", K::ScrollBar, "TabPanel1", kBra, 371, 38, 16, 706, kLTB, "", kSystem},
     {"GroupBoxBRAData", K::GroupBox, "TabPanel1", kBra, 399, 126, 531, 575, kLTB, "BRA Block Content",
      kSystem},
