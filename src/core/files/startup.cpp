@@ -146,6 +146,11 @@ void NewEventList(Session& s) {
   InitVariables(s);
   DerivePCMClockValues(s.Window1);
   s.Window1.FileToSave.clear();
+  // The emptied stream-library sets belong to no library file: a later Save Stream Library asks for
+  // one instead of overwriting the last file with empty sets.
+  s.Window1.StreamLibFileToSave.clear();
+  Module1Module& module1 = s.Module1;
+  module1.flgLibraryWasEdited = 0;
 }
 
 std::string MainWindowTitleText(const Window1State& w) {

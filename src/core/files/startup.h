@@ -86,7 +86,9 @@ void AddConnectorPortRows(MessagesModule& messages);
 // stream-library sets, the generator stream list and the device library;
 // adds the two port rows; resets the generator settings (and the PCM clock
 // values with them) and clears FileToSave, so that the title reads
-// MainWindowTitle alone. flgScriptWasEdited and the other fields stay.
+// MainWindowTitle alone; forgets the current stream-library file
+// (StreamLibFileToSave) with the emptied sets and clears
+// Module1.flgLibraryWasEdited. flgScriptWasEdited and the other fields stay.
 void NewEventList(Session& s);
 
 // The main window's title: MainWindowTitle alone while there is no current

@@ -207,6 +207,7 @@ TEST_F(StartupTest, NewEventListResetsListsAndSettingsOnly) {
   Module1.Streams[1]->iNumberOfStream = 3;
   w.FileToSave = "/lists/My List.lst";
   w.StreamLibFileToSave = "/lists/lib.ssl";
+  Module1.flgLibraryWasEdited = 1;
   w.flgScriptWasEdited = 1;
   w.strCreator = "me";
   w.iClockOutput = 1;
@@ -231,9 +232,11 @@ TEST_F(StartupTest, NewEventListResetsListsAndSettingsOnly) {
   EXPECT_EQ(w.iSWLevel, 1800);
   EXPECT_EQ(w.iPCMSampleRate, 2);
   EXPECT_EQ(w.iPCMFreq, 3072000);
+  // The emptied sets belong to no library file, so no later save overwrites it with them.
+  EXPECT_TRUE(w.StreamLibFileToSave.empty());
+  EXPECT_EQ(Module1.flgLibraryWasEdited, 0);
   // Left as they were.
   EXPECT_EQ(w.flgScriptWasEdited, 1);
-  EXPECT_EQ(w.StreamLibFileToSave, fs::path("/lists/lib.ssl"));
   EXPECT_EQ(w.strCreator, "me");
   EXPECT_EQ(w.iClockOutput, 1);
   EXPECT_EQ(w.iInsertPing, 10);

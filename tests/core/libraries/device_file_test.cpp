@@ -515,6 +515,9 @@ TEST(LoadDeviceXML, MissingFileIsNotFound) {
 }
 
 TEST(LoadDeviceXML, FileThatCannotBeOpenedIsReportedWithItsCode) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own reports need file descriptors";
+#endif
   for (const bool quiet : {false, true}) {
     Module1Module module1;
     PromptRecorder prompts;
