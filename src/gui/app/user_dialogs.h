@@ -22,6 +22,13 @@ class UserDialogs {
   // proposing `proposedName`. Returns the chosen path, or an empty text when cancelled.
   virtual QString GetSaveFileName(QWidget* parent, const QString& typeName, const QString& extensions,
                                   const QString& proposedName) = 0;
+  // A question answered Yes or No (stop icon, no title); true for Yes. An answerer that puts no
+  // such question answers No.
+  virtual bool AskYesNo(QWidget* parent, const QString& question);
+  // An open dialog for one existing file of one file type (`typeName` with `extensions` such as
+  // "lst;txt"). Returns the chosen path, or an empty text when cancelled; an answerer that shows no
+  // such dialog cancels.
+  virtual QString GetOpenFileName(QWidget* parent, const QString& typeName, const QString& extensions);
 };
 
 // Modal message boxes and the platform's save dialog.
@@ -31,6 +38,8 @@ class QtUserDialogs final : public UserDialogs {
   SaveChoice AskSaveChanges(QWidget* parent, const QString& question) override;
   QString GetSaveFileName(QWidget* parent, const QString& typeName, const QString& extensions,
                           const QString& proposedName) override;
+  bool AskYesNo(QWidget* parent, const QString& question) override;
+  QString GetOpenFileName(QWidget* parent, const QString& typeName, const QString& extensions) override;
 };
 
 }  // namespace corvalis

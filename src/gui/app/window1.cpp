@@ -17,6 +17,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <system_error>
@@ -35,16 +36,21 @@
 #include "core/model/text.h"
 #include "gui/app/program_resources.h"
 #include "gui/app/application_icon.h"
+#include "gui/app/traffic_init_page.h"
+#include "gui/app/file_commands.h"
 #include "gui/app/user_dialogs.h"
+#include "gui/app/whole_number_validator.h"
 #include "gui/app/window1_controls.h"
 #include "gui/eventlist/event_list_editor.h"
 #include "gui/eventlist/event_list_rows.h"
 #include "gui/generation/finalize_controller.h"
 #include "gui/libraries/device_editor.h"
 #include "gui/libraries/stream_editor_window.h"
+#include "gui/tools/search_panel.h"
 #include "gui/layout/control_table.h"
 #include "gui/layout/tab_panel.h"
 #include "gui/menus/menu_table.h"
+#include "gui/support/support_files.h"
 #include "gui/tools/app_tools.h"
 
 namespace corvalis {
@@ -100,6 +106,7 @@ Window1::~Window1() {
   // The tool windows hold this window's session: they go first.
   CloseStreamEditor();
   CloseDeviceEditorWithoutQuestion();
+  CloseSupportFiles();
 }
 
 // ---- Building the window ----
@@ -134,6 +141,12 @@ void Window1::CreateControls() {
 
   auto* comment = controls_->Get<QTextEdit>(QStringLiteral("T_EventComment"));
   eventList_ = new EventListEditor(session_, EventListbox(), comment, this);
+  TrafficInitPage::Calls trafficCalls;
+  trafficCalls.UpdateEventList = [this] { UpdateEventList(); };
+  trafficCalls.EventListRefresh = [this] { EventListRefresh(); };
+  trafficCalls.SpotErrors = [this] { SpotErrors(); };
+  trafficCalls.ShowMessage = [this](const QString& text) { ShowMessage(text); };
+  trafficPage_ = new TrafficInitPage(session_, *controls_, std::move(trafficCalls), this);
   finalize_ = new FinalizeController(session_, home_, dialogs_, this);
   finalize_->SetProgramFolder(PathOf(QCoreApplication::applicationDirPath()));
   connect(finalize_, &FinalizeController::EventListSaved, this, [this] { UpdateTitle(); });
@@ -187,13 +200,19 @@ void Window1::ConnectControls() {
   auto field = [this](const char* name) { return controls_->Get<QLineEdit>(QString::fromUtf8(name)); };
   connect(check("CB_PingInsert"), &QCheckBox::clicked, this, &Window1::CB_PingInsert_Action);
   connect(field("T_PingFrame"), &QLineEdit::textChanged, this, &Window1::T_PingFrame_TextChange);
+  // The least PING interval is applied once the user has finished typing (focus leaves, Enter).
+  connect(field("T_PingFrame"), &QLineEdit::editingFinished, this, &Window1::CB_PingInsert_Action);
   connect(check("CB_AckAllFrames"), &QCheckBox::clicked, this, &Window1::CB_AckAllFrames_Action);
   connect(check("CB_EnableVCD"), &QCheckBox::clicked, this, &Window1::CB_EnableVCD_Action);
   connect(check("CB_EnableAutoRestart"), &QCheckBox::clicked, this, &Window1::CB_EnableAutoRestart_Action);
   connect(field("T_RestartDelay"), &QLineEdit::textChanged, this, &Window1::T_RestartDelay_TextChange);
+  field("T_RestartDelay")->setValidator(new WholeNumberValidator(field("T_RestartDelay")));
 }
 
 void Window1::AddMenuHandlers() {
+  fileCommands_ = new FileCommands(*this, dialogs_);
+  fileCommands_->Register(
+      [this](const QString& name, std::function<bool()> handler) { menuHandlers_.insert(name, std::move(handler)); });
   menuHandlers_.insert(QStringLiteral("EditColapseAll"), [this] { return _EditColapseAll_Action(); });
   menuHandlers_.insert(QStringLiteral("EditExpendAll"), [this] { return _EditExpendAll_Action(); });
   menuHandlers_.insert(QStringLiteral("EditClearAllEvents"), [this] { return _EditClearAllEvents_Action(); });
@@ -217,6 +236,7 @@ void Window1::AddMenuHandlers() {
     ShowStreamEditor(session_, StreamEditorLinksOf());
     return true;
   });
+  menuHandlers_.insert(QStringLiteral("EditSearch"), [this] { return _EditSearch_Action(); });
   menuHandlers_.insert(QStringLiteral("HelpCheckForUpdate"), [this] { return _HelpCheckForUpdate_Action(); });
   menuHandlers_.insert(QStringLiteral("menuHelpAbout"), [this] { return _menuHelpAbout_Action(); });
 
@@ -284,6 +304,8 @@ void Window1::RefreshInitControls() {
   restartDelay->setText(QString::number(state_.iRestartDelay));
   autoRestart->setChecked(state_.flgEnableAutoRestart == 1);
   restartDelay->setEnabled(state_.flgEnableAutoRestart == 1);
+  trafficPage_->ShowStreamList();
+  trafficPage_->RefreshInitControls();
 }
 
 // ---- Loading ----
@@ -346,8 +368,10 @@ StreamEditorLinks Window1::StreamEditorLinksOf() {
   links.calls.UpdateEventList = [this] { UpdateEventList(); };
   links.calls.SetMacroParameters = [this](int64_t index) { SetMacroParameters(session_, index); };
   links.calls.EventListRefresh = [this] { EventListRefresh(); };
+  links.calls.StreamListRefresh = [this] { trafficPage_->StreamListRefresh(); };
   links.calls.ShowMessage = [this](const std::string& text) { ShowMessage(QString::fromStdString(text)); };
   links.dialogs = dialogs_;
+  links.saveLibrary = [this] { return fileCommands_->SaveStreamLibraryForEditor(); };
   return links;
 }
 
@@ -427,11 +451,12 @@ void Window1::ShowOpenRecent(FileResult readResult) {
       else
         OpenRecentEntry(entry);
     });
-    // Stream libraries and register configurations reopen once their commands exist.
+    // Register configurations reopen once their import exists.
     if (entry >= 0) {
       const auto index = static_cast<size_t>(entry);
       action->setEnabled(index < module1.OpenRecentFileType.size() &&
-                         module1.OpenRecentFileType[index] == kRecentEventList);
+                         (module1.OpenRecentFileType[index] == kRecentEventList ||
+                          module1.OpenRecentFileType[index] == kRecentStreamLibrary));
     }
   }
 }
@@ -452,17 +477,7 @@ void Window1::ClearRecentItems() {
 }
 
 void Window1::OpenRecentEntry(int64_t entry) {
-  const Module1Module& module1 = session_.Module1;
-  if (entry < 0 || static_cast<size_t>(entry) >= module1.OpenRecentFilePath.size() ||
-      static_cast<size_t>(entry) >= module1.OpenRecentFileType.size())
-    return;
-  // Taken before the save below, which may reorder the list.
-  const fs::path file = module1.OpenRecentFilePath[static_cast<size_t>(entry)];
-  const int64_t type = module1.OpenRecentFileType[static_cast<size_t>(entry)];
-  if (type != kRecentEventList) return;
-  if (!SaveChangesFirst(QStringLiteral("Do you want save your script before loading a new one?"))) return;
-  if (!MayReplaceDeviceLibrary(session_, home_, this)) return;
-  ReportLoadResult(FileLoad(file, 0));
+  fileCommands_->OpenRecentEntry(entry);
 }
 
 // ---- Saving before the list is replaced or the window closes ----
@@ -508,6 +523,7 @@ void Window1::closeEvent(QCloseEvent* event) {
   finalize_->Stop();
   CloseStreamEditor();
   CloseDeviceEditorWithoutQuestion();
+  CloseSupportFiles();
   // Both files are written whatever became of the first; every failure is reported.
   const CloseResult closed = SaveOnClose(session_, home_);
   if (closed.automatorResult != FileResult::kOk)
@@ -519,6 +535,7 @@ void Window1::closeEvent(QCloseEvent* event) {
   timerXMLProgress_->stop();
   // The About box goes with the main window; the update window stays until the user closes it.
   AppTools::Instance().CloseAbout();
+  CloseSearchPanel(this, EventListbox());
   event->accept();
 }
 
@@ -573,6 +590,15 @@ bool Window1::_HelpCheckForUpdate_Action() {
   return true;
 }
 
+bool Window1::_EditSearch_Action() {
+  ShowSearchPanel(session_, EventListbox(), dialogs_, this);
+  return true;
+}
+
+void Window1::CleanCellTag() {
+  corvalis::CleanCellTag(EventListbox());
+}
+
 bool Window1::_menuHelpAbout_Action() {
   AppTools::Instance().ShowAbout();
   return true;
@@ -604,8 +630,15 @@ void Window1::CB_PingInsert_Action() {
 }
 
 void Window1::T_PingFrame_TextChange() {
-  state_.strPingFrame = controls_->Get<QLineEdit>(QStringLiteral("T_PingFrame"))->text().toStdString();
-  CB_PingInsert_Action();
+  const QString text = controls_->Get<QLineEdit>(QStringLiteral("T_PingFrame"))->text();
+  state_.strPingFrame = text.toStdString();
+  // While the user types, the interval follows the text and the text is left alone; the least
+  // interval is written into the field when the editing is finished.
+  if (!controls_->Get<QCheckBox>(QStringLiteral("CB_PingInsert"))->isChecked()) {
+    state_.iInsertPing = 0;
+    return;
+  }
+  state_.iInsertPing = std::max<int64_t>(2, LeadingInteger(text));
 }
 
 void Window1::CB_AckAllFrames_Action() {
@@ -647,6 +680,8 @@ void Window1::Event_EnableMenuItems() {
       entry->setEnabled(enabled);
     }
   }
+  // The Save items of a file opened read-only stay disabled.
+  if (fileCommands_ != nullptr) fileCommands_->EnableItems(bar);
 }
 
 }  // namespace corvalis

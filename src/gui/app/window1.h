@@ -29,9 +29,11 @@ namespace corvalis {
 
 class ControlTable;
 class EventListEditor;
+class FileCommands;
 class FinalizeController;
 struct StreamEditorLinks;
 class TabPanel;
+class TrafficInitPage;
 class UserDialogs;
 
 class Window1 : public QMainWindow {
@@ -67,6 +69,10 @@ class Window1 : public QMainWindow {
   TabPanel* TabPanel2() const;
   // The editor of the event list: its rows, menus, editing and drops.
   EventListEditor& EventList() { return *eventList_; }
+  // The "Traffic Initialization" page: settings and the generator stream list.
+  TrafficInitPage& TrafficPage() { return *trafficPage_; }
+  // The File menu commands (open, save, stream library, recent files, support files).
+  FileCommands& Files() { return *fileCommands_; }
 
   // Shows the program icon in the title bar and task bar.
   void SetIcon();
@@ -122,6 +128,10 @@ class Window1 : public QMainWindow {
   // Help menu commands: the shared "Check for Updates" and "About" windows.
   bool _HelpCheckForUpdate_Action();
   bool _menuHelpAbout_Action();
+  // Edit > Search: the search panel over this window's event list.
+  bool _EditSearch_Action();
+  // Clears the search marks of every row of the event list.
+  void CleanCellTag();
 
   // Brings the enabled state of the menu items up to date: items with a command are enabled, the
   // others stay visible and disabled; "Open Recent" is always enabled.
@@ -133,6 +143,9 @@ class Window1 : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The File menu commands work on the window's files, title and questions.
+  friend class FileCommands;
+
   void Layout();
   void CreateControls();
   void AddMenuHandlers();
@@ -164,7 +177,9 @@ class Window1 : public QMainWindow {
   UserDialogs* dialogs_ = nullptr;
   ControlTable* controls_ = nullptr;
   EventListEditor* eventList_ = nullptr;
+  TrafficInitPage* trafficPage_ = nullptr;
   FinalizeController* finalize_ = nullptr;
+  FileCommands* fileCommands_ = nullptr;
   RemoteWindowFunctions remoteWindow_;
   RemoteCommandPoller* remotePoller_ = nullptr;
   QHash<QString, std::function<bool()>> menuHandlers_;

@@ -118,7 +118,8 @@ EventListEditor::EventListEditor(Session& session, QTreeWidget* list, QTextEdit*
   connect(list_, &QTreeWidget::itemChanged, this, &EventListEditor::CheckStateChanged);
   connect(list_, &QWidget::customContextMenuRequested, this, &EventListEditor::EventListbox_ContextMenu);
   list_->installEventFilter(this);
-  list_->viewport()->installEventFilter(this);
+  viewport_ = list_->viewport();
+  viewport_->installEventFilter(this);
 }
 
 // ---- Rows ----
@@ -593,7 +594,7 @@ bool EventListEditor::eventFilter(QObject* watched, QEvent* event) {
     EventListbox_KeyDown(static_cast<QKeyEvent*>(event)->key());
     return false;
   }
-  if (watched == list_->viewport()) {
+  if (watched == viewport_) {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
         EventListbox_MouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());

@@ -124,6 +124,9 @@ class EventListEditor : public QObject {
 
   Session& s_;
   QTreeWidget* list_;
+  // The list's viewport, kept so that events reaching the filter while the list is being
+  // destroyed are told apart without calling into the half-destroyed list.
+  QWidget* viewport_ = nullptr;
   QTextEdit* comment_;
   QWidget* window_;
   EventListDelegate* delegate_;

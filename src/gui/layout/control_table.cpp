@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "gui/layout/bevel_button.h"
+#include "gui/layout/disclosure_triangle.h"
 #include "gui/layout/image_well.h"
 #include "gui/layout/tab_panel.h"
 
@@ -111,6 +112,9 @@ QWidget* ControlTable::MakeWidget(const ControlRecord& record, QWidget* qtParent
       break;
     case ControlKind::Custom:
       widget = new QWidget(qtParent);
+      break;
+    case ControlKind::DisclosureTriangle:
+      widget = new DisclosureTriangle(qtParent);
       break;
     case ControlKind::Separator: {
       auto* line = new QFrame(qtParent);

@@ -39,6 +39,7 @@ enum class ControlKind {
   Canvas,       // picture box (QLabel showing a picture, no text)
   ScrollBar,    // vertical scroll bar, range 0 to 48, page step 48
   Custom,       // a widget that the window makes itself and hands over with Adopt()
+  DisclosureTriangle,  // arrow that folds and unfolds (DisclosureTriangle), closed, takes no focus
 };
 
 namespace lock {

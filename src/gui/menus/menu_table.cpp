@@ -23,9 +23,9 @@ void BuildMenuBar(QMenuBar* bar, std::span<const MenuItemRecord> table) {
     QAction* action = nullptr;
     switch (item.kind) {
       case MenuItemKind::Separator:
+        // A plain line: a separator with a text would show it beside the line.
         action = new QAction(current);
         action->setSeparator(true);
-        action->setText(caption);
         break;
       case MenuItemKind::Submenu: {
         auto* submenu = new QMenu(caption, current);

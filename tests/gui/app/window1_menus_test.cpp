@@ -128,7 +128,11 @@ TEST_F(Window1Test, CommandsThatExistAreEnabledAndTheOthersStayVisibleButDisable
                                "EditPasteEvent", "EditClear",      "EditColapseAll",     "EditExpendAll",
                                "EditClearAllEvents", "menuHelpAbout", "HelpCheckForUpdate",
                                "FileGenerateXMLScript", "FileSendScripttoTrafficGenerator",
-                               "ToolsDeviceLibraryEditor", "ToolsStreamLibraryEditor"};
+                               "ToolsDeviceLibraryEditor", "ToolsStreamLibraryEditor",
+                               "FileNewEventList", "menuFileLoad", "FileAppendEventList", "menuFileSave",
+                               "menuFileSaveAs", "FileExportEventListasCSV", "FileOpenStreamLibrary",
+                               "FileSaveStreamLibrary", "FileSaveAsStreamLibrary", "FileSupportFiles",
+                               "ToolsClearAllBRAFiles", "EditSearch"};
   for (const Entry& e : kMainMenu) {
     QAction* action = FindMenuItem(bar, e.name);
     ASSERT_NE(action, nullptr) << e.name;
@@ -136,7 +140,7 @@ TEST_F(Window1Test, CommandsThatExistAreEnabledAndTheOthersStayVisibleButDisable
     EXPECT_EQ(action->isEnabled(), enabled.contains(e.name)) << e.name;
     EXPECT_TRUE(action->isVisible()) << e.name;
   }
-  EXPECT_FALSE(window.RunMenuCommand("menuFileLoad"));
+  EXPECT_FALSE(window.RunMenuCommand("ToolsAutomator"));
   EXPECT_TRUE(window.RunMenuCommand("EditExpendAll"));
 }
 
@@ -175,9 +179,9 @@ TEST_F(Window1Test, OpenRecentIsEmptyWithoutAListFileAndFilledFromOne) {
   QStringList captions;
   for (QAction* action : recent->actions()) captions << (action->isSeparator() ? "-" : action->text());
   EXPECT_EQ(captions, QStringList({"1. a.lst", "3. lib.ssl", "-", "Clear All Items"}));
-  // Stream libraries reopen once their command exists.
+  // Event lists and stream libraries reopen.
   EXPECT_TRUE(recent->actions().at(0)->isEnabled());
-  EXPECT_FALSE(recent->actions().at(1)->isEnabled());
+  EXPECT_TRUE(recent->actions().at(1)->isEnabled());
 
   recent->actions().at(3)->trigger();
   EXPECT_TRUE(recent->actions().isEmpty());

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <deque>
@@ -27,6 +28,15 @@ class RecordingDialogs : public UserDialogs {
   int saveDialogs = 0;
   SaveChoice answer = SaveChoice::DontSave;
   QString saveFile;  // empty: the save dialog is cancelled
+  // Every save dialog must offer the event-list type unless a test asks for other dialogs and
+  // checks `dialogKinds` itself.
+  bool onlyEventListSaves = true;
+  // Each dialog shown: "save" or "open", its type name, extensions and proposed name.
+  std::vector<QStringList> dialogKinds;
+  std::vector<QString> yesNoQuestions;
+  bool yes = true;
+  int openDialogs = 0;
+  QString openFile;  // empty: the open dialog is cancelled
 
   void ShowMessage(QWidget*, const QString& text) override { messages.push_back(text); }
   SaveChoice AskSaveChanges(QWidget*, const QString& question) override {
@@ -36,10 +46,22 @@ class RecordingDialogs : public UserDialogs {
   QString GetSaveFileName(QWidget*, const QString& typeName, const QString& extensions,
                           const QString& proposedName) override {
     ++saveDialogs;
-    EXPECT_EQ(typeName, "Event List");
-    EXPECT_EQ(extensions, "lst;txt");
-    EXPECT_EQ(proposedName, "EventList.lst");
+    dialogKinds.push_back({"save", typeName, extensions, proposedName});
+    if (onlyEventListSaves) {
+      EXPECT_EQ(typeName, "Event List");
+      EXPECT_EQ(extensions, "lst;txt");
+      EXPECT_EQ(proposedName, "EventList.lst");
+    }
     return saveFile;
+  }
+  bool AskYesNo(QWidget*, const QString& question) override {
+    yesNoQuestions.push_back(question);
+    return yes;
+  }
+  QString GetOpenFileName(QWidget*, const QString& typeName, const QString& extensions) override {
+    ++openDialogs;
+    dialogKinds.push_back({"open", typeName, extensions});
+    return openFile;
   }
 };
 

@@ -1,0 +1,325 @@
+#include "gui/app/file_commands.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenuBar>
+
+#include "core/files/csv_export.h"
+#include "core/files/event_list_writer.h"
+#include "core/files/recent_files.h"
+#include "core/files/startup.h"
+#include "core/files/stream_library_file.h"
+#include "core/libraries/stream_library_save.h"
+#include "gui/app/user_dialogs.h"
+#include "gui/app/window1.h"
+#include "gui/libraries/device_editor.h"
+#include "gui/libraries/stream_editor_window.h"
+#include "gui/menus/menu_table.h"
+#include "gui/support/support_files.h"
+
+namespace corvalis {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kEventListType = QStringLiteral("Event List");
+const QString kEventListExtensions = QStringLiteral("lst;txt");
+const QString kEventListName = QStringLiteral("EventList.lst");
+const QString kCsvExtensions = QStringLiteral("csv;txt");
+const QString kCsvName = QStringLiteral("EventList.csv");
+const QString kStreamLibraryType = QStringLiteral("Stream Library");
+const QString kStreamLibraryExtensions = QStringLiteral("ssl;txt");
+const QString kStreamLibraryName = QStringLiteral("StreamLib.ssl");
+
+fs::path PathOf(const QString& text) {
+  return fs::path(text.toStdString());
+}
+
+}  // namespace
+
+FileCommands::FileCommands(Window1& window, UserDialogs* dialogs)
+    : QObject(&window), window_(window), dialogs_(dialogs) {
+  setObjectName(QStringLiteral("FileCommands"));
+}
+
+void FileCommands::Register(const std::function<void(const QString& name, std::function<bool()> handler)>& add) {
+  add(QStringLiteral("menuFileLoad"), [this] { return _menuFileLoad_Action(); });
+  add(QStringLiteral("menuFileSave"), [this] { return _menuFileSave_Action(); });
+  add(QStringLiteral("menuFileSaveAs"), [this] { return _menuFileSaveAs_Action(); });
+  add(QStringLiteral("FileNewEventList"), [this] { return _FileNewEventList_Action(); });
+  add(QStringLiteral("FileAppendEventList"), [this] { return _FileAppendEventList_Action(); });
+  add(QStringLiteral("FileSaveStreamLibrary"), [this] { return _FileSaveStreamLibrary_Action(); });
+  add(QStringLiteral("FileOpenStreamLibrary"), [this] { return _FileOpenStreamLibrary_Action(); });
+  add(QStringLiteral("FileSaveAsStreamLibrary"), [this] { return _FileSaveAsStreamLibrary_Action(); });
+  add(QStringLiteral("FileSupportFiles"), [this] { return _FileSupportFiles_Action(); });
+  add(QStringLiteral("ToolsClearAllBRAFiles"), [this] { return _ToolsClearAllBRAFiles_Action(); });
+  add(QStringLiteral("FileExportEventListasCSV"), [this] { return _FileExportEventListasCSV_Action(); });
+}
+
+void FileCommands::EnableItems(QMenuBar* bar) const {
+  if (bar == nullptr) return;
+  if (QAction* save = FindMenuItem(bar, QStringLiteral("menuFileSave"))) save->setEnabled(saveEventListEnabled_);
+  if (QAction* save = FindMenuItem(bar, QStringLiteral("FileSaveStreamLibrary")))
+    save->setEnabled(saveStreamLibraryEnabled_);
+}
+
+// ---- Helpers ----
+
+bool FileCommands::RemoteRunning() const {
+  return window_.State().flgRemoteCommandRunning != 0;
+}
+
+void FileCommands::Report(FileResult result) {
+  if (!RemoteRunning()) window_.ReportLoadResult(result);
+}
+
+void FileCommands::ReportWriteFailure() {
+  if (!RemoteRunning()) window_.ShowMessage(QString::fromUtf8(kWriteFailure));
+}
+
+bool FileCommands::Writable(const fs::path& file) {
+  return QFileInfo(QString::fromStdString(file.string())).isWritable();
+}
+
+FileHooks FileCommands::EventListHooks() {
+  FileHooks hooks;
+  hooks.ShowMessage = [this](const std::string& text) { window_.ShowMessage(QString::fromStdString(text)); };
+  hooks.SetOpenRecent = [this](const fs::path& file, int64_t type) { window_.SetOpenRecent(file, type); };
+  return hooks;
+}
+
+FileHooks FileCommands::StreamLibraryHooks(bool editorClosing) {
+  FileHooks hooks = EventListHooks();
+  if (editorClosing) {
+    // The editor that is closing only takes the file's name; no editor is opened.
+    hooks.SetStreamEditorTitle = [](const std::string& fileName) {
+      if (FrameView* editor = StreamEditor()) editor->SetFileTitle(fileName);
+    };
+  } else {
+    SetStreamEditorHooks(hooks, window_.GetSession(), window_.StreamEditorLinksOf());
+  }
+  return hooks;
+}
+
+// ---- Event list ----
+
+bool FileCommands::_menuFileLoad_Action() {
+  if (!window_.SaveChangesFirst(QString::fromUtf8(kSaveBeforeLoading))) return true;
+  const QString chosen = dialogs_->GetOpenFileName(&window_, kEventListType, kEventListExtensions);
+  if (chosen.isEmpty()) return true;
+  if (!MayReplaceDeviceLibrary(window_.GetSession(), window_.HomeFolder(), &window_)) return true;
+  const fs::path file = PathOf(chosen);
+  // The file becomes the current file only when it was read: a failed load leaves the project and
+  // the current file as they were.
+  const FileResult result = window_.FileLoad(file, 0);
+  if (result == FileResult::kOk) {
+    saveEventListEnabled_ = Writable(file);
+    EnableItems(window_.menuBar());
+  }
+  Report(result);
+  return true;
+}
+
+bool FileCommands::_FileAppendEventList_Action() {
+  const QString chosen = dialogs_->GetOpenFileName(&window_, kEventListType, kEventListExtensions);
+  if (chosen.isEmpty()) return true;
+  // A file may carry a device library that replaces the current one.
+  if (!MayReplaceDeviceLibrary(window_.GetSession(), window_.HomeFolder(), &window_)) return true;
+  Report(window_.FileLoad(PathOf(chosen), 1));
+  return true;
+}
+
+bool FileCommands::_menuFileSave_Action() {
+  Window1State& w = window_.State();
+  FileResult result = FileResult::kNoFileGiven;
+  if (!w.FileToSave.empty()) {
+    w.dModificationDate = CurrentDateTime();
+    result = FileSave(window_.GetSession(), w.FileToSave, EventListHooks());
+  } else {
+    const QString chosen = dialogs_->GetSaveFileName(&window_, kEventListType, kEventListExtensions, kEventListName);
+    if (chosen.isEmpty()) return true;  // nothing written, nothing changed
+    const fs::path file = PathOf(chosen);
+    w.FileToSave = file;
+    w.dModificationDate = CurrentDateTime();
+    w.dCreationDate = w.dModificationDate;
+    window_.UpdateTitle();
+    saveEventListEnabled_ = true;
+    EnableItems(window_.menuBar());
+    result = FileSave(window_.GetSession(), file, EventListHooks());
+  }
+  if (result == FileResult::kNotCreated) {
+    ReportWriteFailure();
+    return false;
+  }
+  return true;
+}
+
+bool FileCommands::_menuFileSaveAs_Action() {
+  const QString chosen = dialogs_->GetSaveFileName(&window_, kEventListType, kEventListExtensions, kEventListName);
+  if (chosen.isEmpty()) return true;
+  Window1State& w = window_.State();
+  const fs::path file = PathOf(chosen);
+  // The file carries the moment of the Save As; a failed save keeps the dates held before.
+  const DateTime creation = w.dCreationDate;
+  const DateTime modification = w.dModificationDate;
+  w.dModificationDate = CurrentDateTime();
+  w.dCreationDate = w.dModificationDate;
+  const FileResult result = FileSave(window_.GetSession(), file, EventListHooks());
+  if (result != FileResult::kOk) {
+    w.dCreationDate = creation;
+    w.dModificationDate = modification;
+    if (result == FileResult::kNotCreated) {
+      ReportWriteFailure();
+      return false;
+    }
+    return true;  // the writer reported the failure
+  }
+  w.FileToSave = file;
+  window_.UpdateTitle();
+  saveEventListEnabled_ = true;
+  EnableItems(window_.menuBar());
+  return true;
+}
+
+bool FileCommands::_FileNewEventList_Action() {
+  if (!dialogs_->AskYesNo(&window_, QString::fromUtf8(kClearEverything))) return true;
+  if (!window_.SaveChangesFirst(QString::fromUtf8(kSaveBeforeNew))) return true;
+  if (!MayReplaceDeviceLibrary(window_.GetSession(), window_.HomeFolder(), &window_)) return true;
+  window_.NewEventList();
+  saveEventListEnabled_ = true;
+  saveStreamLibraryEnabled_ = true;
+  EnableItems(window_.menuBar());
+  return true;
+}
+
+bool FileCommands::_FileExportEventListasCSV_Action() {
+  const QString chosen = dialogs_->GetSaveFileName(&window_, kEventListType, kCsvExtensions, kCsvName);
+  const fs::path file = chosen.isEmpty() ? fs::path() : PathOf(chosen);
+  const FileResult result = FileExportCSVList(window_.GetSession(), file, EventListHooks());
+  if (result == FileResult::kNotCreated) {
+    ReportWriteFailure();
+    return false;
+  }
+  return true;
+}
+
+// ---- Stream library ----
+
+FileResult FileCommands::LoadLibrary(const fs::path& file) {
+  Session& s = window_.GetSession();
+  const FileResult result = LoadStreamLibrary(s.Module1, file, StreamLibraryHooks(false));
+  if (result == FileResult::kOk) {
+    // Only a library that was read becomes the current one, so that Save never overwrites a file
+    // that could not be read.
+    window_.State().StreamLibFileToSave = file;
+    s.Module1.flgLibraryWasEdited = 0;
+    saveStreamLibraryEnabled_ = Writable(file);
+    EnableItems(window_.menuBar());
+  }
+  return result;
+}
+
+bool FileCommands::SaveLibraryChangesFirst() {
+  if (window_.GetSession().Module1.flgLibraryWasEdited != 1) return true;
+  switch (dialogs_->AskSaveChanges(&window_, QString::fromUtf8(kSaveLibraryBeforeLoading))) {
+    case UserDialogs::SaveChoice::Cancel:
+      return false;
+    case UserDialogs::SaveChoice::DontSave:
+      return true;
+    case UserDialogs::SaveChoice::Save:
+      break;
+  }
+  return SaveLibrary(false) == FileResult::kOk;
+}
+
+FileResult FileCommands::SaveLibraryTo(const fs::path& file, bool editorClosing) {
+  const FileResult result = SaveStreamLibraryFile(window_.GetSession(), file, StreamLibraryHooks(editorClosing));
+  if (result == FileResult::kNotCreated) ReportWriteFailure();
+  return result;
+}
+
+FileResult FileCommands::SaveLibrary(bool editorClosing) {
+  Window1State& w = window_.State();
+  if (w.StreamLibFileToSave.empty()) {
+    const QString chosen =
+        dialogs_->GetSaveFileName(&window_, kStreamLibraryType, kStreamLibraryExtensions, kStreamLibraryName);
+    if (chosen.isEmpty()) return FileResult::kNoFileGiven;
+    w.StreamLibFileToSave = PathOf(chosen);
+    saveStreamLibraryEnabled_ = true;
+    EnableItems(window_.menuBar());
+  }
+  return SaveLibraryTo(w.StreamLibFileToSave, editorClosing);
+}
+
+bool FileCommands::_FileOpenStreamLibrary_Action() {
+  if (!SaveLibraryChangesFirst()) return true;
+  const QString chosen = dialogs_->GetOpenFileName(&window_, kStreamLibraryType, kStreamLibraryExtensions);
+  if (chosen.isEmpty()) return true;
+  Report(LoadLibrary(PathOf(chosen)));
+  return true;
+}
+
+bool FileCommands::_FileSaveStreamLibrary_Action() {
+  return SaveLibrary(false) != FileResult::kNotCreated;
+}
+
+bool FileCommands::_FileSaveAsStreamLibrary_Action() {
+  const QString chosen =
+      dialogs_->GetSaveFileName(&window_, kStreamLibraryType, kStreamLibraryExtensions, kStreamLibraryName);
+  if (chosen.isEmpty()) return true;
+  const fs::path file = PathOf(chosen);
+  window_.State().StreamLibFileToSave = file;
+  saveStreamLibraryEnabled_ = true;
+  EnableItems(window_.menuBar());
+  return SaveLibraryTo(file, false) != FileResult::kNotCreated;
+}
+
+bool FileCommands::SaveStreamLibraryForEditor() {
+  return SaveLibrary(true) == FileResult::kOk;
+}
+
+// ---- Recent files ----
+
+void FileCommands::OpenRecentEntry(int64_t entry) {
+  const Module1Module& module1 = window_.GetSession().Module1;
+  if (entry < 0 || static_cast<size_t>(entry) >= module1.OpenRecentFilePath.size() ||
+      static_cast<size_t>(entry) >= module1.OpenRecentFileType.size())
+    return;
+  // Taken before a save, which may reorder the list.
+  const fs::path file = module1.OpenRecentFilePath[static_cast<size_t>(entry)];
+  const int64_t type = module1.OpenRecentFileType[static_cast<size_t>(entry)];
+  FileResult result = FileResult::kOk;
+  if (type == kRecentEventList) {
+    if (!window_.SaveChangesFirst(QString::fromUtf8(kSaveBeforeLoading))) return;
+    window_.UpdateTitle();  // a list saved to a newly chosen file shows its name
+    if (!MayReplaceDeviceLibrary(window_.GetSession(), window_.HomeFolder(), &window_)) return;
+    result = window_.FileLoad(file, 0);
+    if (result == FileResult::kOk) {
+      saveEventListEnabled_ = Writable(file);
+      EnableItems(window_.menuBar());
+    }
+  } else if (type == kRecentStreamLibrary) {
+    if (!SaveLibraryChangesFirst()) return;
+    result = LoadLibrary(file);
+  } else {
+    return;  // register configurations reopen once their import exists
+  }
+  Report(result);
+}
+
+// ---- Tool windows ----
+
+bool FileCommands::_FileSupportFiles_Action() {
+  ShowSupportFiles(window_.State(), dialogs_);
+  return true;
+}
+
+bool FileCommands::_ToolsClearAllBRAFiles_Action() {
+  MessagesModule& messages = window_.GetSession().Messages;
+  for (const auto& row : messages.ChannelContent)
+    if (row) row->flgFileIsGenerated = 0;
+  return true;
+}
+
+}  // namespace corvalis

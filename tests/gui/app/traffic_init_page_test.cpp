@@ -1,0 +1,327 @@
+// The "Traffic Initialization" page: its controls and defaults, the settings handlers, the
+// connector mode, the generator stream list with its value menus, typed values and deletion, and
+// what a loaded event-list file shows.
+#include "gui/app/traffic_init_page.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include "core/events/event_types.h"
+#include "core/files/event_list_writer.h"
+#include "core/generation/macro_expansion.h"
+#include "core/model/content.h"
+#include "core/model/stream.h"
+#include "gui/feeds/feed_selector.h"
+#include "window1_test_support.h"
+
+namespace corvalis {
+namespace {
+
+class TrafficInitPageTest : public Window1Test {
+ protected:
+  void SetUp() override {
+    Window1Test::SetUp();
+    Open();
+  }
+
+  TrafficInitPage& Page() { return window_->TrafficPage(); }
+  QTreeWidget* List() { return Page().StreamListBox(); }
+  Window1State& State() { return window_->State(); }
+
+  void AddLibraryStream(int64_t set, const std::string& name, int64_t channels, int64_t sampleLength = 1) {
+    StreamCollection& collection = *WindowModule1().Streams[static_cast<size_t>(set)];
+    auto stream = std::make_shared<Stream>();
+    stream->Name = name;
+    stream->iNbrOfChannels = channels;
+    stream->iSampleLength = sampleLength;
+    collection.DataStream.push_back(stream);
+    collection.iNumberOfStream = static_cast<int64_t>(collection.DataStream.size());
+    collection.iBusFrequency = 12288000;
+  }
+
+  Content& Row(int64_t index) { return *WindowMessages().ChannelContent[static_cast<size_t>(index)]; }
+
+  // Opens the value menu of parameter row `child` of content row `row` and chooses `item`.
+  void Choose(int row, int child, const QString& item) {
+    QTreeWidgetItem* top = List()->topLevelItem(row);
+    top->setExpanded(true);
+    QTreeWidgetItem* target = top->child(child);
+    ASSERT_NE(target, nullptr);
+    List()->scrollToItem(target);
+    const QRect cell = List()->visualItemRect(target);
+    const QPoint pos(List()->columnViewportPosition(2) + 5, cell.center().y());
+    QStringList offered;
+    Page().PopupMenu = [&](QMenu& menu, const QPoint&) -> QAction* {
+      QAction* chosen = nullptr;
+      for (QAction* action : menu.actions()) {
+        offered << action->text();
+        if (action->text() == item) chosen = action;
+      }
+      return chosen;
+    };
+    emit List()->customContextMenuRequested(pos);
+    EXPECT_TRUE(offered.contains(item)) << offered.join(QStringLiteral(" | ")).toStdString();
+  }
+
+  QString Frames(int64_t event) {
+    QString text;
+    for (const auto& frame : WindowMessages().EventList[static_cast<size_t>(event)]->Frames)
+      for (const std::string& value : frame->ParameterValue) text += QString::fromStdString(value) + "|";
+    return text;
+  }
+};
+
+TEST_F(TrafficInitPageTest, ControlsAndDefaults) {
+  EXPECT_EQ(Find<QLineEdit>("T_SWLevel")->text(), "1.8");
+  EXPECT_EQ(Find<QLineEdit>("T_ClkLevel")->text(), "3.3");
+  EXPECT_EQ(Find<QLineEdit>("T_GPILevel")->text(), "1.8");
+  EXPECT_EQ(Find<QLineEdit>("T_FrameSyncErrors")->text(), "0");
+  EXPECT_TRUE(Find<QCheckBox>("CB_BH_Enable")->isChecked());
+  EXPECT_TRUE(Find<QCheckBox>("CB_ClkZin")->isChecked());
+  EXPECT_FALSE(Find<QCheckBox>("CB_BypassPLL")->isChecked());
+  EXPECT_EQ(Find<QComboBox>("PopClkSource")->currentText(), "Internal");
+  auto* bcki = Find<QComboBox>("PopBCKI");
+  EXPECT_EQ(bcki->count(), 12);
+  EXPECT_EQ(bcki->currentText(), "3.072");
+  EXPECT_EQ(Find<QComboBox>("PopBootFrequency")->count(), 9);
+  EXPECT_EQ(Find<QComboBox>("PopBootFrequency")->currentText(), "12.288");
+  auto* rows = Find<QComboBox>("PopBootRows");
+  ASSERT_EQ(rows->count(), 23);
+  EXPECT_EQ(rows->itemText(15), "16 - 192 rows");
+  EXPECT_EQ(Find<QComboBox>("PopBootColumns")->count(), 8);
+  EXPECT_EQ(Find<QComboBox>("PopPDMSetup")->itemText(2), "PDM - 4 Ch. IN & 4 Ch. OUT");
+  EXPECT_EQ(Find<QComboBox>("PopPDMSetup")->count(), 6);
+  auto* address = Find<QComboBox>("ComboTrackAddress");
+  EXPECT_EQ(address->count(), 14);
+  EXPECT_EQ(address->findText("14"), -1);
+  EXPECT_FALSE(address->isEnabled());
+  EXPECT_FALSE(Find<QComboBox>("ComboTrackPort")->isEnabled());
+  EXPECT_EQ(Find<QComboBox>("PopSampleRate")->count(), 0);
+  EXPECT_TRUE(Find<QLabel>("L_Clock")->isHidden());
+  EXPECT_TRUE(Find<QLabel>("L_BitClkRef")->isHidden());  // "General Purpose Inputs" is applied
+  EXPECT_EQ(InWindow(Find<QTreeWidget>("StreamListBox")), QRect(48, 387, 835, 164));
+  ASSERT_EQ(List()->topLevelItemCount(), 2);
+  EXPECT_EQ(List()->topLevelItem(0)->text(0), "0");
+  EXPECT_EQ(List()->topLevelItem(0)->text(1), "Set PDM Input Port");
+  EXPECT_EQ(List()->topLevelItem(1)->text(1), "Set PDM Output Port");
+  EXPECT_TRUE(List()->topLevelItem(1)->font(1).bold());
+  EXPECT_EQ(State().flgScriptWasEdited, 0);
+}
+
+TEST_F(TrafficInitPageTest, SettingsHandlersStoreAndMarkTheList) {
+  Find<QLineEdit>("T_SWLevel")->setText("1,005");
+  EXPECT_EQ(State().iSWLevel, 1005);
+  EXPECT_EQ(State().flgScriptWasEdited, 1);
+  Find<QComboBox>("PopBootRows")->setCurrentIndex(15);
+  EXPECT_EQ(State().iBootRows, 15);
+  Find<QComboBox>("PopBootFrequency")->setCurrentIndex(1);
+  EXPECT_EQ(State().iBootFrequency, 11289600);
+  Find<QComboBox>("PopClkOutput")->setCurrentIndex(1);
+  EXPECT_EQ(State().iClockOutput, 1);
+  Find<QCheckBox>("CB_ClkZin")->setChecked(false);
+  EXPECT_EQ(State().iClkZin, 0);
+  Find<QTextEdit>("T_ScriptDef")->setPlainText("one\ntwo");
+  EXPECT_EQ(State().strScriptDefArray, (std::vector<std::string>{"one", "two"}));
+  Find<QCheckBox>("CB_PCMOTrack")->setChecked(true);
+  EXPECT_TRUE(Find<QComboBox>("ComboTrackAddress")->isEnabled());
+  Find<QComboBox>("ComboTrackAddress")->setCurrentIndex(13);
+  EXPECT_EQ(State().iTrackAddress, 15);
+  Find<QCheckBox>("CB_PCMOTrack")->setChecked(false);
+  EXPECT_FALSE(Find<QComboBox>("ComboTrackAddress")->isEnabled());
+  EXPECT_EQ(State().iTrackAddress, 15);
+}
+
+TEST_F(TrafficInitPageTest, PcmClockRows) {
+  Find<QComboBox>("PopPDMSetup")->setCurrentIndex(5);
+  auto* clock = Find<QComboBox>("PopPCMClock");
+  EXPECT_TRUE(clock->isEnabled());
+  clock->setCurrentIndex(1);
+  auto* rates = Find<QComboBox>("PopSampleRate");
+  EXPECT_EQ(rates->count(), 18);
+  EXPECT_EQ(rates->currentText(), "48");
+  EXPECT_EQ(State().iPCMFreq, 3072000);
+  EXPECT_EQ(Find<QLabel>("L_Clock")->text(), "Sample Rate");
+  rates->setCurrentIndex(5);
+  EXPECT_EQ(State().iPCMFreq, 24576000);
+  clock->setCurrentIndex(2);
+  EXPECT_EQ(rates->count(), 16);
+  EXPECT_EQ(rates->currentText(), "4");
+  EXPECT_EQ(State().iPCMDivider, 4);
+  EXPECT_TRUE(Find<QLabel>("L_ClkUnit")->isHidden());
+  rates->setCurrentIndex(9);
+  EXPECT_EQ(State().iPCMDivider, 25);
+  clock->setCurrentIndex(1);
+  EXPECT_EQ(rates->currentText(), "384");
+  EXPECT_EQ(State().iPCMFreq, 24576000);
+  EXPECT_EQ(State().iPCMDivider, 25);
+}
+
+TEST_F(TrafficInitPageTest, ConnectorModeRenamesThePortRows) {
+  Find<QComboBox>("PopPDMSetup")->setCurrentIndex(4);
+  EXPECT_EQ(List()->topLevelItem(0)->text(1), "Set PCM Input Port");
+  EXPECT_EQ(List()->topLevelItem(1)->text(1), "Set PCM Output Port");
+  EXPECT_EQ(List()->topLevelItem(0)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+  EXPECT_EQ(List()->topLevelItem(1)->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+  EXPECT_TRUE(List()->topLevelItem(1)->text(2).endsWith("Ch8=0"));
+  EXPECT_EQ(Row(1).ParameterValue[0], "None");
+  EXPECT_EQ(State().flgScriptWasEdited, 1);
+  Find<QComboBox>("PopPDMSetup")->setCurrentIndex(1);
+  EXPECT_EQ(List()->topLevelItem(1)->text(1), "Set PDM Output Port");
+  EXPECT_TRUE(List()->topLevelItem(1)->text(2).endsWith("SDO4=0"));
+  EXPECT_FALSE(Find<QLabel>("L_BitClkRef")->isHidden());
+  EXPECT_FALSE(Find<QLabel>("L_BitClkRef")->isEnabled());
+  List()->topLevelItem(1)->setExpanded(true);
+  EXPECT_EQ(List()->topLevelItem(1)->childCount(), 14);
+}
+
+TEST_F(TrafficInitPageTest, ChoosingALibraryStreamFillsItsChannels) {
+  AddLibraryStream(1, "Stream 0", 1);
+  AddLibraryStream(1, "Stream 1", 1);
+  AddLibraryStream(1, "Stream 2", 2);
+  Find<QPushButton>("B_AddStream")->click();
+  ASSERT_EQ(List()->topLevelItemCount(), 3);
+  EXPECT_EQ(List()->topLevelItem(2)->text(0), "2");
+  EXPECT_EQ(List()->topLevelItem(2)->text(2), "S=None, L=0");
+  Choose(2, 0, "B2 - Stream 2");
+  EXPECT_EQ(Row(2).ParameterValue[0], "B2 - Stream 2");
+  QTreeWidgetItem* top = List()->topLevelItem(2);
+  ASSERT_EQ(top->childCount(), 4);
+  EXPECT_EQ(top->child(2)->text(1), "Channel 1 feed (Ch1)");
+  EXPECT_EQ(top->child(3)->text(2), "Sine: 1kHz; -10dBFs");
+  EXPECT_EQ(top->text(2), "S=B2, L=0, Ch1=Sine: 1kHz;, Ch2=Sine: 1kHz;");
+
+  // A typed stream name takes its own default feed for new channels.
+  Row(2).ParameterValue[2].clear();
+  Row(2).ParameterValue[3].clear();
+  QTreeWidgetItem* definition = top->child(0);
+  Page().StreamListBox_CellClick(definition, 2);
+  definition->setText(2, "B2");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Row(2).ParameterValue[2], "Sine: 1kHz; -3dBFs");
+  EXPECT_EQ(List()->topLevelItem(2)->child(0)->text(2), "B2 - Stream 2");
+
+  // The data lane menu stores its choice.
+  Choose(2, 1, "3 - Secondary Data Lane 3");
+  EXPECT_EQ(Row(2).ParameterValue[1], "3 - Secondary Data Lane 3");
+  EXPECT_TRUE(List()->topLevelItem(2)->text(2).startsWith("S=B2, L=3"));
+}
+
+TEST_F(TrafficInitPageTest, DeletingAGeneratorStreamRenumbersTheRows) {
+  for (int i = 0; i < 3; ++i) Find<QPushButton>("B_AddStream")->click();
+  Row(4).ParameterValue[1] = "marked";
+  List()->setCurrentItem(List()->topLevelItem(3));
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QCoreApplication::sendEvent(List(), &del);
+  ASSERT_EQ(List()->topLevelItemCount(), 4);
+  EXPECT_EQ(WindowMessages().iStreamCount, 4);
+  EXPECT_EQ(List()->topLevelItem(3)->text(0), "3");
+  EXPECT_EQ(Row(3).ParameterValue[1], "marked");
+  EXPECT_EQ(List()->currentItem(), List()->topLevelItem(3));
+  // Port rows stay.
+  List()->setCurrentItem(List()->topLevelItem(1));
+  QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  QCoreApplication::sendEvent(List(), &backspace);
+  EXPECT_EQ(List()->topLevelItemCount(), 4);
+}
+
+TEST_F(TrafficInitPageTest, BootFrequencyReexpandsPcmoClockEvents) {
+  AddLibraryStream(0, "Pcm", 2, 16);
+  window_->InsertNewEvent(EventKind::SetPcmoClock);
+  WindowMessages().EventList[0]->ParameterValue[0] = "A0 - Pcm";
+  SetMacroParameters(window_->GetSession(), 0);
+  const QString before = Frames(0);
+  // Settings changed underneath the page; the next boot-frequency change re-expands the event.
+  State().iPDMSetup = 5;
+  State().iPCMClockMode = 1;
+  State().iPCMFreq = 24576000;
+  Session expected = DeepCopy(window_->GetSession());
+  SetMacroParameters(expected, 0);
+  QString wanted;
+  for (const auto& frame : expected.Messages.EventList[0]->Frames)
+    for (const std::string& value : frame->ParameterValue) wanted += QString::fromStdString(value) + "|";
+  ASSERT_NE(before, wanted);
+  Find<QComboBox>("PopBootFrequency")->setCurrentIndex(2);
+  EXPECT_EQ(Frames(0), wanted);
+}
+
+TEST_F(TrafficInitPageTest, TheSelectorWritesASineFeedIntoTheChosenChannel) {
+  AddLibraryStream(0, "Stream 0", 2);
+  Find<QPushButton>("B_AddStream")->click();
+  Choose(2, 0, "A0 - Stream 0");
+  Choose(2, 3, "Source Selector");
+  EXPECT_EQ(State().iSelectedStream, 2);
+  EXPECT_EQ(State().iSelectedChannel, 1);
+  FeedSelector* selector = Page().OpenFeedSelector();
+  ASSERT_NE(selector, nullptr);
+  EXPECT_EQ(selector->windowTitle(), "Stream A0 feed selector");
+  // The selection moves elsewhere; the selector still writes into its own channel.
+  List()->setCurrentItem(List()->topLevelItem(0));
+  selector->findChild<QLineEdit*>("T_Frequency")->setText("440");
+  selector->findChild<QLineEdit*>("T_Amplitude")->setText("-3");
+  ASSERT_TRUE(selector->B_Finish_Action());
+  EXPECT_EQ(Row(2).ParameterValue[3], "Sine: 0.440000kHz; -3dBFs");
+  EXPECT_EQ(Row(2).ParameterValue[2], "Sine: 1kHz; -10dBFs");
+  EXPECT_EQ(List()->topLevelItem(2)->child(3)->text(2), "Sine: 0.440000kHz; -3dBFs");
+  EXPECT_EQ(List()->topLevelItem(0)->text(2).left(6), "S=None");
+}
+
+TEST_F(TrafficInitPageTest, AFeedSelectorOnADeletedRowWritesNothing) {
+  AddLibraryStream(0, "Stream 0", 2);
+  Find<QPushButton>("B_AddStream")->click();
+  Choose(2, 0, "A0 - Stream 0");
+  Choose(2, 2, "Source Selector");
+  FeedSelector* selector = Page().OpenFeedSelector();
+  ASSERT_NE(selector, nullptr);
+  List()->setCurrentItem(List()->topLevelItem(2));
+  Page().DeleteSelectedStream();
+  EXPECT_FALSE(selector->B_Finish_Action());
+  EXPECT_EQ(List()->topLevelItemCount(), 2);
+}
+
+TEST_F(TrafficInitPageTest, ALoadedFileShowsItsSettingsAndRows) {
+  AddLibraryStream(0, "Stream 0", 2, 16);
+  Find<QLineEdit>("T_SWLevel")->setText("1.2");
+  Find<QComboBox>("PopBootRows")->setCurrentIndex(15);
+  Find<QComboBox>("PopPDMSetup")->setCurrentIndex(4);
+  Find<QComboBox>("PopPCMClock")->setCurrentIndex(1);
+  Find<QComboBox>("PopSampleRate")->setCurrentIndex(5);
+  Find<QCheckBox>("CB_PCMOTrack")->setChecked(true);
+  Find<QComboBox>("ComboTrackPort")->setCurrentIndex(6);
+  Find<QLineEdit>("T_Creator")->setText("Someone");
+  Find<QPushButton>("B_AddStream")->click();
+  Choose(2, 0, "A0 - Stream 0");
+  const std::filesystem::path file = HomeFile("settings.lst").toStdString();
+  ASSERT_EQ(FileSave(window_->GetSession(), file), FileResult::kOk);
+
+  window_->NewEventList();
+  EXPECT_EQ(List()->topLevelItemCount(), 2);
+  EXPECT_EQ(Find<QLineEdit>("T_SWLevel")->text(), "1.8");
+  ASSERT_EQ(window_->FileLoad(file, 0), FileResult::kOk);
+  EXPECT_EQ(Find<QLineEdit>("T_SWLevel")->text(), "1.2");
+  EXPECT_EQ(Find<QComboBox>("PopBootRows")->currentText(), "16 - 192 rows");
+  EXPECT_EQ(Find<QComboBox>("PopPDMSetup")->currentIndex(), 4);
+  EXPECT_EQ(Find<QComboBox>("PopPCMClock")->currentIndex(), 1);
+  EXPECT_EQ(Find<QComboBox>("PopSampleRate")->currentText(), "384");
+  EXPECT_EQ(State().iPCMSampleRate, 5);
+  EXPECT_EQ(State().iPCMFreq, 24576000);
+  EXPECT_TRUE(Find<QCheckBox>("CB_PCMOTrack")->isChecked());
+  EXPECT_EQ(Find<QComboBox>("ComboTrackPort")->currentText(), "7");
+  EXPECT_TRUE(Find<QComboBox>("ComboTrackPort")->isEnabled());
+  EXPECT_EQ(Find<QLineEdit>("T_Creator")->text(), "Someone");
+  ASSERT_EQ(List()->topLevelItemCount(), 3);
+  EXPECT_EQ(List()->topLevelItem(0)->text(1), "Set PCM Input Port");
+  EXPECT_EQ(List()->topLevelItem(2)->text(2), "S=A0, L=0, Ch1=Sine: 1kHz;, Ch2=Sine: 1kHz;");
+  EXPECT_EQ(State().flgScriptWasEdited, 0);
+}
+
+}  // namespace
+}  // namespace corvalis
