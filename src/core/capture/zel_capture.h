@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/capture/command_register_index.h"
 #include "core/capture/frame_store.h"
 #include "core/model/device.h"
 
@@ -41,6 +42,8 @@ struct LoadNote {
 struct ZelCapture {
   FrameStore Frames;
   std::vector<std::shared_ptr<Device>> CapturedDevices;
+  // The register lookups of the captured devices, by device index.
+  std::vector<RegisterLookup> RegisterLookups;
 
   // Event counters of the command analysis.
   int64_t iNbrOfPREQ = 0;
