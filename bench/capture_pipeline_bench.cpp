@@ -1,6 +1,7 @@
 // The capture pipeline on writer-made 48 x 2 captures of 1M and 10M frames:
 // a bare walk over the records (the floor any reader stands on), the load,
-// and the load followed by the parity computation. Counters: frames per
+// the load followed by the parity computation, and the load with parity,
+// command analysis (ports, streams, bank switches) and SSP check. Counters: frames per
 // second and resident store bytes per frame. The cost is meant to be linear
 // in the number of frames.
 #include <benchmark/benchmark.h>
@@ -11,9 +12,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../tests/core/capture/zel_writer.h"
+#include "core/capture/command_analysis.h"
 #include "core/capture/zel_format.h"
 #include "core/capture/zel_reader.h"
 
@@ -33,6 +36,16 @@ const std::filesystem::path& CaptureFile(uint64_t count) {
     frames[n].Cmd = n % 8 == 0 ? 0 : test_zel::Access(2 + n % 2, n % 12, n * 7, n & 0xFF);
     frames[n].Data.assign(48, static_cast<uint16_t>((n * 0x9E37) & 0xFFFE));
   }
+  // Once per block: port set-ups of slaves 1 and 2, channel enables of
+  // both banks, a bank switch of one slave and a broadcast one (each marks
+  // the next frame), and a PING with its SSP bit.
+  const std::vector<std::pair<uint64_t, std::vector<uint64_t>>> setups = {
+      {16, {1, 0x0122, 63}}, {17, {1, 0x0126, 0x11}}, {18, {1, 0x0132, 31}}, {19, {1, 0x0120, 1}},
+      {20, {1, 0x0130, 3}},  {21, {2, 0x0222, 95}},   {22, {2, 0x0220, 3}},  {23, {2, 0x0202, 0x10}},
+      {1500, {1, 0x70, 0}},  {3000, {15, 0x60, 0}},
+  };
+  for (const auto& [n, a] : setups) frames[n].Cmd = test_zel::Access(3, a[0], a[1], a[2]) | 1;
+  frames[2048].Cmd = uint64_t{1} << 42;
   const std::vector<uint8_t> block = test_zel::WriteZel(frames);
   const size_t recordSize = block.size() / blockFrames;
   const std::filesystem::path path = std::filesystem::temp_directory_path() /
@@ -94,6 +107,7 @@ BENCHMARK(BM_ZelBareWalk)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillise
 void BM_ZelLoad(benchmark::State& state) {
   const auto count = static_cast<uint64_t>(state.range(0));
   const bool parity = state.range(1) != 0;
+  const bool analysis = state.range(2) != 0;
   const std::filesystem::path& path = CaptureFile(count);
   double bytesPerFrame = 0;
   for (auto _ : state) {
@@ -104,6 +118,10 @@ void BM_ZelLoad(benchmark::State& state) {
       break;
     }
     if (parity && !ComputeParity(*capture).empty()) state.SkipWithError("parity failed");
+    if (analysis) {
+      if (!AnalyzeCmd(*capture).empty()) state.SkipWithError("analysis failed");
+      AnalyzeSSP(*capture);
+    }
     bytesPerFrame = static_cast<double>(capture->Frames.ResidentBytes()) / static_cast<double>(count);
     state.PauseTiming();  // releasing the capture is not part of the load
     capture.reset();
@@ -112,11 +130,13 @@ void BM_ZelLoad(benchmark::State& state) {
   Report(state, count, bytesPerFrame);
 }
 BENCHMARK(BM_ZelLoad)
-    ->ArgNames({"frames", "parity"})
-    ->Args({1000000, 0})
-    ->Args({10000000, 0})
-    ->Args({1000000, 1})
-    ->Args({10000000, 1})
+    ->ArgNames({"frames", "parity", "analysis"})
+    ->Args({1000000, 0, 0})
+    ->Args({10000000, 0, 0})
+    ->Args({1000000, 1, 0})
+    ->Args({10000000, 1, 0})
+    ->Args({1000000, 1, 1})
+    ->Args({10000000, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

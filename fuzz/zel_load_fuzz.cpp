@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the ZEL capture reader through an in-memory file,
 // with and without the control word taken from the slots, then runs the
-// parity computation and builds frame views: nothing may crash, hang or
-// allocate beyond the frames read.
+// parity computation, the command analysis with its streams and the SSP
+// check, and builds frame views: nothing may crash, hang or allocate beyond
+// the frames read.
 //
 // Seeds: when the first corpus folder given on the command line is empty,
 // the target fills it with captures made by the test writer (sync, parity,
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "../tests/core/capture/zel_writer.h"
+#include "core/capture/command_analysis.h"
 #include "core/capture/zel_reader.h"
 
 namespace {
@@ -43,8 +45,21 @@ std::vector<std::vector<uint8_t>> Seeds() {
   big.Rows = 256;
   big.Columns = 16;
   seeds.push_back(WriteZel({odd, big, odd}));
+  // Port set-up, channel enables, bank switches and SSP marks.
+  std::vector<ZelFrame> ports(10);
+  ports[0].Cmd = Access(3, 2, 0x0122, 63);
+  ports[1].Cmd = Access(3, 2, 0x0120, 1);
+  ports[2].Cmd = Access(3, 15, 0x0F30, 3);
+  ports[3].Cmd = Access(3, 2, 0x0102, 0x10);
+  ports[4].Cmd = Access(3, 2, 0x70, 0);
+  ports[6].Cmd = Access(3, 15, 0x60, 0);
+  ports[7].Columns = 4;
+  ports[8].Cmd = uint64_t{1} << 42;
+  seeds.push_back(WriteZel(ports));
   return seeds;
 }
+
+uint64_t count_after_load(const corvalis::ZelCapture& capture) { return capture.Frames.Size(); }
 
 void Exercise(const std::vector<uint8_t>& bytes, int64_t extract) {
   corvalis::ZelCapture capture;
@@ -52,6 +67,14 @@ void Exercise(const std::vector<uint8_t>& bytes, int64_t extract) {
   capture.Options.iFrameLimit = 100000;
   corvalis::FileLoadZelRev2(capture, corvalis::MappedFile::FromBytes(bytes));
   corvalis::ComputeParity(capture);
+  if (corvalis::AnalyzeCmd(capture).empty()) corvalis::AnalyzeSSP(capture);
+  for (const auto& device : capture.CapturedDevices) {
+    for (const auto& port : device->Ports) {
+      for (const auto& stream : port->Streams) {
+        if (stream->iEndFrame == 0 || stream->iEndFrame > count_after_load(capture)) __builtin_trap();
+      }
+    }
+  }
   const uint64_t count = capture.Frames.Size();
   if (count > 0) {
     volatile uint64_t sink = 0;

@@ -1,6 +1,9 @@
 #include "core/capture/command_analysis.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -8,6 +11,7 @@
 #include "core/capture/command_lookup.h"
 #include "core/capture/zel_format.h"
 #include "core/model/module1.h"
+#include "core/model/text.h"
 
 namespace corvalis {
 
@@ -31,7 +35,9 @@ enum ErrorBit : int64_t {
 
 // Command types the walk gives a frame.
 constexpr uint8_t kTypeEnumeration = 1;
+constexpr uint8_t kTypeFrameControl = 4;
 constexpr uint8_t kTypePage = 5;
+constexpr uint8_t kTypeDataPort = 16;  // + port number
 
 // Registers the walk follows.
 constexpr uint32_t kPageHigh = 0x48;
@@ -39,6 +45,14 @@ constexpr uint32_t kPageLow = 0x49;
 constexpr uint32_t kAddressAssignment = 0x46;
 constexpr uint32_t kDeviceIdFirst = 0x50;
 constexpr uint32_t kDeviceIds = 6;
+constexpr uint32_t kFrameControlBank0 = 0x60;
+constexpr uint32_t kFrameControlBank1 = 0x70;
+constexpr uint8_t kChannelEnableBank0 = 0x20;
+constexpr uint8_t kChannelEnableBank1 = 0x30;
+constexpr uint8_t kHCtrlBank0 = 0x26;
+constexpr uint8_t kHCtrlBank1 = 0x36;
+constexpr uint8_t kPortControl = 0x02;
+constexpr uint8_t kNextInvertBank = 0x10;
 
 void MarkError(FrameStore& frames, size_t i, int64_t bit) {
   frames.SetCommentCode(i, static_cast<uint16_t>(Module1Module::Bit_Set(frames.CommentCode(i), bit, 1)));
@@ -55,6 +69,24 @@ uint16_t ShapeCode(const MappedFile* file, uint64_t offset, uint64_t limit) {
   return static_cast<uint16_t>(rows + 512u * head[zel::kColumns]);
 }
 
+struct Shape {
+  uint8_t columns = 0;
+  uint16_t rows = 0;
+  uint32_t busFrequency = 0;
+};
+
+// Columns and rows of a frame, read from its record in the file.
+Shape FrameShape(const FrameStore& frames, const MappedFile* file, size_t i, uint64_t limit) {
+  Shape shape;
+  shape.busFrequency = frames.BusFrequency(i);
+  if (file == nullptr) return shape;
+  uint8_t head[zel::kRows + 4];
+  file->ReadAt(frames.Offset(i), std::span<uint8_t>(head, sizeof head), limit);
+  shape.rows = static_cast<uint16_t>(zel::U32(head + zel::kRows));
+  shape.columns = head[zel::kColumns];
+  return shape;
+}
+
 // What the steps of one READ or WRITE frame share.
 struct Access {
   size_t frame = 0;
@@ -65,7 +97,107 @@ struct Access {
   uint8_t ack = 0;
   uint8_t nak = 0;
   int8_t slave = -1;       // the addressed device, once recorded
+  Shape next;              // the next frame's shape (this frame's for the last)
+  Shape current;           // this frame's shape
 };
+
+// The devices a READ/WRITE to a device address reaches: the addressed one
+// for 0..11, else the captured members 1..11 of the group or of all.
+template <typename F>
+void ForEachReached(ZelCapture& c, const Access& a, F&& apply) {
+  if (a.address <= 11) {
+    apply(*c.CapturedDevices.at(static_cast<size_t>(a.slave)), a.address);
+    return;
+  }
+  for (uint8_t k = 1; k <= 11; ++k) {
+    const int8_t s = GetSlaveID(c, k);
+    if (s < 0) continue;
+    Device& member = *c.CapturedDevices[static_cast<size_t>(s)];
+    if (a.address == 15 || member.Group + 11 == a.address) apply(member, k);
+  }
+}
+
+void OpenStream(ZelCapture& c, DataPort& port, const Access& a) {
+  CreateStream(port, static_cast<uint32_t>(a.frame + 1), a.next.columns, a.next.rows, a.next.busFrequency, 0,
+               c.StreamState);
+}
+
+// The last byte written to every register of a data port, and the stream
+// a channel-enable write of the port's bank opens.
+void TrackDataPorts(ZelCapture& c, const Access& a) {
+  if (a.code != CmdEvent::kWrite) return;
+  if ((a.reg & 0xC0) >= 0x40 || a.reg >= 0x0FFF) return;
+  const auto portNumber = static_cast<uint8_t>((a.reg & 0x0F00) / 256);
+  const auto offset = static_cast<uint8_t>(a.reg & 0xFF);
+  c.Frames.SetType(a.frame, static_cast<uint8_t>(kTypeDataPort + portNumber));
+  const bool shared = a.address > 11;
+  const auto apply = [&](DataPort& port) {
+    port.Register.at(offset) = a.data;
+    if ((offset == kChannelEnableBank0 && port.Bank == 0) || (offset == kChannelEnableBank1 && port.Bank == 1)) {
+      OpenStream(c, port, a);
+    }
+  };
+  ForEachReached(c, a, [&](Device& device, uint8_t) {
+    DataPort* record = nullptr;
+    for (const auto& port : device.Ports) {
+      if (port->Number == portNumber) {
+        record = port.get();
+        break;
+      }
+    }
+    if (record == nullptr) {
+      auto created = std::make_shared<DataPort>();
+      created->Number = portNumber;
+      if (shared) {
+        const auto hstop = static_cast<uint8_t>(a.current.columns - 1);
+        created->Register[kHCtrlBank0] = hstop;
+        created->Register[kHCtrlBank1] = hstop;
+      }
+      created->Bank = device.Bank;
+      record = created.get();
+      device.Ports.push_back(std::move(created));
+    }
+    if (portNumber < 15) {
+      apply(*record);
+      return;
+    }
+    for (uint8_t k = 1; k <= 14; ++k) {
+      for (const auto& port : device.Ports) {
+        if (port->Number == k) {
+          apply(*port);
+          break;
+        }
+      }
+    }
+  });
+}
+
+// A write of a frame-control register switches the bank of the slaves
+// reached, marks the next frame as their synchronisation point and
+// rebuilds the streams of their ports.
+void TrackFrameControl(ZelCapture& c, const Access& a) {
+  if (a.code != CmdEvent::kWrite) return;
+  if (a.reg != kFrameControlBank0 && a.reg != kFrameControlBank1) return;
+  const uint8_t bank = a.reg == kFrameControlBank0 ? 0 : 1;
+  FrameStore& frames = c.Frames;
+  frames.SetType(a.frame, kTypeFrameControl);
+  if (bank == 0) {
+    c.iNbrOfBank0Select += 1;
+  } else {
+    c.iNbrOfBank1Select += 1;
+  }
+  const bool hasNext = a.frame + 1 < frames.Size();
+  ForEachReached(c, a, [&](Device& device, uint8_t n) {
+    if (hasNext) frames.SetSSP(a.frame + 1, static_cast<uint16_t>(frames.SSP(a.frame + 1) | (1u << n)));
+    device.Bank = bank;
+    for (size_t p = 0; p < device.Ports.size(); ++p) {
+      DataPort& port = *device.Ports[p];
+      const bool invert = (port.Register[kPortControl] & kNextInvertBank) != 0;
+      port.Bank = invert ? static_cast<uint8_t>(1 - bank) : bank;
+      OpenStream(c, port, a);
+    }
+  });
+}
 
 // New page of a device after a write of a page register.
 uint16_t WithPageByte(uint16_t page, uint32_t reg, uint8_t data) {
@@ -179,6 +311,12 @@ void ResetResults(ZelCapture& c) {
     *counter = 0;
   }
   c.iShapes.clear();
+  c.SSPFrames.clear();
+  CaptureStreamState& streams = c.StreamState;
+  streams.ColorUsed.fill(0);
+  streams.StreamsOpened = 0;
+  streams.LimitNoted = false;
+  streams.Notes.clear();
   c.RegisterLookups.clear();  // rebuilt from the histories as the walk needs them
   if (c.iNbrOfSlaveAlert.size() < 13) c.iNbrOfSlaveAlert.resize(13, 0);
   for (size_t s = 0; s < 12; ++s) c.iNbrOfSlaveAlert[s] = 0;
@@ -188,7 +326,8 @@ void ResetResults(ZelCapture& c) {
   c.TempFrame.fill(0);
 }
 
-void Walk(ZelCapture& c, std::stop_token stop, const CommandWalkHooks& hooks) {
+// False when a stop ended the walk early.
+bool Walk(ZelCapture& c, std::stop_token stop, const CommandWalkHooks& hooks) {
   FrameStore& frames = c.Frames;
   const bool checkParity = c.Options.flgCheckParity == 1;
   const bool checkDynSync = c.Options.flgCheckDynSync == 1;
@@ -201,10 +340,12 @@ void Walk(ZelCapture& c, std::stop_token stop, const CommandWalkHooks& hooks) {
   uint64_t lastPreqFrame = 0;
   uint8_t previousDynamicSync = 0;
   std::vector<uint64_t> shapeSeen(65536 / 64, 0);
+  Shape nextShape;
+  size_t shapeFor = SIZE_MAX;
 
   for (size_t i = 0; i < frames.Size(); ++i) {
     if (i % kStopCheckFrames == 0) {
-      if (stop.stop_requested()) return;
+      if (stop.stop_requested()) return false;
       if (file != nullptr) fileLimit = file->CurrentSize();
     }
     if (hooks.BeforeFrame) hooks.BeforeFrame(i);
@@ -259,7 +400,10 @@ void Walk(ZelCapture& c, std::stop_token stop, const CommandWalkHooks& hooks) {
 
     if (cmd.ACK != 0) c.iNbrOfAck += 1;
     if (cmd.NAK != 0) c.iNbrOfNak += 1;
-    if (frames.SSP(i) != 0) c.iNbrOfSSP += 1;
+    if (frames.SSP(i) != 0) {
+      c.iNbrOfSSP += 1;
+      c.SSPFrames.push_back(static_cast<uint32_t>(i));
+    }
 
     if (cmd.Code == CmdEvent::kPing) {
       c.iNbrOfPing += 1;
@@ -285,27 +429,99 @@ void Walk(ZelCapture& c, std::stop_token stop, const CommandWalkHooks& hooks) {
       access.data = static_cast<uint8_t>(cmd.ParameterData[2]);
       access.ack = cmd.ACK;
       access.nak = cmd.NAK;
+      // The next frame's shape is kept for the next frame's own steps.
+      access.current = shapeFor == i ? nextShape : FrameShape(frames, file, i, fileLimit);
+      if (i + 1 < frames.Size()) {
+        nextShape = FrameShape(frames, file, i + 1, fileLimit);
+        shapeFor = i + 1;
+        access.next = nextShape;
+      } else {
+        access.next = access.current;
+      }
       RecordAccess(c, access);
-      // The data-port registers and the frame-control writes of the frame
-      // take their turn here, between the recording and the enumeration.
+      TrackDataPorts(c, access);
+      TrackFrameControl(c, access);
       TrackEnumeration(c, access);
     }
 
     if (frames.Error(i) != 0) c.iErrorID.push_back(static_cast<uint32_t>(i));
   }
-  // The streams still open at the end of the capture are closed here.
+  return true;
 }
 
 }  // namespace
 
+static void MoveStreamNotes(ZelCapture& capture);
+
 std::string AnalyzeCmd(ZelCapture& capture, std::stop_token stop, const CommandWalkHooks& hooks) {
   try {
     ResetResults(capture);
-    Walk(capture, stop, hooks);
+    if (!Walk(capture, stop, hooks)) return "";
   } catch (...) {
+    MoveStreamNotes(capture);
     return kAnalyzeCmdError;
   }
+  // The streams still open at the end of the capture end with it.
+  const std::string ends = CheckStreamEnds(capture);
+  MoveStreamNotes(capture);
+  return ends;
+}
+
+static void MoveStreamNotes(ZelCapture& capture) {
+  for (const auto& [text, frame] : capture.StreamState.Notes) {
+    const uint64_t offset = frame < capture.Frames.Size() ? capture.Frames.Offset(frame) : 0;
+    capture.LoadNotes.push_back(LoadNote{text, offset});
+  }
+  capture.StreamState.Notes.clear();
+}
+
+std::string CheckStreamEnds(ZelCapture& capture) {
+  try {
+    const auto n = static_cast<uint32_t>(capture.Frames.Size());
+    for (const auto& device : capture.CapturedDevices) {
+      for (const auto& port : device->Ports) TerminateStreams(*port, n);
+    }
+  } catch (...) {
+    return kCheckStreamEndsError;
+  }
   return "";
+}
+
+void IndexSSPMarks(ZelCapture& capture) {
+  capture.SSPFrames.clear();
+  for (size_t f = 0; f < capture.Frames.Size(); ++f) {
+    if (capture.Frames.SSP(f) != 0) capture.SSPFrames.push_back(static_cast<uint32_t>(f));
+  }
+}
+
+void AnalyzeSSP(ZelCapture& capture) {
+  FrameStore& frames = capture.Frames;
+  const std::vector<uint32_t>& marks = capture.SSPFrames;
+  const uint64_t frameCount = frames.Size();
+  for (const auto& device : capture.CapturedDevices) {
+    const uint8_t a = device->Address;
+    for (const auto& port : device->Ports) {
+      for (const auto& stream : port->Streams) {
+        const uint64_t start = stream->iStartFrame;
+        const uint64_t end = std::min<uint64_t>(stream->iEndFrame, frameCount);
+        const uint64_t period = stream->iNbrOfFrames;
+        if (end <= start || period == 0) continue;
+        uint64_t reference = start;
+        for (auto it = std::lower_bound(marks.begin(), marks.end(), start); it != marks.end() && *it < end; ++it) {
+          const uint64_t f = *it;
+          const uint16_t mask = frames.SSP(f);
+          if (mask == 0 || ((mask >> a) & 1) == 0) continue;
+          if ((f - reference) % period == 0) continue;
+          capture.iNbrOfSSPError += 1;
+          frames.SetError(f, 1);
+          frames.SetCommentCode(f, static_cast<uint16_t>(Module1Module::Bit_Set(frames.CommentCode(f), 9, 1)));
+          capture.strError.push_back(Fmt("Misplaced SSP event for Slave %d, Port %d", int{a}, int{port->Number}));
+          capture.iErrorFrameID.push_back(static_cast<int64_t>(f));
+          reference = f;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace corvalis

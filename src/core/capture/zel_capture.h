@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/capture/capture_streams.h"
 #include "core/capture/command_register_index.h"
 #include "core/capture/frame_store.h"
 #include "core/model/device.h"
@@ -81,6 +82,12 @@ struct ZelCapture {
   std::array<uint8_t, 6> TempDevID{};
   std::array<uint8_t, 6> flgAccessDevID{};
   std::array<uint32_t, 6> TempFrame{};
+
+  // The streams of the captured ports: colours, stream count, notes.
+  CaptureStreamState StreamState;
+  // The frames whose SSP word is not 0, in increasing order; the walk keeps
+  // it and the SSP check reads it.
+  std::vector<uint32_t> SSPFrames;
 
   int64_t iNRZIInit = 0;  // NRZI start level chosen by the parity computation
 
