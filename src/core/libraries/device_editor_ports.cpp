@@ -13,17 +13,6 @@ namespace {
 
 constexpr int64_t kShownPortRegisters = 9;
 
-void MarkLibraryEdited(Module1Module& module1) {
-  module1.flgDevicesWereEdited = 1;
-}
-
-// A change that the event list's device section also holds.
-void MarkDeviceSectionEdited(Session& s) {
-  Module1Module& module1 = s.Module1;
-  MarkLibraryEdited(module1);
-  s.Window1.flgScriptWasEdited = 1;
-}
-
 bool SamePortValues(const DataPort& a, const DataPort& b) {
   return a.Type == b.Type && a.PortRegImpl == b.PortRegImpl && a.PortRegPreset == b.PortRegPreset &&
          a.PortRegEdited == b.PortRegEdited;
@@ -35,12 +24,6 @@ int64_t RowOfPort(const Device& device, const DataPort* port) {
     if (device.Ports[i].get() == port) return static_cast<int64_t>(i);
   }
   return -1;
-}
-
-void SetCell(EditorList& list, int64_t row, int64_t column, const std::string& text) {
-  if (row < 0 || row >= static_cast<int64_t>(list.rows.size()) || column < 0) return;
-  std::vector<std::string>& cells = list.rows[static_cast<size_t>(row)];
-  if (column < static_cast<int64_t>(cells.size())) cells[static_cast<size_t>(column)] = text;
 }
 
 // The port-register rows and controls of a window with no current port.
@@ -61,7 +44,7 @@ void ChoosePortType(Session& s, DeviceEditorState& state, int64_t index) {
   const DataPort* port = CurrentPort(module1, state);
   const DataPort before = port != nullptr ? *port : DataPort();
   ApplyPortType(module1, state, index);
-  if (port != nullptr && !SamePortValues(before, *port)) MarkLibraryEdited(module1);
+  if (port != nullptr && !SamePortValues(before, *port)) MarkDeviceLibraryEdited(module1);
 }
 
 bool PortRegCellOpensEditor(int64_t column) {
@@ -75,7 +58,7 @@ void TickPortRegister(Session& s, DeviceEditorState& state, int64_t row, bool ti
   const auto k = static_cast<size_t>(row);
   port->PortRegImpl[k] = ticked ? 1 : 0;
   port->PortRegEdited[k] = 1;
-  MarkLibraryEdited(module1);
+  MarkDeviceLibraryEdited(module1);
   std::vector<PortRegisterRow>& rows = state.View.ListboxPortReg;
   if (k < rows.size()) rows[k].implemented = ticked;
 }
@@ -87,7 +70,7 @@ void EditPortRegPreset(Session& s, DeviceEditorState& state, int64_t row, const 
   const auto k = static_cast<size_t>(row);
   port->PortRegPreset[k] = static_cast<uint8_t>(Module1Module::StringValue(text) & 0xFF);
   port->PortRegEdited[k] = 1;
-  MarkLibraryEdited(module1);
+  MarkDeviceLibraryEdited(module1);
   std::vector<PortRegisterRow>& rows = state.View.ListboxPortReg;
   if (k < rows.size()) rows[k].preset = text;
 }
@@ -99,7 +82,7 @@ void ResetPortRegisters(Session& s, DeviceEditorState& state) {
   const DataPort before = *port;
   for (int64_t k = 0; k < kShownPortRegisters; ++k) port->PortRegEdited[static_cast<size_t>(k)] = 0;
   ApplyPortType(module1, state, state.View.PopPortType);
-  if (!SamePortValues(before, *port)) MarkLibraryEdited(module1);
+  if (!SamePortValues(before, *port)) MarkDeviceLibraryEdited(module1);
 }
 
 void AddPort(Session& s, DeviceEditorState& state) {
@@ -165,7 +148,7 @@ bool EditPortCell(Session& s, DeviceEditorState& state, int64_t column, const st
     if (port->Name != text) MarkDeviceSectionEdited(s);
     port->Name = text;
   }
-  SetCell(state.View.ListboxPort, row, column, text);
+  SetEditorCell(state.View.ListboxPort, row, column, text);
   return true;
 }
 

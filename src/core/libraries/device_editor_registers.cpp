@@ -11,17 +11,6 @@ namespace corvalis {
 
 namespace {
 
-void MarkLibraryEdited(Module1Module& module1) {
-  module1.flgDevicesWereEdited = 1;
-}
-
-// A change that the event list's device section also holds.
-void MarkDeviceSectionEdited(Session& s) {
-  Module1Module& module1 = s.Module1;
-  MarkLibraryEdited(module1);
-  s.Window1.flgScriptWasEdited = 1;
-}
-
 template <class T>
 T* Element(std::vector<std::shared_ptr<T>>& items, int64_t index) {
   if (index < 0 || index >= static_cast<int64_t>(items.size())) return nullptr;
@@ -34,12 +23,6 @@ int64_t RowOf(const std::vector<std::shared_ptr<T>>& items, const T* item) {
     if (items[i].get() == item) return static_cast<int64_t>(i);
   }
   return -1;
-}
-
-void SetCell(EditorList& list, int64_t row, int64_t column, const std::string& text) {
-  if (row < 0 || row >= static_cast<int64_t>(list.rows.size()) || column < 0) return;
-  std::vector<std::string>& cells = list.rows[static_cast<size_t>(row)];
-  if (column < static_cast<int64_t>(cells.size())) cells[static_cast<size_t>(column)] = text;
 }
 
 void EraseRow(EditorList& list, int64_t row) {
@@ -165,7 +148,7 @@ bool EditRegisterCell(Session& s, DeviceEditorState& state, int64_t column, cons
   else
     changed = Store(reg->Name, text);
   if (changed) MarkDeviceSectionEdited(s);
-  SetCell(state.View.ListboxRegister, row, column, text);
+  SetEditorCell(state.View.ListboxRegister, row, column, text);
   return true;
 }
 
@@ -238,7 +221,7 @@ bool EditBitFieldCell(Session& s, DeviceEditorState& state, int64_t column, cons
   else
     changed = Store(reg->BitFieldName[k], text);
   if (changed) MarkDeviceSectionEdited(s);
-  SetCell(state.View.ListboxBitField, index, column, text);
+  SetEditorCell(state.View.ListboxBitField, index, column, text);
   return true;
 }
 
@@ -255,7 +238,7 @@ void AddRange(Session& s, DeviceEditorState& state) {
   const auto row = static_cast<int64_t>(device->Ranges.size());
   device->Ranges.push_back(range);
   state.View.ListboxRange.rows.push_back(RangeRow(*range));
-  MarkLibraryEdited(module1);
+  MarkDeviceLibraryEdited(module1);
   ClickRange(module1, state, row, 0);
 }
 
@@ -268,7 +251,7 @@ void RemoveSelectedRange(Session& s, DeviceEditorState& state) {
   if (row >= 0 && row < static_cast<int64_t>(device->Ranges.size())) {
     device->Ranges.erase(device->Ranges.begin() + row);
     EraseRow(view.ListboxRange, row);
-    MarkLibraryEdited(module1);
+    MarkDeviceLibraryEdited(module1);
   }
   state.iCurrentRange = -1;
   state.EditedRange.reset();
@@ -305,8 +288,8 @@ bool EditRangeCell(Session& s, DeviceEditorState& state, int64_t column, const s
     changed = Store(range->EndAddress, Low32(text));
   else
     changed = Store(range->Name, text);
-  if (changed) MarkLibraryEdited(module1);
-  SetCell(state.View.ListboxRange, row, column, text);
+  if (changed) MarkDeviceLibraryEdited(module1);
+  SetEditorCell(state.View.ListboxRange, row, column, text);
   return true;
 }
 
@@ -318,7 +301,7 @@ bool SetRangeIcon(Session& s, DeviceEditorState& state, const std::string& path)
   Module1Module& module1 = s.Module1;
   RegisterRange* range = CurrentRange(module1, state);
   if (range == nullptr) return false;
-  if (range->Logo != path) MarkLibraryEdited(module1);
+  if (range->Logo != path) MarkDeviceLibraryEdited(module1);
   range->Logo = path;
   state.View.ImageWellRangeLogo = path;
   return true;
@@ -329,7 +312,7 @@ void DeleteRangeIcon(Session& s, DeviceEditorState& state) {
   state.View.ImageWellRangeLogo.clear();
   RegisterRange* range = CurrentRange(module1, state);
   if (range == nullptr) return;
-  if (!range->Logo.empty()) MarkLibraryEdited(module1);
+  if (!range->Logo.empty()) MarkDeviceLibraryEdited(module1);
   range->Logo.clear();
 }
 

@@ -39,12 +39,6 @@ bool ValidIndex(const std::vector<T>& items, int64_t index) {
   return index >= 0 && index < static_cast<int64_t>(items.size()) && items[static_cast<size_t>(index)];
 }
 
-void MarkDevicesEdited(Session& s) {
-  Module1Module& module1 = s.Module1;
-  module1.flgDevicesWereEdited = 1;
-  s.Window1.flgScriptWasEdited = 1;
-}
-
 void ShowManufacturer(DeviceEditorView& view, const std::string& name) {
   if (name.empty()) {
     view.L_ManID.clear();
@@ -299,7 +293,7 @@ void EditDeviceCell(Session& s, DeviceEditorState& state, int64_t row, int64_t c
     changed = field != value;
     field = value;
   }
-  if (changed) MarkDevicesEdited(s);
+  if (changed) MarkDeviceSectionEdited(s);
 
   EditorList& list = state.View.ListboxDevice;
   if (row < static_cast<int64_t>(list.rows.size())) {
@@ -320,7 +314,7 @@ void AddDevice(Session& s, DeviceEditorState& state) {
   state.View.ListboxDevice.rows.push_back(DeviceRow(*device));
   device->Manufacturer =
       GetManufacturerName(state, ManufacturerCode(device->SCP_DevID_1, device->SCP_DevID_2));
-  MarkDevicesEdited(s);
+  MarkDeviceSectionEdited(s);
   SelectDevice(module1, state, n);
 }
 
@@ -332,7 +326,7 @@ void RemoveSelectedDevice(Session& s, DeviceEditorState& state) {
   if (row >= 0 && row < static_cast<int64_t>(devices.size())) {
     devices.erase(devices.begin() + row);
     if (row < static_cast<int64_t>(list.rows.size())) list.rows.erase(list.rows.begin() + row);
-    MarkDevicesEdited(s);
+    MarkDeviceSectionEdited(s);
   }
   LeaveNoDevice(state);
 }
@@ -410,7 +404,7 @@ bool SetDeviceIcon(Session& s, DeviceEditorState& state, const std::string& path
   Module1Module& module1 = s.Module1;
   Device* device = CurrentDevice(module1, state);
   if (device == nullptr) return false;
-  if (device->Logo != path) MarkDevicesEdited(s);
+  if (device->Logo != path) MarkDeviceSectionEdited(s);
   device->Logo = path;
   state.View.ImageWellDevLogo = path;
   return true;
@@ -421,7 +415,7 @@ void DeleteDeviceIcon(Session& s, DeviceEditorState& state) {
   state.View.ImageWellDevLogo.clear();
   Device* device = CurrentDevice(module1, state);
   if (device == nullptr) return;
-  if (!device->Logo.empty()) MarkDevicesEdited(s);
+  if (!device->Logo.empty()) MarkDeviceSectionEdited(s);
   device->Logo.clear();
 }
 
@@ -458,6 +452,22 @@ std::vector<int> ListColumnWidths(const std::string& spec, int columns, int tota
     ++seen;
   }
   return widths;
+}
+
+void SetEditorCell(EditorList& list, int64_t row, int64_t column, const std::string& text) {
+  if (row < 0 || row >= static_cast<int64_t>(list.rows.size()) || column < 0) return;
+  std::vector<std::string>& cells = list.rows[static_cast<size_t>(row)];
+  if (column < static_cast<int64_t>(cells.size())) cells[static_cast<size_t>(column)] = text;
+}
+
+void MarkDeviceLibraryEdited(Module1Module& module1) {
+  module1.flgDevicesWereEdited = 1;
+}
+
+void MarkDeviceSectionEdited(Session& s) {
+  Module1Module& module1 = s.Module1;
+  MarkDeviceLibraryEdited(module1);
+  s.Window1.flgScriptWasEdited = 1;
 }
 
 }  // namespace corvalis

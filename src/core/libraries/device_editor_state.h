@@ -76,6 +76,10 @@ struct EditorList {
   int64_t selected = -1;                       // highlighted row; -1 none
 };
 
+// Writes `text` into cell (row, column) of `list`; a cell outside the list is left alone.
+void SetEditorCell(EditorList& list, int64_t row, int64_t column, const std::string& text);
+
+
 // One row of the port-register list.
 struct PortRegisterRow {
   std::string name;
@@ -260,5 +264,11 @@ std::filesystem::path IconDialogFolder(const std::filesystem::path& home,
 // widths in order; "*", an empty item and every column without a width share
 // what is left evenly, the odd pixels spread among them (never below 0).
 std::vector<int> ListColumnWidths(const std::string& spec, int columns, int total);
+
+// Marks the device library as holding changes that no export has written.
+void MarkDeviceLibraryEdited(Module1Module& module1);
+// As MarkDeviceLibraryEdited, for a change that the event list's device section also holds: the
+// event list is marked edited too.
+void MarkDeviceSectionEdited(Session& s);
 
 }  // namespace corvalis
