@@ -19,48 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test_support;
 
-QStringList Cells(QTreeWidget* list, int row) {
-  QStringList cells;
-  QTreeWidgetItem* item = list->topLevelItem(row);
-  if (item == nullptr) return cells;
-  for (int c = 0; c < list->columnCount(); ++c) cells << item->text(c);
-  return cells;
-}
-
-// A click on cell (row, column) of `list`.
-void ClickCell(QTreeWidget* list, int row, int column) {
-  const QRect rect = list->visualItemRect(list->topLevelItem(row));
-  const int x = list->header()->sectionViewportPosition(column) + 4;
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, rect.center().y()));
-}
-
-// Types `text` into the cell editor that is open and ends the edit.
-void TypeIntoCellEditor(QTreeWidget* list, const QString& text) {
-  const QList<QLineEdit*> editors = list->viewport()->findChildren<QLineEdit*>();
-  ASSERT_FALSE(editors.isEmpty());
-  QLineEdit* cellEditor = editors.back();
-  cellEditor->setText(text);
-  QTest::keyClick(cellEditor, Qt::Key_Return);
-  QApplication::processEvents();
-}
-
 // A click on the check box of "Impl" in row `row` of the port-register list.
 void ClickImpl(QTreeWidget* list, int row) {
   const QRect rect = list->visualItemRect(list->topLevelItem(row));
   const int x = list->header()->sectionViewportPosition(2) + 10;
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, rect.center().y()));
-}
-
-void DropFiles(QWidget* target, const QStringList& files) {
-  QMimeData data;
-  QList<QUrl> urls;
-  for (const QString& file : files) urls << QUrl::fromLocalFile(file);
-  data.setUrls(urls);
-  const QPointF at(target->width() / 2.0, target->height() / 2.0);
-  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
 }
 
 class DeviceEditorPortsWindowTest : public DeviceEditorWindowTest {

@@ -22,45 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test_support;
 
-QStringList Cells(QTreeWidget* list, int row) {
-  QStringList cells;
-  QTreeWidgetItem* item = list->topLevelItem(row);
-  if (item == nullptr) return cells;
-  for (int c = 0; c < list->columnCount(); ++c) cells << item->text(c);
-  return cells;
-}
-
-void ClickCell(QTreeWidget* list, int row, int column) {
-  const QRect rect = list->visualItemRect(list->topLevelItem(row));
-  const int x = list->header()->sectionViewportPosition(column) + 4;
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, rect.center().y()));
-}
-
-void TypeIntoCellEditor(QTreeWidget* list, const QString& text) {
-  const QList<QLineEdit*> editors = list->viewport()->findChildren<QLineEdit*>();
-  ASSERT_FALSE(editors.isEmpty());
-  QLineEdit* cellEditor = editors.back();
-  cellEditor->setText(text);
-  QTest::keyClick(cellEditor, Qt::Key_Return);
-  QApplication::processEvents();
-}
-
 // A click on cell (row, column) and `text` typed into the editor it opens.
 void EditCell(QTreeWidget* list, int row, int column, const QString& text) {
   ClickCell(list, row, column);
   TypeIntoCellEditor(list, text);
-}
-
-void DropFiles(QWidget* target, const QStringList& files) {
-  QMimeData data;
-  QList<QUrl> urls;
-  for (const QString& file : files) urls << QUrl::fromLocalFile(file);
-  data.setUrls(urls);
-  const QPointF at(target->width() / 2.0, target->height() / 2.0);
-  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
 }
 
 class DeviceEditorRegistersWindowTest : public DeviceEditorWindowTest {

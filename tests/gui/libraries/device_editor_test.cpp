@@ -22,31 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test_support;
 
-QStringList Row(QTreeWidget* list, int row) {
-  QStringList cells;
-  QTreeWidgetItem* item = list->topLevelItem(row);
-  if (item == nullptr) return cells;
-  for (int c = 0; c < list->columnCount(); ++c) cells << item->text(c);
-  return cells;
-}
-
 QStringList Headings(QTreeWidget* list) {
   QStringList texts;
   for (int c = 0; c < list->columnCount(); ++c) texts << list->headerItem()->text(c);
   return texts;
-}
-
-// Sends a drop of `files` onto `target` at its centre.
-void DropFiles(QWidget* target, const QStringList& files) {
-  QMimeData data;
-  QList<QUrl> urls;
-  for (const QString& file : files) urls << QUrl::fromLocalFile(file);
-  data.setUrls(urls);
-  const QPointF at(target->width() / 2.0, target->height() / 2.0);
-  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
 }
 
 // A picture file written into `folder`.
@@ -113,16 +92,16 @@ TEST_F(DeviceEditorWindowTest, TwoDeviceLibraryShowsDevice0) {
   QTreeWidget* devices = List("ListboxDevice");
   ASSERT_EQ(2, devices->topLevelItemCount());
   EXPECT_EQ((QStringList{"", "Amp <L&R> \"main\"", "0x01", "0x23", "0x45", "0x67", "0x89", "0xAB"}),
-            Row(devices, 0));
+            Cells(devices, 0));
   EXPECT_EQ(devices->topLevelItem(0), devices->currentItem());
   EXPECT_TRUE(devices->topLevelItem(0)->isSelected());
   EXPECT_EQ(0, editor->State().iCurrentDevice);
   EXPECT_TRUE(Get<QLabel>("L_ManID")->isVisible());
   EXPECT_EQ(QStringLiteral("Manufacturer: Qor Audio"), Get<QLabel>("L_ManID")->text());
   EXPECT_EQ(2, List("ListboxPort")->topLevelItemCount());
-  EXPECT_EQ((QStringList{"", "3", "Out"}), Row(List("ListboxPort"), 0));
-  EXPECT_EQ((QStringList{"", "0x2000", "0x1000", "Back"}), Row(List("ListboxRange"), 3));
-  EXPECT_EQ((QStringList{"", "0x0000", "RW", "CTRL"}), Row(List("ListboxRegister"), 0));
+  EXPECT_EQ((QStringList{"", "3", "Out"}), Cells(List("ListboxPort"), 0));
+  EXPECT_EQ((QStringList{"", "0x2000", "0x1000", "Back"}), Cells(List("ListboxRange"), 3));
+  EXPECT_EQ((QStringList{"", "0x0000", "RW", "CTRL"}), Cells(List("ListboxRegister"), 0));
   EXPECT_EQ(3, List("ListboxBitField")->topLevelItemCount());
   EXPECT_EQ(QStringLiteral("Reduced"), Get<QComboBox>("PopPortType")->currentText());
   EXPECT_EQ(Qt::Checked, List("ListboxPortReg")->topLevelItem(0)->checkState(2));
@@ -196,7 +175,7 @@ TEST_F(DeviceEditorWindowTest, PlusAndMinusButtons) {
   QTest::mouseClick(Get<QPushButton>("B_AddDevice"), Qt::LeftButton);
   QTreeWidget* devices = List("ListboxDevice");
   ASSERT_EQ(2, devices->topLevelItemCount());
-  EXPECT_EQ((QStringList{"", "Device_1", "0x10", "0x00", "0x00", "0x00", "0x00", "0x00"}), Row(devices, 1));
+  EXPECT_EQ((QStringList{"", "Device_1", "0x10", "0x00", "0x00", "0x00", "0x00", "0x00"}), Cells(devices, 1));
   EXPECT_EQ(devices->topLevelItem(1), devices->currentItem());
   EXPECT_TRUE(Get<QPushButton>("B_RemoveRegister")->isEnabled());
   QTest::mouseClick(Get<QPushButton>("B_RemoveDevice"), Qt::LeftButton);

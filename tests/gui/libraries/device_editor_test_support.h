@@ -6,10 +6,17 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
 #include <memory>
 
 #include "../../core/libraries/device_test_support.h"
@@ -103,5 +110,44 @@ class DeviceEditorWindowTest : public ::testing::Test {
   FakeDeviceEditorDialogs dialogs;
   std::unique_ptr<DeviceEditor> editor;
 };
+
+// The texts of row `row` of `list`, column by column; empty for a row that does not exist.
+inline QStringList Cells(QTreeWidget* list, int row) {
+  QStringList cells;
+  QTreeWidgetItem* item = list->topLevelItem(row);
+  if (item == nullptr) return cells;
+  for (int c = 0; c < list->columnCount(); ++c) cells << item->text(c);
+  return cells;
+}
+
+// A click on cell (row, column) of `list`.
+inline void ClickCell(QTreeWidget* list, int row, int column) {
+  const QRect rect = list->visualItemRect(list->topLevelItem(row));
+  const int x = list->header()->sectionViewportPosition(column) + 4;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, rect.center().y()));
+}
+
+// Types `text` into the cell editor that is open and ends the edit.
+inline void TypeIntoCellEditor(QTreeWidget* list, const QString& text) {
+  const QList<QLineEdit*> editors = list->viewport()->findChildren<QLineEdit*>();
+  ASSERT_FALSE(editors.isEmpty());
+  QLineEdit* cellEditor = editors.back();
+  cellEditor->setText(text);
+  QTest::keyClick(cellEditor, Qt::Key_Return);
+  QApplication::processEvents();
+}
+
+// Files dropped on the middle of `target`, as a drag from a file manager delivers them.
+inline void DropFiles(QWidget* target, const QStringList& files) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const QString& file : files) urls << QUrl::fromLocalFile(file);
+  data.setUrls(urls);
+  const QPointF at(target->width() / 2.0, target->height() / 2.0);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+}
 
 }  // namespace corvalis::test_support
