@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/events/event_types.h"
 #include "core/files/startup.h"
+#include "core/generation/macro_expansion.h"
 #include "core/generation/xml_writer.h"
 #include "core/model/content.h"
 #include "core/model/event_records.h"
@@ -90,6 +92,27 @@ inline XmlOptions TestOptions() {
   options.decimalSeparator = ".";
   options.programFolder = "/opt/corvalis";
   return options;
+}
+
+// The event list of the end-to-end runs: Frame Start, WRITE, READ, a loop of
+// two with a PING, a Comment and a Start Stream of A0 (expanded).
+inline void BuildFinalizeEventList(Session& s) {
+  AddNewEvent(s, EventKind::FrameStart);
+  auto write = AddNewEvent(s, EventKind::Write);
+  write->ParameterValue[0] = "1 - Device 1";
+  write->ParameterValue[1] = "0x0010";
+  write->ParameterValue[2] = "0x55";
+  auto read = AddNewEvent(s, EventKind::Read);
+  read->ParameterValue[0] = "1 - Device 1";
+  read->ParameterValue[1] = "0x0010";
+  AddNewEvent(s, EventKind::LoopBegin)->ParameterValue[0] = "2";
+  AddNewEvent(s, EventKind::Ping);
+  AddNewEvent(s, EventKind::LoopEnd);
+  AddNewEvent(s, EventKind::Comment)->ParameterValue[0] = "streams & <BRA>";
+  auto start = AddNewEvent(s, EventKind::StartStream);
+  start->ParameterValue[0] = "A0 - Audio";
+  const MessagesModule& messages = s.Messages;
+  SetMacroParameters(s, messages.EventItemCount - 1);
 }
 
 }  // namespace corvalis::xml_test

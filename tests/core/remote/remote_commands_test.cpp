@@ -265,23 +265,7 @@ class RemoteGenerateTest : public RemoteTest {
     xml_test::AddStreamRow(s, reference, "1 - Secondary Data Lane 1", {"BRA: File=" + file.string()});
   }
 
-  void BuildEventList() {
-    AddNewEvent(s, EventKind::FrameStart);
-    auto write = AddNewEvent(s, EventKind::Write);
-    write->ParameterValue[0] = "1 - Device 1";
-    write->ParameterValue[1] = "0x0010";
-    write->ParameterValue[2] = "0x55";
-    auto read = AddNewEvent(s, EventKind::Read);
-    read->ParameterValue[0] = "1 - Device 1";
-    read->ParameterValue[1] = "0x0010";
-    AddNewEvent(s, EventKind::LoopBegin)->ParameterValue[0] = "2";
-    AddNewEvent(s, EventKind::Ping);
-    AddNewEvent(s, EventKind::LoopEnd);
-    AddNewEvent(s, EventKind::Comment)->ParameterValue[0] = "streams & <BRA>";
-    auto start = AddNewEvent(s, EventKind::StartStream);
-    start->ParameterValue[0] = "A0 - Audio";
-    SetMacroParameters(s, Messages.EventItemCount - 1);
-  }
+  void BuildEventList() { xml_test::BuildFinalizeEventList(s); }
 
   std::string Image(const std::string& stream) const { return (home / ("packets-" + stream + ".bra")).string(); }
 };
