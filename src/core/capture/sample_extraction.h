@@ -1,0 +1,76 @@
+// Sample extraction of a captured stream: the bits a stream occupies in the
+// captured frames, cut into PCM samples with their flow values, or dealt to
+// PDM channels and packed 32 to a word.
+//
+// Both walks are pure: they read the frame store and an unchanging copy of
+// the stream's definition and return their arrays; the caller stores them in
+// the stream only when the run succeeded. They run on a worker thread, read
+// the stop token between frames and report progress in units of 512 frames.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace corvalis {
+
+class FrameStore;
+struct Device;
+struct Stream;
+
+// What the extraction reads of a stream and its device, copied once.
+struct SampleStreamDefinition {
+  uint32_t iStartFrame = 0;
+  uint32_t iEndFrame = 0;
+  int64_t iSampleLength = 1;
+  int64_t iNbrOfChannels = 0;
+  int64_t iPortFlowMode = 0;
+  uint16_t iFrameRows = 0;
+  uint8_t iFrameCols = 0;
+  uint16_t iNbrOfFrames = 0;
+  std::vector<uint32_t> iFrameBits;
+  uint8_t Address = 0;  // bus address of the stream's device: bit of FrameContent.SSP
+};
+
+SampleStreamDefinition SampleDefinitionOf(const Device& device, const Stream& stream);
+
+// Samples longer than 1 bit are PCM, the others PDM.
+inline bool ExtractsAsPCM(const SampleStreamDefinition& def) { return def.iSampleLength > 1; }
+
+// Progress of a run: the maximum is set once before the first frame, the
+// value after the frames where it changes.
+struct SampleProgress {
+  std::function<void(int64_t maximum)> Maximum;
+  std::function<void(int64_t value)> Update;
+};
+
+// The progress maximum of a walk over [start, end): frames / 512, truncated.
+int64_t SampleProgressMaximum(uint32_t start, uint32_t end);
+
+struct SampleExtractionResult {
+  bool Pcm = true;           // which walk ran
+  bool Ok = false;           // false: failed or stopped; nothing is to be stored
+  bool Stopped = false;      // the stop token ended the run
+  std::string Failure;       // what failed, for the log
+  std::vector<uint32_t> Samples;  // iSamplesPCM or iSamplesPDM
+  std::vector<uint8_t> Flow;      // iFlowPCM (PCM with a flow mode only)
+};
+
+SampleExtractionResult ExtractPCM(const FrameStore& frames, const SampleStreamDefinition& def,
+                                  std::stop_token stop = {}, const SampleProgress& progress = {});
+SampleExtractionResult ExtractPDM(const FrameStore& frames, const SampleStreamDefinition& def,
+                                  std::stop_token stop = {}, const SampleProgress& progress = {});
+// PCM for samples above 1 bit, PDM otherwise.
+SampleExtractionResult ExtractSamples(const FrameStore& frames, const SampleStreamDefinition& def,
+                                      std::stop_token stop = {}, const SampleProgress& progress = {});
+
+// Stores a successful result in the stream (its arrays replaced, its flag
+// set); a failed one only clears the flag, leaving the arrays as they were.
+void ApplySampleResult(Stream& stream, const SampleExtractionResult& result);
+
+// The stream already holds the result of its extraction.
+bool SamplesExtracted(const Stream& stream);
+
+}  // namespace corvalis
