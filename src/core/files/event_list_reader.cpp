@@ -538,6 +538,12 @@ EventListLoadResult Failed(const EventListLoadResult& sofar, FileResult code) {
 
 }  // namespace
 
+StagedEventList LoadStagedEventList(const Session& basis, const std::filesystem::path& file) {
+  StagedEventList staged{EventListLoadResult{}, DeepCopy(basis)};
+  staged.result = FileLoad(staged.project, file, 0);
+  return staged;
+}
+
 int64_t EventListRevisionNumber(const std::string& revisionText) {
   const std::string text = Trim(revisionText);
   const int64_t dot1 = InStr(text, ".");

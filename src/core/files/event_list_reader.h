@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/files/file_result.h"
+#include "core/model/session.h"
 
 namespace corvalis {
 
@@ -49,6 +50,15 @@ struct EventListLoadResult {
 // library from the file. The file is parsed into a staging copy first:
 // when the result is not 0 nothing of the state has changed.
 EventListLoadResult FileLoad(Session& s, const std::filesystem::path& file, int64_t append);
+
+// A file read as a project of its own, for work beside the program state: a
+// copy of `basis` (only read) into which `file` is loaded as by FileLoad with
+// append 0. With result.code not 0, `project` is the untouched copy.
+struct StagedEventList {
+  EventListLoadResult result;
+  Session project;
+};
+StagedEventList LoadStagedEventList(const Session& basis, const std::filesystem::path& file);
 
 // File revision number of a revision text "major.minor.patch" (blanks
 // around it allowed): major x 10000 + minor x 100 + patch, where minor and

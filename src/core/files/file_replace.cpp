@@ -61,11 +61,19 @@ FileResult ReplacingFile::Create(const fs::path& target) {
   return FileResult::kNotCreated;
 }
 
+FileResult ReplacingFile::Write(std::string_view text) {
+  if (file_ == nullptr) return FileResult::kInputOutputError;
+  if (failed_ != FileResult::kOk) return failed_;
+  errno = 0;
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = LastSystemError();
+  return failed_;
+}
+
 FileResult ReplacingFile::Commit(std::string_view text) {
   if (file_ == nullptr) return FileResult::kInputOutputError;
   errno = 0;
-  FileResult code = FileResult::kOk;
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+  FileResult code = failed_;
+  if (code == FileResult::kOk && !text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
     code = LastSystemError();
   }
   if (code == FileResult::kOk && std::fflush(file_) != 0) code = LastSystemError();

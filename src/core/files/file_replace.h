@@ -31,6 +31,10 @@ class ReplacingFile {
   // kNotCreated (no file given, an existing target that is not a
   // plain writable file, or a missing or read-only folder; nothing written).
   FileResult Create(const std::filesystem::path& target);
+  // Writes `text` to the temporary file, for content made piece by piece.
+  // Returns kOk or the system error; after a failure Commit fails too and the
+  // target stays as it was.
+  FileResult Write(std::string_view text);
   // Writes `text`, closes the temporary file and renames it over the target.
   // Returns kOk or the system error of the step that failed
   // (kInputOutputError where there is none; also when Create did not succeed).
@@ -41,6 +45,7 @@ class ReplacingFile {
   std::filesystem::path temp_;
   std::FILE* file_ = nullptr;
   bool committed_ = false;
+  FileResult failed_ = FileResult::kOk;  // the first failed Write
 };
 
 // Replaces `target` by `bytes` (Create, then Commit). Returns kOk,

@@ -30,6 +30,10 @@ struct ZELRegister {
   // suspicious block, + the stream's index within data port 0 (low 7 bits).
   std::vector<uint32_t> BRAReadBlock;
   std::vector<uint32_t> BRAWriteBlock;
+  // The full index of the block of each BRA access, beside its block word:
+  // the word keeps only the low 24 bits of the index.
+  std::vector<uint64_t> BRAReadBlockIndex;
+  std::vector<uint64_t> BRAWriteBlockIndex;
 
   void AddCWRead(uint8_t value, uint32_t frame) {
     CWReadValue.push_back(value);
@@ -39,15 +43,20 @@ struct ZELRegister {
     CWWriteValue.push_back(value);
     CWWriteFrame.push_back(frame);
   }
-  void AddBRARead(uint8_t value, uint32_t frame, uint32_t block) {
+  // Without a full block index the word's bits 8..31 stand for it.
+  void AddBRARead(uint8_t value, uint32_t frame, uint32_t block) { AddBRARead(value, frame, block, block >> 8); }
+  void AddBRAWrite(uint8_t value, uint32_t frame, uint32_t block) { AddBRAWrite(value, frame, block, block >> 8); }
+  void AddBRARead(uint8_t value, uint32_t frame, uint32_t block, uint64_t blockIndex) {
     BRAReadValue.push_back(value);
     BRAReadFrame.push_back(frame);
     BRAReadBlock.push_back(block);
+    BRAReadBlockIndex.push_back(blockIndex);
   }
-  void AddBRAWrite(uint8_t value, uint32_t frame, uint32_t block) {
+  void AddBRAWrite(uint8_t value, uint32_t frame, uint32_t block, uint64_t blockIndex) {
     BRAWriteValue.push_back(value);
     BRAWriteFrame.push_back(frame);
     BRAWriteBlock.push_back(block);
+    BRAWriteBlockIndex.push_back(blockIndex);
   }
 };
 

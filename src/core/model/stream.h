@@ -11,6 +11,8 @@
 
 namespace corvalis {
 
+class BraBlockStore;
+
 // Slot descriptor layout: one unsigned 32-bit word per bit slot of a frame,
 // 0 for a slot that no stream uses.
 namespace slot_descriptor {
@@ -71,6 +73,10 @@ struct Stream {
   int64_t Enable = 0;
   int64_t Mode = 0;
   std::vector<std::shared_ptr<BRABlock>> BRABlocks;
+  // The BRA blocks cut from a capture, in one compact store that never
+  // changes once made (core/capture/bra_block_store.h); empty until the
+  // stream's extraction completes. Read through BraBlockCount/BraBlockAt.
+  std::shared_ptr<const BraBlockStore> CapturedBRABlocks;
   int64_t flgBRA = 0;
   int64_t flgPDM = 0;
   int64_t flgPCM = 0;

@@ -12,11 +12,17 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QWidget>
 
 #include "gui/layout/bevel_button.h"
 #include "gui/layout/disclosure_triangle.h"
 #include "gui/layout/image_well.h"
+#include "gui/layout/oval_shape.h"
+#include "gui/layout/paint_canvas.h"
 #include "gui/layout/tab_panel.h"
 
 namespace corvalis {
@@ -145,6 +151,41 @@ QWidget* ControlTable::MakeWidget(const ControlRecord& record, QWidget* qtParent
       widget = bar;
       break;
     }
+    case ControlKind::ScrollBarH: {
+      auto* bar = new QScrollBar(Qt::Horizontal, qtParent);
+      bar->setRange(0, 100);
+      bar->setPageStep(20);
+      bar->setSingleStep(1);
+      widget = bar;
+      break;
+    }
+    case ControlKind::Oval:
+      widget = new OvalShape(qtParent);
+      break;
+    case ControlKind::PushButton: {
+      auto* button = new QPushButton(caption, qtParent);
+      button->setAutoDefault(false);
+      button->setDefault(false);
+      widget = button;
+      break;
+    }
+    case ControlKind::TableView: {
+      auto* view = new QTableView(qtParent);
+      view->setShowGrid(false);
+      view->verticalHeader()->hide();
+      view->setSelectionBehavior(QAbstractItemView::SelectRows);
+      view->setSelectionMode(QAbstractItemView::SingleSelection);
+      view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+      view->horizontalHeader()->setSectionsMovable(false);
+      view->horizontalHeader()->setSortIndicatorShown(false);
+      view->setWordWrap(false);
+      widget = view;
+      break;
+    }
+    case ControlKind::PaintCanvas:
+      widget = new PaintCanvas(qtParent);
+      break;
   }
   widget->setObjectName(QString::fromUtf8(record.name));
   if (record.font.bold || record.font.pointSize > 0) {
@@ -250,6 +291,105 @@ void ControlTable::Apply() {
 bool ControlTable::eventFilter(QObject* watched, QEvent* event) {
   if (watched == content_ && event->type() == QEvent::Resize) Apply();
   return QObject::eventFilter(watched, event);
+}
+
+namespace {
+
+const char* const kWidthsProperty = "columnWidths";
+const char* const kColumnsProperty = "columnCount";
+
+void ApplyToHeader(QHeaderView* header, int columns, const QStringList& widths) {
+  header->setStretchLastSection(false);
+  header->setSectionsMovable(false);
+  for (int i = 0; i < columns && i < header->count(); ++i) {
+    bool isNumber = false;
+    const int width = i < widths.size() ? widths[i].trimmed().toInt(&isNumber) : 0;
+    if (isNumber) {
+      header->setSectionResizeMode(i, QHeaderView::Fixed);
+      header->resizeSection(i, width);
+    } else {
+      header->setSectionResizeMode(i, QHeaderView::Stretch);
+    }
+  }
+}
+
+}  // namespace
+
+void SetColumnWidths(QWidget* list, int columns, const QString& widths) {
+  if (list == nullptr) return;
+  list->setProperty(kColumnsProperty, columns);
+  list->setProperty(kWidthsProperty, widths);
+  if (auto* tree = qobject_cast<QTreeWidget*>(list)) {
+    tree->setColumnCount(columns);
+    QStringList blank;
+    for (int i = 0; i < columns; ++i) blank << QString();
+    tree->setHeaderLabels(blank);
+  } else if (auto* view = qobject_cast<QTableView*>(list); view != nullptr && view->model() == nullptr) {
+    // Until its owner gives it a model, the view shows its columns over an empty one.
+    view->setModel(new QStandardItemModel(0, columns, view));
+  }
+  ApplyColumnWidths(list);
+}
+
+void ApplyColumnWidths(QWidget* list) {
+  if (list == nullptr || !list->property(kColumnsProperty).isValid()) return;
+  const int columns = list->property(kColumnsProperty).toInt();
+  const QStringList widths =
+      list->property(kWidthsProperty).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+  if (auto* tree = qobject_cast<QTreeWidget*>(list)) {
+    ApplyToHeader(tree->header(), columns, widths);
+  } else if (auto* view = qobject_cast<QTableView*>(list)) {
+    ApplyToHeader(view->horizontalHeader(), columns, widths);
+  }
+}
+
+void ApplySettings(const ControlTable& table, std::span<const ControlSettings> settings) {
+  for (const ControlSettings& s : settings) {
+    QWidget* widget = table.Control(QString::fromUtf8(s.name));
+    if (widget == nullptr) continue;
+    if (s.items != nullptr) {
+      if (auto* box = qobject_cast<QComboBox*>(widget)) {
+        box->addItems(QString::fromUtf8(s.items).split(QLatin1Char('\n')));
+        box->setCurrentIndex(s.selected);
+      }
+    }
+    if (s.textColor != ControlSettings::kNoColor) {
+      QPalette palette = widget->palette();
+      palette.setColor(QPalette::WindowText, QColor::fromRgb(s.textColor));
+      palette.setColor(QPalette::Text, QColor::fromRgb(s.textColor));
+      widget->setPalette(palette);
+    }
+    if (s.align != ControlSettings::Align::Default) {
+      const Qt::Alignment horizontal = s.align == ControlSettings::Align::Center  ? Qt::AlignHCenter
+                                       : s.align == ControlSettings::Align::Right ? Qt::AlignRight
+                                                                                  : Qt::AlignLeft;
+      if (auto* label = qobject_cast<QLabel*>(widget)) label->setAlignment(horizontal | Qt::AlignVCenter);
+      if (auto* field = qobject_cast<QLineEdit*>(widget)) field->setAlignment(horizontal | Qt::AlignVCenter);
+    }
+    if (s.columns > 0) {
+      SetColumnWidths(widget, s.columns, QString::fromUtf8(s.widths ? s.widths : ""));
+      if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
+        tree->setHeaderHidden(!s.heading);
+        tree->setRootIsDecorated(false);
+        tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      }
+      if (auto* view = qobject_cast<QTableView*>(widget)) view->horizontalHeader()->setVisible(s.heading);
+    }
+    if (s.range) {
+      if (auto* bar = qobject_cast<QScrollBar*>(widget)) {
+        bar->setRange(s.minimum, s.maximum);
+        bar->setValue(s.value);
+        bar->setSingleStep(s.lineStep);
+        bar->setPageStep(s.pageStep);
+        bar->setTracking(s.live);
+      }
+      if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
+        bar->setRange(s.minimum, s.maximum);
+        bar->setValue(s.value);
+      }
+    }
+    if (s.hidden) widget->setVisible(false);
+  }
 }
 
 }  // namespace corvalis

@@ -15,6 +15,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -40,6 +41,11 @@ enum class ControlKind {
   ScrollBar,    // vertical scroll bar, range 0 to 48, page step 48
   Custom,       // a widget that the window makes itself and hands over with Adopt()
   DisclosureTriangle,  // arrow that folds and unfolds (DisclosureTriangle), closed, takes no focus
+  ScrollBarH,   // horizontal scroll bar, range 0 to 100, line step 1, page step 20
+  Oval,         // oval shape (OvalShape): black 1-pixel border, white fill
+  PushButton,   // plain push button (QPushButton), neither default nor cancel button
+  TableView,    // table of rows over a model (QTableView): flat, no grid, no row heading, one row selected
+  PaintCanvas,  // canvas that its owner draws over a backdrop picture (PaintCanvas)
 };
 
 namespace lock {
@@ -75,6 +81,45 @@ struct ControlRecord {
 // Lock-edge rule on plain rectangles: where a control drawn at `design` inside a parent drawn at
 // `parentDesign` lies when the parent lies at `parentNow`. All rectangles in one coordinate system.
 QRect LockedRect(const QRect& design, unsigned locks, const QRect& parentDesign, const QRect& parentNow);
+
+// Further settings of a control, given beside the table of records and applied after the controls
+// exist (ApplySettings). Each field left at its default leaves the control as its record made it.
+struct ControlSettings {
+  static constexpr uint32_t kNoColor = 0xFFFFFFFF;
+  enum class Align { Default, Left, Center, Right };
+
+  const char* name;
+  // Popup menu: its items, one per line, and the item selected (-1: none).
+  const char* items = nullptr;
+  int selected = -1;
+  // Label: text colour 0xRRGGBB and alignment.
+  uint32_t textColor = kNoColor;
+  Align align = Align::Default;
+  bool hidden = false;
+  // List box or table view: column count (0: unchanged), column widths ("60,80,*": pixels per
+  // column from the first; "*" and the columns past the list share the remaining width; empty: all
+  // share it) and whether the heading row shows. A list box is made flat, without a horizontal
+  // scroll bar.
+  int columns = 0;
+  const char* widths = nullptr;
+  bool heading = true;
+  // Scroll bar or progress bar (when `range`): range and value; for a scroll bar also the steps and
+  // whether it reports every value while the thumb is dragged.
+  bool range = false;
+  int minimum = 0, maximum = 0, value = 0, lineStep = 1, pageStep = 1;
+  bool live = true;
+};
+
+// Applies the settings to the controls of `table` that they name (names not in the table are
+// skipped).
+class ControlTable;
+void ApplySettings(const ControlTable& table, std::span<const ControlSettings> settings);
+
+// Column count and widths of a list box (QTreeWidget) or table view (QTableView, once it has a
+// model), by the rule of ControlSettings::widths. The widths are kept on the widget, so that
+// ApplyColumnWidths(widget) can apply them again after the view got a new model.
+void SetColumnWidths(QWidget* list, int columns, const QString& widths);
+void ApplyColumnWidths(QWidget* list);
 
 class ControlTable : public QObject {
   Q_OBJECT

@@ -1,0 +1,231 @@
+#include "core/capture/bra_capture.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/capture/command_lookup.h"
+#include "core/capture/frame_store.h"
+#include "core/capture/zel_capture.h"
+#include "core/model/device.h"
+#include "core/model/stream.h"
+#include "core/model/task.h"
+
+namespace corvalis {
+
+namespace {
+
+constexpr uint64_t kProgressFrames = 4096;
+
+// The frame's stream bits, one per entry; positions at or past `count` read 0.
+struct FrameBits {
+  std::array<uint8_t, kBraFrameBits> bits{};
+  size_t count = 0;  // bits stored (at most kBraFrameBits)
+
+  uint8_t Byte(size_t position) const {
+    uint8_t value = 0;
+    for (size_t b = 0; b < 8; ++b) {
+      const size_t p = position + b;
+      value = static_cast<uint8_t>(value << 1 | (p < count ? bits[p] : 0));
+    }
+    return value;
+  }
+};
+
+const Device* DeviceAt(const ZelCapture& capture, int8_t slave) {
+  if (slave < 0 || static_cast<size_t>(slave) >= capture.CapturedDevices.size()) return nullptr;
+  return capture.CapturedDevices[static_cast<size_t>(slave)].get();
+}
+
+}  // namespace
+
+BraStreamDefinition BraDefinitionOf(const Device& device, const Stream& stream) {
+  BraStreamDefinition def;
+  def.iStartFrame = stream.iStartFrame;
+  def.iEndFrame = stream.iEndFrame;
+  def.iFrameRows = stream.iFrameRows;
+  def.iFrameCols = stream.iFrameCols;
+  def.iNbrOfFrames = stream.iNbrOfFrames;
+  def.iFrameBits = stream.iFrameBits;
+  def.Address = device.Address;
+  return def;
+}
+
+std::shared_ptr<BraBlockStore> CutBRABlocks(const FrameStore& frames, const BraStreamDefinition& def,
+                                            std::stop_token stop, const BraJobProgress& progress) {
+  auto store = std::make_shared<BraBlockStore>();
+  const uint64_t end = std::min<uint64_t>(def.iEndFrame, frames.Size());
+  const uint64_t start = def.iStartFrame;
+  if (start >= end) return store;
+  store->Reserve(static_cast<size_t>(end - start));
+  const uint64_t frameSlots = uint64_t{def.iFrameRows} * def.iFrameCols;
+  const uint16_t sspBit = def.Address < 16 ? static_cast<uint16_t>(1u << def.Address) : 0;
+  FrameBits gathered;
+  std::vector<uint16_t> rows;
+  std::array<uint8_t, 511> data{};
+  uint64_t lastSSP = start;
+  for (uint64_t f = start; f < end; ++f) {
+    if ((f - start) % kProgressFrames == 0) {
+      if (stop.stop_requested()) return nullptr;
+      if (progress) progress(f - start, end - start);
+    }
+    const auto frame = static_cast<size_t>(f);
+    // The latest SSP frame of the device from f down to the start: kept
+    // while walking forward.
+    if ((frames.SSP(frame) & sspBit) != 0) lastSSP = f;
+    const uint64_t period = def.iNbrOfFrames == 0 ? 0 : (f - lastSSP) % def.iNbrOfFrames;
+    uint64_t k = period * frameSlots;
+    frames.RowWords(frame, rows);
+    gathered.count = 0;
+    for (size_t r = 0; r < def.iFrameRows; ++r) {
+      const uint16_t word = r < rows.size() ? rows[r] : 0;
+      for (size_t c = 0; c < def.iFrameCols; ++c, ++k) {
+        if (k >= def.iFrameBits.size() || (def.iFrameBits[static_cast<size_t>(k)] & 0xFFFF) == 0) continue;
+        if (gathered.count < kBraFrameBits) {
+          gathered.bits[gathered.count++] = c < 16 ? static_cast<uint8_t>((word >> c) & 1) : 0;
+        }
+      }
+    }
+    BraBlockRecord record;
+    record.Frame = static_cast<uint32_t>(f);
+    for (size_t b = 0; b < 6; ++b) record.Header[b] = gathered.Byte(8 * b);
+    if (record.Header[0] < 0x40) {
+      store->Append(record, {});
+      continue;
+    }
+    const size_t n = size_t{record.Header[0] & 1u} * 256 + record.Header[1];
+    record.HeaderCRC = gathered.Byte(48);
+    record.HeaderResponse = gathered.Byte(56);
+    for (size_t j = 0; j < n; ++j) data[j] = gathered.Byte(64 + 8 * j);
+    record.DataCRC = gathered.Byte(64 + 8 * n);
+    record.FooterResponse = gathered.Byte(72 + 8 * n);
+    store->Append(record, std::span<const uint8_t>(data.data(), n));
+  }
+  if (progress) progress(end - start, end - start);
+  return store;
+}
+
+bool BraExtractionRequest::Empty() const {
+  return !Registers && std::none_of(Streams.begin(), Streams.end(), [](const Item& item) { return item.Cut; });
+}
+
+BraExtractionRequest PrepareBraExtraction(const ZelCapture& capture, int8_t slave, int8_t port, int8_t stream) {
+  BraExtractionRequest request;
+  const Device* device = DeviceAt(capture, slave);
+  if (device == nullptr || port < 0 || static_cast<size_t>(port) >= device->Ports.size() ||
+      !device->Ports[static_cast<size_t>(port)]) {
+    return request;
+  }
+  const DataPort& chosenPort = *device->Ports[static_cast<size_t>(port)];
+  if (stream < 0 || static_cast<size_t>(stream) >= chosenPort.Streams.size() ||
+      !chosenPort.Streams[static_cast<size_t>(stream)]) {
+    return request;
+  }
+  request.Slave = slave;
+  request.Port = port;
+  request.StreamIndex = stream;
+  request.Owner = capture.CapturedDevices[static_cast<size_t>(slave)];
+  request.Address = device->Address;
+  request.Group = device->Group;
+  request.Registers = device->flgBRAExtracted == 0;
+  // The registers are read from the slave's first port numbered 0.
+  const int8_t port0 = GetDataPortID(capture, slave, 0);
+  const bool isPort0 = port0 == port;
+  for (size_t j = 0; j < chosenPort.Streams.size(); ++j) {
+    BraExtractionRequest::Item item;
+    item.Target = chosenPort.Streams[j];
+    if (item.Target) {
+      const bool wanted = j == static_cast<size_t>(stream) || (request.Registers && isPort0);
+      item.Cut = wanted && item.Target->flgBRA == 0;
+      if (item.Cut) item.Definition = BraDefinitionOf(*device, *item.Target);
+      item.Existing = item.Target->CapturedBRABlocks;
+    }
+    request.Streams.push_back(std::move(item));
+  }
+  if (!isPort0 && request.Registers) {
+    // The chosen port is not the one the registers come from: they wait for
+    // a choice on that port.
+    request.Registers = false;
+  }
+  return request;
+}
+
+BraExtractionResult RunBraExtraction(const FrameStore& frames, const BraExtractionRequest& request,
+                                     std::stop_token stop, const BraJobProgress& progress) {
+  BraExtractionResult result;
+  uint64_t total = 0;
+  for (const auto& item : request.Streams) {
+    if (item.Cut && item.Definition.iEndFrame > item.Definition.iStartFrame) {
+      total += item.Definition.iEndFrame - item.Definition.iStartFrame;
+    }
+  }
+  uint64_t before = 0;
+  std::vector<std::shared_ptr<const BraBlockStore>> blocks;
+  for (const auto& item : request.Streams) {
+    if (!item.Cut) {
+      blocks.push_back(item.Existing);
+      continue;
+    }
+    const auto frameProgress = [&](uint64_t done, uint64_t) {
+      if (progress) progress(before + done, total);
+    };
+    std::shared_ptr<BraBlockStore> store = CutBRABlocks(frames, item.Definition, stop, frameProgress);
+    if (!store) return result;
+    if (item.Definition.iEndFrame > item.Definition.iStartFrame) {
+      before += item.Definition.iEndFrame - item.Definition.iStartFrame;
+    }
+    BraExtractionResult::CutStream cut;
+    cut.Target = item.Target;
+    cut.Categories = ClassifyBRABlocks(*store);
+    cut.Blocks = std::move(store);
+    blocks.push_back(cut.Blocks);
+    result.Cut.push_back(std::move(cut));
+  }
+  if (request.Registers) {
+    result.Registers = true;
+    result.Accesses = CollectBRARegisters(request.Address, request.Group, blocks, stop);
+  }
+  if (stop.stop_requested()) return result;
+  result.Complete = true;
+  return result;
+}
+
+bool ApplyBraExtraction(ZelCapture& capture, const BraExtractionRequest& request, BraExtractionResult&& result) {
+  if (!result.Complete || request.Slave < 0) return false;
+  const size_t s = static_cast<size_t>(request.Slave);
+  if (s >= capture.CapturedDevices.size() || capture.CapturedDevices[s] != request.Owner) return false;
+  for (auto& cut : result.Cut) {
+    if (!cut.Target || cut.Target->flgBRA != 0) continue;
+    cut.Target->CapturedBRABlocks = std::move(cut.Blocks);
+    SetBRACategories(*cut.Target, std::move(cut.Categories));
+    cut.Target->flgBRA = 1;
+  }
+  if (result.Registers && capture.CapturedDevices[s]->flgBRAExtracted == 0) {
+    ApplyBRARegisters(capture, request.Slave, result.Accesses);
+  }
+  return true;
+}
+
+void ExtractBRABlocks(ZelCapture& capture, int8_t slave, int8_t port, int8_t stream) {
+  const BraExtractionRequest request = PrepareBraExtraction(capture, slave, port, stream);
+  if (request.Slave < 0) return;
+  ApplyBraExtraction(capture, request, RunBraExtraction(capture.Frames, request));
+}
+
+void SetBraExtractionJob(Task& task, const FrameStore& frames, BraExtractionRequest request,
+                         std::shared_ptr<BraExtractionResult> result) {
+  task.OnRun = [&task, &frames, request = std::move(request), result](std::stop_token stop) {
+    uint64_t lastPosted = 0;
+    bool posted = false;
+    const auto progress = [&](uint64_t done, uint64_t total) {
+      // About a hundred updates over the whole job.
+      if (posted && total > 0 && (done - lastPosted) * 100 < total && done != total) return;
+      posted = true;
+      lastPosted = done;
+      task.UpdateUI({{kBraJobDone, static_cast<int64_t>(done)}, {kBraJobTotal, static_cast<int64_t>(total)}});
+    };
+    *result = RunBraExtraction(frames, request, stop, progress);
+    Task::CheckKilled(stop);
+  };
+}
+
+}  // namespace corvalis

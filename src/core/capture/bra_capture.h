@@ -1,0 +1,120 @@
+// Cutting a captured data-port-0 stream into BRA blocks, one per frame, and
+// the extraction job that the BRA-block tab runs on a worker: it cuts the
+// streams it was given, sorts their blocks and collects the device's BRA
+// register accesses, all aside; the window applies the result in one step
+// when the job completes, so a stopped or failed job leaves nothing behind.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <vector>
+
+#include "core/capture/bra_block_store.h"
+#include "core/capture/bra_registers.h"
+
+namespace corvalis {
+
+class FrameStore;
+class Task;
+struct Device;
+struct Stream;
+struct ZelCapture;
+
+// What the cutting reads of a stream and its device, copied once.
+struct BraStreamDefinition {
+  uint32_t iStartFrame = 0;
+  uint32_t iEndFrame = 0;
+  uint16_t iFrameRows = 0;
+  uint8_t iFrameCols = 0;
+  uint16_t iNbrOfFrames = 0;
+  std::vector<uint32_t> iFrameBits;
+  uint8_t Address = 0;  // the device's bus address: its bit of the SSP marks
+};
+
+BraStreamDefinition BraDefinitionOf(const Device& device, const Stream& stream);
+
+// The bits of one frame that a block is read from: 4,096 positions; every
+// position past the gathered bits reads 0.
+inline constexpr size_t kBraFrameBits = 4096;
+
+// Progress of a job: frames (or blocks) done out of a total.
+using BraJobProgress = std::function<void(uint64_t done, uint64_t total)>;
+
+// One block per frame from iStartFrame up to (not including) iEndFrame and
+// the end of the capture, from the stream's bits in slot order; the period
+// index counts from the last SSP frame of the device (or iStartFrame). The
+// slot index is not wrapped: descriptors past iFrameBits read as unused.
+// Returns null when stopped.
+std::shared_ptr<BraBlockStore> CutBRABlocks(const FrameStore& frames, const BraStreamDefinition& def,
+                                            std::stop_token stop = {}, const BraJobProgress& progress = {});
+
+// The extraction a choice of stream asks for, made on the window's thread.
+struct BraExtractionRequest {
+  int8_t Slave = -1;
+  int8_t Port = -1;
+  int8_t StreamIndex = -1;
+  std::shared_ptr<const Device> Owner;  // the device, to know the capture is still the same
+  uint8_t Address = 0;
+  uint8_t Group = 0;
+  // Streams of the port, in order; Cut says whether the job cuts it.
+  struct Item {
+    std::shared_ptr<Stream> Target;
+    bool Cut = false;
+    BraStreamDefinition Definition;
+    std::shared_ptr<const BraBlockStore> Existing;  // blocks it holds already
+  };
+  std::vector<Item> Streams;
+  bool Registers = false;  // the device's BRA registers are still to be extracted
+  // Nothing to do: the stream is cut and the registers are done.
+  bool Empty() const;
+};
+
+// The request for stream `stream` of port `port` of slave `slave`: that
+// stream when it is not cut yet, and, while the slave's registers are not
+// extracted, every port-0 stream of the slave not cut yet with them, so that
+// the registers see every stream. Indices naming nothing give a request
+// with Slave -1.
+BraExtractionRequest PrepareBraExtraction(const ZelCapture& capture, int8_t slave, int8_t port, int8_t stream);
+
+struct BraExtractionResult {
+  bool Complete = false;
+  struct CutStream {
+    std::shared_ptr<Stream> Target;
+    std::shared_ptr<const BraBlockStore> Blocks;
+    BraCategories Categories;
+  };
+  std::vector<CutStream> Cut;
+  bool Registers = false;
+  std::vector<BraRegisterAccess> Accesses;
+};
+
+// The job: pure, reads only the frames and the request. Incomplete when
+// stopped.
+BraExtractionResult RunBraExtraction(const FrameStore& frames, const BraExtractionRequest& request,
+                                     std::stop_token stop = {}, const BraJobProgress& progress = {});
+
+// Puts a complete result into the capture: blocks, lists and flgBRA of each
+// stream cut, then the register accesses. Nothing when the result is
+// incomplete or the slave index no longer names the request's device
+// (false).
+bool ApplyBraExtraction(ZelCapture& capture, const BraExtractionRequest& request, BraExtractionResult&& result);
+
+// The same, at once on the calling thread (the tests' and the fuzz target's
+// road): cut, sort and extract, then apply.
+void ExtractBRABlocks(ZelCapture& capture, int8_t slave, int8_t port, int8_t stream);
+
+// Keys of the updates the job posts.
+inline constexpr const char* kBraJobDone = "BraDone";    // int64_t
+inline constexpr const char* kBraJobTotal = "BraTotal";  // int64_t
+
+// Makes `task` run the request over `frames` on its worker: progress posted
+// as updates with the two keys above (at most about a hundred), the result
+// stored in `*result` when the job ends. The owner applies it on Finished
+// (never on Killed or Failed) and keeps the frames alive until the task has
+// ended.
+void SetBraExtractionJob(Task& task, const FrameStore& frames, BraExtractionRequest request,
+                         std::shared_ptr<BraExtractionResult> result);
+
+}  // namespace corvalis

@@ -1,0 +1,94 @@
+#include "core/capture/register_rows.h"
+
+#include <cctype>
+#include <stdexcept>
+
+#include "core/capture/register_compare.h"
+#include "core/model/module1.h"
+#include "core/model/text.h"
+
+namespace corvalis {
+
+std::optional<RegisterHistory> HistoryOfColumn(int column) {
+  if (column < kRegisterFirstValueColumn || column >= kRegisterColumnCount) return std::nullopt;
+  return static_cast<RegisterHistory>(column - kRegisterFirstValueColumn);
+}
+
+const std::vector<uint8_t>& HistoryValues(const ZELRegister& reg, RegisterHistory history) {
+  switch (history) {
+    case RegisterHistory::kCWWrite: return reg.CWWriteValue;
+    case RegisterHistory::kCWRead: return reg.CWReadValue;
+    case RegisterHistory::kBRAWrite: return reg.BRAWriteValue;
+    case RegisterHistory::kBRARead: break;
+  }
+  return reg.BRAReadValue;
+}
+
+const std::vector<uint32_t>& HistoryFrames(const ZELRegister& reg, RegisterHistory history) {
+  switch (history) {
+    case RegisterHistory::kCWWrite: return reg.CWWriteFrame;
+    case RegisterHistory::kCWRead: return reg.CWReadFrame;
+    case RegisterHistory::kBRAWrite: return reg.BRAWriteFrame;
+    case RegisterHistory::kBRARead: break;
+  }
+  return reg.BRAReadFrame;
+}
+
+std::optional<uint8_t> EndFrameValue(const std::vector<uint8_t>& values, const std::vector<uint32_t>& frames,
+                                     uint32_t endFrame) {
+  if (frames.size() < values.size()) throw std::out_of_range("register history without its frames");
+  return LastValueUpTo(values, frames, endFrame);
+}
+
+std::optional<uint8_t> EndFrameValue(const ZELRegister& reg, RegisterHistory history, uint32_t endFrame) {
+  return EndFrameValue(HistoryValues(reg, history), HistoryFrames(reg, history), endFrame);
+}
+
+std::string RegisterIndexText(uint64_t index) {
+  return Fmt("%06llu", static_cast<unsigned long long>(index));
+}
+
+int64_t RegisterIndexOfText(const std::string& text) {
+  const std::string t = Trim(text);
+  if (t.empty() || !std::isdigit(static_cast<unsigned char>(t[0]))) return -1;
+  return LeadingInteger(t);
+}
+
+std::string RegisterAddressText(uint32_t address) {
+  if (address < 0x10000) return "0x" + Module1Module::CHex16(address);
+  return "0x" + HexDigits(address);
+}
+
+std::string RegisterValueText(std::optional<uint8_t> value) {
+  if (!value) return {};
+  return "0x" + Module1Module::CHex(*value);
+}
+
+RegisterRowTexts RegisterRow(const Device& device, size_t index) {
+  const std::shared_ptr<ZELRegister>& reg = device.CapturedRegisters.at(index);
+  if (!reg) throw std::out_of_range("missing register");
+  RegisterRowTexts row;
+  row.Cells[kRegisterIndexColumn] = RegisterIndexText(index);
+  row.Cells[kRegisterAddressColumn] = RegisterAddressText(reg->Address);
+  for (int h = 0; h < 4; ++h) {
+    row.Cells[kRegisterFirstValueColumn + h] =
+        RegisterValueText(EndFrameValue(*reg, static_cast<RegisterHistory>(h), device.iRegEndFrame));
+  }
+  return row;
+}
+
+const Device* RegisterSlave(const ZelCapture& capture, int64_t slave) {
+  if (slave < 0 || static_cast<uint64_t>(slave) >= capture.CapturedDevices.size()) return nullptr;
+  return capture.CapturedDevices[static_cast<size_t>(slave)].get();
+}
+
+Device* RegisterSlave(ZelCapture& capture, int64_t slave) {
+  if (slave < 0 || static_cast<uint64_t>(slave) >= capture.CapturedDevices.size()) return nullptr;
+  return capture.CapturedDevices[static_cast<size_t>(slave)].get();
+}
+
+bool ListboxRegister_SortColumn(int column) {
+  return column > kRegisterAddressColumn;
+}
+
+}  // namespace corvalis
