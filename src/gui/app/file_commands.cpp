@@ -7,6 +7,7 @@
 #include "core/files/csv_export.h"
 #include "core/files/event_list_writer.h"
 #include "core/files/recent_files.h"
+#include "core/files/register_config_import.h"
 #include "core/files/startup.h"
 #include "core/files/stream_library_file.h"
 #include "core/libraries/stream_library_save.h"
@@ -31,6 +32,8 @@ const QString kCsvName = QStringLiteral("EventList.csv");
 const QString kStreamLibraryType = QStringLiteral("Stream Library");
 const QString kStreamLibraryExtensions = QStringLiteral("ssl;txt");
 const QString kStreamLibraryName = QStringLiteral("StreamLib.ssl");
+const QString kRegisterConfigurationType = QStringLiteral("Register Configuration");
+const QString kRegisterConfigurationExtensions = QStringLiteral("csv;txt");
 
 fs::path PathOf(const QString& text) {
   return fs::path(text.toStdString());
@@ -52,6 +55,8 @@ void FileCommands::Register(const std::function<void(const QString& name, std::f
   add(QStringLiteral("FileSaveStreamLibrary"), [this] { return _FileSaveStreamLibrary_Action(); });
   add(QStringLiteral("FileOpenStreamLibrary"), [this] { return _FileOpenStreamLibrary_Action(); });
   add(QStringLiteral("FileSaveAsStreamLibrary"), [this] { return _FileSaveAsStreamLibrary_Action(); });
+  add(QStringLiteral("FileImportRegisterConfiguration"),
+      [this] { return _FileImportRegisterConfiguration_Action(); });
   add(QStringLiteral("FileSupportFiles"), [this] { return _FileSupportFiles_Action(); });
   add(QStringLiteral("ToolsClearAllBRAFiles"), [this] { return _ToolsClearAllBRAFiles_Action(); });
   add(QStringLiteral("FileExportEventListasCSV"), [this] { return _FileExportEventListasCSV_Action(); });
@@ -302,10 +307,28 @@ void FileCommands::OpenRecentEntry(int64_t entry) {
   } else if (type == kRecentStreamLibrary) {
     if (!SaveLibraryChangesFirst()) return;
     result = LoadLibrary(file);
+  } else if (type == kRecentRegisterConfiguration) {
+    ReportImport(window_.ImportRegisterConfiguration(file));
+    return;
   } else {
-    return;  // register configurations reopen once their import exists
+    return;
   }
   Report(result);
+}
+
+// ---- Register configuration ----
+
+void FileCommands::ReportImport(const RegisterImportResult& result) {
+  if (result.code != FileResult::kOk && !RemoteRunning())
+    window_.ShowMessage(QString::fromStdString(RegisterImportMessage(result)));
+}
+
+bool FileCommands::_FileImportRegisterConfiguration_Action() {
+  const QString chosen =
+      dialogs_->GetOpenFileName(&window_, kRegisterConfigurationType, kRegisterConfigurationExtensions);
+  if (chosen.isEmpty()) return true;
+  ReportImport(window_.ImportRegisterConfiguration(PathOf(chosen)));
+  return true;
 }
 
 // ---- Tool windows ----

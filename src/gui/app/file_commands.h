@@ -1,8 +1,9 @@
 // The main window's File menu commands on whole files: open, append, save, save as, new and CSV
 // export of the event list; open, save and save as of the stream library; reopening a recent file;
-// the support-files window; and the Tools command that marks every BRA bit-image file out of date.
-// The commands ask for what they need, call the readers and writers, keep the current files, the
-// dates and the title up to date, and turn the results into messages.
+// the import of a register configuration; the support-files window; and the Tools command that
+// marks every BRA bit-image file out of date. The commands ask for what they need, call the
+// readers and writers, keep the current files, the dates and the title up to date, and turn the
+// results into messages.
 #pragma once
 
 #include <QObject>
@@ -20,6 +21,7 @@ namespace corvalis {
 class UserDialogs;
 class Window1;
 struct FileHooks;
+struct RegisterImportResult;
 
 class FileCommands : public QObject {
   Q_OBJECT
@@ -49,6 +51,9 @@ class FileCommands : public QObject {
   bool _FileOpenStreamLibrary_Action();
   bool _FileSaveStreamLibrary_Action();
   bool _FileSaveAsStreamLibrary_Action();
+  // Import Register Configuration: the chosen file into the Register Configuration List window;
+  // a failure is reported with the file and line at fault.
+  bool _FileImportRegisterConfiguration_Action();
   // The support-files window; Reset All BRA Files.
   bool _FileSupportFiles_Action();
   bool _ToolsClearAllBRAFiles_Action();
@@ -56,7 +61,8 @@ class FileCommands : public QObject {
   // The stream library editor's save before it closes: Save Stream Library, true when the library
   // was written.
   bool SaveStreamLibraryForEditor();
-  // Reopens entry `entry` of the recent-files list (event list or stream library).
+  // Reopens entry `entry` of the recent-files list (event list, stream library or register
+  // configuration).
   void OpenRecentEntry(int64_t entry);
 
   // Registers the handlers under their item names.
@@ -71,6 +77,8 @@ class FileCommands : public QObject {
   bool RemoteRunning() const;
   void Report(FileResult result);
   void ReportWriteFailure();
+  // Reports a failed register configuration import ("File not found", or the file and line).
+  void ReportImport(const RegisterImportResult& result);
   FileHooks EventListHooks();
   FileHooks StreamLibraryHooks(bool editorClosing);
   // Loads the stream-library file `file`; on success it becomes the current stream-library file.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -34,6 +35,7 @@
 #include "core/files/work_folder.h"
 #include "core/generation/macro_expansion.h"
 #include "core/model/text.h"
+#include "core/tools/register_conversion.h"
 #include "gui/app/program_resources.h"
 #include "gui/app/application_icon.h"
 #include "gui/app/traffic_init_page.h"
@@ -52,6 +54,7 @@
 #include "gui/menus/menu_table.h"
 #include "gui/support/support_files.h"
 #include "gui/tools/app_tools.h"
+#include "gui/registers/register_command.h"
 
 namespace corvalis {
 
@@ -104,6 +107,7 @@ Window1::Window1(const QString& homeFolder, UserDialogs* dialogs, QWidget* paren
 
 Window1::~Window1() {
   // The tool windows hold this window's session: they go first.
+  delete registerCommand_;
   CloseStreamEditor();
   CloseDeviceEditorWithoutQuestion();
   CloseSupportFiles();
@@ -413,6 +417,9 @@ void Window1::StartRemoteCommands() {
         break;  // nothing of them is shown by the main window
     }
   };
+  remoteWindow_.importRegisterConfiguration = [this](const fs::path& file, int64_t deviceIndex) {
+    return RemoteImportRegisters(file, deviceIndex);
+  };
   remoteWindow_.showMessage = [this](const std::string& text) { ShowMessage(QString::fromStdString(text)); };
   remoteWindow_.finalizationRunning = [this] { return finalize_->IsRunning(); };
   remoteWindow_.showStreamLibrary = [this](const std::string& fileName) {
@@ -451,12 +458,14 @@ void Window1::ShowOpenRecent(FileResult readResult) {
       else
         OpenRecentEntry(entry);
     });
-    // Register configurations reopen once their import exists.
+    // Event lists, stream libraries and register configurations reopen; an entry of another type
+    // stays visible and disabled.
     if (entry >= 0) {
       const auto index = static_cast<size_t>(entry);
       action->setEnabled(index < module1.OpenRecentFileType.size() &&
                          (module1.OpenRecentFileType[index] == kRecentEventList ||
-                          module1.OpenRecentFileType[index] == kRecentStreamLibrary));
+                          module1.OpenRecentFileType[index] == kRecentStreamLibrary ||
+                          module1.OpenRecentFileType[index] == kRecentRegisterConfiguration));
     }
   }
 }
@@ -478,6 +487,63 @@ void Window1::ClearRecentItems() {
 
 void Window1::OpenRecentEntry(int64_t entry) {
   fileCommands_->OpenRecentEntry(entry);
+}
+
+// ---- Register configuration import ----
+
+RegisterCommand* Window1::RegisterCommandWindow() {
+  if (registerCommand_ == nullptr || registerCommand_->IsClosed()) {
+    registerCommand_ = new RegisterCommand(session_.Module1, this);
+    registerCommand_->SetGenerate([this](RegisterCommand& window) { GenerateMessageList(window); });
+  }
+  registerCommand_->show();
+  registerCommand_->raise();
+  return registerCommand_;
+}
+
+RegisterCommand* Window1::OpenRegisterCommand() const {
+  if (registerCommand_ == nullptr || registerCommand_->IsClosed()) return nullptr;
+  return registerCommand_;
+}
+
+RegisterImportResult Window1::ImportRegisterConfiguration(const fs::path& file) {
+  RegisterCommand* window = RegisterCommandWindow();
+  RegisterConfigRows rows;
+  const RegisterImportResult result = corvalis::ImportRegisterConfiguration(home_, file, rows);
+  if (result.code != FileResult::kOk) return result;
+  window->AppendRows(rows);
+  SetOpenRecent(file, kRecentRegisterConfiguration);
+  return result;
+}
+
+void Window1::GenerateMessageList(RegisterCommand& window) {
+  FrameView* editor = StreamEditor();
+  if (editor != nullptr && editor->IsClosed()) editor = nullptr;
+  StreamLibraryForm* openEditor = editor != nullptr ? &editor->EditForm() : nullptr;
+  const RegisterConversionResult result =
+      corvalis::GenerateMessageList(session_, window.Rows(), window.DefaultDeviceIndex(), openEditor);
+  eventList_->ShowAllEvents();
+  eventList_->ShowCheckerMarks();
+  if (result.pdmModeChanged || result.streamListChanged) RefreshInitControls();
+  if (result.libraryChanged && editor != nullptr) editor->Refresh();
+  UpdateTitle();
+  if (!result.ok) {
+    // The window stays open with its rows; the events made until the failure stay.
+    if (state_.flgRemoteCommandRunning == 0) ShowMessage(QString::fromStdString(result.failure));
+    return;
+  }
+  window.close();
+}
+
+int64_t Window1::RemoteImportRegisters(const fs::path& file, int64_t deviceIndex) {
+  const FileResult imported = ImportRegisterConfiguration(file).code;
+  RegisterCommand* window = RegisterCommandWindow();
+  const bool validIndex = deviceIndex >= 0 && deviceIndex < static_cast<int64_t>(DeviceAddressItems().size());
+  if (validIndex) window->PopDeviceAddr()->setCurrentIndex(static_cast<int>(deviceIndex));
+  if (imported != FileResult::kOk) return ResultCode(imported);
+  if (!validIndex) return kRemoteBadArgument;
+  GenerateMessageList(*window);
+  return ResultCode(imported);
 }
 
 // ---- Saving before the list is replaced or the window closes ----

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "core/events/event_types.h"
 #include "core/files/file_result.h"
+#include "core/files/register_config_import.h"
 #include "core/model/session.h"
 #include "gui/remote/remote_command_poller.h"
 
@@ -31,6 +33,7 @@ class ControlTable;
 class EventListEditor;
 class FileCommands;
 class FinalizeController;
+class RegisterCommand;
 struct StreamEditorLinks;
 class TabPanel;
 class TrafficInitPage;
@@ -90,6 +93,23 @@ class Window1 : public QMainWindow {
 
   // Writes the settings of the state into their controls.
   void RefreshInitControls();
+
+  // The Register Configuration List window: the one shared instance, created (empty, the popup on
+  // "1 -Slave 1") when none is open, and shown.
+  RegisterCommand* RegisterCommandWindow();
+  // The open Register Configuration List window, or nullptr.
+  RegisterCommand* OpenRegisterCommand() const;
+  // Shows the Register Configuration List window and imports `file` into it with the work folder's
+  // "RegPref.txt": the rows reach the list only when the whole import succeeded, and the file then
+  // enters the recent-files list with type 2. Reports nothing.
+  RegisterImportResult ImportRegisterConfiguration(const std::filesystem::path& file);
+  // Turns the rows of the Register Configuration List into events (its "Generate Event List").
+  void GenerateMessageList(RegisterCommand& window);
+  // Remote command 7 after its empty-argument test: the import; then the default device index of
+  // the list window (an index outside the popup leaves it as it was); then, after a successful
+  // import and with a valid index, the conversion. Returns the import's result, or
+  // kRemoteBadArgument for a bad index after a successful import.
+  int64_t RemoteImportRegisters(const std::filesystem::path& file, int64_t deviceIndex);
 
   // Rebuilds the "Open Recent" submenu from the recent-files list file of the work folder.
   void GetOpenRecent();
@@ -185,6 +205,7 @@ class Window1 : public QMainWindow {
   QHash<QString, std::function<bool()>> menuHandlers_;
   QTimer* dllComTimer_ = nullptr;
   QTimer* timerXMLProgress_ = nullptr;
+  QPointer<RegisterCommand> registerCommand_;
 };
 
 }  // namespace corvalis

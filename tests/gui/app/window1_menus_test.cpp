@@ -132,7 +132,7 @@ TEST_F(Window1Test, CommandsThatExistAreEnabledAndTheOthersStayVisibleButDisable
                                "FileNewEventList", "menuFileLoad", "FileAppendEventList", "menuFileSave",
                                "menuFileSaveAs", "FileExportEventListasCSV", "FileOpenStreamLibrary",
                                "FileSaveStreamLibrary", "FileSaveAsStreamLibrary", "FileSupportFiles",
-                               "ToolsClearAllBRAFiles", "EditSearch"};
+                               "ToolsClearAllBRAFiles", "EditSearch", "FileImportRegisterConfiguration"};
   for (const Entry& e : kMainMenu) {
     QAction* action = FindMenuItem(bar, e.name);
     ASSERT_NE(action, nullptr) << e.name;

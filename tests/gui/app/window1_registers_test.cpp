@@ -1,0 +1,221 @@
+// The register configuration import of the main window: File > "Import Register Configuration",
+// the recent-files entries of type 2 and remote command 7, all showing the one Register
+// Configuration List window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/files/recent_files.h"
+#include "core/remote/remote_commands.h"
+#include "gui/menus/menu_table.h"
+#include "gui/registers/register_command.h"
+#include "gui/remote/remote_command_poller.h"
+#include "window1_test_support.h"
+
+namespace corvalis {
+namespace {
+
+class Window1RegistersTest : public Window1Test {
+ protected:
+  void Write(const QString& relative, const std::string& text) {
+    QDir().mkpath(QFileInfo(HomeFile(relative)).absolutePath());
+    std::ofstream(HomeFile(relative).toStdString(), std::ios::binary) << text;
+  }
+  // The preference file and the user's file "regs.csv"; returns the user's file.
+  QString Files(const std::string& user) {
+    Write("Qor/DododOzer/libs/RegPref.txt", "[BOOT] = 1\n[LOOP] 2\n");
+    Write("regs.csv", user);
+    return HomeFile("regs.csv");
+  }
+  QStringList Rows() {
+    QStringList rows;
+    RegisterCommand* list = window_->OpenRegisterCommand();
+    if (list == nullptr) return rows;
+    QAbstractItemModel* model = list->RegisterList()->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+      QStringList cells;
+      for (int c = 0; c < 4; ++c) cells << model->index(r, c).data().toString();
+      rows << cells.join('|');
+    }
+    return rows;
+  }
+  bool ImportFromMenu(const QString& file) {
+    dialogs_.openFile = file;
+    return window_->RunMenuCommand("FileImportRegisterConfiguration");
+  }
+  // Runs one remote command line through the window's poll and returns the status file.
+  std::string Remote(const std::string& line) {
+    const std::string tmp = HomeFile("Qor/DododOzer/tmp/").toStdString();
+    std::ofstream(tmp + "__CV_cmd.txt", std::ios::binary) << line << "\r\n";
+    auto* poller = window_->findChild<RemoteCommandPoller*>("RemoteCommandPoller");
+    EXPECT_NE(poller, nullptr);
+    if (poller == nullptr || !poller->DllComTimer_Action()) return "not taken";
+    std::ifstream in(tmp + "__CV_status.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+};
+
+TEST_F(Window1RegistersTest, MenuImportShowsTheRowsAndEntersTheFileInRecentFiles) {
+  Window1& window = Open();
+  const QString file = Files("REG_WRITE,0x10,0x20,,3\n");
+  EXPECT_TRUE(ImportFromMenu(file));
+  ASSERT_FALSE(dialogs_.dialogKinds.empty());
+  EXPECT_EQ(dialogs_.dialogKinds.back(), QStringList({"open", "Register Configuration", "csv;txt"}));
+  ASSERT_NE(window.OpenRegisterCommand(), nullptr);
+  EXPECT_TRUE(window.OpenRegisterCommand()->isVisible());
+  EXPECT_EQ(Rows(), QStringList({"BOOT||1|", "REG_WRITE|0x10|0x20|3", "LOOP||2|"}));
+  EXPECT_TRUE(dialogs_.messages.empty());
+  const Module1Module& module1 = WindowModule1();
+  ASSERT_FALSE(module1.OpenRecentFileType.empty());
+  EXPECT_EQ(module1.OpenRecentFileType[0], kRecentRegisterConfiguration);
+  QMenu* recent = FindMenu(window.menuBar(), "FileOpenRecent");
+  ASSERT_NE(recent, nullptr);
+  EXPECT_EQ(recent->actions().at(0)->text(), "1. regs.csv");
+  EXPECT_TRUE(recent->actions().at(0)->isEnabled());
+
+  // A second import appends to the open list, preference rows included.
+  RegisterCommand* shown = window.OpenRegisterCommand();
+  ImportFromMenu(file);
+  EXPECT_EQ(window.OpenRegisterCommand(), shown);
+  EXPECT_EQ(Rows().size(), 6);
+}
+
+TEST_F(Window1RegistersTest, MenuImportReportsFailuresAndAddsNoRow) {
+  Window1& window = Open();
+  dialogs_.openFile.clear();
+  EXPECT_TRUE(window.RunMenuCommand("FileImportRegisterConfiguration"));
+  EXPECT_EQ(window.OpenRegisterCommand(), nullptr) << "a cancelled dialog does nothing";
+
+  ImportFromMenu(Files("A,1,2\nB,1,2\n\n"));
+  EXPECT_EQ(dialogs_.messages, std::vector<QString>({"Invalid File Format\nregs.csv, line 3"}));
+  ASSERT_NE(window.OpenRegisterCommand(), nullptr);
+  EXPECT_TRUE(Rows().isEmpty());
+  EXPECT_TRUE(WindowModule1().OpenRecentFileType.empty());
+
+  // A file deleted after the dialog.
+  ImportFromMenu(HomeFile("gone.csv"));
+  EXPECT_EQ(dialogs_.messages.back(), "File not found");
+  EXPECT_TRUE(window.OpenRegisterCommand()->isVisible());
+  EXPECT_TRUE(Rows().isEmpty());
+}
+
+TEST_F(Window1RegistersTest, GenerateConvertsAndClosesAndTheNextImportStartsAFreshWindow) {
+  Window1& window = Open();
+  const QString file = Files("DELAY_MS,,1\n");
+  ImportFromMenu(file);
+  QPointer<RegisterCommand> list = window.OpenRegisterCommand();
+  ASSERT_FALSE(list.isNull());
+  list->findChild<QCheckBox*>("CB_SCP_FrameCtrl")->click();
+  EXPECT_EQ(WindowModule1().flgUseBroadcastAddress, 0);
+  list->PopDeviceAddr()->setCurrentIndex(5);
+  const int64_t before = WindowMessages().EventItemCount;
+  list->findChild<QPushButton*>("B_Generate")->click();
+  EXPECT_GT(WindowMessages().EventItemCount, before);
+  EXPECT_EQ(window.OpenRegisterCommand(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(list.isNull());
+
+  ImportFromMenu(file);
+  RegisterCommand* fresh = window.OpenRegisterCommand();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_FALSE(fresh->findChild<QCheckBox*>("CB_SCP_FrameCtrl")->isChecked());
+  EXPECT_EQ(fresh->PopDeviceAddr()->currentText(), "1 -Slave 1");
+  EXPECT_EQ(Rows(), QStringList({"BOOT||1|", "DELAY_MS||1|", "LOOP||2|"}));
+}
+
+TEST_F(Window1RegistersTest, RecentEntriesOfTypeTwoImportAgain) {
+  const QString file = Files("X,1,2\n");
+  Write("Qor/DododOzer/tmp/CV_OpenRecent.txt",
+        "regs.csv\n" + file.toStdString() + "\n2\ngone.csv\n" + HomeFile("gone.csv").toStdString() + "\n2\n");
+  Window1& window = Open();
+  QMenu* recent = FindMenu(window.menuBar(), "FileOpenRecent");
+  ASSERT_NE(recent, nullptr);
+  ASSERT_EQ(recent->actions().size(), 4);
+  ASSERT_TRUE(recent->actions().at(0)->isEnabled());
+  recent->actions().at(1)->trigger();
+  EXPECT_EQ(dialogs_.messages, std::vector<QString>({"File not found"}));
+  EXPECT_TRUE(dialogs_.questions.empty()) << "no save prompt before an import";
+  recent->actions().at(0)->trigger();
+  EXPECT_EQ(Rows(), QStringList({"BOOT||1|", "X|1|2|", "LOOP||2|"}));
+  EXPECT_EQ(dialogs_.messages.size(), 1u);
+}
+
+TEST_F(Window1RegistersTest, RemoteCommandSevenImportsSetsThePopupAndConvertsOnlyAfterSuccess) {
+  Window1& window = Open();
+  EXPECT_EQ(Remote("T,7,,15"), "-4\r\n");
+  EXPECT_EQ(window.OpenRegisterCommand(), nullptr);
+
+  const int64_t events = WindowMessages().EventItemCount;
+  EXPECT_EQ(Remote("T,7," + HomeFile("gone.csv").toStdString() + ",3"), "-4\r\n");
+  ASSERT_NE(window.OpenRegisterCommand(), nullptr);
+  EXPECT_EQ(window.OpenRegisterCommand()->PopDeviceAddr()->currentIndex(), 3);
+  EXPECT_TRUE(Rows().isEmpty());
+  EXPECT_TRUE(window.OpenRegisterCommand()->isVisible());
+  EXPECT_EQ(WindowMessages().EventItemCount, events) << "no conversion after a failed import";
+
+  // After a successful import the conversion runs and closes the window.
+  const std::string file = Files("DELAY_MS,,1\n").toStdString();
+  for (const char* address : {"0x0F", "15"}) {
+    QPointer<RegisterCommand> list = window.RegisterCommandWindow();
+    const int64_t before = WindowMessages().EventItemCount;
+    EXPECT_EQ(Remote("T,7," + file + "," + address), "0\r\n") << address;
+    ASSERT_FALSE(list.isNull());
+    EXPECT_EQ(list->PopDeviceAddr()->currentText(), "15 - Broadcast") << address;
+    EXPECT_TRUE(list->IsClosed()) << address;
+    EXPECT_EQ(window.OpenRegisterCommand(), nullptr);
+    EXPECT_GT(WindowMessages().EventItemCount, before) << address;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(list.isNull());
+  }
+  EXPECT_TRUE(dialogs_.messages.empty()) << "remote commands show no message";
+}
+
+TEST_F(Window1RegistersTest, RemoteCommandSevenRefusesAnAddressOutsideThePopup) {
+  Window1& window = Open();
+  const std::string file = Files("X,1,2\n").toStdString();
+  EXPECT_EQ(Remote("T,7," + file + ",16"), std::to_string(kRemoteBadArgument) + "\r\n");
+  ASSERT_NE(window.OpenRegisterCommand(), nullptr);
+  EXPECT_EQ(window.OpenRegisterCommand()->PopDeviceAddr()->currentIndex(), 1);
+  EXPECT_EQ(Rows(), QStringList({"BOOT||1|", "X|1|2|", "LOOP||2|"})) << "the rows stay for the user";
+  // A failed import keeps its own result.
+  EXPECT_EQ(Remote("T,7," + HomeFile("gone.csv").toStdString() + ",0x20"), "-4\r\n");
+}
+
+// Draws docs/register-configuration.png. Not part of the normal run:
+//   QT_QPA_PLATFORM=offscreen gui_tests --gtest_also_run_disabled_tests
+//   --gtest_filter='*RegisterConfigurationScreenshot*'
+TEST_F(Window1RegistersTest, DISABLED_RegisterConfigurationScreenshot) {
+  Window1& window = Open();
+  Write("Qor/DododOzer/libs/RegPref.txt",
+        "[WRITE] WRITE\n[READ] READ\n[BOOT] Reset = 1\n[ENUM] CODEC = 0x01\n[ENUM] AMP = 0x02\n"
+        "[PDM OUT] slave=2,port=1,0x40=0x01,0x41=0x10\n[LOOP] INFINITE\n");
+  Write("regs.csv",
+        "# I2C CODEC setup\n; WRITE 0x60 ; DATA 0x03\n; WRITE 0x70 ; DATA 0x10\n; READ 0x62 ; DATA 0\n"
+        "# I2C AMP gain\n; WRITE 0x31 ; DATA 0x7F\nDELAY_MS,,10\nREG_WRITE,0x32,0x01,,2\nDELAY_US,,250\n");
+  ImportFromMenu(HomeFile("regs.csv"));
+  ASSERT_TRUE(dialogs_.messages.empty());
+  RegisterCommand* list = window.OpenRegisterCommand();
+  ASSERT_NE(list, nullptr);
+  list->RegisterList()->selectRow(4);
+  QCoreApplication::processEvents();
+  const QString named = qEnvironmentVariable("CORVALIS_DOCS_DIR");
+  const QString folder =
+      named.isEmpty() ? QDir(QStringLiteral(CORVALIS_TEST_DATA "/../../docs")).absolutePath() : named;
+  ASSERT_TRUE(list->grab().save(QDir(folder).filePath("register-configuration.png")));
+}
+
+}  // namespace
+}  // namespace corvalis
