@@ -49,6 +49,8 @@
 #include "gui/libraries/device_editor.h"
 #include "gui/libraries/stream_editor_window.h"
 #include "gui/tools/search_panel.h"
+#include "gui/tools/automator_window.h"
+#include "gui/capture/parser_window.h"
 #include "gui/layout/control_table.h"
 #include "gui/layout/tab_panel.h"
 #include "gui/menus/menu_table.h"
@@ -107,6 +109,7 @@ Window1::Window1(const QString& homeFolder, UserDialogs* dialogs, QWidget* paren
 
 Window1::~Window1() {
   // The tool windows hold this window's session: they go first.
+  CloseZelParser();
   delete registerCommand_;
   CloseStreamEditor();
   CloseDeviceEditorWithoutQuestion();
@@ -241,6 +244,9 @@ void Window1::AddMenuHandlers() {
     return true;
   });
   menuHandlers_.insert(QStringLiteral("EditSearch"), [this] { return _EditSearch_Action(); });
+  menuHandlers_.insert(QStringLiteral("ToolsAutomator"), [this] { return _ToolsAutomator_Action(); });
+  menuHandlers_.insert(QStringLiteral("ToolsZELCaptureParsing"),
+                       [this] { return ToolsZELCaptureParsing(session_, home_, dialogs_); });
   menuHandlers_.insert(QStringLiteral("HelpCheckForUpdate"), [this] { return _HelpCheckForUpdate_Action(); });
   menuHandlers_.insert(QStringLiteral("menuHelpAbout"), [this] { return _menuHelpAbout_Action(); });
 
@@ -587,6 +593,7 @@ void Window1::closeEvent(QCloseEvent* event) {
     return;
   }
   finalize_->Stop();
+  CloseZelParser();
   CloseStreamEditor();
   CloseDeviceEditorWithoutQuestion();
   CloseSupportFiles();
@@ -602,6 +609,7 @@ void Window1::closeEvent(QCloseEvent* event) {
   // The About box goes with the main window; the update window stays until the user closes it.
   AppTools::Instance().CloseAbout();
   CloseSearchPanel(this, EventListbox());
+  if (Automator* automator = AutomatorOf(this)) automator->close();
   event->accept();
 }
 
@@ -658,6 +666,12 @@ bool Window1::_HelpCheckForUpdate_Action() {
 
 bool Window1::_EditSearch_Action() {
   ShowSearchPanel(session_, EventListbox(), dialogs_, this);
+  return true;
+}
+
+bool Window1::_ToolsAutomator_Action() {
+  ShowAutomator(session_, dialogs_, this,
+                AutomatorLinks{[this](const std::filesystem::path& file) { SetOpenRecent(file, kRecentEventList); }});
   return true;
 }
 

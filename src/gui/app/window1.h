@@ -150,6 +150,8 @@ class Window1 : public QMainWindow {
   bool _menuHelpAbout_Action();
   // Edit > Search: the search panel over this window's event list.
   bool _EditSearch_Action();
+  // Tools > Script Automator: the shared automator window of this main window.
+  bool _ToolsAutomator_Action();
   // Clears the search marks of every row of the event list.
   void CleanCellTag();
 

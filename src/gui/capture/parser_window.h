@@ -78,6 +78,8 @@ struct ZelParserHooks {
   std::function<void()> ShowFull;         // the full list from iFullFrameIndex
   std::function<void()> RefreshFiltered;  // error and SSP marks of the filtered list
   std::function<void()> Timer1Action;     // the load-progress timer, every 25 ms
+  // Shows the given frames in the filtered list (iFilteredID, or search results).
+  std::function<void(const std::vector<uint32_t>& frames)> ShowFiltered;
 
   // ---- Data streams ----
   std::function<void()> RefreshPortList;

@@ -132,7 +132,8 @@ TEST_F(Window1Test, CommandsThatExistAreEnabledAndTheOthersStayVisibleButDisable
                                "FileNewEventList", "menuFileLoad", "FileAppendEventList", "menuFileSave",
                                "menuFileSaveAs", "FileExportEventListasCSV", "FileOpenStreamLibrary",
                                "FileSaveStreamLibrary", "FileSaveAsStreamLibrary", "FileSupportFiles",
-                               "ToolsClearAllBRAFiles", "EditSearch", "FileImportRegisterConfiguration"};
+                               "ToolsClearAllBRAFiles", "EditSearch", "FileImportRegisterConfiguration", "ToolsAutomator",
+                               "ToolsZELCaptureParsing"};
   for (const Entry& e : kMainMenu) {
     QAction* action = FindMenuItem(bar, e.name);
     ASSERT_NE(action, nullptr) << e.name;
@@ -140,7 +141,7 @@ TEST_F(Window1Test, CommandsThatExistAreEnabledAndTheOthersStayVisibleButDisable
     EXPECT_EQ(action->isEnabled(), enabled.contains(e.name)) << e.name;
     EXPECT_TRUE(action->isVisible()) << e.name;
   }
-  EXPECT_FALSE(window.RunMenuCommand("ToolsAutomator"));
+  EXPECT_FALSE(window.RunMenuCommand("ToolsDataFileGenerator"));
   EXPECT_TRUE(window.RunMenuCommand("EditExpendAll"));
 }
 
