@@ -1,6 +1,7 @@
 #include "core/capture/command_analysis.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,11 @@ namespace corvalis {
 namespace {
 
 constexpr uint64_t kStopCheckFrames = 65536;
+// How many frames ahead the walk asks for a READ/WRITE's table slot, its
+// history and the ends of its lists.
+constexpr size_t kPrefetchSlot = 32;
+constexpr size_t kPrefetchHistory = 16;
+constexpr size_t kPrefetchLists = 8;
 constexpr uint8_t kGoodStaticSync = 0xB1;
 
 // Error bits of a frame's CommentCode.
@@ -87,6 +93,68 @@ Shape FrameShape(const FrameStore& frames, const MappedFile* file, size_t i, uin
   return shape;
 }
 
+// The frame shapes as the walk sees them: from the store's shape runs while
+// the file still holds every record they came from, else from the records
+// in the file (`limit` being the file length the walk took last).
+class ShapeSource {
+ public:
+  ShapeSource(const FrameStore& frames, const MappedFile* file) : frames_(frames), file_(file) {}
+
+  // Called with the walk's new file length before frame `i`.
+  void Refresh(uint64_t limit, uint64_t i) {
+    limit_ = limit;
+    const bool useRuns = file_ != nullptr && frames_.ShapeRunsValid() && !frames_.ShapeRuns().empty() &&
+                         frames_.ShapeEnd() <= limit;
+    if (useRuns) {
+      const auto& runs = frames_.ShapeRuns();
+      // The run holding frame i: the last one that starts at or before it.
+      const auto after = std::upper_bound(runs.begin(), runs.end(), i,
+                                          [](uint64_t f, const FrameStore::ShapeRun& r) { return f < r.First; });
+      run_ = after == runs.begin() ? 0 : static_cast<size_t>(after - runs.begin()) - 1;
+      runs_ = &runs;
+      SetNextStart();
+    } else {
+      runs_ = nullptr;
+    }
+  }
+
+  // The shape code Rows + 512 * Columns (16 bits) of frame i; frames are
+  // asked in increasing order between two refreshes.
+  uint16_t Code(size_t i) {
+    if (runs_ == nullptr) return ShapeCode(file_, frames_.Offset(i), limit_);
+    while (i >= nextStart_) {
+      ++run_;
+      SetNextStart();
+    }
+    const FrameStore::ShapeRun& r = (*runs_)[run_];
+    return static_cast<uint16_t>(r.Rows + 512u * r.Columns);
+  }
+
+  // Columns, rows and bus frequency of frame i (the current frame, or the
+  // one after it).
+  Shape At(size_t i) const {
+    if (runs_ == nullptr) return FrameShape(frames_, file_, i, limit_);
+    Shape shape;
+    shape.busFrequency = frames_.BusFrequency(i);
+    const FrameStore::ShapeRun& r = i >= nextStart_ ? (*runs_)[run_ + 1] : (*runs_)[run_];
+    shape.rows = r.Rows;
+    shape.columns = r.Columns;
+    return shape;
+  }
+
+ private:
+  void SetNextStart() {
+    nextStart_ = run_ + 1 < runs_->size() ? (*runs_)[run_ + 1].First : UINT64_MAX;
+  }
+
+  const FrameStore& frames_;
+  const MappedFile* file_;
+  uint64_t limit_ = 0;
+  const std::vector<FrameStore::ShapeRun>* runs_ = nullptr;
+  size_t run_ = 0;
+  uint64_t nextStart_ = UINT64_MAX;
+};
+
 // What the steps of one READ or WRITE frame share.
 struct Access {
   size_t frame = 0;
@@ -97,8 +165,143 @@ struct Access {
   uint8_t ack = 0;
   uint8_t nak = 0;
   int8_t slave = -1;       // the addressed device, once recorded
-  Shape next;              // the next frame's shape (this frame's for the last)
-  Shape current;           // this frame's shape
+  const ShapeSource* shapes = nullptr;
+  uint64_t frameCount = 0;
+
+  // This frame's shape.
+  Shape Current() const { return shapes->At(frame); }
+  // The next frame's shape (this frame's for the last).
+  Shape Next() const { return frame + 1 < frameCount ? shapes->At(frame + 1) : Current(); }
+};
+
+// Where the walk finds the captured slaves and their register histories in
+// constant time. Only the walk adds slaves or histories while it runs, and
+// it never removes one, so what it has found stays where it is; what it has
+// not found yet it asks FindOrAddSlave and FindOrAddRegister, which keep the
+// capture's own lookups in step.
+class WalkLookups {
+ public:
+  WalkLookups() { slaveOf_.fill(-1); }
+
+  int8_t Slave(ZelCapture& c, uint8_t address) {
+    int8_t& known = slaveOf_[address & 0x0F];
+    if (known < 0) {
+      known = FindOrAddSlave(c, address);
+      deviceOf_[address & 0x0F] = c.CapturedDevices.at(static_cast<size_t>(known)).get();
+    }
+    return known;
+  }
+
+  // A hint for the READ or WRITE of control word `word`, some frames ahead:
+  // stage 0 brings its table slot into the cache, stage 1 its history, stage
+  // 2 the ends of the history's lists it will append to. Changes nothing.
+  void Prefetch(uint64_t word, int stage) const {
+    const auto code = static_cast<uint8_t>((word >> 44) & 7);
+    if (code != CmdEvent::kRead && code != CmdEvent::kWrite) return;
+    const size_t a = (word >> 40) & 0x0F;
+    const int8_t slave = slaveOf_[a];
+    if (slave < 0 || static_cast<size_t>(slave) >= tables_.size()) return;
+    const Table& table = tables_[static_cast<size_t>(slave)];
+    if (table.slots.empty()) return;
+    const auto reg = static_cast<uint32_t>((word >> 24) & 0xFFFF);
+    const uint16_t page = deviceOf_[a]->Page;
+    const uint32_t address = (reg & 0x8000) != 0 && page > 1 ? (uint32_t{page} << 15) + (reg & 0x7FFF) : reg;
+    const size_t mask = table.slots.size() - 1;
+    size_t k = Home(address, mask);
+    if (stage == 0) {
+      Hint(&table.slots[k]);
+      return;
+    }
+    for (;; k = (k + 1) & mask) {
+      const Entry& e = table.slots[k];
+      if (e.history == nullptr) return;
+      if (e.address == address) break;
+    }
+    const ZELRegister* history = table.slots[k].history;
+    if (stage == 1) {
+      Hint(history);
+      Hint(reinterpret_cast<const char*>(history) + 64);
+      return;
+    }
+    if (code == CmdEvent::kRead) {
+      HintWrite(history->CWReadValue.data() + history->CWReadValue.size());
+      HintWrite(history->CWReadFrame.data() + history->CWReadFrame.size());
+    } else {
+      HintWrite(history->CWWriteValue.data() + history->CWWriteValue.size());
+      HintWrite(history->CWWriteFrame.data() + history->CWWriteFrame.size());
+    }
+  }
+
+  ZELRegister& History(ZelCapture& c, int8_t slave, uint32_t address) {
+    const auto s = static_cast<size_t>(slave);
+    if (s >= tables_.size()) tables_.resize(s + 1);
+    Table& table = tables_[s];
+    if (!table.slots.empty()) {
+      const size_t mask = table.slots.size() - 1;
+      for (size_t k = Home(address, mask);; k = (k + 1) & mask) {
+        const Entry& e = table.slots[k];
+        if (e.history == nullptr) break;
+        if (e.address == address) return *e.history;
+      }
+    }
+    Device& device = *c.CapturedDevices.at(s);
+    const int64_t r = FindOrAddRegister(c, slave, address);
+    ZELRegister* history = device.CapturedRegisters.at(static_cast<size_t>(r)).get();
+    Insert(table, address, history);
+    return *history;
+  }
+
+ private:
+  struct Entry {
+    uint32_t address = 0;
+    ZELRegister* history = nullptr;
+  };
+  struct Table {
+    std::vector<Entry> slots;
+    size_t size = 0;
+  };
+
+  static size_t Home(uint32_t address, size_t mask) {
+    return static_cast<size_t>((uint64_t{address} * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+  }
+
+  static void Place(std::vector<Entry>& slots, uint32_t address, ZELRegister* history) {
+    const size_t mask = slots.size() - 1;
+    size_t k = Home(address, mask);
+    while (slots[k].history != nullptr) k = (k + 1) & mask;
+    slots[k] = Entry{address, history};
+  }
+
+  static void Insert(Table& table, uint32_t address, ZELRegister* history) {
+    if ((table.size + 1) * 2 > table.slots.size()) {
+      std::vector<Entry> old = std::move(table.slots);
+      table.slots.assign(old.empty() ? 64 : old.size() * 2, Entry{});
+      for (const Entry& e : old) {
+        if (e.history != nullptr) Place(table.slots, e.address, e.history);
+      }
+    }
+    Place(table.slots, address, history);
+    table.size += 1;
+  }
+
+  static void Hint(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+  }
+  static void HintWrite(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p, 1);
+#else
+    (void)p;
+#endif
+  }
+
+  std::array<int8_t, 16> slaveOf_{};
+  std::array<const Device*, 16> deviceOf_{};
+  std::vector<Table> tables_;
 };
 
 // The devices a READ/WRITE to a device address reaches: the addressed one
@@ -118,7 +321,8 @@ void ForEachReached(ZelCapture& c, const Access& a, F&& apply) {
 }
 
 void OpenStream(ZelCapture& c, DataPort& port, const Access& a) {
-  CreateStream(port, static_cast<uint32_t>(a.frame + 1), a.next.columns, a.next.rows, a.next.busFrequency, 0,
+  const Shape next = a.Next();
+  CreateStream(port, static_cast<uint32_t>(a.frame + 1), next.columns, next.rows, next.busFrequency, 0,
                c.StreamState);
 }
 
@@ -149,7 +353,7 @@ void TrackDataPorts(ZelCapture& c, const Access& a) {
       auto created = std::make_shared<DataPort>();
       created->Number = portNumber;
       if (shared) {
-        const auto hstop = static_cast<uint8_t>(a.current.columns - 1);
+        const auto hstop = static_cast<uint8_t>(a.Current().columns - 1);
         created->Register[kHCtrlBank0] = hstop;
         created->Register[kHCtrlBank1] = hstop;
       }
@@ -207,11 +411,12 @@ uint16_t WithPageByte(uint16_t page, uint32_t reg, uint8_t data) {
 
 // The access in the addressed device's history, the counters, the members of
 // a group or broadcast address, and the page registers.
-void RecordAccess(ZelCapture& c, Access& a) {
-  a.slave = FindOrAddSlave(c, a.address);
+void RecordAccess(ZelCapture& c, Access& a, WalkLookups& lookups) {
+  a.slave = lookups.Slave(c, a.address);
   Device& device = *c.CapturedDevices.at(static_cast<size_t>(a.slave));
-  const int64_t r = FindOrAddRegister(c, a.slave, PagedRegisterAddress(a.reg, device.Page));
-  ZELRegister& history = *device.CapturedRegisters.at(static_cast<size_t>(r));
+  const uint32_t paged =
+      (a.reg & 0x8000) != 0 && device.Page > 1 ? (uint32_t{device.Page} << 15) + (a.reg & 0x7FFF) : a.reg;
+  ZELRegister& history = lookups.History(c, a.slave, paged);
   const auto frame = static_cast<uint32_t>(a.frame);
   if (a.code == CmdEvent::kRead) {
     c.iNbrOfRead += 1;
@@ -327,124 +532,170 @@ void ResetResults(ZelCapture& c) {
 }
 
 // False when a stop ended the walk early.
+//
+// The walk goes over the store chunk by chunk, reading and setting the
+// per-frame fields in the chunk's arrays, and decodes the control word in
+// place; only READ and WRITE frames reach the slave and register steps.
 bool Walk(ZelCapture& c, std::stop_token stop, const CommandWalkHooks& hooks) {
   FrameStore& frames = c.Frames;
+  const uint64_t count = frames.Size();
   const bool checkParity = c.Options.flgCheckParity == 1;
   const bool checkDynSync = c.Options.flgCheckDynSync == 1;
+  const bool hasHook = static_cast<bool>(hooks.BeforeFrame);
   const MappedFile* file = frames.File().get();
   uint64_t fileLimit = file != nullptr ? file->CurrentSize() : 0;
+  ShapeSource shapes(frames, file);
+  WalkLookups lookups;
+
+  // The dynamic-sync value that must follow each 4-bit value.
+  std::array<uint8_t, 16> nextDynamicSync{};
+  for (uint8_t v = 0; v < 16; ++v) nextDynamicSync[v] = GetNextDynamicSync(v);
 
   uint16_t shape = 0;
   uint16_t previousShape = 0;
   bool preqPending = false;
   uint64_t lastPreqFrame = 0;
   uint8_t previousDynamicSync = 0;
+  uint8_t previousError = 0;
   std::vector<uint64_t> shapeSeen(65536 / 64, 0);
-  Shape nextShape;
-  size_t shapeFor = SIZE_MAX;
 
-  for (size_t i = 0; i < frames.Size(); ++i) {
-    if (i % kStopCheckFrames == 0) {
-      if (stop.stop_requested()) return false;
-      if (file != nullptr) fileLimit = file->CurrentSize();
-    }
-    if (hooks.BeforeFrame) hooks.BeforeFrame(i);
-    const uint64_t word = frames.iCmd(i);
-    CmdEvent cmd;
-    cmd.Decode(word);
-
-    previousShape = shape;
-    shape = ShapeCode(file, frames.Offset(i), fileLimit);
-
-    if (cmd.PREQ == 1) {
-      c.iNbrOfPREQ += 1;
-      lastPreqFrame = i;
-      preqPending = true;
-    }
-    if (frames.ParityCheck(i) == 1) {
-      MarkError(frames, i, kAnalyserParity);
-      if (!checkParity) c.iNbrOfParityError += 1;
-    }
-    if (checkParity) {
-      if (c.iNRZIInit < 0 || c.iNRZIInit > 2) throw std::out_of_range("NRZI start level outside 0..2");
-      if (cmd.Parity != frames.ComputedParity(i, static_cast<size_t>(c.iNRZIInit))) {
-        MarkError(frames, i, kComputedParity);
-        c.iNbrOfParityError += 1;
+  for (size_t chunk = 0; chunk < frames.ChunkCount(); ++chunk) {
+    const FrameStore::ChunkView v = frames.View(chunk);
+    for (size_t s = 0; s < v.Count; ++s) {
+      const size_t i = v.First + s;
+      if (i % kStopCheckFrames == 0) {
+        if (stop.stop_requested()) return false;
+        if (file != nullptr) fileLimit = file->CurrentSize();
+        shapes.Refresh(fileLimit, i);
       }
-    }
-    if (frames.SSyncCheck(i) == 1) MarkError(frames, i, kAnalyserStaticSync);
-    if (cmd.StaticSync != kGoodStaticSync) {
-      MarkError(frames, i, kStaticSyncWord);
-      c.iNbrOfStaticSyncError += 1;
-    }
-    if (frames.DSyncCheck(i) == 1) {
-      MarkError(frames, i, kAnalyserDynamicSync);
-      if (!checkDynSync) c.iNbrOfDynSyncError += 1;
-    }
-    // Every distinct shape, frame 0's too, in order of first appearance;
-    // changes are counted between consecutive frames.
-    uint64_t& seenWord = shapeSeen[shape / 64];
-    const uint64_t seenBit = uint64_t{1} << (shape % 64);
-    if ((seenWord & seenBit) == 0) {
-      seenWord |= seenBit;
-      c.iShapes.push_back(shape);
-    }
-    if (i >= 1 && shape != previousShape) c.iNbrOfShapeChange += 1;
-
-    if (i >= 1 && checkDynSync && frames.Error(i - 1) == 0 &&
-        cmd.DynamicSync != GetNextDynamicSync(previousDynamicSync)) {
-      MarkError(frames, i, kDynamicSyncSequence);
-      c.iNbrOfDynSyncError += 1;
-    }
-    previousDynamicSync = cmd.DynamicSync;
-
-    if (cmd.ACK != 0) c.iNbrOfAck += 1;
-    if (cmd.NAK != 0) c.iNbrOfNak += 1;
-    if (frames.SSP(i) != 0) {
-      c.iNbrOfSSP += 1;
-      c.SSPFrames.push_back(static_cast<uint32_t>(i));
-    }
-
-    if (cmd.Code == CmdEvent::kPing) {
-      c.iNbrOfPing += 1;
-      if (preqPending) {
-        preqPending = false;
-        c.iPREQdelay.push_back(static_cast<uint32_t>(i - lastPreqFrame));
+      if (hasHook) hooks.BeforeFrame(i);
+      // The slave and register steps of the READs and WRITEs ahead wait on
+      // memory: ask for it early.
+      if (s + kPrefetchSlot < v.Count) {
+        lookups.Prefetch(uint64_t{v.CmdHigh[s + kPrefetchSlot]} << 32 | v.CmdLow[s + kPrefetchSlot], 0);
       }
-      if (cmd.NAK != 0) c.iNbrOfPingNak += 1;
-      if (cmd.ParameterData[0] != 0 && i + 1 < frames.Size()) frames.SetSSP(i + 1, 0xFFFF);
-      for (size_t s = 0; s < 12; ++s) {
-        const uint32_t status = (cmd.ParameterData[3] >> (2 * s)) & 3;
-        if (status >= 2) {
-          c.iNbrOfSlaveAlert[s] += 1;
-          c.iAlertID.push_back(static_cast<uint32_t>(i));
+      if (s + kPrefetchHistory < v.Count) {
+        lookups.Prefetch(uint64_t{v.CmdHigh[s + kPrefetchHistory]} << 32 | v.CmdLow[s + kPrefetchHistory], 1);
+      }
+      if (s + kPrefetchLists < v.Count) {
+        lookups.Prefetch(uint64_t{v.CmdHigh[s + kPrefetchLists]} << 32 | v.CmdLow[s + kPrefetchLists], 2);
+      }
+      const uint64_t word = uint64_t{v.CmdHigh[s]} << 32 | v.CmdLow[s];
+      const auto code = static_cast<uint8_t>((word >> 44) & 7);
+      const auto ack = static_cast<uint8_t>(word & 1);
+      const auto nak = static_cast<uint8_t>((word >> 1) & 1);
+      const uint8_t readerFlags = v.ReaderFlags[s];
+      uint16_t comment = v.CommentCode[s];
+      uint8_t error = v.Analysis[s] & FrameStore::kErrorMask;
+      const auto mark = [&](int64_t bit) {
+        comment = static_cast<uint16_t>(comment | (1u << bit));
+        error = 1;
+      };
+
+      previousShape = shape;
+      shape = shapes.Code(i);
+
+      if ((word >> 47) & 1) {
+        c.iNbrOfPREQ += 1;
+        lastPreqFrame = i;
+        preqPending = true;
+      }
+      if (readerFlags & 1) {
+        mark(kAnalyserParity);
+        if (!checkParity) c.iNbrOfParityError += 1;
+      }
+      if (checkParity) {
+        if (c.iNRZIInit < 0 || c.iNRZIInit > 2) {
+          v.CommentCode[s] = comment;
+          v.Analysis[s] = static_cast<uint8_t>(v.Analysis[s] | error);
+          throw std::out_of_range("NRZI start level outside 0..2");
+        }
+        const uint8_t computed =
+            c.iNRZIInit == 2 ? 0 : (v.Analysis[s] >> (FrameStore::kComputedParityBit + c.iNRZIInit)) & 1;
+        if (((word >> 2) & 1) != computed) {
+          mark(kComputedParity);
+          c.iNbrOfParityError += 1;
         }
       }
-    } else if (cmd.Code == CmdEvent::kRead || cmd.Code == CmdEvent::kWrite) {
-      Access access;
-      access.frame = i;
-      access.code = cmd.Code;
-      access.address = static_cast<uint8_t>(cmd.ParameterData[0] & 0x0F);
-      access.reg = cmd.ParameterData[1] & 0xFFFF;
-      access.data = static_cast<uint8_t>(cmd.ParameterData[2]);
-      access.ack = cmd.ACK;
-      access.nak = cmd.NAK;
-      // The next frame's shape is kept for the next frame's own steps.
-      access.current = shapeFor == i ? nextShape : FrameShape(frames, file, i, fileLimit);
-      if (i + 1 < frames.Size()) {
-        nextShape = FrameShape(frames, file, i + 1, fileLimit);
-        shapeFor = i + 1;
-        access.next = nextShape;
-      } else {
-        access.next = access.current;
+      if ((readerFlags >> 2) & 1) mark(kAnalyserStaticSync);
+      if (((word >> 16) & 0xFF) != kGoodStaticSync) {
+        mark(kStaticSyncWord);
+        c.iNbrOfStaticSyncError += 1;
       }
-      RecordAccess(c, access);
-      TrackDataPorts(c, access);
-      TrackFrameControl(c, access);
-      TrackEnumeration(c, access);
-    }
+      if ((readerFlags >> 1) & 1) {
+        mark(kAnalyserDynamicSync);
+        if (!checkDynSync) c.iNbrOfDynSyncError += 1;
+      }
+      // Every distinct shape, frame 0's too, in order of first appearance;
+      // changes are counted between consecutive frames.
+      if (i == 0 || shape != previousShape) {
+        uint64_t& seenWord = shapeSeen[shape / 64];
+        const uint64_t seenBit = uint64_t{1} << (shape % 64);
+        if ((seenWord & seenBit) == 0) {
+          seenWord |= seenBit;
+          c.iShapes.push_back(shape);
+        }
+        if (i >= 1) c.iNbrOfShapeChange += 1;
+      }
 
-    if (frames.Error(i) != 0) c.iErrorID.push_back(static_cast<uint32_t>(i));
+      const auto dynamicSync = static_cast<uint8_t>((word >> 3) & 0xF);
+      if (i >= 1 && checkDynSync && previousError == 0 && dynamicSync != nextDynamicSync[previousDynamicSync]) {
+        mark(kDynamicSyncSequence);
+        c.iNbrOfDynSyncError += 1;
+      }
+      previousDynamicSync = dynamicSync;
+      // The common steps are done: the frame's marks go to the store before
+      // the command's own steps, which may mark it too.
+      v.CommentCode[s] = comment;
+      v.Analysis[s] = static_cast<uint8_t>(v.Analysis[s] | error);
+
+      c.iNbrOfAck += ack;
+      c.iNbrOfNak += nak;
+      if (v.SSP[s] != 0) {
+        c.iNbrOfSSP += 1;
+        c.SSPFrames.push_back(static_cast<uint32_t>(i));
+      }
+
+      if (code == CmdEvent::kPing) {
+        c.iNbrOfPing += 1;
+        if (preqPending) {
+          preqPending = false;
+          c.iPREQdelay.push_back(static_cast<uint32_t>(i - lastPreqFrame));
+        }
+        if (nak != 0) c.iNbrOfPingNak += 1;
+        if (((word >> 42) & 1) != 0 && i + 1 < count) frames.SetSSP(i + 1, 0xFFFF);
+        const auto status = static_cast<uint32_t>(((word >> 32) & 0xFF) << 16 | ((word >> 24) & 0xFF) << 8 |
+                                                  ((word >> 7) & 0xFF));
+        if ((status & 0xAAAAAA) != 0) {
+          for (size_t n = 0; n < 12; ++n) {
+            if (((status >> (2 * n)) & 3) >= 2) {
+              c.iNbrOfSlaveAlert[n] += 1;
+              c.iAlertID.push_back(static_cast<uint32_t>(i));
+            }
+          }
+        }
+      } else if (code == CmdEvent::kRead || code == CmdEvent::kWrite) {
+        Access access;
+        access.frame = i;
+        access.code = code;
+        access.address = static_cast<uint8_t>((word >> 40) & 0x0F);
+        access.reg = static_cast<uint32_t>((word >> 24) & 0xFFFF);
+        access.data = static_cast<uint8_t>((word >> 7) & 0xFF);
+        access.ack = ack;
+        access.nak = nak;
+        access.shapes = &shapes;
+        access.frameCount = count;
+        RecordAccess(c, access, lookups);
+        if (code == CmdEvent::kWrite) {
+          TrackDataPorts(c, access);
+          TrackFrameControl(c, access);
+        }
+        if (access.address == 0) TrackEnumeration(c, access);
+      }
+
+      previousError = v.Analysis[s] & FrameStore::kErrorMask;
+      if (previousError != 0) c.iErrorID.push_back(static_cast<uint32_t>(i));
+    }
   }
   return true;
 }

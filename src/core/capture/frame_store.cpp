@@ -10,7 +10,7 @@ FrameStore::FrameStore() : blocks_(std::make_unique<std::unique_ptr<Block>[]>(kB
 
 FrameStore::~FrameStore() = default;
 
-bool FrameStore::Append(const FrameRecord& record) {
+bool FrameStore::AppendToNewChunk(const FrameRecord& record) {
   const uint64_t i = Size();
   if (i >= kMaxFrames || record.Offset > kMaxOffset) return false;
   const size_t chunk = static_cast<size_t>(i / kChunkFrames);
@@ -19,19 +19,67 @@ bool FrameStore::Append(const FrameRecord& record) {
     // both are in place before any frame in them is published.
     std::unique_ptr<Block>& block = blocks_[chunk / kChunksPerBlock];
     if (!block) block = std::make_unique<Block>();
-    block->chunks[chunk % kChunksPerBlock] = std::make_unique<Chunk>();  // zero-filled
+    // The reader's fields are written as frames are appended; the analysis
+    // fields start at 0.
+    auto fresh = std::unique_ptr<Chunk>(new Chunk);
+    std::fill(std::begin(fresh->comment), std::end(fresh->comment), uint16_t{0});
+    std::fill(std::begin(fresh->ssp), std::end(fresh->ssp), uint16_t{0});
+    std::fill(std::begin(fresh->type), std::end(fresh->type), uint8_t{0});
+    std::fill(std::begin(fresh->analysis), std::end(fresh->analysis), uint8_t{0});
+    block->chunks[chunk % kChunksPerBlock] = std::move(fresh);
   }
-  Chunk& c = *blocks_[chunk / kChunksPerBlock]->chunks[chunk % kChunksPerBlock];
-  const size_t s = Slot(i);
+  tail_ = blocks_[chunk / kChunksPerBlock]->chunks[chunk % kChunksPerBlock].get();
+  Fill(*tail_, Slot(i), record);
+  AddShape(i, record);
+  size_.store(i + 1, std::memory_order_relaxed);
+  return true;
+}
+
+void FrameStore::Fill(Chunk& c, size_t s, const FrameRecord& record) {
   c.offsetLow[s] = static_cast<uint32_t>(record.Offset);
   c.offsetHigh[s] = static_cast<uint16_t>(record.Offset >> 32);
   c.cmdLow[s] = static_cast<uint32_t>(record.iCmd);
   c.cmdHigh[s] = static_cast<uint16_t>(record.iCmd >> 32);
   c.ts[s] = record.TimeStamp;
+  c.freq[s] = 0;
   c.readerFlags[s] = static_cast<uint8_t>((record.ParityCheck & 1) | (record.DSyncCheck & 1) << 1 |
                                           (record.SSyncCheck & 1) << 2 | (record.GPICleared ? 8 : 0));
-  size_.store(i + 1, std::memory_order_relaxed);
-  return true;
+}
+
+void FrameStore::AddShapeRun(uint64_t i, const FrameRecord& record) {
+  if (!shapeRunsValid_) return;
+  if (!record.ShapeKnown) {
+    shapeRunsValid_ = false;
+    std::vector<ShapeRun>().swap(shapeRuns_);
+    return;
+  }
+  shapeEnd_ = std::max(shapeEnd_, record.End);
+  if (!shapeRuns_.empty() && shapeRuns_.back().Rows == record.Rows && shapeRuns_.back().Columns == record.Columns) {
+    return;
+  }
+  if (shapeRuns_.size() >= 4096 + i / 64) {
+    // Shapes that change this often are read from the file instead.
+    shapeRunsValid_ = false;
+    std::vector<ShapeRun>().swap(shapeRuns_);
+    return;
+  }
+  shapeRuns_.push_back(ShapeRun{static_cast<uint32_t>(i), record.Rows, record.Columns});
+}
+
+FrameStore::ChunkView FrameStore::View(size_t chunk) {
+  Chunk& c = *blocks_[chunk / kChunksPerBlock]->chunks[chunk % kChunksPerBlock];
+  ChunkView view;
+  view.First = uint64_t{chunk} * kChunkFrames;
+  view.Count = static_cast<size_t>(std::min<uint64_t>(kChunkFrames, Size() - view.First));
+  view.CmdLow = c.cmdLow;
+  view.CmdHigh = c.cmdHigh;
+  view.ReaderFlags = c.readerFlags;
+  view.BusFrequency = c.freq;
+  view.CommentCode = c.comment;
+  view.SSP = c.ssp;
+  view.Type = c.type;
+  view.Analysis = c.analysis;
+  return view;
 }
 
 uint64_t FrameStore::Offset(size_t i) const {
@@ -87,9 +135,8 @@ void FrameStore::SetAnalysisBit(size_t i, size_t bit, uint8_t value) {
 }
 
 void FrameStore::SetParity(size_t i, uint8_t splitLow, uint8_t splitHigh, uint8_t computed) {
-  uint8_t& bits = At(i).analysis[Slot(i)];
-  bits = static_cast<uint8_t>((bits & (1u << kErrorBit)) | (splitLow & 3) << kSplitLowBit |
-                              (splitHigh & 3) << kSplitHighBit | (computed & 3) << kComputedBit);
+  loadParity_.Valid = false;
+  WriteParity(At(i).analysis[Slot(i)], splitLow, splitHigh, computed);
 }
 
 CmdEvent FrameStore::Command(size_t i) const {
@@ -127,7 +174,8 @@ FrameContent FrameStore::operator()(size_t i) const {
 uint64_t FrameStore::ResidentBytes() const {
   const uint64_t chunks = (Size() + kChunkFrames - 1) / kChunkFrames;
   const uint64_t blocks = (chunks + kChunksPerBlock - 1) / kChunksPerBlock;
-  return chunks * sizeof(Chunk) + blocks * sizeof(Block) + kBlocks * sizeof(std::unique_ptr<Block>);
+  return chunks * sizeof(Chunk) + blocks * sizeof(Block) + kBlocks * sizeof(std::unique_ptr<Block>) +
+         shapeRuns_.capacity() * sizeof(ShapeRun);
 }
 
 }  // namespace corvalis

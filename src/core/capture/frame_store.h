@@ -47,6 +47,14 @@ struct FrameRecord {
   uint8_t DSyncCheck = 0;
   uint8_t SSyncCheck = 0;
   bool GPICleared = false;  // the control word came from the slots: GPI reads 0
+  // The record's shape and the file offset just past it, when the reader
+  // gives them (ShapeKnown): the store keeps the shapes as runs of frames of
+  // one shape, so that a pass over every frame need not read them from the
+  // file.
+  bool ShapeKnown = false;
+  uint16_t Rows = 0;
+  uint8_t Columns = 0;
+  uint64_t End = 0;
 };
 
 // Shape and GPI of a frame as its record in the file gives them.
@@ -62,7 +70,9 @@ struct FrameShape {
 // Per frame the store keeps 31 bytes in columns (file offset, control word,
 // time stamp, bus frequency, analyser flags; and the analysis results: error
 // bits, SSP, command type, parity bits). Rows, columns, GPI and the bit slots
-// are read from the capture file on request. Storage grows in chunks of
+// are read from the capture file on request (the load also keeps the
+// shapes as runs of frames of one shape, a few bytes per change of shape,
+// for the passes over every frame). Storage grows in chunks of
 // kChunkFrames frames that never move, found through a two-level directory
 // that never moves either.
 //
@@ -71,10 +81,11 @@ struct FrameShape {
 // read, without a lock, the reader-set fields (Offset, iCmd, TimeStamp,
 // BusFrequency, the analyser flags, and Rows, Columns, GPI and Bits from the
 // file) of every frame below CompleteCount(). The analysis fields
-// (CommentCode, Error, SSP, Type, parity bits) are written by the load's
-// later passes and may be read by another thread only after the whole
-// capture has been handed over to it; a view built before then may show them
-// half-done.
+// (CommentCode, Error, SSP, Type, parity bits), the shape runs, the
+// reader's parity result and the chunk views are the load's own: they are
+// written by the load and its later passes and may be read by another
+// thread only after the whole capture has been handed over to it; a view
+// built before then may show them half-done.
 class FrameStore {
  public:
   static constexpr size_t kChunkFrames = 4096;
@@ -98,7 +109,15 @@ class FrameStore {
   // Appends a frame (not yet complete) and gives its index. Offsets above
   // kMaxOffset are not kept; a store of kMaxFrames frames takes no more
   // (both give false).
-  bool Append(const FrameRecord& record);
+  bool Append(const FrameRecord& record) {
+    const uint64_t i = Size();
+    // Inside the last chunk (never past kMaxFrames, a whole number of chunks).
+    if (i % kChunkFrames == 0 || record.Offset > kMaxOffset || tail_ == nullptr) return AppendToNewChunk(record);
+    Fill(*tail_, Slot(i), record);
+    AddShape(i, record);
+    size_.store(i + 1, std::memory_order_relaxed);
+    return true;
+  }
   void SetBusFrequency(size_t i, uint32_t hz) { At(i).freq[Slot(i)] = hz; }
   // Frames 0..count-1 are complete (release).
   void Publish(uint64_t count) { complete_.store(count, std::memory_order_release); }
@@ -152,8 +171,62 @@ class FrameStore {
   // The command of a frame alone.
   CmdEvent Command(size_t i) const;
 
-  // Bytes the store holds: its chunks and directory blocks.
+  // Bytes the store holds: its chunks, directory blocks and shape runs.
   uint64_t ResidentBytes() const;
+
+  // --- passes over every frame (the load's thread, or after the hand-over) ---
+  // The fields of the frames of one chunk as flat arrays, entry s = frame
+  // First + s, for the passes that visit every frame in order.
+  struct ChunkView {
+    uint64_t First = 0;
+    size_t Count = 0;
+    const uint32_t* CmdLow = nullptr;
+    const uint16_t* CmdHigh = nullptr;
+    const uint8_t* ReaderFlags = nullptr;  // ParityCheck bit 0, DSyncCheck bit 1, SSyncCheck bit 2
+    const uint32_t* BusFrequency = nullptr;
+    uint16_t* CommentCode = nullptr;
+    uint16_t* SSP = nullptr;
+    uint8_t* Type = nullptr;
+    uint8_t* Analysis = nullptr;  // Error bit 0, ComputedParity entry k bit kComputedParityBit + k
+  };
+  static constexpr uint8_t kErrorMask = 1;
+  static constexpr unsigned kComputedParityBit = 5;
+  size_t ChunkCount() const { return static_cast<size_t>((Size() + kChunkFrames - 1) / kChunkFrames); }
+  ChunkView View(size_t chunk);
+
+  // The shapes of the frames as the reader gave them, in runs: run k holds
+  // frames ShapeRuns()[k].First .. up to the next run's First, all of the
+  // same Rows and Columns. Valid only when every frame was appended with
+  // ShapeKnown and the runs stayed few (at most 4,096 + one per 64 frames;
+  // past that they are dropped); `ShapeEnd()` is the file length they need
+  // (the end of the last record).
+  struct ShapeRun {
+    uint32_t First = 0;
+    uint16_t Rows = 0;
+    uint8_t Columns = 0;
+  };
+  bool ShapeRunsValid() const { return shapeRunsValid_; }
+  const std::vector<ShapeRun>& ShapeRuns() const { return shapeRuns_; }
+  uint64_t ShapeEnd() const { return shapeEnd_; }
+
+  // The parity pass done by the reader as it read the records: the six
+  // parity bits of frame i set with SetLoadParity, then NoteLoadParity with
+  // the number of frames done, the frames whose control-word parity bit
+  // differs from the computed one for each start level, and the file length
+  // the records lie in. Any other parity setter makes it void.
+  struct LoadParity {
+    bool Valid = false;
+    uint64_t Frames = 0;
+    uint64_t Mismatch[2] = {0, 0};
+    uint64_t FileEnd = 0;
+  };
+  void SetLoadParity(size_t i, uint8_t splitLow, uint8_t splitHigh, uint8_t computed) {
+    WriteParity(At(i).analysis[Slot(i)], splitLow, splitHigh, computed);
+  }
+  void NoteLoadParity(uint64_t frames, uint64_t mismatch0, uint64_t mismatch1, uint64_t fileEnd) {
+    loadParity_ = LoadParity{true, frames, {mismatch0, mismatch1}, fileEnd};
+  }
+  const LoadParity& ReaderParity() const { return loadParity_; }
 
  private:
   enum : uint8_t {
@@ -189,13 +262,34 @@ class FrameStore {
   uint8_t AnalysisBit(size_t i, size_t bit) const { return (At(i).analysis[Slot(i)] >> bit) & 1; }
   void SetAnalysisBit(size_t i, size_t bit, uint8_t value);
   void SetParityBit(size_t i, size_t base, size_t k, uint8_t value) {
+    loadParity_.Valid = false;
     if (k < 2) SetAnalysisBit(i, base + k, value);
   }
+  static void WriteParity(uint8_t& bits, uint8_t splitLow, uint8_t splitHigh, uint8_t computed) {
+    bits = static_cast<uint8_t>((bits & (1u << kErrorBit)) | (splitLow & 3) << kSplitLowBit |
+                                (splitHigh & 3) << kSplitHighBit | (computed & 3) << kComputedBit);
+  }
+  bool AppendToNewChunk(const FrameRecord& record);
+  static void Fill(Chunk& c, size_t s, const FrameRecord& record);
+  void AddShape(uint64_t i, const FrameRecord& record) {
+    if (shapeRunsValid_ && record.ShapeKnown && !shapeRuns_.empty() && shapeRuns_.back().Rows == record.Rows &&
+        shapeRuns_.back().Columns == record.Columns) {
+      if (record.End > shapeEnd_) shapeEnd_ = record.End;
+      return;
+    }
+    AddShapeRun(i, record);
+  }
+  void AddShapeRun(uint64_t i, const FrameRecord& record);
 
   std::shared_ptr<const MappedFile> file_;
   std::unique_ptr<std::unique_ptr<Block>[]> blocks_;
+  Chunk* tail_ = nullptr;  // the chunk of the last frame appended
   std::atomic<uint64_t> size_{0};
   std::atomic<uint64_t> complete_{0};
+  std::vector<ShapeRun> shapeRuns_;
+  bool shapeRunsValid_ = true;
+  uint64_t shapeEnd_ = 0;
+  LoadParity loadParity_;
 };
 
 // The row words of a frame record from its bytes: `rows` + 1 words, word r

@@ -9,6 +9,10 @@
 
 #include "core/capture/zel_format.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace corvalis {
 
 namespace {
@@ -62,6 +66,157 @@ uint32_t GetFrequency(double measured, const std::array<uint32_t, 11>& roots) {
   return whole < 4294967296.0 ? static_cast<uint32_t>(whole) : 0;
 }
 
+namespace {
+
+// The parities of the number of slots at level 1 (start level 0) in one
+// frame's leading and trailing parts, with the slot counts of both parts.
+struct PartParity {
+  uint8_t leadHigh = 0;
+  uint64_t leadSlots = 0;
+  uint8_t trailHigh = 0;
+  uint64_t trailSlots = 0;
+};
+
+// Bit j set for every non-zero byte p[j], j < 16.
+inline uint32_t NonZero16(const uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128()))) & 0xFFFFu;
+#else
+  uint32_t m = 0;
+  for (uint32_t j = 0; j < 16; ++j) m |= static_cast<uint32_t>(p[j] != 0) << j;
+  return m;
+#endif
+}
+
+// Parity of the set bits (by folding: a population count may be a call).
+inline uint8_t Parity(uint64_t v) {
+  v ^= v >> 32;
+  v ^= v >> 16;
+  v ^= v >> 8;
+  v ^= v >> 4;
+  return static_cast<uint8_t>((0x6996u >> (v & 0xF)) & 1);
+}
+
+// Walks slots [from, to) of a frame of more than 16 columns: a slot of value
+// 1 changes the line level, and the level after each slot is XORed into the
+// result, so the result is the parity of the slots at level 1. Columns 16
+// and up are slots of value 0. `level` carries on.
+uint8_t WalkWideSlots(const uint8_t* slots, uint64_t from, uint64_t to, uint64_t columns, uint8_t& level) {
+  uint8_t parity = 0;
+  uint8_t l = level;
+  uint64_t c = from % columns;
+  for (uint64_t s = from; s < to; ++s) {
+    l ^= static_cast<uint8_t>((slots[s] != 0) & (c < 16));
+    parity ^= l;
+    if (++c == columns) c = 0;
+  }
+  level = l;
+  return parity;
+}
+
+// Bit j of words[j / 64] set for every non-zero slot j < n (n <= 4097,
+// words holding (n + 63) / 64 entries). A run whose length is not a
+// multiple of 16 ends with the 16 bytes before its end, so up to 15 bytes
+// before `slots` are read (and dropped): the slots of a record always follow
+// its 40-byte header.
+inline void NonZeroWords(const uint8_t* slots, uint64_t n, uint64_t* words) {
+  uint64_t j = 0;
+  for (; j + 64 <= n; j += 64) {
+    words[j / 64] = uint64_t{NonZero16(slots + j)} | uint64_t{NonZero16(slots + j + 16)} << 16 |
+                    uint64_t{NonZero16(slots + j + 32)} << 32 | uint64_t{NonZero16(slots + j + 48)} << 48;
+  }
+  if (j == n) return;
+  uint64_t last = 0;
+  for (; j + 16 <= n; j += 16) last |= uint64_t{NonZero16(slots + j)} << (j % 64);
+  if (j < n) last |= uint64_t{NonZero16(slots + n - 16) >> (16 - (n - j))} << (j % 64);
+  words[n / 64] = last;
+}
+
+// The XOR of the words' bits over slots [a, b), folded into one word (bit
+// positions keep their parity, word starts being even).
+inline uint64_t FoldRange(const uint64_t* words, uint64_t a, uint64_t b) {
+  uint64_t all = 0;
+  for (uint64_t w = a / 64; w * 64 < b; ++w) {
+    uint64_t m = words[w];
+    const uint64_t low = w * 64;
+    if (a > low) m &= ~uint64_t{0} << (a - low);
+    if (b < low + 64) m &= (uint64_t{1} << (b - low)) - 1;
+    all ^= m;
+  }
+  return all;
+}
+
+// The parity of the slots at level 1 among slots [a, b) of a frame of at
+// most 16 columns, from the non-zero words; `level` carries on.
+inline uint8_t RangeParity(const uint64_t* words, uint64_t a, uint64_t b, uint8_t& level) {
+  if (a >= b) return 0;
+  const uint64_t all = FoldRange(words, a, b);
+  // Slot j's change reaches the b - j levels from it on: odd for j of the
+  // parity of b - 1; the start level counts b - a times.
+  const uint64_t odd = all & (((b - 1) & 1) != 0 ? 0xAAAAAAAAAAAAAAAAull : 0x5555555555555555ull);
+  const uint8_t parity = static_cast<uint8_t>((level & ((b - a) & 1)) ^ Parity(odd));
+  level ^= Parity(all);
+  return parity;
+}
+
+PartParity FrameParity(uint16_t rows, uint8_t columns, const uint8_t* slots, uint64_t slotCount,
+                       uint8_t& level) {
+  PartParity out;
+  const uint64_t total = uint64_t{rows} * columns;
+  const uint64_t lead = std::min<uint64_t>(uint64_t{columns} * 44 + 1, total);
+  const uint64_t available = std::min(slotCount, total);
+  out.leadSlots = lead;
+  out.trailSlots = total - lead;
+  // Slots past the record's own read as 0: the level holds over them.
+  const uint64_t leadData = std::min(lead, available);
+  const uint64_t trailData = std::max(available, lead);
+  if (columns <= 16) {
+    // Every slot counts: the parities come from the slots' non-zero bits.
+    uint64_t words[(zel::kMaxSlots + 63) / 64];
+    NonZeroWords(slots, available, words);
+    out.leadHigh = RangeParity(words, 0, leadData, level);
+    out.leadHigh ^= level & ((lead - leadData) & 1);
+    out.trailHigh = RangeParity(words, lead, trailData, level);
+  } else {
+    out.leadHigh = WalkWideSlots(slots, 0, leadData, columns, level);
+    out.leadHigh ^= level & ((lead - leadData) & 1);
+    out.trailHigh = WalkWideSlots(slots, lead, trailData, columns, level);
+  }
+  out.trailHigh ^= level & ((total - trailData) & 1);
+  return out;
+}
+
+// The parity bits of the frames in capture order: the line level carries
+// from frame to frame, and each frame's computed parity takes the trailing
+// part of the frame before.
+struct ParityChain {
+  uint8_t level = 0;
+  uint8_t previousHigh = 0;  // ParitySplitHigh of the frame before, bit k = entry k
+  bool first = true;
+  uint64_t mismatch[2] = {0, 0};
+  uint8_t low = 0;
+  uint8_t high = 0;
+  uint8_t computed = 0;
+
+  // Takes the next frame: sets low, high and computed (bit k = entry k).
+  void Next(uint16_t rows, uint8_t columns, const uint8_t* slots, uint64_t slotCount, uint64_t iCmd) {
+    const PartParity part = FrameParity(rows, columns, slots, slotCount, level);
+    // Under start level 1 every level is inverted: its high slots are the
+    // level-0 slots of start level 0.
+    low = static_cast<uint8_t>(part.leadHigh | ((part.leadSlots & 1) ^ part.leadHigh) << 1);
+    high = static_cast<uint8_t>(part.trailHigh | ((part.trailSlots & 1) ^ part.trailHigh) << 1);
+    computed = first ? low : static_cast<uint8_t>(low ^ previousHigh);
+    first = false;
+    const uint8_t parity = static_cast<uint8_t>((iCmd >> 2) & 1);
+    mismatch[0] += (computed & 1) != parity;
+    mismatch[1] += ((computed >> 1) & 1) != parity;
+    previousHigh = high;
+  }
+};
+
+}  // namespace
+
 FileResult FileLoadZelRev2(ZelCapture& capture, const std::filesystem::path& file, std::stop_token stop) {
   auto mapped = std::make_shared<MappedFile>();
   try {
@@ -90,9 +245,20 @@ FileResult FileLoadZelRev2(ZelCapture& capture, std::shared_ptr<const MappedFile
   uint64_t records = 0;
   uint64_t previousTime = 0;
   FrequencyCache frequency;
+  // The parity pass runs along, while each record is at hand; the parity
+  // computation then only takes its result.
+  ParityChain parity;
+  uint64_t parityFrames = 0;
+  uint64_t recordsEnd = 0;
 
   auto note = [&](const std::string& text, uint64_t offset) { capture.LoadNotes.push_back({text, offset}); };
+  auto noteParity = [&]() {
+    if (parityFrames == frames.Size()) {
+      frames.NoteLoadParity(parityFrames, parity.mismatch[0], parity.mismatch[1], recordsEnd);
+    }
+  };
   auto finish = [&](bool loaded) {
+    noteParity();
     frames.Publish(frames.Size());
     if (loaded) capture.flgFileLoaded.store(1);
     return FileResult::kOk;
@@ -116,6 +282,7 @@ FileResult FileLoadZelRev2(ZelCapture& capture, std::shared_ptr<const MappedFile
       capture.iZELLoadPosition.store(static_cast<int64_t>(pos), std::memory_order_relaxed);
       const uint8_t* header = bytes + pos;
       if (header[zel::kRecordType] != zel::kFrameRecord) {
+        noteParity();
         frames.Publish(frames.Size());
         return FileResult::kInvalidFormat;
       }
@@ -143,6 +310,10 @@ FileResult FileLoadZelRev2(ZelCapture& capture, std::shared_ptr<const MappedFile
                            zel::U32(header + zel::kNanoseconds);
         record.DSyncCheck = (flags >> 1) & 1;
         record.SSyncCheck = (flags >> 2) & 1;
+        record.ShapeKnown = true;
+        record.Rows = rows;
+        record.Columns = columns;
+        record.End = next;
         if (extract) {
           // Column 0 of rows 0..47, row 0 first; rows and slots the record
           // does not have read as 0.
@@ -168,6 +339,12 @@ FileResult FileLoadZelRev2(ZelCapture& capture, std::shared_ptr<const MappedFile
           note("File too large: reading stopped", pos);
           break;
         }
+        if (parityFrames == i) {
+          parity.Next(rows, columns, header + zel::kSlots, slotCount, record.iCmd);
+          frames.SetLoadParity(i, parity.low, parity.high, parity.computed);
+          parityFrames = i + 1;
+          recordsEnd = next;
+        }
         if (i > 0) {
           const auto product = static_cast<uint16_t>(uint32_t{columns} * rows);
           frames.SetBusFrequency(i - 1, frequency.Get(product, record.TimeStamp - previousTime));
@@ -187,85 +364,6 @@ FileResult FileLoadZelRev2(ZelCapture& capture, std::shared_ptr<const MappedFile
   return finish(true);
 }
 
-namespace {
-
-// The parities of the number of slots at level 1 (start level 0) in one
-// frame's leading and trailing parts, with the slot counts of both parts.
-struct PartParity {
-  uint8_t leadHigh = 0;
-  uint64_t leadSlots = 0;
-  uint8_t trailHigh = 0;
-  uint64_t trailSlots = 0;
-};
-
-// Walks slots [from, to) of a frame: a slot of value 1 changes the line
-// level, and the level after each slot is XORed into the result, so the
-// result is the parity of the slots at level 1. Columns 16 and up are slots
-// of value 0. `level` carries on.
-// Parity of the bits of `v` that stand at bit 7 of its bytes.
-inline uint8_t FoldParity(uint64_t v) {
-  v ^= v >> 32;
-  v ^= v >> 16;
-  v ^= v >> 8;
-  return static_cast<uint8_t>((v >> 7) & 1);
-}
-
-uint8_t WalkSlots(const uint8_t* slots, uint64_t from, uint64_t to, uint64_t columns, uint8_t& level) {
-  uint8_t parity = 0;
-  uint8_t l = level;
-  if (columns <= 16) {
-    uint64_t s = from;
-    if constexpr (std::endian::native == std::endian::little) {
-      // Eight slots at a time. Over eight slots the start level counts an
-      // even number of times, and slot j's change reaches the 8 - j levels
-      // from it on: an odd number for j = 1, 3, 5, 7.
-      constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-      constexpr uint64_t kHigh = 0x8080808080808080ull;
-      constexpr uint64_t kOddBytes = 0x8000800080008000ull;
-      for (; s + 8 <= to; s += 8) {
-        uint64_t x;
-        std::memcpy(&x, slots + s, 8);
-        const uint64_t nonZero = (((x & kLow7) + kLow7) | x) & kHigh;  // bit 7 of each non-zero byte
-        parity ^= FoldParity(nonZero & kOddBytes);
-        l ^= FoldParity(nonZero);
-      }
-    }
-    for (; s < to; ++s) {
-      l ^= static_cast<uint8_t>(slots[s] != 0);
-      parity ^= l;
-    }
-  } else {
-    uint64_t c = from % columns;
-    for (uint64_t s = from; s < to; ++s) {
-      l ^= static_cast<uint8_t>((slots[s] != 0) & (c < 16));
-      parity ^= l;
-      if (++c == columns) c = 0;
-    }
-  }
-  level = l;
-  return parity;
-}
-
-PartParity FrameParity(uint16_t rows, uint8_t columns, const uint8_t* slots, uint64_t slotCount,
-                       uint8_t& level) {
-  PartParity out;
-  const uint64_t total = uint64_t{rows} * columns;
-  const uint64_t lead = std::min<uint64_t>(uint64_t{columns} * 44 + 1, total);
-  const uint64_t available = std::min(slotCount, total);
-  out.leadSlots = lead;
-  out.trailSlots = total - lead;
-  // Slots past the record's own read as 0: the level holds over them.
-  const uint64_t leadData = std::min(lead, available);
-  out.leadHigh = WalkSlots(slots, 0, leadData, columns, level);
-  out.leadHigh ^= level & ((lead - leadData) & 1);
-  const uint64_t trailData = std::max(available, lead);
-  out.trailHigh = WalkSlots(slots, lead, trailData, columns, level);
-  out.trailHigh ^= level & ((total - trailData) & 1);
-  return out;
-}
-
-}  // namespace
-
 std::string ComputeParity(ZelCapture& capture) {
   try {
     FrameStore& frames = capture.Frames;
@@ -273,9 +371,14 @@ std::string ComputeParity(ZelCapture& capture) {
     const std::shared_ptr<const MappedFile>& file = frames.File();
     if (count > 0 && !file) return "Error in ComputeParity";
     uint64_t limit = count > 0 ? file->CurrentSize() : 0;
-    uint8_t level = 0;
-    uint64_t mismatch[2] = {0, 0};
-    uint8_t previousHigh = 0;  // ParitySplitHigh of the frame before, bit k = entry k
+    // The reader did the pass over records that are all still there: its
+    // result stands.
+    const FrameStore::LoadParity& done = frames.ReaderParity();
+    if (done.Valid && done.Frames == count && done.FileEnd <= limit) {
+      capture.iNRZIInit = done.Mismatch[0] < done.Mismatch[1] ? 0 : 1;
+      return "";
+    }
+    ParityChain parity;
     std::vector<uint8_t> buffer(zel::kHeaderSize + zel::kMaxSlots);
     for (uint64_t i = 0; i < count; ++i) {
       if (i % kCheckEvery == 0 && i > 0) limit = file->CurrentSize();
@@ -296,20 +399,10 @@ std::string ComputeParity(ZelCapture& capture) {
       }
       const uint16_t rows = static_cast<uint16_t>(zel::U32(record + zel::kRows));
       const uint8_t columns = record[zel::kColumns];
-      const PartParity part = FrameParity(rows, columns, record + zel::kSlots, slotCount, level);
-      // Under start level 1 every level is inverted: its high slots are the
-      // level-0 slots of start level 0.
-      const uint8_t low = static_cast<uint8_t>(part.leadHigh | ((part.leadSlots & 1) ^ part.leadHigh) << 1);
-      const uint8_t high = static_cast<uint8_t>(part.trailHigh | ((part.trailSlots & 1) ^ part.trailHigh) << 1);
-      const uint8_t computed = i == 0 ? low : static_cast<uint8_t>(low ^ previousHigh);
-      frames.SetParity(i, low, high, computed);
-      const uint8_t parity = static_cast<uint8_t>((frames.iCmd(i) >> 2) & 1);
-      for (int k = 0; k < 2; ++k) {
-        if (((computed >> k) & 1) != parity) ++mismatch[k];
-      }
-      previousHigh = high;
+      parity.Next(rows, columns, record + zel::kSlots, slotCount, frames.iCmd(i));
+      frames.SetParity(i, parity.low, parity.high, parity.computed);
     }
-    capture.iNRZIInit = mismatch[0] < mismatch[1] ? 0 : 1;
+    capture.iNRZIInit = parity.mismatch[0] < parity.mismatch[1] ? 0 : 1;
     return "";
   } catch (const std::exception&) {
     return "Error in ComputeParity";

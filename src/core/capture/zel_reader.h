@@ -38,6 +38,10 @@ uint32_t GetFrequency(double measured, const std::array<uint32_t, 11>& roots = k
 // stay and flgFileLoaded stays 0.
 // kFileNotFound (-4): no file, or one that cannot be opened or read; the
 // capture is not touched.
+//
+// While each record is at hand it also makes the parity pass of
+// ComputeParity over the frames read (their parity bits are set after the
+// load), so that ComputeParity need not read the file again.
 FileResult FileLoadZelRev2(ZelCapture& capture, const std::filesystem::path& file, std::stop_token stop = {});
 // The same over a file already opened (or bytes in memory).
 FileResult FileLoadZelRev2(ZelCapture& capture, std::shared_ptr<const MappedFile> file,
@@ -46,7 +50,9 @@ FileResult FileLoadZelRev2(ZelCapture& capture, std::shared_ptr<const MappedFile
 // Computes the parity splits and the computed parity of every frame for
 // both NRZI start levels in one pass, then chooses iNRZIInit. Returns ""
 // or the failure text "Error in ComputeParity"; a failed run keeps the
-// frames it did and leaves iNRZIInit as it was.
+// frames it did and leaves iNRZIInit as it was. When the load made the pass
+// already (every frame, no parity bit set otherwise since, and the file
+// still holds every record), its result is taken as it stands.
 std::string ComputeParity(ZelCapture& capture);
 
 }  // namespace corvalis
