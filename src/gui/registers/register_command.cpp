@@ -98,7 +98,7 @@ RegisterCommand::RegisterCommand(Module1Module& module1, QWidget* parent)
 RegisterCommand::~RegisterCommand() = default;
 
 void RegisterCommand::RegisterList_Open() {
-  model_ = new RegisterListModel(this);
+  model_ = new RegisterConfigListModel(this);
   list_->setModel(model_);
   list_->setSortingEnabled(false);
   list_->setShowGrid(true);

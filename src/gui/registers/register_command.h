@@ -19,7 +19,7 @@ class QTableView;
 namespace corvalis {
 
 struct Module1Module;
-class RegisterListModel;
+class RegisterConfigListModel;
 
 // The controls of the window, in window coordinates of its design size.
 std::span<const ControlRecord> RegisterCommandControls();
@@ -45,7 +45,7 @@ class RegisterCommand : public QWidget {
   ControlTable& Controls() { return *controls_; }
   QTableView* RegisterList() const { return list_; }
   QComboBox* PopDeviceAddr() const { return devices_; }
-  RegisterListModel& Model() { return *model_; }
+  RegisterConfigListModel& Model() { return *model_; }
   // The rows of the list, in order.
   const RegisterConfigRows& Rows() const;
   // Appends rows behind those of the list.
@@ -74,7 +74,7 @@ class RegisterCommand : public QWidget {
   ControlTable* controls_ = nullptr;
   QTableView* list_ = nullptr;
   QComboBox* devices_ = nullptr;
-  RegisterListModel* model_ = nullptr;
+  RegisterConfigListModel* model_ = nullptr;
   std::function<void(RegisterCommand&)> generate_;
   bool closed_ = false;
 };

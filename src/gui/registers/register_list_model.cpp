@@ -8,7 +8,7 @@ namespace corvalis {
 
 namespace {
 
-const char* const kHeadings[RegisterListModel::kColumns] = {"Command", "Reg Address", "Reg Data", "Slv Addr"};
+const char* const kHeadings[RegisterConfigListModel::kColumns] = {"Command", "Reg Address", "Reg Data", "Slv Addr"};
 
 const std::string& Cell(const RegisterConfigRow& row, int column) {
   switch (column) {
@@ -25,9 +25,9 @@ const std::string& Cell(const RegisterConfigRow& row, int column) {
 
 }  // namespace
 
-RegisterListModel::RegisterListModel(QObject* parent) : QAbstractTableModel(parent) {}
+RegisterConfigListModel::RegisterConfigListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void RegisterListModel::Append(const RegisterConfigRows& rows) {
+void RegisterConfigListModel::Append(const RegisterConfigRows& rows) {
   // A view counts its rows in int: rows beyond that are not taken.
   constexpr size_t kMostRows = static_cast<size_t>(std::numeric_limits<int>::max());
   const size_t room = kMostRows - std::min(kMostRows, rows_.size());
@@ -39,35 +39,35 @@ void RegisterListModel::Append(const RegisterConfigRows& rows) {
   endInsertRows();
 }
 
-void RegisterListModel::Clear() {
+void RegisterConfigListModel::Clear() {
   if (rows_.empty()) return;
   beginResetModel();
   rows_.clear();
   endResetModel();
 }
 
-int RegisterListModel::rowCount(const QModelIndex& parent) const {
+int RegisterConfigListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int RegisterListModel::columnCount(const QModelIndex& parent) const {
+int RegisterConfigListModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : kColumns;
 }
 
-QVariant RegisterListModel::data(const QModelIndex& index, int role) const {
+QVariant RegisterConfigListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || role != Qt::DisplayRole || index.row() < 0 ||
       static_cast<size_t>(index.row()) >= rows_.size() || index.column() < 0 || index.column() >= kColumns)
     return {};
   return QString::fromStdString(Cell(rows_[static_cast<size_t>(index.row())], index.column()));
 }
 
-QVariant RegisterListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant RegisterConfigListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
     return {};
   return QString::fromUtf8(kHeadings[section]);
 }
 
-Qt::ItemFlags RegisterListModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags RegisterConfigListModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }

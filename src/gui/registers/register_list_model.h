@@ -9,13 +9,13 @@
 
 namespace corvalis {
 
-class RegisterListModel : public QAbstractTableModel {
+class RegisterConfigListModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
   static constexpr int kColumns = 4;
 
-  explicit RegisterListModel(QObject* parent = nullptr);
+  explicit RegisterConfigListModel(QObject* parent = nullptr);
 
   const RegisterConfigRows& Rows() const { return rows_; }
   // Appends `rows` behind the rows held.

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "core/files/recent_files.h"
+#include "core/model/stream.h"
 #include "core/remote/remote_commands.h"
 #include "gui/menus/menu_table.h"
 #include "gui/registers/register_command.h"
@@ -192,6 +193,64 @@ TEST_F(Window1RegistersTest, RemoteCommandSevenRefusesAnAddressOutsideThePopup) 
   EXPECT_EQ(Rows(), QStringList({"BOOT||1|", "X|1|2|", "LOOP||2|"})) << "the rows stay for the user";
   // A failed import keeps its own result.
   EXPECT_EQ(Remote("T,7," + HomeFile("gone.csv").toStdString() + ",0x20"), "-4\r\n");
+}
+
+// Stream rows end to end: the preference file names a PDM input on port 1 and a generator stream
+// on port 2 of slave 3, the user's file sets both ports up and switches the bank; the conversion,
+// run by the button or by remote command 7, gives the same events, port rows, stream list and
+// library.
+class Window1RegisterStreamsTest : public Window1RegistersTest {
+ protected:
+  QString StreamFiles() {
+    Write("Qor/DododOzer/libs/RegPref.txt", "[PDM IN] SLAVE=3, PORT=1\r\n[tg stream] SLAVE=3, PORT=2\r\n");
+    Write("regs.csv",
+          "REG_WRITE,0x0120,0x0F,,3\nREG_WRITE,0x0103,0x00,,3\nREG_WRITE,0x0122,0x00,,3\n"
+          "REG_WRITE,0x0220,0x0F,,3\nREG_WRITE,0x0203,0x0F,,3\nREG_WRITE,0x0222,0x03,,3\n"
+          "REG_WRITE,0x0060,0x00,,3\n");
+    return HomeFile("regs.csv");
+  }
+  void ExpectConverted(size_t eventsBefore, int64_t streamsBefore) {
+    const MessagesModule& messages = WindowMessages();
+    std::vector<std::string> names;
+    for (size_t k = eventsBefore; k < messages.EventList.size(); ++k) names.push_back(messages.EventList[k]->Name);
+    const std::vector<std::string> expected = {"WRITE", "WRITE", "WRITE",        "WRITE",      "WRITE",
+                                               "WRITE", "WRITE", "Start Stream", "PDM Enable", "Set SSP"};
+    EXPECT_EQ(names, expected);
+    ASSERT_GE(messages.ChannelContent.size(), 3u);
+    EXPECT_EQ(messages.ChannelContent[0]->ParameterValue[0], "A0 - Slave 3, Port 1");
+    for (size_t i = 2; i <= 9; ++i)
+      EXPECT_EQ(messages.ChannelContent[0]->ParameterValue[i], i <= 5 ? "1 - Active" : "0 - Deactivate") << i;
+    EXPECT_EQ(messages.ChannelContent.back()->Name, "Set TG Stream");
+    EXPECT_EQ(messages.ChannelContent.back()->ParameterValue[0], "A1 - Slave 3, Port 2");
+    EXPECT_EQ(messages.iStreamCount, streamsBefore + 1);
+    const auto& library = WindowModule1().Streams[0]->DataStream;
+    ASSERT_EQ(library.size(), 2u);
+    EXPECT_EQ(library[0]->Name, "Slave 3, Port 1");
+    EXPECT_EQ(library[1]->Name, "Slave 3, Port 2");
+  }
+};
+
+TEST_F(Window1RegisterStreamsTest, GenerateButtonMakesTheStreamsEventsAndLibraryEntries) {
+  Window1& window = Open();
+  ImportFromMenu(StreamFiles());
+  RegisterCommand* list = window.OpenRegisterCommand();
+  ASSERT_NE(list, nullptr);
+  const size_t events = WindowMessages().EventList.size();
+  const int64_t streams = WindowMessages().iStreamCount;
+  list->findChild<QPushButton*>("B_Generate")->click();
+  ExpectConverted(events, streams);
+  EXPECT_EQ(window.OpenRegisterCommand(), nullptr);
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(Window1RegisterStreamsTest, RemoteCommandSevenConvertsTheSameWay) {
+  Window1& window = Open();
+  const std::string file = StreamFiles().toStdString();
+  const size_t events = WindowMessages().EventList.size();
+  const int64_t streams = WindowMessages().iStreamCount;
+  EXPECT_EQ(Remote("T,7," + file + ",1"), "0\r\n");
+  ExpectConverted(events, streams);
+  EXPECT_EQ(window.OpenRegisterCommand(), nullptr);
 }
 
 // Draws docs/register-configuration.png. Not part of the normal run:
