@@ -1,0 +1,69 @@
+#include "core/capture/frame_view_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvalis::frame_view {
+
+int64_t SlotPitch(int64_t canvasWidth) { return (canvasWidth - 76) / 16; }
+
+int64_t DrawnRows(int64_t rows) { return std::clamp<int64_t>(rows, 0, kMaxRows); }
+
+int64_t DrawnColumns(int64_t columns) { return std::clamp<int64_t>(columns, 0, kMaxColumns); }
+
+int64_t PictureHeight(int64_t rows) { return kRowPitch * DrawnRows(rows) + 20; }
+
+int64_t ScrollMaximum(int64_t pictureHeight, int64_t canvasHeight) { return pictureHeight - canvasHeight; }
+
+bool IsScrollable(int64_t pictureHeight, int64_t canvasHeight) { return canvasHeight < pictureHeight; }
+
+Rect SlotRect(int64_t hsize, int64_t row, int64_t column) {
+  return Rect{kLeftMargin + column * hsize, kTopMargin + kRowPitch * row, hsize - 2, kSlotHeight};
+}
+
+bool IsControlWordSlot(int64_t row, int64_t column) { return column == 0 && row >= 0 && row < kControlWordRows; }
+
+uint32_t ControlSlotColor(int64_t row) {
+  const bool sync = (row >= 24 && row <= 32) || (row >= 41 && row <= 44);
+  return sync ? kSyncControlSlot : kControlSlot;
+}
+
+int64_t RightMarkX(int64_t hsize, int64_t columns) { return columns * hsize + 22; }
+
+int64_t RowNumberX(int64_t hsize, int64_t columns) { return columns * hsize + 39; }
+
+int64_t WheelScroll(int64_t yScroll, int64_t delta, int64_t pictureHeight, int64_t canvasHeight) {
+  int64_t y = yScroll + delta;
+  if (y > 0) y = 0;
+  if (pictureHeight + y < canvasHeight) y = canvasHeight - pictureHeight;
+  return y;
+}
+
+SlotHit HitSlot(int64_t hsize, int64_t yScroll, int64_t x, int64_t y) {
+  SlotHit hit;
+  if (hsize <= 0) return hit;
+  const double column = std::trunc(static_cast<double>(x - 18) / static_cast<double>(hsize));
+  const double row = std::trunc(static_cast<double>(y - yScroll - 8) / static_cast<double>(kRowPitch));
+  hit.Valid = true;
+  hit.Column = static_cast<int64_t>(column);
+  hit.Row = static_cast<int64_t>(row);
+  return hit;
+}
+
+bool OnSlot(const SlotHit& hit, int64_t rows, int64_t columns) {
+  return hit.Valid && hit.Column >= 0 && hit.Column < columns && hit.Row >= 0 && hit.Row < rows;
+}
+
+PaintStep HoverOutline(int64_t hsize, int64_t yScroll, int64_t row, int64_t column) {
+  PaintStep step;
+  step.Kind = PaintKind::OutlineRect;
+  step.Color = kHoverFrame;
+  step.Pen = 3;
+  step.X = hsize * column + 19;
+  step.Y = yScroll + 9 + kRowPitch * row;
+  step.W = hsize;
+  step.H = kRowPitch;
+  return step;
+}
+
+}  // namespace corvalis::frame_view

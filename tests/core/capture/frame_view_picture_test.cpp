@@ -1,0 +1,193 @@
+#include "core/capture/frame_view_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "frame_view_support.h"
+
+namespace corvalis {
+namespace {
+
+using namespace test_frame_view;
+using namespace frame_view;
+
+std::vector<PaintStep> OfKind(const PaintList& steps, PaintKind kind) {
+  std::vector<PaintStep> out;
+  for (const PaintStep& s : steps) {
+    if (s.Kind == kind) out.push_back(s);
+  }
+  return out;
+}
+
+TEST(FrameViewPictureTest, EmptyGridOfA48By2Frame) {
+  ZelParserState state;
+  const FramePicture picture = DrawFrame(state, CanvasSize{}, 48, 2, 0);
+  EXPECT_EQ(picture.Width, 350);
+  EXPECT_EQ(picture.Height, 836);
+  EXPECT_EQ(state.HSize, 17);
+  EXPECT_EQ(state.flgFrameScrollable, 1);
+  ASSERT_FALSE(picture.Steps.empty());
+  EXPECT_EQ(picture.Steps.front().Kind, PaintKind::FillRect);
+  EXPECT_EQ(picture.Steps.front().Color, kBackground);
+  EXPECT_EQ(picture.Steps.front().W, 350);
+  EXPECT_EQ(picture.Steps.front().H, 836);
+
+  std::vector<std::string> numbers;
+  for (const PaintStep& s : OfKind(picture.Steps, PaintKind::Text)) {
+    numbers.push_back(s.Text);
+    EXPECT_EQ(s.X, 2 * 17 + 39);
+    EXPECT_EQ(s.Y, 17 * std::stoi(s.Text) + 21);
+    EXPECT_FALSE(s.Bold);
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"0", "5", "10", "15", "20", "25", "30", "35", "40", "45"}));
+  const auto lines = OfKind(picture.Steps, PaintKind::Line);
+  ASSERT_EQ(lines.size(), 20u);
+  EXPECT_EQ(std::make_pair(lines[0].X, lines[0].X2), std::make_pair(int64_t{5}, int64_t{15}));
+  EXPECT_EQ(std::make_pair(lines[1].X, lines[1].X2), std::make_pair(int64_t{56}, int64_t{66}));
+  EXPECT_EQ(lines[1].Y, 17);
+  EXPECT_TRUE(OfKind(picture.Steps, PaintKind::FillTriangle).empty());
+
+  const auto fills = OfKind(picture.Steps, PaintKind::FillRect);
+  ASSERT_EQ(fills.size(), 1u + 96u);
+  std::map<std::pair<int64_t, int64_t>, uint32_t> colour;
+  for (size_t k = 1; k < fills.size(); ++k) colour[{(fills[k].Y - 10) / 17, (fills[k].X - 20) / 17}] = fills[k].Color;
+  EXPECT_EQ((colour[{0, 0}]), kControlSlot);
+  EXPECT_EQ((colour[{24, 0}]), kSyncControlSlot);
+  EXPECT_EQ((colour[{44, 0}]), kSyncControlSlot);
+  EXPECT_EQ((colour[{47, 0}]), kControlSlot);
+  EXPECT_EQ((colour[{47, 1}]), kPlainSlot);
+}
+
+TEST(FrameViewPictureTest, SspMarkerShapesAndHighlightColour) {
+  ZelParserState state;
+  const FramePicture marked = DrawFrame(state, CanvasSize{}, 35, 2, 3);
+  EXPECT_EQ(state.flgFrameScrollable, 0);
+  const auto triangles = OfKind(marked.Steps, PaintKind::FillTriangle);
+  ASSERT_EQ(triangles.size(), 1u);
+  EXPECT_EQ(triangles[0].Color, kSspMarker);
+  EXPECT_EQ((std::vector<int64_t>{triangles[0].X, triangles[0].Y, triangles[0].X2, triangles[0].Y2, triangles[0].X3,
+                                  triangles[0].Y3}),
+            (std::vector<int64_t>{4, 10, 15, 17, 4, 24}));
+  EXPECT_EQ(marked.Steps.back().Kind, PaintKind::Line);
+  EXPECT_EQ(marked.Steps.back().Pen, 3);
+  EXPECT_EQ(marked.Steps.back().Color, kSspMarker);
+
+  // Rows 48 and 49 of a 50-row frame are data slots; under the highlight
+  // data slots turn lighter, control slots stay green.
+  state.iFrameID = 7;
+  state.flgShowBlockInFrame = 1;
+  state.iShowFrameID = 7;
+  state.iShowEndFrameID = 7;
+  const FramePicture fifty = DrawFrame(state, CanvasSize{}, 50, 2, 0);
+  const auto fills = OfKind(fifty.Steps, PaintKind::FillRect);
+  EXPECT_EQ(fills.size(), 1u + 100u);
+  EXPECT_EQ(fills[1].Color, kControlSlot);
+  EXPECT_EQ(fills[2].Color, kPlainSlotHighlight);
+  EXPECT_EQ(fills[1 + 96].Color, kPlainSlotHighlight);  // row 48, column 0
+  // A garbage shape draws at most 256 x 16.
+  const FramePicture huge = DrawFrame(state, CanvasSize{}, 65535, 255, 0);
+  EXPECT_EQ(huge.Height, 17 * 256 + 20);
+  EXPECT_EQ(OfKind(huge.Steps, PaintKind::FillRect).size(), 1u + 256u * 16u);
+}
+
+// Frame 50 x 2 with slot bits set by hand: control bit in row 1, data ones
+// at (3,1), (4,1) and (48,0).
+std::shared_ptr<ZelCapture> DigitCapture() {
+  ZelFrame frame;
+  frame.Rows = 50;
+  frame.Columns = 2;
+  std::vector<uint8_t> slots(100, 0);
+  slots[1 * 2 + 0] = 1;
+  slots[3 * 2 + 1] = 1;
+  slots[4 * 2 + 1] = 1;
+  slots[48 * 2 + 0] = 1;
+  frame.RawSlots = slots;
+  auto capture = CaptureOf({frame, frame});
+  SetWord(AddStream(*capture, 1, 1, 0, 2, 1, 50, 2), 0, 4, 1, 0x01);
+  SetWord(AddStream(*capture, 1, 1, 0, 2, 1, 50, 2), 0, 5, 1, 0x01);
+  return capture;
+}
+
+std::map<std::pair<int64_t, int64_t>, std::pair<std::string, uint32_t>> Digits(const PaintList& steps) {
+  std::map<std::pair<int64_t, int64_t>, std::pair<std::string, uint32_t>> digits;
+  for (const PaintStep& s : steps) {
+    EXPECT_EQ(s.Kind, PaintKind::Text);
+    EXPECT_TRUE(s.Bold);
+    digits[{(s.Y - 22) / 17, (s.X - 24) / 17}] = {s.Text, s.Color};
+  }
+  return digits;
+}
+
+TEST(FrameViewPictureTest, DigitsAndRedOnesOfUnownedSlots) {
+  ZelParserState state = StateOf(DigitCapture());
+  SspIndex index;
+  const FrameViewPictures pictures = RefreshFrameView(state, index, CanvasSize{}, 1);
+  EXPECT_TRUE(pictures.Shown);
+  EXPECT_EQ(state.iFrameID, 1u);
+  EXPECT_EQ(pictures.Slots.Height, 17 * 50 + 20);
+  auto digits = Digits(pictures.Bits);
+  ASSERT_EQ(digits.size(), 100u);
+  using D = std::pair<std::string, uint32_t>;
+  EXPECT_EQ((digits[{1, 0}]), D("1", kControlDigit));
+  EXPECT_EQ((digits[{2, 0}]), D("0", kControlDigit));
+  EXPECT_EQ((digits[{3, 1}]), D("1", kUnownedOne));
+  EXPECT_EQ((digits[{4, 1}]), D("1", kDataDigit));
+  EXPECT_EQ((digits[{5, 1}]), D("0", kDataDigit));
+  EXPECT_EQ((digits[{6, 1}]), D("0", kDataDigit));
+  EXPECT_EQ((digits[{48, 0}]), D("1", kUnownedOne));
+  EXPECT_EQ((digits[{49, 0}]), D("0", kDataDigit));
+
+  // Under the highlight: grey outside the block, red stays red, control white.
+  state.flgShowBlockInFrame = 1;
+  state.iShowFrameID = 0;
+  state.iShowEndFrameID = 1;
+  state.iShowChannelID = -1;
+  state.iAxSlaveID = 0;
+  state.iAxPortID = 0;
+  state.iAxStreamID = 1;  // the stream of (5,1)
+  digits = Digits(RefreshFrameView(state, index, CanvasSize{}, 1).Bits);
+  EXPECT_EQ((digits[{1, 0}]), D("1", kControlDigit));
+  EXPECT_EQ((digits[{3, 1}]), D("1", kUnownedOne));
+  EXPECT_EQ((digits[{4, 1}]), D("1", kDimmedDigit));
+  EXPECT_EQ((digits[{5, 1}]), D("0", kDataDigit));
+  EXPECT_EQ((digits[{6, 1}]), D("0", kDimmedDigit));
+  // Unchecking a stream removes its colour: its one turns red.
+  state.flgShowBlockInFrame = 0;
+  state.Capture->CapturedDevices[0]->Ports[0]->Streams[0]->Enable = 0;
+  const FrameViewPictures after = RefreshFrameView(state, index, CanvasSize{}, 1);
+  EXPECT_EQ((Digits(after.Bits)[{4, 1}]), D("1", kUnownedOne));
+  EXPECT_EQ(after.Channels.size(), 1u);
+}
+
+TEST(FrameViewPictureTest, NoFramesGiveTheEmpty48By2Grid) {
+  ZelParserState state;
+  state.iFrameID = 9;
+  SspIndex index;
+  const FrameViewPictures pictures = RefreshFrameView(state, index, CanvasSize{}, 0);
+  EXPECT_FALSE(pictures.Shown);
+  EXPECT_EQ(pictures.Slots.Height, 836);
+  EXPECT_EQ(OfKind(pictures.Slots.Steps, PaintKind::FillRect).size(), 1u + 96u);
+  EXPECT_TRUE(pictures.Channels.empty());
+  EXPECT_TRUE(pictures.Bits.empty());
+  EXPECT_EQ(state.iFrameID, 9u);
+  state.YScroll = -30;
+  EXPECT_FALSE(ResizeFrameView(state, index, CanvasSize{350, 900}).Shown);
+  EXPECT_EQ(state.YScroll, 0);
+  EXPECT_EQ(state.flgFrameScrollable, 0);
+  // A frame past the end of a capture: the same.
+  ZelParserState shown = StateOf(DigitCapture());
+  EXPECT_FALSE(RefreshFrameView(shown, index, CanvasSize{}, 2).Shown);
+  // A resize redraws the frame shown.
+  shown.iFrameID = 1;
+  shown.YScroll = -30;
+  const FrameViewPictures resized = ResizeFrameView(shown, index, CanvasSize{350, 700});
+  EXPECT_TRUE(resized.Shown);
+  EXPECT_EQ(resized.Bits.size(), 100u);
+  EXPECT_EQ(shown.YScroll, 0);
+}
+
+}  // namespace
+}  // namespace corvalis
