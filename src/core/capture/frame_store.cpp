@@ -1,6 +1,7 @@
 #include "core/capture/frame_store.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/capture/zel_format.h"
 
@@ -92,17 +93,34 @@ uint64_t FrameStore::iCmd(size_t i) const {
   return uint64_t{c.cmdHigh[Slot(i)]} << 32 | c.cmdLow[Slot(i)];
 }
 
-FrameShape FrameStore::Shape(size_t i) const {
+FrameShape FrameStore::Shape(size_t i) const { return file_ ? ShapeWithin(i, file_->CurrentSize()) : FrameShape{}; }
+
+// The shape from the record's header, reading nothing at or past `limit`.
+FrameShape FrameStore::ShapeWithin(size_t i, uint64_t limit) const {
   FrameShape shape;
   if (!file_) return shape;
   uint8_t header[zel::kHeaderSize];
-  file_->ReadAt(Offset(i), header);
+  file_->ReadAt(Offset(i), header, limit);
   shape.Rows = static_cast<uint16_t>(zel::U32(header + zel::kRows));
   shape.Columns = header[zel::kColumns];
   shape.GPI = (At(i).readerFlags[Slot(i)] & 8) != 0 ? 0 : header[zel::kGPI];
   shape.SlotCount = std::min(zel::U32(header + zel::kSlotCount), zel::kMaxSlots);
   return shape;
 }
+
+namespace {
+
+// Bit k set when byte k of the eight at `p` is not 0.
+inline uint32_t NonZeroBytes8(const uint8_t* p) {
+  uint64_t x;
+  std::memcpy(&x, p, 8);
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t high = (((x & kLow7) + kLow7) | x) & ~kLow7;  // bit 7 of each non-zero byte
+  // Gathers the eight bit-7 flags into one byte, byte 0's flag lowest.
+  return static_cast<uint32_t>(((high >> 7) * 0x0102040810204080ull) >> 56);
+}
+
+}  // namespace
 
 void BuildRowWords(uint16_t rows, uint8_t columns, const uint8_t* slots, size_t slotCount,
                    std::vector<uint16_t>& bits) {
@@ -114,20 +132,26 @@ void BuildRowWords(uint16_t rows, uint8_t columns, const uint8_t* slots, size_t 
     const size_t first = r * columns;
     const size_t last = std::min(first + width, slotCount);
     uint16_t word = 0;
-    for (size_t s = first; s < last; ++s) {
+    size_t s = first;
+    for (; s + 8 <= last; s += 8) word = static_cast<uint16_t>(word | NonZeroBytes8(slots + s) << (s - first));
+    for (; s < last; ++s) {
       if (slots[s] != 0) word = static_cast<uint16_t>(word | 1u << (s - first));
     }
     bits[r] = word;
   }
 }
 
-void FrameStore::RowWords(size_t i, std::vector<uint16_t>& bits) const {
-  const FrameShape shape = Shape(i);
+void FrameStore::RowWords(size_t i, std::vector<uint16_t>& bits) const { RowWords(i, bits, FileLength()); }
+
+void FrameStore::RowWords(size_t i, std::vector<uint16_t>& bits, uint64_t limit) const {
+  const FrameShape shape = ShapeWithin(i, limit);
   uint8_t slots[zel::kMaxSlots];
   const size_t wanted = std::min<size_t>(shape.SlotCount, size_t{shape.Rows} * shape.Columns);
-  if (wanted > 0) file_->ReadAt(Offset(i) + zel::kSlots, std::span<uint8_t>(slots, wanted));
+  if (wanted > 0) file_->ReadAt(Offset(i) + zel::kSlots, std::span<uint8_t>(slots, wanted), limit);
   BuildRowWords(shape.Rows, shape.Columns, slots, wanted, bits);
 }
+
+uint64_t FrameStore::FileLength() const { return file_ ? file_->CurrentSize() : 0; }
 
 void FrameStore::SetAnalysisBit(size_t i, size_t bit, uint8_t value) {
   uint8_t& bits = At(i).analysis[Slot(i)];

@@ -143,6 +143,11 @@ class FrameStore {
   uint8_t GPI(size_t i) const { return Shape(i).GPI; }
   // The frame's Rows + 1 row words, as FrameContent::Bits.
   void RowWords(size_t i, std::vector<uint16_t>& bits) const;
+  // The same for a walk over many frames: `limit` is a FileLength() the
+  // walk took a moment ago (each look at the length costs a system call).
+  void RowWords(size_t i, std::vector<uint16_t>& bits, uint64_t limit) const;
+  // The capture file's current length: nothing at or past it is read.
+  uint64_t FileLength() const;
 
   // --- analysis fields ---
   uint16_t CommentCode(size_t i) const { return At(i).comment[Slot(i)]; }
@@ -229,6 +234,7 @@ class FrameStore {
   const LoadParity& ReaderParity() const { return loadParity_; }
 
  private:
+  FrameShape ShapeWithin(size_t i, uint64_t limit) const;
   enum : uint8_t {
     kErrorBit = 0,
     kSplitLowBit = 1,     // 1, 2

@@ -41,7 +41,9 @@ class StreamFrameWalk {
     const uint16_t ssp = frames_.SSP(f);
     if (def_.Address < 16 && ((ssp >> def_.Address) & 1) != 0) lastSSP_ = f;
     const uint64_t k = def_.iNbrOfFrames == 0 ? 0 : (f - lastSSP_) % def_.iNbrOfFrames;
-    frames_.RowWords(f, words_);
+    // The file's length is looked at again every 512 frames.
+    if (((f - def_.iStartFrame) & 511) == 0) fileLength_ = frames_.FileLength();
+    frames_.RowWords(f, words_, fileLength_);
     if (rows_ > words_.size()) throw WalkFailure{"frame " + std::to_string(f) + " has fewer rows than the stream"};
     const uint64_t first = k * slotsPerFrame_;
     if (first + slotsPerFrame_ > def_.iFrameBits.size()) throw WalkFailure{"slot descriptor past the stream's map"};
@@ -92,6 +94,7 @@ class StreamFrameWalk {
   uint32_t cols_;
   uint64_t slotsPerFrame_;
   uint64_t lastSSP_ = def_.iStartFrame;
+  uint64_t fileLength_ = 0;
   std::vector<std::vector<uint32_t>> listed_;
   std::vector<bool> listedDone_;
   std::vector<uint16_t> words_;

@@ -32,6 +32,8 @@ struct SampleStreamDefinition {
   uint16_t iNbrOfFrames = 0;
   std::vector<uint32_t> iFrameBits;
   uint8_t Address = 0;  // bus address of the stream's device: bit of FrameContent.SSP
+
+  bool operator==(const SampleStreamDefinition&) const = default;
 };
 
 SampleStreamDefinition SampleDefinitionOf(const Device& device, const Stream& stream);

@@ -2,7 +2,7 @@
 // slot bits, with a correct static sync (0xB1), the dynamic-sync cycle and
 // the parity bit of start level 0 unless a frame or the options say
 // otherwise. Header-only, shared by the tests, the benchmarks and the fuzz
-// target.
+// target; it names nothing "slots", which Qt keeps as a macro.
 #pragma once
 
 #include <algorithm>
@@ -55,7 +55,7 @@ inline void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
 // The slot bytes (one per slot, row-major) of a frame: column 0 from the
 // control word, the other columns from Data.
 inline std::vector<uint8_t> SlotBytes(const ZelFrame& f, uint64_t cmd) {
-  std::vector<uint8_t> slots(size_t{f.Rows} * f.Columns, 0);
+  std::vector<uint8_t> slotBytes(size_t{f.Rows} * f.Columns, 0);
   for (size_t r = 0; r < f.Rows; ++r) {
     for (size_t c = 0; c < f.Columns; ++c) {
       uint8_t bit = 0;
@@ -64,19 +64,19 @@ inline std::vector<uint8_t> SlotBytes(const ZelFrame& f, uint64_t cmd) {
       } else if (c < 16 && r < f.Data.size()) {
         bit = static_cast<uint8_t>((f.Data[r] >> c) & 1);
       }
-      slots[r * f.Columns + c] = bit;
+      slotBytes[r * f.Columns + c] = bit;
     }
   }
-  return slots;
+  return slotBytes;
 }
 
 // Line level walk of start level 0 over the slots of one frame: the number
 // of slots at level 1 before `split` and from `split` on; `level` carries.
-inline void CountHigh(const std::vector<uint8_t>& slots, size_t split, uint8_t& level, uint64_t& lead,
+inline void CountHigh(const std::vector<uint8_t>& slotBytes, size_t split, uint8_t& level, uint64_t& lead,
                       uint64_t& trail) {
   lead = trail = 0;
-  for (size_t s = 0; s < slots.size(); ++s) {
-    if (slots[s] != 0) level ^= 1;
+  for (size_t s = 0; s < slotBytes.size(); ++s) {
+    if (slotBytes[s] != 0) level ^= 1;
     (s < split ? lead : trail) += level;
   }
 }
@@ -103,37 +103,37 @@ inline std::vector<uint8_t> WriteZel(const std::vector<ZelFrame>& frames, const 
       if (o.DynamicSync) cmd = (cmd & ~(uint64_t{0xF} << 3)) | uint64_t{dsync} << 3;
     }
     if (f.Kind == 2) dsync = NextDynamicSync(dsync);
-    std::vector<uint8_t> slots;
+    std::vector<uint8_t> slotBytes;
     if (f.RawSlots) {
-      slots = *f.RawSlots;
+      slotBytes = *f.RawSlots;
     } else {
-      slots = SlotBytes(f, cmd);
+      slotBytes = SlotBytes(f, cmd);
       if (!f.KeepCmd && o.Parity && f.Kind == 2) {
         // The parity covers the trailing part of the frame before and the
         // leading part of this one; the parity slot lies in the trailing part.
         const size_t split = size_t{f.Columns} * 44 + 1;
         uint8_t probe = level;
         uint64_t lead = 0, trail = 0;
-        CountHigh(slots, split, probe, lead, trail);
+        CountHigh(slotBytes, split, probe, lead, trail);
         const uint64_t parity = (lead + previousTrail) & 1;
         cmd = (cmd & ~uint64_t{4}) | parity << 2;
-        slots = SlotBytes(f, cmd);
+        slotBytes = SlotBytes(f, cmd);
       }
-      if (f.SlotCount) slots.resize(std::min<size_t>(slots.size(), *f.SlotCount), 0);
+      if (f.SlotCount) slotBytes.resize(std::min<size_t>(slotBytes.size(), *f.SlotCount), 0);
     }
     if (f.Kind == 2) {
       // The line level runs over the slots of kept frames as the reader sees
       // them: missing slots and columns 16 and up are 0.
       std::vector<uint8_t> seen(size_t{f.Rows} * f.Columns, 0);
-      for (size_t s = 0; s < seen.size() && s < slots.size(); ++s) {
-        seen[s] = s % f.Columns < 16 && slots[s] != 0 ? 1 : 0;
+      for (size_t s = 0; s < seen.size() && s < slotBytes.size(); ++s) {
+        seen[s] = s % f.Columns < 16 && slotBytes[s] != 0 ? 1 : 0;
       }
       uint64_t lead = 0;
       CountHigh(seen, size_t{f.Columns} * 44 + 1, level, lead, previousTrail);
     }
-    const uint32_t slotCount = f.SlotCount && f.RawSlots ? *f.SlotCount : static_cast<uint32_t>(slots.size());
+    const uint32_t slotCount = f.SlotCount && f.RawSlots ? *f.SlotCount : static_cast<uint32_t>(slotBytes.size());
     const size_t start = out.size();
-    out.resize(start + 40 + slots.size(), 0);
+    out.resize(start + 40 + slotBytes.size(), 0);
     out[start + 0] = f.RecordType;
     out[start + 1] = f.Kind;
     out[start + 2] = f.Columns;
@@ -144,7 +144,7 @@ inline std::vector<uint8_t> WriteZel(const std::vector<ZelFrame>& frames, const 
     for (size_t k = 0; k < 6; ++k) out[start + 32 + k] = static_cast<uint8_t>(cmd >> (8 * (5 - k)));
     out[start + 38] = f.GPI;
     out[start + 39] = f.Flags;
-    std::copy(slots.begin(), slots.end(), out.begin() + static_cast<std::ptrdiff_t>(start + 40));
+    std::copy(slotBytes.begin(), slotBytes.end(), out.begin() + static_cast<std::ptrdiff_t>(start + 40));
     if (n + 1 == frames.size() && o.CutLastRecord) out.resize(start + std::min(*o.CutLastRecord, out.size() - start));
   }
   return out;
