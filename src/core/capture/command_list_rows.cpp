@@ -8,7 +8,7 @@
 
 namespace corvalis {
 
-const std::array<std::string, kCommandListColumnCount>& CommandListHeadings() {
+const std::array<std::string, kCommandListColumnCount>& CommandListHeadingTexts() {
   static const std::array<std::string, kCommandListColumnCount> kHeadings = {
       "Frame ID", "GPI", "Err", "SSP", "R", "N", "A", "CMD", "Parameters"};
   return kHeadings;

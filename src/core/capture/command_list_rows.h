@@ -31,7 +31,7 @@ enum class CommandListColumn : int {
 constexpr int kCommandListColumnCount = 9;
 
 // "Frame ID", "GPI", "Err", "SSP", "R", "N", "A", "CMD", "Parameters".
-const std::array<std::string, kCommandListColumnCount>& CommandListHeadings();
+const std::array<std::string, kCommandListColumnCount>& CommandListHeadingTexts();
 
 // Text colours (0xRRGGBB).
 constexpr uint32_t kColorErr = 0xCF0000;

@@ -56,7 +56,7 @@ bool OnSlot(const SlotHit& hit, int64_t rows, int64_t columns) {
 
 PaintStep HoverOutline(int64_t hsize, int64_t yScroll, int64_t row, int64_t column) {
   PaintStep step;
-  step.Kind = PaintKind::OutlineRect;
+  step.Kind = PaintStepKind::OutlineRect;
   step.Color = kHoverFrame;
   step.Pen = 3;
   step.X = hsize * column + 19;

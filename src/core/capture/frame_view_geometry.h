@@ -17,7 +17,7 @@ namespace corvalis {
 
 // ---- Paint lists ----
 
-enum class PaintKind {
+enum class PaintStepKind {
   FillRect,     // filled rectangle X, Y, W, H
   OutlineRect,  // rectangle outline X, Y, W, H, drawn with the pen
   Line,         // line from (X, Y) to (X2, Y2), drawn with the pen
@@ -26,7 +26,7 @@ enum class PaintKind {
 };
 
 struct PaintStep {
-  PaintKind Kind = PaintKind::FillRect;
+  PaintStepKind Kind = PaintStepKind::FillRect;
   uint32_t Color = 0;         // 0xRRGGBB
   uint8_t Transparency = 0;   // 0 opaque .. 255 invisible
   int64_t Pen = 1;            // pen width and height
@@ -41,7 +41,7 @@ using PaintList = std::vector<PaintStep>;
 
 // A picture as the window makes it: Width x Height, 32 bits per pixel, the
 // steps replayed in order.
-struct FramePicture {
+struct FrameGridPicture {
   int64_t Width = 0;
   int64_t Height = 0;
   PaintList Steps;

@@ -28,7 +28,7 @@ void AddSlotSteps(PaintList& steps, int64_t hsize, int64_t row, int64_t column, 
   const Rect slot = SlotRect(hsize, row, column);
   const uint8_t transparency = dimmed ? kDimmed : 0;
   PaintStep fill;
-  fill.Kind = PaintKind::FillRect;
+  fill.Kind = PaintStepKind::FillRect;
   fill.Color = color;
   fill.Transparency = transparency;
   fill.X = slot.X;
@@ -40,7 +40,7 @@ void AddSlotSteps(PaintList& steps, int64_t hsize, int64_t row, int64_t column, 
   const uint32_t mark = MarkColor(color);
   auto line = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     PaintStep step;
-    step.Kind = PaintKind::Line;
+    step.Kind = PaintStepKind::Line;
     step.Color = mark;
     step.Transparency = transparency;
     step.Pen = 2;
@@ -65,7 +65,7 @@ void AddSlotSteps(PaintList& steps, int64_t hsize, int64_t row, int64_t column, 
   }
   if (shared) {
     PaintStep frame;
-    frame.Kind = PaintKind::OutlineRect;
+    frame.Kind = PaintStepKind::OutlineRect;
     frame.Color = kSharedSlotFrame;
     frame.Pen = 2;
     frame.X = x0 + 1;

@@ -10,7 +10,7 @@ namespace {
 
 PaintStep Fill(uint32_t color, int64_t x, int64_t y, int64_t w, int64_t h) {
   PaintStep step;
-  step.Kind = PaintKind::FillRect;
+  step.Kind = PaintStepKind::FillRect;
   step.Color = color;
   step.X = x;
   step.Y = y;
@@ -21,7 +21,7 @@ PaintStep Fill(uint32_t color, int64_t x, int64_t y, int64_t w, int64_t h) {
 
 PaintStep Line(uint32_t color, int64_t pen, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
   PaintStep step;
-  step.Kind = PaintKind::Line;
+  step.Kind = PaintStepKind::Line;
   step.Color = color;
   step.Pen = pen;
   step.X = x1;
@@ -33,7 +33,7 @@ PaintStep Line(uint32_t color, int64_t pen, int64_t x1, int64_t y1, int64_t x2, 
 
 PaintStep Text(uint32_t color, int64_t x, int64_t y, std::string text, bool bold) {
   PaintStep step;
-  step.Kind = PaintKind::Text;
+  step.Kind = PaintStepKind::Text;
   step.Color = color;
   step.X = x;
   step.Y = y;
@@ -44,8 +44,8 @@ PaintStep Text(uint32_t color, int64_t x, int64_t y, std::string text, bool bold
 
 }  // namespace
 
-FramePicture DrawFrame(ZelParserState& state, CanvasSize canvas, int64_t rows, int64_t columns, int64_t ssp) {
-  FramePicture picture;
+FrameGridPicture DrawFrame(ZelParserState& state, CanvasSize canvas, int64_t rows, int64_t columns, int64_t ssp) {
+  FrameGridPicture picture;
   picture.Width = canvas.Width > 0 ? canvas.Width : 0;
   picture.Height = PictureHeight(rows);
   const int64_t drawnRows = DrawnRows(rows);
@@ -75,7 +75,7 @@ FramePicture DrawFrame(ZelParserState& state, CanvasSize canvas, int64_t rows, i
   }
   if (ssp > 0) {
     PaintStep triangle;
-    triangle.Kind = PaintKind::FillTriangle;
+    triangle.Kind = PaintStepKind::FillTriangle;
     triangle.Color = kSspMarker;
     triangle.X = 4;
     triangle.Y = 10;

@@ -22,7 +22,7 @@ namespace corvalis {
 // ssp > 0, the SSP marker. Sets HSize and flgFrameScrollable of `state`;
 // the scroll bar ScrollFrame takes frame_view::ScrollMaximum(Height, canvas
 // height) and page step 17.
-FramePicture DrawFrame(ZelParserState& state, CanvasSize canvas, int64_t rows, int64_t columns, int64_t ssp);
+FrameGridPicture DrawFrame(ZelParserState& state, CanvasSize canvas, int64_t rows, int64_t columns, int64_t ssp);
 
 // The digits of frame `content` (index `frameIndex`) over a picture
 // `pictureWidth` wide: "0" or "1" in bold in every slot, white in the
@@ -34,7 +34,7 @@ PaintList DrawFrameBits(const ZelParserState& state, const FrameContent& content
 
 // The three paint lists of one frame view refresh.
 struct FrameViewPictures {
-  FramePicture Slots;   // pFrameSlots
+  FrameGridPicture Slots;   // pFrameSlots
   PaintList Channels;   // painted over a copy of Slots: pFrameChannels
   PaintList Bits;       // painted over a copy of that: pFrame
   bool Shown = false;   // false: the empty 48 x 2 grid (no frame to show)

@@ -245,8 +245,13 @@ void Window1::AddMenuHandlers() {
   });
   menuHandlers_.insert(QStringLiteral("EditSearch"), [this] { return _EditSearch_Action(); });
   menuHandlers_.insert(QStringLiteral("ToolsAutomator"), [this] { return _ToolsAutomator_Action(); });
-  menuHandlers_.insert(QStringLiteral("ToolsZELCaptureParsing"),
-                       [this] { return ToolsZELCaptureParsing(session_, home_, dialogs_); });
+  menuHandlers_.insert(QStringLiteral("ToolsZELCaptureParsing"), [this] {
+    if (ZelParser* parser = ShowZelParser(session_, home_, dialogs_)) {
+      // "Add definition to Stream Library" shows the library editor; the page then picks the set.
+      parser->Hooks().ShowStreamLibrarySet = [this](int64_t) { ShowStreamEditor(session_, StreamEditorLinksOf()); };
+    }
+    return true;
+  });
   menuHandlers_.insert(QStringLiteral("HelpCheckForUpdate"), [this] { return _HelpCheckForUpdate_Action(); });
   menuHandlers_.insert(QStringLiteral("menuHelpAbout"), [this] { return _menuHelpAbout_Action(); });
 

@@ -136,7 +136,7 @@ const ControlRecord kControls[] = {
     {"Separator8", K::Separator, kPanel, kRegs, 604, 203, 364, 16, kLT, "", kSystem},
     {"Label9", K::Label, kPanel, kRegs, 604, 218, 364, 20, kLT,
      "Captured register values from Control Words and BRA blocks", kSystem},
-    {"ListboxRegister", K::ListBox, kPanel, kRegs, 604, 243, 364, 520, kLTB, "", kSystem},
+    {"ListboxRegister", K::TableView, kPanel, kRegs, 604, 243, 364, 520, kLTB, "", kSystem},
 
     // "Statistics"
     {"Label36", K::Label, kPanel, kStats, 604, 58, 75, 20, kLT, "Number of ...", kSystem},

@@ -80,6 +80,12 @@ struct ZelParserHooks {
   std::function<void()> Timer1Action;     // the load-progress timer, every 25 ms
   // Shows the given frames in the filtered list (iFilteredID, or search results).
   std::function<void(const std::vector<uint32_t>& frames)> ShowFiltered;
+  // The capture the command lists show: Capture() once handed over; while a load runs the capture
+  // being loaded, to be read through WhileLoading (its complete frames, no analysis).
+  std::function<std::shared_ptr<ZelCapture>()> ListedCapture;
+  // The frames the rows of the filtered list show, in row order (what the filtered export writes).
+  // Empty hook: they are read from column 0 of the list's rows.
+  std::function<std::vector<uint32_t>()> FilteredRows;
 
   // ---- Data streams ----
   std::function<void()> RefreshPortList;
@@ -88,10 +94,19 @@ struct ZelParserHooks {
   // Starts the extraction of the stream chosen in the data-stream list (iAxSlaveID, iAxPortID,
   // iAxStreamID). False when the request is ignored (that stream is being extracted already).
   std::function<bool()> StartSampleExtraction;
+  // Shows the stream library editor (made and opened when none is open) on library set `set`
+  // (0 to 3 = A to D). Filled by the main window, which owns what the editor needs.
+  std::function<void(int64_t set)> ShowStreamLibrarySet;
+  // Stops and waits for the running extraction and forgets the request: the progress display goes
+  // and no result is stored. Called before a stream is deleted or updated and before a load.
+  std::function<void()> StopSampleExtraction;
 
   // ---- BRA blocks ----
   std::function<void()> ClearBRAControls;
   std::function<void()> RefreshDP0List;
+  // Sets the BRA tab to block `block` (from 1) of stream `stream` of the slave at index `slave` of
+  // CapturedDevices; false (the tab as it was) when the tab has no such stream or block.
+  std::function<bool(int64_t slave, int64_t stream, int64_t block)> ShowBraBlock;
 
   // ---- Registers, slaves, statistics ----
   std::function<void()> RefreshRegisterList;
@@ -110,8 +125,14 @@ struct ZelParserHooks {
   // ---- Companion windows ----
   // The GPI logic analyser shown (created when needed) from frame 0.
   std::function<void()> ShowGpiAnalyzer;
+  // The GPI logic analyser shown (created when needed) from `frame`: the context menu of the
+  // command lists opens it at the frame of the frame view.
+  std::function<void(uint32_t frame)> ShowGpiAnalyzerAt;
   std::function<void()> CloseGpiAnalyzer;
   std::function<void()> CloseDataStreamViewer;
+  // Shows the data stream viewer on the captured stream CapturedDevices(slave).Ports(port)
+  // .Streams(stream), whose samples have been extracted.
+  std::function<void(int8_t slave, int8_t port, int8_t stream)> ShowDataStreamViewer;
 };
 
 // A controller of one page or area of the window (see the comment at the top).

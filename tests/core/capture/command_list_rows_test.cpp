@@ -110,8 +110,8 @@ TEST(CommandListRowTest, ColoursByColumnAndByCommandText) {
   };
   for (const Case& c : cases) EXPECT_EQ(CommandListTextColor(c.column, c.text), c.color) << c.column << c.text;
   for (int column = 0; column < kCommandListColumnCount; ++column) EXPECT_EQ(CommandListCellBold(column), column == 7);
-  EXPECT_EQ(CommandListHeadings()[0], "Frame ID");
-  EXPECT_EQ(CommandListHeadings()[8], "Parameters");
+  EXPECT_EQ(CommandListHeadingTexts()[0], "Frame ID");
+  EXPECT_EQ(CommandListHeadingTexts()[8], "Parameters");
 }
 
 TEST(FilteredSelectionTest, FramesAtWhichTheCommandChanges) {

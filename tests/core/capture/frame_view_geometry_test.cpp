@@ -77,7 +77,7 @@ TEST(FrameViewGeometryTest, WheelStaysWithinThePicture) {
 
 TEST(FrameViewGeometryTest, HoverOutlineLiesOnePixelOutsideTheSlot) {
   const PaintStep step = HoverOutline(17, -17, 2, 1);
-  EXPECT_EQ(step.Kind, PaintKind::OutlineRect);
+  EXPECT_EQ(step.Kind, PaintStepKind::OutlineRect);
   EXPECT_EQ(step.Color, 0x9090FFu);
   EXPECT_EQ(step.Pen, 3);
   const Rect slot = SlotRect(17, 2, 1);

@@ -101,11 +101,11 @@ TEST(FrameViewOwnersTest, SharedSlotsListOwnersInWalkOrderUpToSeven) {
   }
   ASSERT_GE(row4.size(), 3u);
   const auto lastFill = std::find_if(row4.rbegin(), row4.rend(), [](const PaintStep& s) {
-    return s.Kind == PaintKind::FillRect;
+    return s.Kind == PaintStepKind::FillRect;
   });
   ASSERT_NE(lastFill, row4.rend());
   EXPECT_EQ(lastFill->Color, 0x200000u);
-  EXPECT_EQ(row4.back().Kind, PaintKind::OutlineRect);
+  EXPECT_EQ(row4.back().Kind, PaintStepKind::OutlineRect);
   EXPECT_EQ(row4.back().Color, 0xFF0000u);
   EXPECT_EQ(row4.back().Pen, 2);
   EXPECT_EQ(row4.back().X, 20 + 17 + 1);
@@ -123,7 +123,7 @@ TEST(FrameViewOwnersTest, OneSlotRunGetsBothBrackets) {
   const int64_t x0 = 20 + 17, y0 = 10 + 34, x1 = x0 + 17 - 4;
   auto line = [](int64_t a, int64_t b, int64_t c, int64_t d) {
     PaintStep s;
-    s.Kind = PaintKind::Line;
+    s.Kind = PaintStepKind::Line;
     s.Color = MarkColor(0xA6EDA7);
     s.Pen = 2;
     s.X = a;
@@ -133,7 +133,7 @@ TEST(FrameViewOwnersTest, OneSlotRunGetsBothBrackets) {
     return s;
   };
   PaintStep fill;
-  fill.Kind = PaintKind::FillRect;
+  fill.Kind = PaintStepKind::FillRect;
   fill.Color = 0xA6EDA7;
   fill.X = x0;
   fill.Y = y0;
@@ -175,7 +175,7 @@ TEST(FrameViewOwnersTest, BlockHighlight) {
       if (state.iShowMask[r][1] == 1) mask.push_back(r);
     }
     for (const PaintStep& s : steps) {
-      if (s.Kind == PaintKind::FillRect && s.Transparency == kDimmed) dimmed.push_back(static_cast<int>((s.Y - 10) / 17));
+      if (s.Kind == PaintStepKind::FillRect && s.Transparency == kDimmed) dimmed.push_back(static_cast<int>((s.Y - 10) / 17));
     }
     return std::make_pair(mask, dimmed);
   };

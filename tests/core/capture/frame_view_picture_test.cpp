@@ -14,7 +14,7 @@ namespace {
 using namespace test_frame_view;
 using namespace frame_view;
 
-std::vector<PaintStep> OfKind(const PaintList& steps, PaintKind kind) {
+std::vector<PaintStep> OfKind(const PaintList& steps, PaintStepKind kind) {
   std::vector<PaintStep> out;
   for (const PaintStep& s : steps) {
     if (s.Kind == kind) out.push_back(s);
@@ -24,33 +24,33 @@ std::vector<PaintStep> OfKind(const PaintList& steps, PaintKind kind) {
 
 TEST(FrameViewPictureTest, EmptyGridOfA48By2Frame) {
   ZelParserState state;
-  const FramePicture picture = DrawFrame(state, CanvasSize{}, 48, 2, 0);
+  const FrameGridPicture picture = DrawFrame(state, CanvasSize{}, 48, 2, 0);
   EXPECT_EQ(picture.Width, 350);
   EXPECT_EQ(picture.Height, 836);
   EXPECT_EQ(state.HSize, 17);
   EXPECT_EQ(state.flgFrameScrollable, 1);
   ASSERT_FALSE(picture.Steps.empty());
-  EXPECT_EQ(picture.Steps.front().Kind, PaintKind::FillRect);
+  EXPECT_EQ(picture.Steps.front().Kind, PaintStepKind::FillRect);
   EXPECT_EQ(picture.Steps.front().Color, kBackground);
   EXPECT_EQ(picture.Steps.front().W, 350);
   EXPECT_EQ(picture.Steps.front().H, 836);
 
   std::vector<std::string> numbers;
-  for (const PaintStep& s : OfKind(picture.Steps, PaintKind::Text)) {
+  for (const PaintStep& s : OfKind(picture.Steps, PaintStepKind::Text)) {
     numbers.push_back(s.Text);
     EXPECT_EQ(s.X, 2 * 17 + 39);
     EXPECT_EQ(s.Y, 17 * std::stoi(s.Text) + 21);
     EXPECT_FALSE(s.Bold);
   }
   EXPECT_EQ(numbers, (std::vector<std::string>{"0", "5", "10", "15", "20", "25", "30", "35", "40", "45"}));
-  const auto lines = OfKind(picture.Steps, PaintKind::Line);
+  const auto lines = OfKind(picture.Steps, PaintStepKind::Line);
   ASSERT_EQ(lines.size(), 20u);
   EXPECT_EQ(std::make_pair(lines[0].X, lines[0].X2), std::make_pair(int64_t{5}, int64_t{15}));
   EXPECT_EQ(std::make_pair(lines[1].X, lines[1].X2), std::make_pair(int64_t{56}, int64_t{66}));
   EXPECT_EQ(lines[1].Y, 17);
-  EXPECT_TRUE(OfKind(picture.Steps, PaintKind::FillTriangle).empty());
+  EXPECT_TRUE(OfKind(picture.Steps, PaintStepKind::FillTriangle).empty());
 
-  const auto fills = OfKind(picture.Steps, PaintKind::FillRect);
+  const auto fills = OfKind(picture.Steps, PaintStepKind::FillRect);
   ASSERT_EQ(fills.size(), 1u + 96u);
   std::map<std::pair<int64_t, int64_t>, uint32_t> colour;
   for (size_t k = 1; k < fills.size(); ++k) colour[{(fills[k].Y - 10) / 17, (fills[k].X - 20) / 17}] = fills[k].Color;
@@ -63,15 +63,15 @@ TEST(FrameViewPictureTest, EmptyGridOfA48By2Frame) {
 
 TEST(FrameViewPictureTest, SspMarkerShapesAndHighlightColour) {
   ZelParserState state;
-  const FramePicture marked = DrawFrame(state, CanvasSize{}, 35, 2, 3);
+  const FrameGridPicture marked = DrawFrame(state, CanvasSize{}, 35, 2, 3);
   EXPECT_EQ(state.flgFrameScrollable, 0);
-  const auto triangles = OfKind(marked.Steps, PaintKind::FillTriangle);
+  const auto triangles = OfKind(marked.Steps, PaintStepKind::FillTriangle);
   ASSERT_EQ(triangles.size(), 1u);
   EXPECT_EQ(triangles[0].Color, kSspMarker);
   EXPECT_EQ((std::vector<int64_t>{triangles[0].X, triangles[0].Y, triangles[0].X2, triangles[0].Y2, triangles[0].X3,
                                   triangles[0].Y3}),
             (std::vector<int64_t>{4, 10, 15, 17, 4, 24}));
-  EXPECT_EQ(marked.Steps.back().Kind, PaintKind::Line);
+  EXPECT_EQ(marked.Steps.back().Kind, PaintStepKind::Line);
   EXPECT_EQ(marked.Steps.back().Pen, 3);
   EXPECT_EQ(marked.Steps.back().Color, kSspMarker);
 
@@ -81,16 +81,16 @@ TEST(FrameViewPictureTest, SspMarkerShapesAndHighlightColour) {
   state.flgShowBlockInFrame = 1;
   state.iShowFrameID = 7;
   state.iShowEndFrameID = 7;
-  const FramePicture fifty = DrawFrame(state, CanvasSize{}, 50, 2, 0);
-  const auto fills = OfKind(fifty.Steps, PaintKind::FillRect);
+  const FrameGridPicture fifty = DrawFrame(state, CanvasSize{}, 50, 2, 0);
+  const auto fills = OfKind(fifty.Steps, PaintStepKind::FillRect);
   EXPECT_EQ(fills.size(), 1u + 100u);
   EXPECT_EQ(fills[1].Color, kControlSlot);
   EXPECT_EQ(fills[2].Color, kPlainSlotHighlight);
   EXPECT_EQ(fills[1 + 96].Color, kPlainSlotHighlight);  // row 48, column 0
   // A garbage shape draws at most 256 x 16.
-  const FramePicture huge = DrawFrame(state, CanvasSize{}, 65535, 255, 0);
+  const FrameGridPicture huge = DrawFrame(state, CanvasSize{}, 65535, 255, 0);
   EXPECT_EQ(huge.Height, 17 * 256 + 20);
-  EXPECT_EQ(OfKind(huge.Steps, PaintKind::FillRect).size(), 1u + 256u * 16u);
+  EXPECT_EQ(OfKind(huge.Steps, PaintStepKind::FillRect).size(), 1u + 256u * 16u);
 }
 
 // Frame 50 x 2 with slot bits set by hand: control bit in row 1, data ones
@@ -114,7 +114,7 @@ std::shared_ptr<ZelCapture> DigitCapture() {
 std::map<std::pair<int64_t, int64_t>, std::pair<std::string, uint32_t>> Digits(const PaintList& steps) {
   std::map<std::pair<int64_t, int64_t>, std::pair<std::string, uint32_t>> digits;
   for (const PaintStep& s : steps) {
-    EXPECT_EQ(s.Kind, PaintKind::Text);
+    EXPECT_EQ(s.Kind, PaintStepKind::Text);
     EXPECT_TRUE(s.Bold);
     digits[{(s.Y - 22) / 17, (s.X - 24) / 17}] = {s.Text, s.Color};
   }
@@ -169,7 +169,7 @@ TEST(FrameViewPictureTest, NoFramesGiveTheEmpty48By2Grid) {
   const FrameViewPictures pictures = RefreshFrameView(state, index, CanvasSize{}, 0);
   EXPECT_FALSE(pictures.Shown);
   EXPECT_EQ(pictures.Slots.Height, 836);
-  EXPECT_EQ(OfKind(pictures.Slots.Steps, PaintKind::FillRect).size(), 1u + 96u);
+  EXPECT_EQ(OfKind(pictures.Slots.Steps, PaintStepKind::FillRect).size(), 1u + 96u);
   EXPECT_TRUE(pictures.Channels.empty());
   EXPECT_TRUE(pictures.Bits.empty());
   EXPECT_EQ(state.iFrameID, 9u);

@@ -100,7 +100,7 @@ TEST_F(ParserWindowTest, FreshWindowShowsItsInitialState) {
   EXPECT_EQ(Headings(Find<QTableView>("ListboxFiltered")), command);
   EXPECT_EQ(Headings(Find<QTreeWidget>("ListboxDataPort")),
             (QStringList{" ", "En", " ", "Slv", "DP", "#", "Description"}));
-  EXPECT_EQ(Headings(Find<QTreeWidget>("ListboxRegister")),
+  EXPECT_EQ(Headings(Find<QTableView>("ListboxRegister")),
             (QStringList{"#", "Address", "CW Wr", "CW Rd", "BRA Wr", "BRA Rd"}));
   EXPECT_TRUE(Find<QTreeWidget>("ListboxStats")->isHeaderHidden());
   EXPECT_EQ(Find<QTableView>("ListboxFiltered")->selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -191,7 +191,7 @@ TEST_F(ParserWindowTest, ResizeRedrawsAnEmptyFrameAndTheFullList) {
   EXPECT_EQ(window.State().YScroll, 0);
   EXPECT_EQ(window.Pictures().pFrame.height(), 1000);
   // The register list: 60 and 80 pixels for the first two columns, the others share the rest.
-  QHeaderView* header = Find<QTreeWidget>("ListboxRegister")->header();
+  QHeaderView* header = Find<QTableView>("ListboxRegister")->horizontalHeader();
   EXPECT_EQ(header->sectionSize(0), 60);
   EXPECT_EQ(header->sectionSize(1), 80);
   EXPECT_EQ(header->sectionResizeMode(5), QHeaderView::Stretch);

@@ -1,0 +1,177 @@
+// The "Data Streams" page offscreen: the list's clicks, keys and menu, typing in the editor and
+// the creation of a stream. The rows of ListboxDataPort are filled here from the core rows, as
+// the port-list controller fills them.
+// The capture helpers come first: they name variables "slots", which Qt makes a keyword.
+#include "../../core/capture/stream_editor_support.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "core/capture/port_list_rows.h"
+#include "gui/capture/data_streams_page.h"
+#include "gui/capture/parser_layout.h"
+#include "gui/layout/tab_panel.h"
+#include "parser_test_support.h"
+
+namespace corvalis {
+namespace {
+
+using test_stream_editor::AudioStream;
+using test_stream_editor::ShapeCapture;
+
+class DataStreamsPageTest : public ParserWindowTest {
+ protected:
+  // A capture at 12.288 MHz with an analysed stream (slave 1, port 3), a stream defined by hand
+  // (slave 1, port 3) and a BRA stream (slave 2, port 0), shown on the "Data Streams" page.
+  ZelParser& OpenWithStreams() {
+    ZelParser& window = Open();
+    auto capture = ShapeCapture(48, 2, 200, 12288000);
+    AudioStream(*capture, 1, 3, 128, 2).fSampleRate = 192;
+    Stream& manual = AudioStream(*capture, 1, 3, 64);
+    manual.Mode = 1;
+    manual.fSampleRate = 384;
+    Stream& bra = AudioStream(*capture, 2, 0, 48);
+    bra.iSampleLength = 48;
+    window.Capture() = capture;
+    list = window.control<QTreeWidget>(QStringLiteral("ListboxDataPort"));
+    window.Hooks().RefreshPortList = [this, &window] {
+      list->clear();
+      for (const PortListRow& row : RefreshPortList(*window.Capture())) {
+        auto* item = new QTreeWidgetItem(list);
+        item->setText(2, QString::fromStdString(row.Marker));
+        item->setText(3, QString::fromStdString(row.Slv));
+        item->setText(4, QString::fromStdString(row.DP));
+        item->setText(5, QString::fromStdString(row.Number));
+        item->setText(6, QString::fromStdString(row.Description));
+      }
+    };
+    window.RefreshAfterLoad();
+    SetContentSize(1034, 803);
+    Find<TabPanel>(QStringLiteral("TabPanelAnalyzer"))->SetCurrentPage(kPageDataStreams);
+    QApplication::processEvents();
+    return window;
+  }
+
+  void ClickRow(int row) {
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+  }
+
+  DataStreamsPage& Page() {
+    auto* page = window_->findChild<DataStreamsPage*>();
+    EXPECT_NE(page, nullptr);
+    return *page;
+  }
+
+  QString Caption() { return Find<QPushButton>(QStringLiteral("B_CreateNewStream"))->text(); }
+
+  QTreeWidget* list = nullptr;
+};
+
+TEST_F(DataStreamsPageTest, ClickOnAHandMadeRowGoesToUpdateMode) {
+  OpenWithStreams();
+  ASSERT_EQ(list->topLevelItemCount(), 3);
+  ClickRow(1);
+  EXPECT_EQ(Caption(), QStringLiteral("Update Stream Definition"));
+  EXPECT_FALSE(Find<QComboBox>(QStringLiteral("PopDevAddr"))->isEnabled());
+  EXPECT_FALSE(Find<QComboBox>(QStringLiteral("PopPortNbr"))->isEnabled());
+  EXPECT_EQ(window_->State().iAxStreamID, 1);
+  EXPECT_EQ(Find<QLineEdit>(QStringLiteral("T_SampleInterval"))->text(), QStringLiteral("64"));
+  ClickRow(0);
+  EXPECT_EQ(Caption(), QStringLiteral("Create New Stream Definition"));
+  EXPECT_TRUE(Find<QComboBox>(QStringLiteral("PopDevAddr"))->isEnabled());
+  EXPECT_EQ(Find<QLabel>(QStringLiteral("L_PayloadRate"))->text(), QStringLiteral("96 kHz (interval=128)"));
+  ClickRow(2);
+  EXPECT_TRUE(Find<QLabel>(QStringLiteral("L_BRACapacity"))->isVisible());
+  EXPECT_EQ(Find<QLabel>(QStringLiteral("L_SR1"))->text(), QStringLiteral("Max BRA net bandwidth :"));
+}
+
+TEST_F(DataStreamsPageTest, TypingAnIntervalUpdatesTheRate) {
+  OpenWithStreams();
+  ClickRow(0);
+  auto* interval = Find<QLineEdit>(QStringLiteral("T_SampleInterval"));
+  interval->setFocus();
+  interval->selectAll();
+  QTest::keyClicks(interval, QStringLiteral("32"));
+  EXPECT_EQ(window_->State().dumManualStream->iSampleInterval, 64);
+  EXPECT_EQ(Find<QLabel>(QStringLiteral("L_SampleRate"))->text(), QStringLiteral("768 kHz"));
+  EXPECT_EQ(Find<QLabel>(QStringLiteral("L_PayloadRate"))->text(), QStringLiteral("384 kHz (interval=64)"));
+  // A cleared sample size comes back as "1", once.
+  auto* size = Find<QLineEdit>(QStringLiteral("T_SampleSize"));
+  size->clear();
+  EXPECT_EQ(size->text(), QStringLiteral("1"));
+}
+
+TEST_F(DataStreamsPageTest, CreateAddsAHandMadeRow) {
+  OpenWithStreams();
+  ClickRow(0);
+  QTest::mouseClick(Find<QPushButton>(QStringLiteral("B_CreateNewStream")), Qt::LeftButton);
+  ASSERT_EQ(list->topLevelItemCount(), 4);
+  EXPECT_EQ(list->topLevelItem(2)->text(2), QStringLiteral("M"));
+  EXPECT_EQ(list->topLevelItem(2)->text(5), QStringLiteral("2"));
+  EXPECT_EQ(Caption(), QStringLiteral("Create New Stream Definition"));
+}
+
+TEST_F(DataStreamsPageTest, KeysOnTheList) {
+  OpenWithStreams();
+  ClickRow(1);
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Backspace);  // a hand-made row: removed, back to create mode
+  EXPECT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_EQ(Caption(), QStringLiteral("Create New Stream Definition"));
+  EXPECT_EQ(window_->State().iAxStreamID, -1);  // it was the chosen stream
+  ClickRow(0);
+  QTest::keyClick(list, Qt::Key_Delete);  // analysed: stays
+  EXPECT_EQ(list->topLevelItemCount(), 2);
+  QTest::keyClick(list, Qt::Key_Down);  // fills the editor from row 1 (the BRA stream)
+  EXPECT_EQ(Find<QLabel>(QStringLiteral("L_SR1"))->text(), QStringLiteral("Max BRA net bandwidth :"));
+  ClickRow(0);
+  QTest::keyClick(list, Qt::Key_Escape);
+  EXPECT_TRUE(list->selectedItems().isEmpty());
+}
+
+TEST_F(DataStreamsPageTest, ContextMenuAndAFailedFill) {
+  OpenWithStreams();
+  EXPECT_EQ(Page().ContextMenuItems(2), QStringList{QStringLiteral("Add definition to Stream Library")});
+  EXPECT_EQ(Page().ContextMenuItems(0),
+            (QStringList{QStringLiteral("Add definition to Stream Library"), QStringLiteral("Show Stream Content")}));
+  int started = 0;
+  window_->Hooks().StartSampleExtraction = [&started] { return ++started > 0; };
+  Page().ListboxDataPort_ContextualMenuAction(QStringLiteral("Show Stream Content"));
+  EXPECT_EQ(started, 1);
+
+  // The chosen stream goes into the first empty library set, shown through the hook.
+  for (size_t set = 0; set < 4; ++set) *session_.Module1.Streams[set] = StreamCollection{};
+  ClickRow(0);
+  int64_t shown = -1;
+  window_->Hooks().ShowStreamLibrarySet = [&shown](int64_t set) { shown = set; };
+  Page().ListboxDataPort_ContextualMenuAction(QStringLiteral("Add definition to Stream Library"));
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(session_.Module1.Streams[0]->iNumberOfStream, 1);
+  EXPECT_EQ(session_.Module1.Streams[0]->iBusFrequency, 12288000);
+
+  window_->Capture()->CapturedDevices[0]->Ports[0]->Streams[0]->iStartFrame = 500;
+  dialogs_.messages.clear();
+  ClickRow(0);
+  EXPECT_EQ(dialogs_.messages, std::vector<QString>{QStringLiteral("Error in RefreshStreamDef")});
+}
+
+// Draws the page for the documentation (docs/capture-data-streams.png). Not part of the normal run:
+//   QT_QPA_PLATFORM=offscreen gui_tests --gtest_also_run_disabled_tests --gtest_filter='*DataStreamsScreenshot*'
+TEST_F(DataStreamsPageTest, DISABLED_DataStreamsScreenshot) {
+  ZelParser& window = OpenWithStreams();
+  ClickRow(0);
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  const QString named = qEnvironmentVariable("CORVALIS_DOCS_DIR");
+  const QString folder =
+      named.isEmpty() ? QDir(QStringLiteral(CORVALIS_TEST_DATA "/../../docs")).absolutePath() : named;
+  ASSERT_TRUE(window.grab().save(QDir(folder).filePath(QStringLiteral("capture-data-streams.png"))));
+}
+
+}  // namespace
+}  // namespace corvalis

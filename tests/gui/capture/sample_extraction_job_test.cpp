@@ -1,0 +1,293 @@
+// The sample extraction of a captured stream from the capture parser window: the progress display,
+// the end that opens the viewer or reports the failure, repeated and superseding requests, and the
+// stops (stream deleted or redefined, another capture, window closed).
+//
+// The capture writer comes before any Qt header: it names a variable `slots`, a word Qt defines.
+#include "../../core/capture/command_walk_support.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/model/device.h"
+#include "gui/task_pump.h"
+#include "parser_test_support.h"
+
+namespace corvalis {
+namespace {
+
+using test_zel::ZelFrame;
+
+constexpr uint32_t kFrames = 1300;  // progress in units of 512 frames: maximum 2
+
+// A capture of 48 x 2 frames whose column 1 carries the bits 1, 0, 1, 0, ... row after row, with
+// slave 1 on port 0 holding two streams over it: 0 a 16-bit PCM channel on rows 0 to 15, 1 a PDM
+// channel on row 0.
+std::shared_ptr<ZelCapture> StreamCapture() {
+  std::vector<ZelFrame> frames;
+  for (uint32_t f = 0; f < kFrames; ++f) {
+    ZelFrame frame = test_walk::Frame(test_walk::Ping());
+    frame.Data.assign(48, 0);
+    for (size_t r = 0; r < 48; r += 2) frame.Data[r] = 1 << 1;
+    frames.push_back(frame);
+  }
+  std::shared_ptr<ZelCapture> capture = test_walk::Loaded(frames);
+  auto device = std::make_shared<Device>("Slave 1");
+  device->Address = 1;
+  auto port = std::make_shared<DataPort>();
+  port->Number = 1;
+  for (int rows : {16, 1}) {
+    auto stream = std::make_shared<Stream>();
+    stream->iSampleLength = rows;
+    stream->iNbrOfChannels = 1;
+    stream->iStartFrame = 0;
+    stream->iEndFrame = kFrames;
+    stream->iFrameRows = 48;
+    stream->iFrameCols = 2;
+    stream->iFrameBits.assign(96, 0);
+    for (int r = 0; r < rows; ++r) stream->iFrameBits[static_cast<size_t>(r) * 2 + 1] = 1;
+    port->Streams.push_back(stream);
+  }
+  device->Ports.push_back(port);
+  capture->CapturedDevices.push_back(device);
+  return capture;
+}
+
+struct ViewerCall {
+  int slave, port, stream;
+  bool operator==(const ViewerCall&) const = default;
+};
+
+class SampleExtractionJobTest : public ParserWindowTest {
+ protected:
+  ZelParser& OpenWithCapture(bool viewer = true) {
+    ZelParser& window = Open();
+    capture_ = StreamCapture();
+    window.Capture() = capture_;
+    window.RefreshAfterLoad();
+    if (viewer) {
+      window.Hooks().ShowDataStreamViewer = [this](int8_t slave, int8_t port, int8_t stream) {
+        viewer_.push_back({slave, port, stream});
+      };
+    }
+    return window;
+  }
+
+  Stream& StreamAt(int index) { return *capture_->CapturedDevices[0]->Ports[0]->Streams[static_cast<size_t>(index)]; }
+
+  bool Request(int stream) {
+    ZelParserState& state = window_->State();
+    state.iAxSlaveID = 0;
+    state.iAxPortID = 0;
+    state.iAxStreamID = static_cast<int8_t>(stream);
+    return window_->Hooks().StartSampleExtraction();
+  }
+
+  // The job ended and its events delivered, then one tick of Timer2.
+  void EndAndTick() {
+    TaskPump& pump = window_->TaskExtractSample();
+    pump.GetTask().Join();
+    pump.Drain();
+    window_->Hooks().Timer2Action();
+  }
+
+  bool DisplayShown() {
+    return !Find<QProgressBar>("ProgressBarImport")->isHidden() && !Find<QLabel>("L_ProgressImport")->isHidden();
+  }
+
+  std::shared_ptr<ZelCapture> capture_;
+  std::vector<ViewerCall> viewer_;
+};
+
+// Sixteen bits 1, 0, 1, 0, ...: one sample per frame.
+constexpr uint32_t kPcmSample = 0xAAAA0000u;
+
+TEST_F(SampleExtractionJobTest, ShowStreamContentShowsTheProgressThenOpensTheViewerOnTheStream) {
+  ZelParser& window = OpenWithCapture();
+  window.State().flgShowDataStream = 0;
+  ASSERT_TRUE(Request(0));
+  // Before the job has reported anything: the bar at 0 and the caption.
+  EXPECT_TRUE(DisplayShown());
+  EXPECT_EQ(Find<QProgressBar>("ProgressBarImport")->value(), 0);
+  EXPECT_EQ(Find<QLabel>("L_ProgressImport")->text(), "Sample Extraction...");
+  EXPECT_TRUE(window.Timer2().isActive());
+
+  EndAndTick();
+  EXPECT_FALSE(Find<QProgressBar>("ProgressBarImport")->isVisible());
+  EXPECT_TRUE(Find<QProgressBar>("ProgressBarImport")->isHidden());
+  EXPECT_TRUE(Find<QLabel>("L_ProgressImport")->isHidden());
+  EXPECT_FALSE(window.Timer2().isActive());
+  EXPECT_EQ(window.State().iFrameMaximum, 2);
+  EXPECT_EQ(window.State().iFrameUpdate, 2);
+  EXPECT_EQ(Find<QProgressBar>("ProgressBarImport")->maximum(), 2);
+  EXPECT_EQ(viewer_, (std::vector<ViewerCall>{{0, 0, 0}}));
+  EXPECT_EQ(window.State().flgShowDataStream, 1);
+  EXPECT_EQ(StreamAt(0).flgPCM, 1);
+  EXPECT_EQ(StreamAt(0).iSamplesPCM, std::vector<uint32_t>(kFrames, kPcmSample));
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(SampleExtractionJobTest, WithoutAViewerSuccessOnlyStoresTheSamples) {
+  ZelParser& window = OpenWithCapture(/*viewer=*/false);
+  ASSERT_TRUE(Request(1));
+  EndAndTick();
+  EXPECT_EQ(StreamAt(1).flgPDM, 1);
+  // Row 0 of every frame is 1: every PDM word is full.
+  EXPECT_EQ(StreamAt(1).iSamplesPDM, std::vector<uint32_t>(kFrames / 32, 0xFFFFFFFFu));
+  EXPECT_EQ(window.State().flgShowDataStream, 0);
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_FALSE(DisplayShown());
+}
+
+TEST_F(SampleExtractionJobTest, AStreamAlreadyExtractedReachesTheViewerAtTheFirstTickWithoutARun) {
+  ZelParser& window = OpenWithCapture();
+  StreamAt(0).flgPCM = 1;
+  StreamAt(0).iSamplesPCM = {42};
+  ASSERT_TRUE(Request(0));
+  EXPECT_TRUE(DisplayShown());
+  EXPECT_FALSE(window.TaskExtractSample().GetTask().IsRunning());
+  window.Hooks().Timer2Action();
+  EXPECT_EQ(viewer_, (std::vector<ViewerCall>{{0, 0, 0}}));
+  EXPECT_FALSE(DisplayShown());
+  EXPECT_FALSE(window.Timer2().isActive());
+  EXPECT_EQ(StreamAt(0).iSamplesPCM, (std::vector<uint32_t>{42}));
+}
+
+TEST_F(SampleExtractionJobTest, AFailingStreamShowsTheMessageKeepsItsSamplesAndCanBeRetried) {
+  ZelParser& window = OpenWithCapture();
+  window.State().flgShowDataStream = 1;
+  StreamAt(0).iNbrOfChannels = 0;  // a PCM stream without channels cannot be cut into samples
+  StreamAt(0).iSamplesPCM = {7};
+  ASSERT_TRUE(Request(0));
+  EndAndTick();
+  EXPECT_EQ(dialogs_.messages, (std::vector<QString>{"An error happened during the sample extraction"}));
+  EXPECT_EQ(window.State().flgShowDataStream, 0);
+  EXPECT_TRUE(viewer_.empty());
+  EXPECT_FALSE(DisplayShown());
+  EXPECT_EQ(StreamAt(0).flgPCM, 0);
+  EXPECT_EQ(StreamAt(0).iSamplesPCM, (std::vector<uint32_t>{7}));
+
+  // Asked again, it runs again; mended, the samples of one run replace the old ones.
+  ASSERT_TRUE(Request(0));
+  EndAndTick();
+  EXPECT_EQ(dialogs_.messages.size(), 2u);
+  StreamAt(0).iNbrOfChannels = 1;
+  ASSERT_TRUE(Request(0));
+  EndAndTick();
+  EXPECT_EQ(viewer_, (std::vector<ViewerCall>{{0, 0, 0}}));
+  EXPECT_EQ(StreamAt(0).iSamplesPCM, std::vector<uint32_t>(kFrames, kPcmSample));
+}
+
+TEST_F(SampleExtractionJobTest, TheJobHoldsItsStreamRepeatsAreIgnoredAndAnotherStreamSupersedes) {
+  ZelParser& window = OpenWithCapture();
+  {
+    // A row click during the run: the result still goes to the stream asked for, and the viewer
+    // opens on it.
+    ASSERT_TRUE(Request(0));
+    window.State().iAxStreamID = 1;
+    EndAndTick();
+    EXPECT_EQ(viewer_, (std::vector<ViewerCall>{{0, 0, 0}}));
+    EXPECT_EQ(StreamAt(0).flgPCM, 1);
+    EXPECT_EQ(StreamAt(1).flgPDM, 0);
+    EXPECT_TRUE(StreamAt(1).iSamplesPDM.empty());
+  }
+  viewer_.clear();
+  StreamAt(0).flgPCM = 0;
+  StreamAt(0).iSamplesPCM.clear();
+  {
+    ASSERT_TRUE(Request(0));
+    EXPECT_FALSE(Request(0));  // the same stream again: the request under way stands
+    ASSERT_TRUE(Request(1));   // another stream: the first job stops, its result is dropped
+    EndAndTick();
+    EXPECT_EQ(viewer_, (std::vector<ViewerCall>{{0, 0, 1}}));
+    EXPECT_EQ(StreamAt(0).flgPCM, 0);
+    EXPECT_TRUE(StreamAt(0).iSamplesPCM.empty());
+    EXPECT_EQ(StreamAt(1).flgPDM, 1);
+  }
+}
+
+TEST_F(SampleExtractionJobTest, DeletingRedefiningReloadingOrClosingStopsTheJobAndDropsItsResult) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool stops;  // the hook ran: the job has ended and the display is down at once
+  };
+  const auto stop = [this] { window_->Hooks().StopSampleExtraction(); };
+  const auto erase = [this] {
+    auto& streams = capture_->CapturedDevices[0]->Ports[0]->Streams;
+    streams.erase(streams.begin());
+  };
+  const auto redefine = [this] { StreamAt(0).iEndFrame = 64; };
+  const auto reload = [this] { window_->Capture() = std::make_shared<ZelCapture>(); };
+  const Case cases[] = {
+      {"stream deleted", [&] { stop(), erase(); }, true},
+      {"stream updated", [&] { stop(), redefine(); }, true},
+      {"capture reloaded", [&] { stop(), reload(); }, true},
+      // Changes made without a stop: the end finds the stream changed and stores nothing.
+      {"deleted without a stop", erase, false},
+      {"redefined without a stop", redefine, false},
+      {"other capture without a stop", reload, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZelParser& window = OpenWithCapture();
+    std::shared_ptr<Stream> stream = capture_->CapturedDevices[0]->Ports[0]->Streams[0];
+    viewer_.clear();
+    ASSERT_TRUE(Request(0));
+    c.act();
+    if (c.stops) {
+      EXPECT_FALSE(window.TaskExtractSample().GetTask().IsRunning());
+      EXPECT_FALSE(window.Timer2().isActive());
+      EXPECT_FALSE(DisplayShown());
+    }
+    EndAndTick();
+    EXPECT_FALSE(window.TaskExtractSample().GetTask().IsRunning());
+    EXPECT_FALSE(DisplayShown());
+    EXPECT_FALSE(window.Timer2().isActive());
+    EXPECT_EQ(stream->flgPCM, 0);
+    EXPECT_TRUE(stream->iSamplesPCM.empty());
+    EXPECT_TRUE(viewer_.empty());
+    EXPECT_TRUE(dialogs_.messages.empty());
+    CloseZelParser();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(SampleExtractionJobTest, ClosingTheWindowStopsAndJoinsTheJob) {
+  ZelParser& window = OpenWithCapture();
+  std::shared_ptr<Stream> stream = capture_->CapturedDevices[0]->Ports[0]->Streams[0];
+  ASSERT_TRUE(Request(0));
+  window.close();
+  EXPECT_FALSE(window.TaskExtractSample().GetTask().IsRunning());
+  EXPECT_FALSE(window.Timer2().isActive());
+  EXPECT_EQ(stream->flgPCM, 0);
+  EXPECT_TRUE(viewer_.empty());
+}
+
+// The picture of the window while a stream's samples are extracted, for the documentation
+// (docs/capture-sample-extraction.png). Not part of the normal run:
+//   QT_QPA_PLATFORM=offscreen gui_tests --gtest_also_run_disabled_tests --gtest_filter='*SampleExtractionScreenshot*'
+TEST_F(SampleExtractionJobTest, DISABLED_SampleExtractionScreenshot) {
+  ZelParser& window = OpenWithCapture();
+  SetContentSize(1034, 803);
+  StreamAt(0).flgPCM = 1;  // no run: the display stays until the tick
+  ASSERT_TRUE(Request(0));
+  window.State().iFrameMaximum = 45;
+  Find<QProgressBar>("ProgressBarImport")->setMaximum(45);
+  Find<QProgressBar>("ProgressBarImport")->setValue(20);
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  const QString named = qEnvironmentVariable("CORVALIS_DOCS_DIR");
+  const QString folder =
+      named.isEmpty() ? QDir(QStringLiteral(CORVALIS_TEST_DATA "/../../docs")).absolutePath() : named;
+  ASSERT_TRUE(window.grab().save(QDir(folder).filePath("capture-sample-extraction.png")));
+}
+
+}  // namespace
+}  // namespace corvalis
