@@ -63,7 +63,10 @@ std::shared_ptr<BraBlockStore> CutBRABlocks(const FrameStore& frames, const BraS
   std::vector<uint16_t> rows;
   std::array<uint8_t, 511> data{};
   uint64_t lastSSP = start;
+  uint64_t fileLength = 0;
   for (uint64_t f = start; f < end; ++f) {
+    // The file's length is looked at again every 512 frames: each look is a system call.
+    if (((f - start) & 511) == 0) fileLength = frames.FileLength();
     if ((f - start) % kProgressFrames == 0) {
       if (stop.stop_requested()) return nullptr;
       if (progress) progress(f - start, end - start);
@@ -74,7 +77,7 @@ std::shared_ptr<BraBlockStore> CutBRABlocks(const FrameStore& frames, const BraS
     if ((frames.SSP(frame) & sspBit) != 0) lastSSP = f;
     const uint64_t period = def.iNbrOfFrames == 0 ? 0 : (f - lastSSP) % def.iNbrOfFrames;
     uint64_t k = period * frameSlots;
-    frames.RowWords(frame, rows);
+    frames.RowWords(frame, rows, fileLength);
     gathered.count = 0;
     for (size_t r = 0; r < def.iFrameRows; ++r) {
       const uint16_t word = r < rows.size() ? rows[r] : 0;

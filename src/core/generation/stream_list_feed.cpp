@@ -53,7 +53,7 @@ void ShowBraCapacity(const Content& row, Module1Module& module1, FeedSelectorFie
 }  // namespace
 
 std::string FeedSelectorTitle(const Content& row) {
-  return "Stream " + Left(row.ParameterValue[0], 2) + " feed selector";
+  return "Stream " + StreamName(row.ParameterValue[0]) + " feed selector";
 }
 
 std::string LoopLengthText(int64_t n) {

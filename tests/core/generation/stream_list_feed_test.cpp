@@ -92,6 +92,8 @@ TEST_F(StreamListFeedTest, TitleNamesTheStream) {
   EXPECT_EQ(FeedSelectorTitle(row), "Stream A0 feed selector");
   row.ParameterValue[0] = "None";
   EXPECT_EQ(FeedSelectorTitle(row), "Stream No feed selector");
+  row.ParameterValue[0] = "B12 - Twelfth";  // names of index 10 and above keep every digit
+  EXPECT_EQ(FeedSelectorTitle(row), "Stream B12 feed selector");
 }
 
 TEST_F(StreamListFeedTest, FinishBuildsEachKind) {
