@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "core/capture/register_compare.h"
 #include "core/capture/register_export.h"
 #include "core/capture/register_history.h"
 #include "core/capture/register_rows.h"
@@ -61,6 +62,25 @@ void BM_RegisterListRows(benchmark::State& state) {
   Rate(state, registers);
 }
 BENCHMARK(BM_RegisterListRows)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The mismatch comparison of every register (mode 3: control words and BRA),
+// rebuilt at every iteration, end frame at the last frame and half-way.
+void BM_CompareRegValues(benchmark::State& state) {
+  const int64_t registers = state.range(0);
+  const auto device = Slave(registers, 1000);
+  if (state.range(1) == 1) device->iRegEndFrame /= 2;
+  for (auto _ : state) {
+    device->flgRegCWDone = device->flgRegBRADone = device->flgRegAllDone = 0;
+    CompareRegValues(*device, 3);
+    benchmark::DoNotOptimize(device->iRegAll.size());
+  }
+  Rate(state, registers);
+}
+BENCHMARK(BM_CompareRegValues)
     ->Args({1000, 0})
     ->Args({10000, 0})
     ->Args({10000, 1})

@@ -43,8 +43,8 @@ CapturedCapacity GetCapacity(const Stream& stream) {
 
 std::string RateText(double value) { return Fmt("%.15g", value); }
 
-BraInfo BraInfoOf(const CapturedCapacity& capacity, uint32_t busFrequency, uint16_t rows, uint8_t columns) {
-  BraInfo info;
+CapturedBraInfo BraInfoOf(const CapturedCapacity& capacity, uint32_t busFrequency, uint16_t rows, uint8_t columns) {
+  CapturedBraInfo info;
   if (capacity.counts.empty()) {
     info.SampleRate = kNotUsableForBra;
     info.Capacity = capacity.tooLong ? kBraPatternTooLongText : kBraNoPeriodText;
@@ -74,7 +74,7 @@ BraInfo BraInfoOf(const CapturedCapacity& capacity, uint32_t busFrequency, uint1
   return info;
 }
 
-std::optional<BraInfo> ShowBRAInfo(const Stream& stream, const FrameStore& frames) {
+std::optional<CapturedBraInfo> ShowBRAInfo(const Stream& stream, const FrameStore& frames) {
   if (stream.iStartFrame >= frames.CompleteCount()) return std::nullopt;
   return BraInfoOf(GetCapacity(stream), frames.BusFrequency(stream.iStartFrame), stream.iFrameRows,
                    stream.iFrameCols);

@@ -45,21 +45,21 @@ struct CapturedCapacity {
 CapturedCapacity GetCapacity(const Stream& stream);
 
 // The two read-outs of the BRA display.
-struct BraInfo {
+struct CapturedBraInfo {
   std::string SampleRate;  // L_SampleRate: "<rate> kBps" or kNotUsableForBra
   std::string Capacity;    // L_BRACapacity: "a to b bytes" or "n bytes (m Data bytes)"
-  bool operator==(const BraInfo&) const = default;
+  bool operator==(const CapturedBraInfo&) const = default;
 };
 
 // The read-outs for measured counts: avg = sum of whole bytes per frame /
 // frames - 10; below 1 "Not usable for BRA !!!", else (2 x frequency) /
 // (rows x columns) x avg / 1000 " kBps". Without counts: "Not usable for
 // BRA !!!" beside kBraNoPeriodText or kBraPatternTooLongText.
-BraInfo BraInfoOf(const CapturedCapacity& capacity, uint32_t busFrequency, uint16_t rows, uint8_t columns);
+CapturedBraInfo BraInfoOf(const CapturedCapacity& capacity, uint32_t busFrequency, uint16_t rows, uint8_t columns);
 
 // ShowBRAInfo: the read-outs of a stream, its rate from the bus frequency of
 // its start frame. None when the start frame is not a frame of `frames`.
-std::optional<BraInfo> ShowBRAInfo(const Stream& stream, const FrameStore& frames);
+std::optional<CapturedBraInfo> ShowBRAInfo(const Stream& stream, const FrameStore& frames);
 
 // The one text form of a rate (kHz, kBps) on the capture pages.
 std::string RateText(double value);

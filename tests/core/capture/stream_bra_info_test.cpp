@@ -67,7 +67,7 @@ TEST(StreamCapacityTest, NoPeriodAndPatternsPastTheBoundGiveNoCounts) {
     EXPECT_TRUE(capacity.tooLong);
     EXPECT_TRUE(capacity.counts.empty());
     EXPECT_EQ(BraInfoOf(capacity, 48000, stream.iFrameRows, stream.iFrameCols),
-              (BraInfo{kNotUsableForBra, kBraPatternTooLongText}));
+              (CapturedBraInfo{kNotUsableForBra, kBraPatternTooLongText}));
   }
   // The largest pattern that fits: 65,535 frames of 64 slots.
   EXPECT_EQ(GetCapacity(Shaped(32, 2, 65535)).counts.size(), 65535u);
@@ -90,7 +90,7 @@ TEST(StreamCapacityTest, ReadOutsOfMeasuredCounts) {
   struct Case {
     std::vector<uint16_t> counts;
     uint32_t hertz;
-    BraInfo expected;
+    CapturedBraInfo expected;
   };
   // 48 x 2 frames at 48 kHz: 1,000 frames a second.
   const Case cases[] = {
@@ -106,7 +106,7 @@ TEST(StreamCapacityTest, ReadOutsOfMeasuredCounts) {
     EXPECT_EQ(BraInfoOf(Counts(c.counts), c.hertz, 48, 2), c.expected) << c.expected.Capacity;
   }
   EXPECT_EQ(Counts({300, 100}).value, 19660900u);
-  EXPECT_EQ(BraInfoOf(CapturedCapacity{}, 48000, 48, 2), (BraInfo{kNotUsableForBra, kBraNoPeriodText}));
+  EXPECT_EQ(BraInfoOf(CapturedCapacity{}, 48000, 48, 2), (CapturedBraInfo{kNotUsableForBra, kBraNoPeriodText}));
 }
 
 TEST(StreamCapacityTest, ShowBRAInfoNeedsTheStartFrame) {
