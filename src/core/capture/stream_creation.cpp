@@ -27,7 +27,8 @@ Stream* ChosenStream(const ZelParserState& s) {
 
 }  // namespace
 
-CreateStreamResult B_CreateNewStream_Action(StreamDefinitionEditor& editor, ZelParserState& s, Module1Module& module1) {
+CreateStreamResult B_CreateNewStream_Action(StreamDefinitionEditor& editor, ZelParserState& s, Module1Module& module1,
+                                            const std::function<void()>& beforeUpdate) {
   CreateStreamResult result;
   const bool update = editor.UpdateMode();
   ZelCapture& capture = *s.Capture;
@@ -105,6 +106,7 @@ CreateStreamResult B_CreateNewStream_Action(StreamDefinitionEditor& editor, ZelP
   }
 
   // Passed: the fields, the manual stream and the tree change.
+  if (update && beforeUpdate) beforeUpdate();
   if (typedInterval < 1) editor.T_SampleInterval = "1";
   if (typedSize < 1) editor.T_SampleSize = "1";
   s.iDumSlaveAddr = address;

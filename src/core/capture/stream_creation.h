@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -45,8 +46,10 @@ struct CreateStreamResult {
 // editor's device and port, made when missing, or the chosen stream),
 // builds the target's slot descriptors over its repeat period and empties its
 // samples. The window then relists (RefreshPortList, RefreshDP0List) and
-// closes the viewer when asked.
-CreateStreamResult B_CreateNewStream_Action(StreamDefinitionEditor& editor, ZelParserState& s, Module1Module& module1);
+// closes the viewer when asked. `beforeUpdate`, when given, runs in update mode once the target
+// passed its checks, before anything changes.
+CreateStreamResult B_CreateNewStream_Action(StreamDefinitionEditor& editor, ZelParserState& s, Module1Module& module1,
+                                            const std::function<void()>& beforeUpdate = {});
 
 // "Add definition to Stream Library", first half: the set of the chosen
 // stream's bus frequency (of its start frame) and frame shape, or the first

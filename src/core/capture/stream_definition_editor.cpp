@@ -400,11 +400,13 @@ void FollowRemoval(int8_t& slave, int8_t& port, int8_t& stream, const PortStream
 
 }  // namespace
 
-bool RemoveRowStream(StreamDefinitionEditor& editor, ZelParserState& s, const PortRowCells& row) {
+bool RemoveRowStream(StreamDefinitionEditor& editor, ZelParserState& s, const PortRowCells& row,
+                     const std::function<void()>& beforeRemoval) {
   if (row.Marker != "M" || !s.Capture) return false;
   const PortStreamRef ref = RowStream(s, row);
   const Stream* stream = StreamOf(*s.Capture, ref);
   if (stream == nullptr || stream->Mode != 1) return false;
+  if (beforeRemoval) beforeRemoval();
   editor.SetMode(false);
   auto& streams = s.Capture->CapturedDevices[static_cast<size_t>(ref.Slave)]->Ports[static_cast<size_t>(ref.Port)]->Streams;
   streams.erase(streams.begin() + ref.StreamIndex);

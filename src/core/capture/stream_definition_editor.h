@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -162,8 +163,10 @@ int64_t ArrowRow(int64_t selected, int64_t rowCount, bool up);
 // index down), the editor goes to create mode, and the chosen streams of the
 // page and of the "BRA Blocks" page keep naming what they named: the removed
 // one becomes -1, a later one of that port moves one down. True when a
-// stream was removed (the window relists).
-bool RemoveRowStream(StreamDefinitionEditor& editor, ZelParserState& s, const PortRowCells& row);
+// stream was removed (the window relists). `beforeRemoval`, when given, runs once the stream is
+// known to go, before anything changes.
+bool RemoveRowStream(StreamDefinitionEditor& editor, ZelParserState& s, const PortRowCells& row,
+                     const std::function<void()>& beforeRemoval = {});
 
 // A capture was loaded: no stream is chosen on this page.
 void ForgetChosenStream(ZelParserState& s);

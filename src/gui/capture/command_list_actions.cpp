@@ -118,9 +118,16 @@ Task& CommandListActions::ExportTask() { return exportPump_->GetTask(); }
 bool CommandListActions::SearchRunning() const { return searchPump_->GetTask().IsRunning(); }
 bool CommandListActions::ExportRunning() const { return exporting_; }
 
+std::shared_ptr<ZelCapture> CommandListActions::ListedCapture() const {
+  const ZelParserHooks& hooks = window_.Hooks();
+  std::shared_ptr<ZelCapture> listed = hooks.ListedCapture ? hooks.ListedCapture() : nullptr;
+  return listed ? listed : window_.State().Capture;
+}
+
 CaptureView CommandListActions::CurrentView(const ZelCapture& capture) const {
   // While the load task runs its worker writes the capture: only complete frames, no analysis.
-  return window_.TaskLoadZel().GetTask().IsRunning() ? WhileLoading(capture) : HandedOver(capture);
+  const bool loading = window_.TaskLoadZel().GetTask().IsRunning() || &capture != window_.State().Capture.get();
+  return loading ? WhileLoading(capture) : HandedOver(capture);
 }
 
 std::optional<uint64_t> CommandListActions::RowFrame(const QTableView* list, int row) {
@@ -140,9 +147,9 @@ QStringList CommandListActions::ContextMenuItems(QTableView* list, const QPoint&
   const int column = list->columnAt(pos.x());
   const int row = list->rowAt(pos.y());
   const std::optional<uint64_t> frame = row >= 0 ? RowFrame(list, row) : std::nullopt;
-  const ZelCapture& capture = *window_.State().Capture;
+  const std::shared_ptr<ZelCapture> capture = ListedCapture();
   QStringList items;
-  for (const std::string& item : CommandListMenuItems(CurrentView(capture), column, frame))
+  for (const std::string& item : CommandListMenuItems(CurrentView(*capture), column, frame))
     items << QString::fromStdString(item);
   return items;
 }
@@ -204,7 +211,7 @@ void CommandListActions::B_Filter_Action() {
 
   // The snapshot: the capture kept alive by its pointer and copies of the candidate lists. The
   // error and alert lists are only read once the load has handed the capture over.
-  std::shared_ptr<const ZelCapture> capture = state.Capture;
+  std::shared_ptr<const ZelCapture> capture = ListedCapture();
   const CaptureView view = CurrentView(*capture);
   auto filtered = std::make_shared<const std::vector<uint32_t>>(state.iFilteredID);
   auto errors = std::make_shared<const std::vector<uint32_t>>(view.Analysed ? capture->iErrorID
@@ -232,8 +239,8 @@ void CommandListActions::SearchUpdate(const Dictionary& args) {
   const uint64_t* generation = Arg<uint64_t>(args, "Generation");
   if (closed_ || generation == nullptr || *generation != searchGeneration_) return;
   if (const FrameList* results = Arg<FrameList>(args, "Results")) {
-    // A load that began meanwhile has replaced the capture the search read: its hits are stale.
-    if (window_.State().Capture.get() != searchedCapture_) return;
+    // The lists show another capture now (a load began, or one failed): the hits are stale.
+    if (ListedCapture().get() != searchedCapture_) return;
     ZelParserState& state = window_.State();
     state.iSearchResults = **results;
     if (window_.Hooks().ShowFiltered) window_.Hooks().ShowFiltered(state.iSearchResults);
@@ -272,7 +279,7 @@ void CommandListActions::SaveList(ExportKind kind) {
       QString::fromUtf8(filtered ? kFilteredListFileName : kFullListFileName));
   if (name.isEmpty()) return;
 
-  std::shared_ptr<const ZelCapture> capture = window_.State().Capture;
+  std::shared_ptr<const ZelCapture> capture = ListedCapture();
   const CaptureView view = CurrentView(*capture);
   auto rows = std::make_shared<const std::vector<uint32_t>>(filtered ? ShownFilteredFrames()
                                                                      : std::vector<uint32_t>{});

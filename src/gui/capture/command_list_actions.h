@@ -68,8 +68,11 @@ class CommandListActions : public QObject, public ParserPageController {
   Task& ExportTask();
 
  private:
+  // The capture the lists show: the one being loaded while a load runs (ListedCapture hook),
+  // else the window's.
+  std::shared_ptr<ZelCapture> ListedCapture() const;
   // The capture as a job may read it now: everything once handed over, the complete frames while
-  // the load runs.
+  // the load runs or while it is not yet the window's capture.
   CaptureView CurrentView(const ZelCapture& capture) const;
   // The frame a row of a list shows (the number in its column 0), none for a blank row.
   static std::optional<uint64_t> RowFrame(const QTableView* list, int row);

@@ -215,6 +215,7 @@ CommandLists::CommandLists(ZelParser& window) : QObject(&window), ParserPageCont
   hooks.Timer1Action = [this] { Timer1_Action(); };
   hooks.ShowFiltered = [this](const std::vector<uint32_t>& frames) { ShowFiltered(frames); };
   hooks.ListedCapture = [this] { return ListedCapture(); };
+  hooks.FilteredRows = [this] { return filtered_->Frames(); };
   hooks.OpenZELCapture = [this] { OpenZELCapture(); };
   hooks.OpenLastCapture = [this] { OpenLastCapture(); };
 }
@@ -473,6 +474,8 @@ void CommandLists::LoadTarget() {
   task.Join();
   pump.Drain();
   superseding_ = false;
+  // A running sample extraction reads the capture about to be replaced: it stops first.
+  if (window_.Hooks().StopSampleExtraction) window_.Hooks().StopSampleExtraction();
 
   ZelParserState& state = window_.State();
   Session& session = window_.GetSession();

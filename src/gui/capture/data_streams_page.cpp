@@ -77,6 +77,13 @@ DataStreamsPage::DataStreamsPage(ZelParser& window) : QObject(&window), ParserPa
   Mirror();
 }
 
+std::function<void()> DataStreamsPage::StopExtraction() {
+  // A running extraction is stopped before the stream it may read is removed or redefined.
+  return [this] {
+    if (window_.Hooks().StopSampleExtraction) window_.Hooks().StopSampleExtraction();
+  };
+}
+
 int DataStreamsPage::RowCount() const {
   return list_ != nullptr && list_->model() != nullptr ? list_->model()->rowCount() : 0;
 }
@@ -115,7 +122,7 @@ void DataStreamsPage::ListboxDataPort_KeyDown(int key) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete: {
       const std::optional<PortRowCells> cells = CellsOf(SelectedRow());
-      if (cells && RemoveRowStream(editor_, window_.State(), *cells)) {
+      if (cells && RemoveRowStream(editor_, window_.State(), *cells, StopExtraction())) {
         Mirror();
         if (window_.Hooks().RefreshPortList) window_.Hooks().RefreshPortList();
       }
@@ -163,7 +170,8 @@ void DataStreamsPage::ListboxDataPort_ContextualMenuAction(const QString& item) 
 }
 
 void DataStreamsPage::B_CreateNewStream_Action() {
-  const CreateStreamResult result = corvalis::B_CreateNewStream_Action(editor_, window_.State(), window_.GetSession().Module1);
+  const CreateStreamResult result =
+      corvalis::B_CreateNewStream_Action(editor_, window_.State(), window_.GetSession().Module1, StopExtraction());
   Mirror();
   if (!result.Done()) return;
   ZelParserHooks& hooks = window_.Hooks();

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -53,6 +54,8 @@ class DataStreamsPage : public QObject, public ParserPageController {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Calls the StopSampleExtraction hook (the core runs it just before a stream goes or changes).
+  std::function<void()> StopExtraction();
   int RowCount() const;
   int SelectedRow() const;
   std::optional<PortRowCells> CellsOf(int row) const;

@@ -99,6 +99,8 @@ class CommandListActionsTest : public ::testing::Test {
       shown_.push_back(frames);
       ShowRows("ListboxFiltered", std::vector<int64_t>(frames.begin(), frames.end()));
     };
+    // The rows the filtered export writes are read from these rows, not from the replaced model.
+    window_->Hooks().FilteredRows = nullptr;
     window_->resize(1034, 830);
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -281,6 +283,49 @@ std::string FileText(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return "(missing)";
   return file.readAll().toStdString();
+}
+
+TEST_F(CommandListActionsTest, DuringALoadSearchAndExportReadTheListedCapture) {
+  // The lists show the capture being loaded (two READs, then a PING marked in error); the window's
+  // capture is still the previous one until the hand-over.
+  std::shared_ptr<ZelCapture> loading =
+      test_walk::Loaded(test_walk::Frames({Read(10, 0x40, 0), Read(10, 0x41, 0), Ping()}));
+  loading->Frames.SetCommentCode(2, 0b1010);
+  loading->Frames.SetError(2, 1);
+  loading->iErrorID = {2};
+  loading->SourceFile = "/captures/loading.zel";
+  window_->Hooks().ListedCapture = [loading] { return loading; };
+  window_->State().iFilteredID = {0, 1, 2};
+  Task& load = window_->TaskLoadZel().GetTask();
+  load.OnRun = [](std::stop_token stop) { Task::Sleep(stop, std::chrono::hours(1)); };
+  ASSERT_TRUE(load.Run());
+
+  Search(QStringLiteral("READ"));
+  EXPECT_EQ(shown_.back(), (std::vector<uint32_t>{0, 1}));
+  Search(QStringLiteral("ERR"));  // no analysis while loading
+  EXPECT_TRUE(shown_.back().empty());
+
+  // The full export writes the complete frames of the listed capture, without their marks.
+  QTemporaryDir folder;
+  dialogs_.answer = folder.filePath("FullCommandList.csv");
+  Item("FileSaveFullListasCSV")->trigger();
+  Settle(actions_->ExportTask());
+  const CaptureView view = WhileLoading(*loading);
+  ASSERT_EQ(view.FrameCount, 3u);
+  std::string expected = std::string(kCommandListExportLine1) + "/captures/loading.zel\r\n" +
+                         kCommandListExportLine2 + "\r\n";
+  for (uint32_t frame = 0; frame < 3; ++frame) expected += CommandListExportLine(view, frame, ExportKind::kFull) + "\r\n";
+  EXPECT_EQ(FileText(dialogs_.answer), expected);
+  EXPECT_EQ(expected.find(",E,"), std::string::npos);
+
+  // The task ended but the capture not yet handed over: still no analysis. Handed over: the marks.
+  load.Kill();
+  load.Join();
+  Search(QStringLiteral("ERR"));
+  EXPECT_TRUE(shown_.back().empty());
+  window_->Capture() = loading;
+  Search(QStringLiteral("ERR"));
+  EXPECT_EQ(shown_.back(), (std::vector<uint32_t>{2}));
 }
 
 TEST_F(CommandListActionsTest, BothExportsWriteTheChosenFile) {

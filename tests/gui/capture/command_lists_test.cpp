@@ -352,6 +352,30 @@ TEST_F(CommandListsTest, RowsFoundByTheLoadJoinOnlyTheFilteredSelection) {
   EXPECT_EQ(FilteredView()->model()->rowCount(), 200000);
 }
 
+TEST_F(CommandListsTest, FilteredRowsAndTheStopOfTheExtractionAtALoad) {
+  ZelParser& window = OpenWindow();
+  Load(WriteCapture("first.zel", test_walk::Frames(DistinctCommands(6))));
+  // The hook gives the frames of the filtered list's rows in row order, search results included.
+  ASSERT_TRUE(window.Hooks().FilteredRows);
+  EXPECT_EQ(window.Hooks().FilteredRows(), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+  lists_->ShowFiltered({4, 1});
+  EXPECT_EQ(window.Hooks().FilteredRows(), (std::vector<uint32_t>{4, 1}));
+
+  // A load that starts stops the sample extraction first, while the lists still show the
+  // previous capture; a cancelled dialog starts none and stops nothing.
+  const std::shared_ptr<ZelCapture> before = window.Capture();
+  std::vector<bool> stops;  // whether the previous capture was still the one listed at the stop
+  window.Hooks().StopSampleExtraction = [&] {
+    stops.push_back(!lists_->Loading() && window.Hooks().ListedCapture() == before);
+  };
+  open_.open.clear();
+  window.RunMenuCommand("FileOpenZELCapture");
+  EXPECT_TRUE(stops.empty());
+  Load(WriteCapture("second.zel", test_walk::Frames(DistinctCommands(3))));
+  EXPECT_EQ(stops, std::vector<bool>{true});
+  EXPECT_EQ(window.Hooks().FilteredRows(), (std::vector<uint32_t>{0, 1, 2}));
+}
+
 TEST_F(CommandListsTest, BothModelsPassTheModelTester) {
   ZelParser& window = OpenWindow();
   QAbstractItemModelTester full(FullView()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);

@@ -135,6 +135,48 @@ TEST_F(DataStreamsPageTest, KeysOnTheList) {
   EXPECT_TRUE(list->selectedItems().isEmpty());
 }
 
+TEST_F(DataStreamsPageTest, TheExtractionStopsBeforeAStreamIsRemovedOrUpdated) {
+  ZelParser& window = OpenWithStreams();
+  ClickRow(1);  // the hand-made stream
+  const ZelParserState& state = window.State();
+  const std::shared_ptr<DataPort> port = window.Capture()->CapturedDevices[state.iAxSlaveID]->Ports[state.iAxPortID];
+  const std::shared_ptr<Stream> stream = port->Streams[state.iAxStreamID];
+  struct Seen {
+    size_t streams;
+    int64_t interval;
+  };
+  std::vector<Seen> stops;  // what the stream's port and the stream held when the stop came
+  window.Hooks().StopSampleExtraction = [&] { stops.push_back({port->Streams.size(), stream->iSampleInterval}); };
+
+  // An update: the stop comes before the stream takes its new interval.
+  auto* interval = Find<QLineEdit>(QStringLiteral("T_SampleInterval"));
+  interval->selectAll();
+  QTest::keyClicks(interval, QStringLiteral("32"));
+  QTest::mouseClick(Find<QPushButton>(QStringLiteral("B_CreateNewStream")), Qt::LeftButton);
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_EQ(stops[0].interval, 64);
+  EXPECT_EQ(stream->iSampleInterval, 32);
+
+  // Delete on an analysed stream removes nothing: no stop.
+  ClickRow(0);
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(stops.size(), 1u);
+
+  // A removal: the stop comes while the stream is still in its port.
+  ClickRow(1);
+  QTest::keyClick(list, Qt::Key_Backspace);
+  ASSERT_EQ(stops.size(), 2u);
+  EXPECT_EQ(stops[1].streams, 2u);
+  EXPECT_EQ(port->Streams.size(), 1u);
+
+  // A new stream changes no existing one: no stop.
+  ClickRow(0);
+  QTest::mouseClick(Find<QPushButton>(QStringLiteral("B_CreateNewStream")), Qt::LeftButton);
+  EXPECT_EQ(list->topLevelItemCount(), 3);
+  EXPECT_EQ(stops.size(), 2u);
+}
+
 TEST_F(DataStreamsPageTest, ContextMenuAndAFailedFill) {
   OpenWithStreams();
   EXPECT_EQ(Page().ContextMenuItems(2), QStringList{QStringLiteral("Add definition to Stream Library")});
