@@ -9,8 +9,6 @@
 // opens streams, SSP pings, a large and an empty frame shape).
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "core/capture/frame_view_texts.h"
 #include "core/capture/port_list_rows.h"
 #include "core/capture/zel_reader.h"
+#include "seed_corpus.h"
 
 namespace {
 
@@ -104,19 +103,7 @@ std::vector<std::vector<uint8_t>> Seeds() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  for (int k = 1; k < *argc; ++k) {
-    const std::string arg = (*argv)[k];
-    if (arg.empty() || arg[0] == '-') continue;
-    std::error_code ec;
-    if (std::filesystem::is_directory(arg, ec) && std::filesystem::is_empty(arg, ec)) {
-      int n = 0;
-      for (const auto& seed : Seeds()) {
-        std::ofstream out(std::filesystem::path(arg) / ("seed" + std::to_string(n++) + ".zel"), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
-      }
-    }
-    break;
-  }
+  corvalis::fuzz::SeedEmptyCorpus(*argc, *argv, Seeds, ".zel");
   return 0;
 }
 

@@ -9,14 +9,13 @@
 // dropped records, odd shapes, a cut last record) before fuzzing.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "../tests/core/capture/zel_writer.h"
 #include "core/capture/command_analysis.h"
 #include "core/capture/zel_reader.h"
+#include "seed_corpus.h"
 
 namespace {
 
@@ -90,19 +89,7 @@ void Exercise(const std::vector<uint8_t>& bytes, int64_t extract) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  for (int k = 1; k < *argc; ++k) {
-    const std::string arg = (*argv)[k];
-    if (arg.empty() || arg[0] == '-') continue;
-    std::error_code ec;
-    if (std::filesystem::is_directory(arg, ec) && std::filesystem::is_empty(arg, ec)) {
-      int n = 0;
-      for (const auto& seed : Seeds()) {
-        std::ofstream out(std::filesystem::path(arg) / ("seed" + std::to_string(n++) + ".zel"), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
-      }
-    }
-    break;
-  }
+  corvalis::fuzz::SeedEmptyCorpus(*argc, *argv, Seeds, ".zel");
   return 0;
 }
 
