@@ -54,8 +54,8 @@ std::unique_ptr<ZelCapture> BlockCapture(size_t frames) {
   return capture;
 }
 
-BraStreamDefinition Definition(size_t frames) {
-  BraStreamDefinition def;
+CapturedStreamDefinition Definition(size_t frames) {
+  CapturedStreamDefinition def;
   def.iStartFrame = 0;
   def.iEndFrame = static_cast<uint32_t>(frames);
   def.iFrameRows = kRows;
@@ -78,7 +78,7 @@ void BM_CutBRABlocks(benchmark::State& state) {
   if (ssp) {
     for (size_t f = 0; f < frames; f += 100) capture->Frames.SetSSP(f, uint16_t{1} << 3);
   }
-  const BraStreamDefinition def = Definition(frames);
+  const CapturedStreamDefinition def = Definition(frames);
   double bytesPerBlock = 0;
   for (auto _ : state) {
     auto store = CutBRABlocks(capture->Frames, def);

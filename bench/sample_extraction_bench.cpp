@@ -65,7 +65,7 @@ void BM_SampleExtraction(benchmark::State& state) {
   const auto count = static_cast<uint64_t>(state.range(0));
   const bool pcm = state.range(1) != 0;
   const ZelCapture& capture = Capture(count);
-  SampleStreamDefinition def;
+  CapturedStreamDefinition def;
   def.iStartFrame = 0;
   def.iEndFrame = static_cast<uint32_t>(capture.Frames.Size());
   def.iFrameRows = 48;

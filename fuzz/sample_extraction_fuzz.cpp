@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint64_t frames = capture.Frames.Size();
   for (uint64_t f = 0; f < frames; ++f) capture.Frames.SetSSP(f, static_cast<uint16_t>(data[15] << (f % 9)));
 
-  corvalis::SampleStreamDefinition def;
+  corvalis::CapturedStreamDefinition def;
   def.iStartFrame = data[0] % 8;
   def.iEndFrame = static_cast<uint32_t>(frames + data[1] % 3) - 1;
   def.iFrameRows = static_cast<uint16_t>(data[2] | (data[3] & 1) << 8);

@@ -38,19 +38,7 @@ const Device* DeviceAt(const ZelCapture& capture, int8_t slave) {
 
 }  // namespace
 
-BraStreamDefinition BraDefinitionOf(const Device& device, const Stream& stream) {
-  BraStreamDefinition def;
-  def.iStartFrame = stream.iStartFrame;
-  def.iEndFrame = stream.iEndFrame;
-  def.iFrameRows = stream.iFrameRows;
-  def.iFrameCols = stream.iFrameCols;
-  def.iNbrOfFrames = stream.iNbrOfFrames;
-  def.iFrameBits = stream.iFrameBits;
-  def.Address = device.Address;
-  return def;
-}
-
-std::shared_ptr<BraBlockStore> CutBRABlocks(const FrameStore& frames, const BraStreamDefinition& def,
+std::shared_ptr<BraBlockStore> CutBRABlocks(const FrameStore& frames, const CapturedStreamDefinition& def,
                                             std::stop_token stop, const BraJobProgress& progress) {
   auto store = std::make_shared<BraBlockStore>();
   const uint64_t end = std::min<uint64_t>(def.iEndFrame, frames.Size());
@@ -139,7 +127,7 @@ BraExtractionRequest PrepareBraExtraction(const ZelCapture& capture, int8_t slav
     if (item.Target) {
       const bool wanted = j == static_cast<size_t>(stream) || (request.Registers && isPort0);
       item.Cut = wanted && item.Target->flgBRA == 0;
-      if (item.Cut) item.Definition = BraDefinitionOf(*device, *item.Target);
+      if (item.Cut) item.Definition = CapturedStreamDefinitionOf(*device, *item.Target);
       item.Existing = item.Target->CapturedBRABlocks;
     }
     request.Streams.push_back(std::move(item));

@@ -13,6 +13,7 @@
 
 #include "core/capture/bra_block_store.h"
 #include "core/capture/bra_registers.h"
+#include "core/capture/captured_stream_definition.h"
 
 namespace corvalis {
 
@@ -21,19 +22,6 @@ class Task;
 struct Device;
 struct Stream;
 struct ZelCapture;
-
-// What the cutting reads of a stream and its device, copied once.
-struct BraStreamDefinition {
-  uint32_t iStartFrame = 0;
-  uint32_t iEndFrame = 0;
-  uint16_t iFrameRows = 0;
-  uint8_t iFrameCols = 0;
-  uint16_t iNbrOfFrames = 0;
-  std::vector<uint32_t> iFrameBits;
-  uint8_t Address = 0;  // the device's bus address: its bit of the SSP marks
-};
-
-BraStreamDefinition BraDefinitionOf(const Device& device, const Stream& stream);
 
 // The bits of one frame that a block is read from: 4,096 positions; every
 // position past the gathered bits reads 0.
@@ -47,7 +35,7 @@ using BraJobProgress = std::function<void(uint64_t done, uint64_t total)>;
 // index counts from the last SSP frame of the device (or iStartFrame). The
 // slot index is not wrapped: descriptors past iFrameBits read as unused.
 // Returns null when stopped.
-std::shared_ptr<BraBlockStore> CutBRABlocks(const FrameStore& frames, const BraStreamDefinition& def,
+std::shared_ptr<BraBlockStore> CutBRABlocks(const FrameStore& frames, const CapturedStreamDefinition& def,
                                             std::stop_token stop = {}, const BraJobProgress& progress = {});
 
 // The extraction a choice of stream asks for, made on the window's thread.
@@ -62,7 +50,7 @@ struct BraExtractionRequest {
   struct Item {
     std::shared_ptr<Stream> Target;
     bool Cut = false;
-    BraStreamDefinition Definition;
+    CapturedStreamDefinition Definition;
     std::shared_ptr<const BraBlockStore> Existing;  // blocks it holds already
   };
   std::vector<Item> Streams;

@@ -26,7 +26,7 @@ struct WalkFailure {
 // the end frame, each giving the stream's bits in slot order.
 class StreamFrameWalk {
  public:
-  StreamFrameWalk(const FrameStore& frames, const SampleStreamDefinition& def)
+  StreamFrameWalk(const FrameStore& frames, const CapturedStreamDefinition& def)
       : frames_(frames), def_(def), rows_(def.iFrameRows), cols_(def.iFrameCols),
         slotsPerFrame_(uint64_t{def.iFrameRows} * def.iFrameCols) {
     const uint64_t periodFrames = def.iNbrOfFrames == 0 ? 1 : def.iNbrOfFrames;
@@ -89,7 +89,7 @@ class StreamFrameWalk {
   }
 
   const FrameStore& frames_;
-  const SampleStreamDefinition& def_;
+  const CapturedStreamDefinition& def_;
   uint32_t rows_;
   uint32_t cols_;
   uint64_t slotsPerFrame_;
@@ -104,7 +104,7 @@ class StreamFrameWalk {
 // Runs the walk over [start, end), giving each frame's bits to `frame`, with
 // progress, stop and failure handling shared by both extractions.
 template <typename OnFrame>
-void RunWalk(const FrameStore& frames, const SampleStreamDefinition& def, std::stop_token stop,
+void RunWalk(const FrameStore& frames, const CapturedStreamDefinition& def, std::stop_token stop,
              const SampleProgress& progress, SampleExtractionResult& result, OnFrame onFrame) {
   const int64_t maximum = SampleProgressMaximum(def.iStartFrame, def.iEndFrame);
   if (progress.Maximum) progress.Maximum(maximum);
@@ -135,26 +135,11 @@ void RunWalk(const FrameStore& frames, const SampleStreamDefinition& def, std::s
 
 }  // namespace
 
-SampleStreamDefinition SampleDefinitionOf(const Device& device, const Stream& stream) {
-  SampleStreamDefinition def;
-  def.iStartFrame = stream.iStartFrame;
-  def.iEndFrame = stream.iEndFrame;
-  def.iSampleLength = stream.iSampleLength;
-  def.iNbrOfChannels = stream.iNbrOfChannels;
-  def.iPortFlowMode = stream.iPortFlowMode;
-  def.iFrameRows = stream.iFrameRows;
-  def.iFrameCols = stream.iFrameCols;
-  def.iNbrOfFrames = stream.iNbrOfFrames;
-  def.iFrameBits = stream.iFrameBits;
-  def.Address = device.Address;
-  return def;
-}
-
 int64_t SampleProgressMaximum(uint32_t start, uint32_t end) {
   return end > start ? static_cast<int64_t>((end - start) / 512) : 0;
 }
 
-SampleExtractionResult ExtractPCM(const FrameStore& frames, const SampleStreamDefinition& def,
+SampleExtractionResult ExtractPCM(const FrameStore& frames, const CapturedStreamDefinition& def,
                                   std::stop_token stop, const SampleProgress& progress) {
   SampleExtractionResult result;
   result.Pcm = true;
@@ -221,7 +206,7 @@ SampleExtractionResult ExtractPCM(const FrameStore& frames, const SampleStreamDe
   return result;
 }
 
-SampleExtractionResult ExtractPDM(const FrameStore& frames, const SampleStreamDefinition& def,
+SampleExtractionResult ExtractPDM(const FrameStore& frames, const CapturedStreamDefinition& def,
                                   std::stop_token stop, const SampleProgress& progress) {
   SampleExtractionResult result;
   result.Pcm = false;
@@ -262,7 +247,7 @@ SampleExtractionResult ExtractPDM(const FrameStore& frames, const SampleStreamDe
   return result;
 }
 
-SampleExtractionResult ExtractSamples(const FrameStore& frames, const SampleStreamDefinition& def,
+SampleExtractionResult ExtractSamples(const FrameStore& frames, const CapturedStreamDefinition& def,
                                       std::stop_token stop, const SampleProgress& progress) {
   return ExtractsAsPCM(def) ? ExtractPCM(frames, def, stop, progress) : ExtractPDM(frames, def, stop, progress);
 }

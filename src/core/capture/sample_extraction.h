@@ -14,32 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "core/capture/captured_stream_definition.h"
+
 namespace corvalis {
 
 class FrameStore;
 struct Device;
 struct Stream;
 
-// What the extraction reads of a stream and its device, copied once.
-struct SampleStreamDefinition {
-  uint32_t iStartFrame = 0;
-  uint32_t iEndFrame = 0;
-  int64_t iSampleLength = 1;
-  int64_t iNbrOfChannels = 0;
-  int64_t iPortFlowMode = 0;
-  uint16_t iFrameRows = 0;
-  uint8_t iFrameCols = 0;
-  uint16_t iNbrOfFrames = 0;
-  std::vector<uint32_t> iFrameBits;
-  uint8_t Address = 0;  // bus address of the stream's device: bit of FrameContent.SSP
-
-  bool operator==(const SampleStreamDefinition&) const = default;
-};
-
-SampleStreamDefinition SampleDefinitionOf(const Device& device, const Stream& stream);
 
 // Samples longer than 1 bit are PCM, the others PDM.
-inline bool ExtractsAsPCM(const SampleStreamDefinition& def) { return def.iSampleLength > 1; }
+inline bool ExtractsAsPCM(const CapturedStreamDefinition& def) { return def.iSampleLength > 1; }
 
 // Progress of a run: the maximum is set once before the first frame, the
 // value after the frames where it changes.
@@ -60,12 +45,12 @@ struct SampleExtractionResult {
   std::vector<uint8_t> Flow;      // iFlowPCM (PCM with a flow mode only)
 };
 
-SampleExtractionResult ExtractPCM(const FrameStore& frames, const SampleStreamDefinition& def,
+SampleExtractionResult ExtractPCM(const FrameStore& frames, const CapturedStreamDefinition& def,
                                   std::stop_token stop = {}, const SampleProgress& progress = {});
-SampleExtractionResult ExtractPDM(const FrameStore& frames, const SampleStreamDefinition& def,
+SampleExtractionResult ExtractPDM(const FrameStore& frames, const CapturedStreamDefinition& def,
                                   std::stop_token stop = {}, const SampleProgress& progress = {});
 // PCM for samples above 1 bit, PDM otherwise.
-SampleExtractionResult ExtractSamples(const FrameStore& frames, const SampleStreamDefinition& def,
+SampleExtractionResult ExtractSamples(const FrameStore& frames, const CapturedStreamDefinition& def,
                                       std::stop_token stop = {}, const SampleProgress& progress = {});
 
 // Stores a successful result in the stream (its arrays replaced, its flag

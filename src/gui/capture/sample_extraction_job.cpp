@@ -70,7 +70,7 @@ bool SampleExtractionJob::Start() {
   const auto& streams = request.device->Ports[request.port]->Streams;
   if (static_cast<size_t>(request.index) >= streams.size() || !streams[request.index]) return false;
   request.stream = streams[request.index];
-  request.definition = SampleDefinitionOf(*request.device, *request.stream);
+  request.definition = CapturedStreamDefinitionOf(*request.device, *request.stream);
 
   // The same stream asked for again before its end: the request under way stands.
   if (request_ && request_->stream == request.stream && request_->capture == request.capture &&
@@ -172,7 +172,7 @@ bool SampleExtractionJob::Locate(Request& request) const {
       for (size_t s = 0; s < streams.size(); ++s) {
         if (streams[s] != request.stream) continue;
         if (d > 127 || p > 127 || s > 127) return false;
-        if (!(SampleDefinitionOf(*device, *request.stream) == request.definition)) return false;
+        if (!(CapturedStreamDefinitionOf(*device, *request.stream) == request.definition)) return false;
         request.slave = static_cast<int8_t>(d);
         request.port = static_cast<int8_t>(p);
         request.index = static_cast<int8_t>(s);

@@ -49,7 +49,7 @@ class SampleExtractionJob : public ParserPageController {
     int8_t slave = -1;
     int8_t port = -1;
     int8_t index = -1;
-    SampleStreamDefinition definition;
+    CapturedStreamDefinition definition;
   };
 
   void OnUpdate(const Dictionary& args);

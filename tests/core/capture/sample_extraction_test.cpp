@@ -18,7 +18,7 @@ using test_zel::ZelFrame;
 // first `usedRows` rows of every pattern frame.
 struct StreamCapture {
   std::unique_ptr<ZelCapture> capture;
-  SampleStreamDefinition def;
+  CapturedStreamDefinition def;
 };
 
 StreamCapture Capture(const std::vector<std::vector<uint8_t>>& bits, size_t usedRows = 48) {
@@ -98,9 +98,9 @@ TEST(SampleExtractionTest, PcmSamplesAreLeftJustifiedAndFlowBitsPrecedeEachBlock
 TEST(SampleExtractionTest, RunsThatFindNothingStillSucceed) {
   StreamCapture sc = Capture({Repeat(1, 48), Repeat(1, 48)});
   sc.def.iSampleLength = 8;
-  SampleStreamDefinition unused = sc.def;
+  CapturedStreamDefinition unused = sc.def;
   std::fill(unused.iFrameBits.begin(), unused.iFrameBits.end(), 0x00010000u);  // upper bits only: not used
-  SampleStreamDefinition empty = sc.def;
+  CapturedStreamDefinition empty = sc.def;
   empty.iStartFrame = 2;
   empty.iEndFrame = 1;
   for (const auto* def : {&unused, &empty}) {
@@ -243,24 +243,24 @@ TEST(SampleExtractionTest, BadDefinitionsFailWithoutTouchingTheStream) {
   StreamCapture sc = Capture({Repeat(1, 48), Repeat(1, 48)});
   struct Case {
     const char* name;
-    std::function<void(SampleStreamDefinition&)> change;
+    std::function<void(CapturedStreamDefinition&)> change;
     bool pcm;
   };
   const std::vector<Case> cases = {
-      {"end past the capture", [](SampleStreamDefinition& d) { d.iEndFrame = 3; }, false},
-      {"more rows than the frame", [](SampleStreamDefinition& d) {
+      {"end past the capture", [](CapturedStreamDefinition& d) { d.iEndFrame = 3; }, false},
+      {"more rows than the frame", [](CapturedStreamDefinition& d) {
          d.iFrameRows = 50;
          d.iFrameBits.assign(100, 1);
        }, false},
-      {"descriptors short of the pattern", [](SampleStreamDefinition& d) { d.iFrameBits.resize(90); }, true},
-      {"ten PDM channels", [](SampleStreamDefinition& d) { d.iNbrOfChannels = 10; }, false},
-      {"no PCM channel", [](SampleStreamDefinition& d) {
+      {"descriptors short of the pattern", [](CapturedStreamDefinition& d) { d.iFrameBits.resize(90); }, true},
+      {"ten PDM channels", [](CapturedStreamDefinition& d) { d.iNbrOfChannels = 10; }, false},
+      {"no PCM channel", [](CapturedStreamDefinition& d) {
          d.iNbrOfChannels = 0;
          d.iSampleLength = 8;
        }, true},
   };
   for (const Case& c : cases) {
-    SampleStreamDefinition def = sc.def;
+    CapturedStreamDefinition def = sc.def;
     def.iSampleLength = c.pcm ? 8 : 1;
     c.change(def);
     const auto r = ExtractSamples(sc.capture->Frames, def);
