@@ -3,25 +3,32 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/libraries/stream_frame_picture.h"
+
 namespace corvalis::frame_view {
 
-int64_t SlotPitch(int64_t canvasWidth) { return (canvasWidth - 76) / 16; }
+// The frame grid is the one the stream library editor and the BRA Blocks
+// page draw, at the BRA page's pitch: their geometry serves here too.
+static_assert(kBraPageGrid.rowPitch == kRowPitch && kBraPageGrid.cellHeight == kSlotHeight);
+
+int64_t SlotPitch(int64_t canvasWidth) { return HSizeFor(canvasWidth); }
 
 int64_t DrawnRows(int64_t rows) { return std::clamp<int64_t>(rows, 0, kMaxRows); }
 
 int64_t DrawnColumns(int64_t columns) { return std::clamp<int64_t>(columns, 0, kMaxColumns); }
 
-int64_t PictureHeight(int64_t rows) { return kRowPitch * DrawnRows(rows) + 20; }
+int64_t PictureHeight(int64_t rows) { return corvalis::PictureHeight(DrawnRows(rows), kBraPageGrid); }
 
 int64_t ScrollMaximum(int64_t pictureHeight, int64_t canvasHeight) { return pictureHeight - canvasHeight; }
 
 bool IsScrollable(int64_t pictureHeight, int64_t canvasHeight) { return canvasHeight < pictureHeight; }
 
 Rect SlotRect(int64_t hsize, int64_t row, int64_t column) {
-  return Rect{kLeftMargin + column * hsize, kTopMargin + kRowPitch * row, hsize - 2, kSlotHeight};
+  const PixelRect r = corvalis::SlotRect(row, column, hsize, kBraPageGrid);
+  return Rect{r.left, r.top, r.width, r.height};
 }
 
-bool IsControlWordSlot(int64_t row, int64_t column) { return column == 0 && row >= 0 && row < kControlWordRows; }
+bool IsControlWordSlot(int64_t row, int64_t column) { return corvalis::IsControlWordSlot(row, column); }
 
 uint32_t ControlSlotColor(int64_t row) {
   const bool sync = (row >= 24 && row <= 32) || (row >= 41 && row <= 44);

@@ -58,8 +58,6 @@ struct CanvasSize {
 namespace frame_view {
 
 inline constexpr int64_t kRowPitch = 17;
-inline constexpr int64_t kLeftMargin = 20;
-inline constexpr int64_t kTopMargin = 10;
 inline constexpr int64_t kSlotHeight = 15;
 inline constexpr int64_t kControlWordRows = 48;
 inline constexpr int64_t kPageStep = 17;
