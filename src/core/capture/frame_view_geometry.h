@@ -59,7 +59,6 @@ namespace frame_view {
 
 inline constexpr int64_t kRowPitch = 17;
 inline constexpr int64_t kSlotHeight = 15;
-inline constexpr int64_t kControlWordRows = 48;
 inline constexpr int64_t kPageStep = 17;
 // Pictures and slot maps cover at most this shape; a frame record may claim
 // more (rows up to 65,535, columns up to 255), the picture stops there.
