@@ -25,7 +25,7 @@ namespace {
 
 using bra_gui_test::FinishExtraction;
 
-class BraPageTest : public ParserWindowTest {
+class CaptureBraPageTest : public ParserWindowTest {
  protected:
   // The window with the capture loaded ("LoadZel" reset, then the "Update" refreshes) and the
   // frame-view and list hooks recorded.
@@ -81,7 +81,7 @@ class BraPageTest : public ParserWindowTest {
   int registerRefreshes_ = 0;
 };
 
-TEST_F(BraPageTest, EngineBlocksComeBackThroughSelectorCategoriesAndScrollBar) {
+TEST_F(CaptureBraPageTest, EngineBlocksComeBackThroughSelectorCategoriesAndScrollBar) {
   ZelParser& window = Loaded();
   ASSERT_EQ(blocks_.size(), 7u);
   auto* selector = Find<QComboBox>("PopDeviceDP0");
@@ -161,7 +161,7 @@ TEST_F(BraPageTest, EngineBlocksComeBackThroughSelectorCategoriesAndScrollBar) {
   EXPECT_EQ(BraBlockCount(CapturedStream()), 7u);
 }
 
-TEST_F(BraPageTest, TheResetEmptiesTheTabAndStopsTheJob) {
+TEST_F(CaptureBraPageTest, TheResetEmptiesTheTabAndStopsTheJob) {
   ZelParser& window = Loaded();
   auto* scroll = Find<QScrollBar>("ScrollBarBlockCnt");
   // Before any choice the scroll bar moves nothing.
@@ -213,7 +213,7 @@ TEST_F(BraPageTest, TheResetEmptiesTheTabAndStopsTheJob) {
   EXPECT_EQ(Find<QComboBox>("PopDeviceDP0")->count(), 0);
 }
 
-TEST_F(BraPageTest, RegisterTabJumpsFollowTheHandBackAndTheNewestWins) {
+TEST_F(CaptureBraPageTest, RegisterTabJumpsFollowTheHandBackAndTheNewestWins) {
   ZelParser& window = Loaded(2);
   ZelParserHooks& hooks = window.Hooks();
   ASSERT_TRUE(hooks.ShowBraBlock);
@@ -251,7 +251,7 @@ TEST_F(BraPageTest, RegisterTabJumpsFollowTheHandBackAndTheNewestWins) {
   EXPECT_EQ(Text("L_BlockCnt"), "1/7");
 }
 
-TEST_F(BraPageTest, AStreamWithoutBlocksShowsNoBlock) {
+TEST_F(CaptureBraPageTest, AStreamWithoutBlocksShowsNoBlock) {
   ZelParser& window = Loaded();
   CapturedStream().iEndFrame = 0;  // start = end: no frame
   Find<QComboBox>("PopDeviceDP0")->setCurrentIndex(0);
@@ -266,7 +266,7 @@ TEST_F(BraPageTest, AStreamWithoutBlocksShowsNoBlock) {
   EXPECT_EQ(Find<QTreeWidget>("ListboxDataBytes")->topLevelItemCount(), 0);
 }
 
-TEST_F(BraPageTest, ClosingStopsTheJobAndKeepsNothingOfIt) {
+TEST_F(CaptureBraPageTest, ClosingStopsTheJobAndKeepsNothingOfIt) {
   ZelParser& window = Loaded();
   const std::shared_ptr<ZelCapture> capture = window.Capture();
   Find<QComboBox>("PopDeviceDP0")->setCurrentIndex(0);
@@ -282,7 +282,7 @@ TEST_F(BraPageTest, ClosingStopsTheJobAndKeepsNothingOfIt) {
 // The page for the documentation (docs/capture-bra-blocks.png). Not part of the normal run:
 //   QT_QPA_PLATFORM=offscreen gui_tests --gtest_also_run_disabled_tests --gtest_filter='*BraBlocksScreenshot*'
 // writes into the folder named by CORVALIS_DOCS_DIR, or into docs/ of the source tree.
-TEST_F(BraPageTest, DISABLED_BraBlocksScreenshot) {
+TEST_F(CaptureBraPageTest, DISABLED_BraBlocksScreenshot) {
   ZelParser& window = Loaded();
   SetContentSize(1034, 803);
   Find<TabPanel>("TabPanelAnalyzer")->SetCurrentPage(kPageBRABlocks);

@@ -38,17 +38,6 @@ class DataStreamsPageTest : public ParserWindowTest {
     bra.iSampleLength = 48;
     window.Capture() = capture;
     list = window.control<QTreeWidget>(QStringLiteral("ListboxDataPort"));
-    window.Hooks().RefreshPortList = [this, &window] {
-      list->clear();
-      for (const PortListRow& row : RefreshPortList(*window.Capture())) {
-        auto* item = new QTreeWidgetItem(list);
-        item->setText(2, QString::fromStdString(row.Marker));
-        item->setText(3, QString::fromStdString(row.Slv));
-        item->setText(4, QString::fromStdString(row.DP));
-        item->setText(5, QString::fromStdString(row.Number));
-        item->setText(6, QString::fromStdString(row.Description));
-      }
-    };
     window.RefreshAfterLoad();
     SetContentSize(1034, 803);
     Find<TabPanel>(QStringLiteral("TabPanelAnalyzer"))->SetCurrentPage(kPageDataStreams);
@@ -207,6 +196,7 @@ TEST_F(DataStreamsPageTest, ContextMenuAndAFailedFill) {
 //   QT_QPA_PLATFORM=offscreen gui_tests --gtest_also_run_disabled_tests --gtest_filter='*DataStreamsScreenshot*'
 TEST_F(DataStreamsPageTest, DISABLED_DataStreamsScreenshot) {
   ZelParser& window = OpenWithStreams();
+  if (window.Hooks().ShowFiltered) window.Hooks().ShowFiltered({0, 1, 2, 3});
   ClickRow(0);
   if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
   const QString named = qEnvironmentVariable("CORVALIS_DOCS_DIR");
