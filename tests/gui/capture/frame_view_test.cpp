@@ -290,7 +290,11 @@ std::shared_ptr<ZelCapture> ScreenshotCapture() {
     seed = seed * 1103515245u + 12345u;
     ping.Data.push_back(static_cast<uint16_t>((seed >> 16) & 0xFE));
   }
-  auto capture = CaptureOf({ping, test_walk::Frame(test_walk::Read(1, 2, 0x55), 64, 8)});
+  // 512 slots a frame at 12.288 MHz (two slots a clock): 20,833 ns apart.
+  ZelFrame read = test_walk::Frame(test_walk::Read(1, 2, 0x55), 64, 8);
+  ping.TimeStamp = 0;
+  read.TimeStamp = 20833;
+  auto capture = CaptureOf({ping, read});
   MarkSsp(*capture, 0, 0b0110);
   Stream& audio = AddStream(*capture, 1, 1, 0, 2, 1, 64, 8, kStreamColor);
   Stream& pdm = AddStream(*capture, 2, 2, 0, 2, 1, 64, 8, kOtherColor);
@@ -316,6 +320,7 @@ TEST_F(FrameViewTest, DISABLED_FrameContentScreenshot) {
   window.RefreshAfterLoad();
   SetContentSize(1034, 803);
   Find<TabPanel>("TabPanelAnalyzer")->SetCurrentPage(kPageFrameContent);
+  if (window.Hooks().ShowFiltered) window.Hooks().ShowFiltered({0, 1});
   window.Hooks().ShowFrame(0);
   MoveTo(20 + 17 * 5 + 5, 8 + 17 * 11 + 5);
   QApplication::processEvents();
