@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTreeWidget>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -125,6 +126,15 @@ TEST_F(Window1RegistersTest, GenerateConvertsAndClosesAndTheNextImportStartsAFre
   const int64_t before = WindowMessages().EventItemCount;
   list->findChild<QPushButton*>("B_Generate")->click();
   EXPECT_GT(WindowMessages().EventItemCount, before);
+  QTreeWidget* shown = window.EventListbox();
+  QStringList rows;
+  for (int r = static_cast<int>(before); r < shown->topLevelItemCount(); ++r)
+    rows << shown->topLevelItem(r)->text(2) + "|" + shown->topLevelItem(r)->text(3);
+  const QString frameStart = ", ROW=0, COL=0, PREQ=0, SS=0xB1, PHY=Repeat, DS=Valid, P=Valid, NAK=0, ACK=0";
+  EXPECT_EQ(rows, QStringList({"RESET|NBC=2048", "Frame Start|1" + frameStart, "Comment|Delay of about 1 ms.",
+                               "Frame Start|257" + frameStart, "PING|SSP=0, BREQ=0, BREL=0",
+                               "Comment|The script will stop after 30 frames", "Loop Begin|CNT=2",
+                               "Frame Start|15" + frameStart, "Loop End|"}));
   EXPECT_EQ(window.OpenRegisterCommand(), nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(list.isNull());
@@ -241,6 +251,16 @@ TEST_F(Window1RegisterStreamsTest, GenerateButtonMakesTheStreamsEventsAndLibrary
   ExpectConverted(events, streams);
   EXPECT_EQ(window.OpenRegisterCommand(), nullptr);
   EXPECT_TRUE(dialogs_.messages.empty());
+  // The event list shows the new events with their names and summaries.
+  QTreeWidget* shown = window.EventListbox();
+  ASSERT_EQ(shown->topLevelItemCount(), static_cast<int>(WindowMessages().EventList.size()));
+  const int first = static_cast<int>(events);
+  EXPECT_EQ(shown->topLevelItem(first)->text(2), "WRITE");
+  EXPECT_EQ(shown->topLevelItem(first)->text(3), "DA=3, RA=0x0120, D=0x0F");
+  EXPECT_EQ(shown->topLevelItem(first + 7)->text(2), "Start Stream");
+  EXPECT_EQ(shown->topLevelItem(first + 8)->text(2), "PDM Enable");
+  EXPECT_EQ(shown->topLevelItem(first + 9)->text(2), "Set SSP");
+  EXPECT_EQ(shown->topLevelItem(first + 9)->text(3), "P=1");
 }
 
 TEST_F(Window1RegisterStreamsTest, RemoteCommandSevenConvertsTheSameWay) {
