@@ -61,15 +61,13 @@ bool OnSlot(const SlotHit& hit, int64_t rows, int64_t columns) {
   return hit.Valid && hit.Column >= 0 && hit.Column < columns && hit.Row >= 0 && hit.Row < rows;
 }
 
-PaintStep HoverOutline(int64_t hsize, int64_t yScroll, int64_t row, int64_t column) {
-  PaintStep step;
-  step.Kind = PaintStepKind::OutlineRect;
-  step.Color = kHoverFrame;
-  step.Pen = 3;
-  step.X = hsize * column + 19;
-  step.Y = yScroll + 9 + kRowPitch * row;
-  step.W = hsize;
-  step.H = kRowPitch;
+PaintOp HoverOutline(int64_t hsize, int64_t yScroll, int64_t row, int64_t column) {
+  PaintOp step;
+  step.kind = PaintKind::kOutline;
+  step.colour = kHoverFrame;
+  step.penWidth = 3;
+  step.penHeight = 3;
+  step.rect = PixelRect{hsize * column + 19, yScroll + 9 + kRowPitch * row, hsize, kRowPitch};
   return step;
 }
 

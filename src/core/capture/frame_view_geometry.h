@@ -3,8 +3,7 @@
 // colour it takes, and how the pointer maps back onto a slot.
 //
 // The pictures themselves are painted by the window. The core describes each
-// picture as an ordered list of paint steps (filled and outlined rectangles,
-// lines, a triangle, texts, each with its colour, transparency and pen); the
+// picture as an ordered list of paint steps (core/libraries/paint_op.h); the
 // window replays the steps in order into a 32-bit picture. So everything the
 // picture shows can be tested here, without a graphics library.
 #pragma once
@@ -13,31 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/libraries/paint_op.h"
+
 namespace corvalis {
-
-// ---- Paint lists ----
-
-enum class PaintStepKind {
-  FillRect,     // filled rectangle X, Y, W, H
-  OutlineRect,  // rectangle outline X, Y, W, H, drawn with the pen
-  Line,         // line from (X, Y) to (X2, Y2), drawn with the pen
-  FillTriangle, // filled triangle (X, Y), (X2, Y2), (X3, Y3)
-  Text,         // Text with the left end of its baseline at (X, Y)
-};
-
-struct PaintStep {
-  PaintStepKind Kind = PaintStepKind::FillRect;
-  uint32_t Color = 0;         // 0xRRGGBB
-  uint8_t Transparency = 0;   // 0 opaque .. 255 invisible
-  int64_t Pen = 1;            // pen width and height
-  int64_t X = 0, Y = 0, W = 0, H = 0;
-  int64_t X2 = 0, Y2 = 0, X3 = 0, Y3 = 0;
-  std::string Text;
-  bool Bold = false;
-
-  bool operator==(const PaintStep&) const = default;
-};
-using PaintList = std::vector<PaintStep>;
 
 // A picture as the window makes it: Width x Height, 32 bits per pixel, the
 // steps replayed in order.
@@ -143,7 +120,7 @@ bool OnSlot(const SlotHit& hit, int64_t rows, int64_t columns);
 
 // The hover frame around slot (row, column): left HSize x column + 19, top
 // YScroll + 9 + 17 x row, HSize wide, 17 high, pen 3, colour 0x9090FF.
-PaintStep HoverOutline(int64_t hsize, int64_t yScroll, int64_t row, int64_t column);
+PaintOp HoverOutline(int64_t hsize, int64_t yScroll, int64_t row, int64_t column);
 
 }  // namespace frame_view
 }  // namespace corvalis

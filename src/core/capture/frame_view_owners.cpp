@@ -27,27 +27,25 @@ void AddSlotSteps(PaintList& steps, int64_t hsize, int64_t row, int64_t column, 
                   bool dimmed, bool shared) {
   const Rect slot = SlotRect(hsize, row, column);
   const uint8_t transparency = dimmed ? kDimmed : 0;
-  PaintStep fill;
-  fill.Kind = PaintStepKind::FillRect;
-  fill.Color = color;
-  fill.Transparency = transparency;
-  fill.X = slot.X;
-  fill.Y = slot.Y;
-  fill.W = slot.W;
-  fill.H = kSlotHeight;
+  PaintOp fill;
+  fill.kind = PaintKind::kFill;
+  fill.colour = color;
+  fill.transparency = transparency;
+  fill.rect = PixelRect{slot.X, slot.Y, slot.W, kSlotHeight};
   steps.push_back(fill);
 
   const uint32_t mark = MarkColor(color);
   auto line = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-    PaintStep step;
-    step.Kind = PaintStepKind::Line;
-    step.Color = mark;
-    step.Transparency = transparency;
-    step.Pen = 2;
-    step.X = x1;
-    step.Y = y1;
-    step.X2 = x2;
-    step.Y2 = y2;
+    PaintOp step;
+    step.kind = PaintKind::kLine;
+    step.colour = mark;
+    step.transparency = transparency;
+    step.penWidth = 2;
+    step.penHeight = 2;
+    step.x1 = x1;
+    step.y1 = y1;
+    step.x2 = x2;
+    step.y2 = y2;
     steps.push_back(step);
   };
   const int64_t x0 = slot.X;
@@ -64,14 +62,12 @@ void AddSlotSteps(PaintList& steps, int64_t hsize, int64_t row, int64_t column, 
     line(x1 - 3, y0 + 13, x1, y0 + 13);
   }
   if (shared) {
-    PaintStep frame;
-    frame.Kind = PaintStepKind::OutlineRect;
-    frame.Color = kSharedSlotFrame;
-    frame.Pen = 2;
-    frame.X = x0 + 1;
-    frame.Y = y0 + 1;
-    frame.W = hsize - 3;
-    frame.H = 14;
+    PaintOp frame;
+    frame.kind = PaintKind::kOutline;
+    frame.colour = kSharedSlotFrame;
+    frame.penWidth = 2;
+    frame.penHeight = 2;
+    frame.rect = PixelRect{x0 + 1, y0 + 1, hsize - 3, 14};
     steps.push_back(frame);
   }
 }

@@ -8,37 +8,35 @@ using namespace frame_view;
 
 namespace {
 
-PaintStep Fill(uint32_t color, int64_t x, int64_t y, int64_t w, int64_t h) {
-  PaintStep step;
-  step.Kind = PaintStepKind::FillRect;
-  step.Color = color;
-  step.X = x;
-  step.Y = y;
-  step.W = w;
-  step.H = h;
+PaintOp Fill(uint32_t color, int64_t x, int64_t y, int64_t w, int64_t h) {
+  PaintOp step;
+  step.kind = PaintKind::kFill;
+  step.colour = color;
+  step.rect = PixelRect{x, y, w, h};
   return step;
 }
 
-PaintStep Line(uint32_t color, int64_t pen, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-  PaintStep step;
-  step.Kind = PaintStepKind::Line;
-  step.Color = color;
-  step.Pen = pen;
-  step.X = x1;
-  step.Y = y1;
-  step.X2 = x2;
-  step.Y2 = y2;
+PaintOp Line(uint32_t color, int64_t pen, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  PaintOp step;
+  step.kind = PaintKind::kLine;
+  step.colour = color;
+  step.penWidth = pen;
+  step.penHeight = pen;
+  step.x1 = x1;
+  step.y1 = y1;
+  step.x2 = x2;
+  step.y2 = y2;
   return step;
 }
 
-PaintStep Text(uint32_t color, int64_t x, int64_t y, std::string text, bool bold) {
-  PaintStep step;
-  step.Kind = PaintStepKind::Text;
-  step.Color = color;
-  step.X = x;
-  step.Y = y;
-  step.Text = std::move(text);
-  step.Bold = bold;
+PaintOp Text(uint32_t color, int64_t x, int64_t y, std::string text, bool bold) {
+  PaintOp step;
+  step.kind = PaintKind::kText;
+  step.colour = color;
+  step.x1 = x;
+  step.y1 = y;
+  step.text = std::move(text);
+  step.bold = bold;
   return step;
 }
 
@@ -74,15 +72,15 @@ FrameGridPicture DrawFrame(ZelParserState& state, CanvasSize canvas, int64_t row
     }
   }
   if (ssp > 0) {
-    PaintStep triangle;
-    triangle.Kind = PaintStepKind::FillTriangle;
-    triangle.Color = kSspMarker;
-    triangle.X = 4;
-    triangle.Y = 10;
-    triangle.X2 = 15;
-    triangle.Y2 = 17;
-    triangle.X3 = 4;
-    triangle.Y3 = 24;
+    PaintOp triangle;
+    triangle.kind = PaintKind::kTriangle;
+    triangle.colour = kSspMarker;
+    triangle.x1 = 4;
+    triangle.y1 = 10;
+    triangle.x2 = 15;
+    triangle.y2 = 17;
+    triangle.x3 = 4;
+    triangle.y3 = 24;
     steps.push_back(triangle);
     steps.push_back(Line(kSspMarker, 3, 15, 9, 15, 23));
   }

@@ -184,7 +184,7 @@ WheelUpdate MouseWheel(ZelParserState& state, CanvasSize canvas, int64_t picture
   return update;
 }
 
-std::optional<PaintStep> HoverFrame(const ZelParserState& state) {
+std::optional<PaintOp> HoverFrame(const ZelParserState& state) {
   if (state.flgShowBitSlot != 1 || state.HSize <= 0) return std::nullopt;
   return HoverOutline(state.HSize, state.YScroll, state.iShowRow, state.iShowCol);
 }

@@ -128,7 +128,7 @@ WheelUpdate MouseWheel(ZelParserState& state, CanvasSize canvas, int64_t picture
                        int64_t delta);
 
 // The hover frame the paint draws over pFrame while flgShowBitSlot is 1.
-std::optional<PaintStep> HoverFrame(const ZelParserState& state);
+std::optional<PaintOp> HoverFrame(const ZelParserState& state);
 
 // The items of the canvas's context menu for the slot last highlighted
 // (iShowRow, iShowCol): none for a control-word slot or with no slot

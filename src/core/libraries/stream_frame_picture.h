@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/libraries/paint_op.h"
 #include "core/model/stream.h"
 
 namespace corvalis {
@@ -44,32 +45,6 @@ inline constexpr uint32_t kColumnOutline = 0x1010FF;
 inline constexpr uint32_t kInk = 0x000000;  // row ticks and row numbers
 inline constexpr uint32_t kCollision = 0xFF0000;
 }  // namespace frame_colour
-
-struct PixelRect {
-  int64_t left = 0;
-  int64_t top = 0;
-  int64_t width = 0;
-  int64_t height = 0;
-  bool operator==(const PixelRect&) const = default;
-};
-
-// One painting step. kFill and kOutline use `rect`; kLine goes from (x1, y1)
-// to (x2, y2); kText writes `text` starting at x1 with its baseline at y1 in
-// the picture's default font. Pen sizes apply to outlines and lines.
-enum class PaintKind { kFill, kOutline, kLine, kText };
-struct PaintOp {
-  PaintKind kind = PaintKind::kFill;
-  uint32_t colour = 0;
-  int64_t penWidth = 1;
-  int64_t penHeight = 1;
-  PixelRect rect;
-  int64_t x1 = 0;
-  int64_t y1 = 0;
-  int64_t x2 = 0;
-  int64_t y2 = 0;
-  std::string text;
-  bool operator==(const PaintOp&) const = default;
-};
 
 // Slot pitch: (canvas width - 76) / 16, truncated toward zero; room for 16
 // columns whatever the frame's column count.

@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
-#include <QPolygon>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QWheelEvent>
@@ -19,21 +18,12 @@
 #include "gui/app/user_dialogs.h"
 #include "gui/layout/oval_shape.h"
 #include "gui/layout/paint_canvas.h"
+#include "gui/layout/paint_ops.h"
 
 namespace corvalis {
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-QColor ColorOf(const PaintStep& step) {
-  QColor color = QColor::fromRgb(step.Color & 0xFFFFFFu);
-  color.setAlpha(255 - step.Transparency);
-  return color;
-}
-
-QRect Box(int64_t x, int64_t y, int64_t w, int64_t h) {
-  return QRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
-}
 
 void SetTextColor(QLabel* label, uint32_t color) {
   if (label == nullptr) return;
@@ -53,56 +43,7 @@ void PaintSteps(QImage& picture, const PaintList& steps, const QFont& font) {
   painter.setRenderHint(QPainter::TextAntialiasing, false);
   QFont plain = font;
   plain.setStyleStrategy(QFont::NoAntialias);
-  QFont bold = plain;
-  bold.setBold(true);
-  for (const PaintStep& step : steps) {
-    const QColor color = ColorOf(step);
-    const int64_t pen = std::max<int64_t>(step.Pen, 1);
-    switch (step.Kind) {
-      case PaintStepKind::FillRect:
-        if (step.W > 0 && step.H > 0) painter.fillRect(Box(step.X, step.Y, step.W, step.H), color);
-        break;
-      case PaintStepKind::OutlineRect: {
-        // The pen lies inside the rectangle, as wide as it is thick.
-        if (step.W <= 0 || step.H <= 0) break;
-        const int64_t across = std::min(pen, step.W);
-        const int64_t down = std::min(pen, step.H);
-        painter.fillRect(Box(step.X, step.Y, step.W, down), color);
-        painter.fillRect(Box(step.X, step.Y + step.H - down, step.W, down), color);
-        painter.fillRect(Box(step.X, step.Y + down, across, step.H - 2 * down), color);
-        painter.fillRect(Box(step.X + step.W - across, step.Y + down, across, step.H - 2 * down), color);
-        break;
-      }
-      case PaintStepKind::Line:
-        if (step.X == step.X2 || step.Y == step.Y2) {
-          // A straight line: the pen's square swept from one end to the other, right and down.
-          const int64_t left = std::min(step.X, step.X2);
-          const int64_t top = std::min(step.Y, step.Y2);
-          painter.fillRect(Box(left, top, std::max(step.X, step.X2) - left + pen, std::max(step.Y, step.Y2) - top + pen),
-                           color);
-        } else {
-          painter.setPen(QPen(color, static_cast<qreal>(pen), Qt::SolidLine, Qt::SquareCap));
-          painter.drawLine(Box(step.X, step.Y, 0, 0).topLeft(), Box(step.X2, step.Y2, 0, 0).topLeft());
-        }
-        break;
-      case PaintStepKind::FillTriangle: {
-        QPolygon triangle;
-        triangle << QPoint(static_cast<int>(step.X), static_cast<int>(step.Y))
-                 << QPoint(static_cast<int>(step.X2), static_cast<int>(step.Y2))
-                 << QPoint(static_cast<int>(step.X3), static_cast<int>(step.Y3));
-        painter.setPen(QPen(color, 1));
-        painter.setBrush(color);
-        painter.drawPolygon(triangle);
-        painter.setBrush(Qt::NoBrush);
-        break;
-      }
-      case PaintStepKind::Text:
-        painter.setFont(step.Bold ? bold : plain);
-        painter.setPen(color);
-        painter.drawText(QPoint(static_cast<int>(step.X), static_cast<int>(step.Y)), Q(step.Text));
-        break;
-    }
-  }
+  ReplayPaintOps(painter, steps, plain);
 }
 
 QImage PaintPicture(const FrameGridPicture& picture, const QFont& font) {
@@ -258,16 +199,7 @@ void FrameContentPage::Paint(QPainter& painter) {
   const ZelParserState& state = window_.State();
   const QImage& picture = window_.Pictures().pFrame;
   if (!picture.isNull()) painter.drawImage(QPoint(0, static_cast<int>(state.YScroll)), picture);
-  if (const std::optional<PaintStep> hover = HoverFrame(state)) {
-    // The outline's pen lies inside its rectangle, as in the pictures.
-    const QColor color = ColorOf(*hover);
-    const int pen = static_cast<int>(std::max<int64_t>(hover->Pen, 1));
-    const QRect box = Box(hover->X, hover->Y, hover->W, hover->H);
-    painter.fillRect(QRect(box.left(), box.top(), box.width(), pen), color);
-    painter.fillRect(QRect(box.left(), box.bottom() - pen + 1, box.width(), pen), color);
-    painter.fillRect(QRect(box.left(), box.top(), pen, box.height()), color);
-    painter.fillRect(QRect(box.right() - pen + 1, box.top(), pen, box.height()), color);
-  }
+  if (const std::optional<PaintOp> hover = HoverFrame(state)) ReplayPaintOps(painter, {*hover}, painter.font());
 }
 
 void FrameContentPage::C_FramePicture_MouseMove(int x, int y) {

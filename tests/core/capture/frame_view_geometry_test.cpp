@@ -76,15 +76,16 @@ TEST(FrameViewGeometryTest, WheelStaysWithinThePicture) {
 }
 
 TEST(FrameViewGeometryTest, HoverOutlineLiesOnePixelOutsideTheSlot) {
-  const PaintStep step = HoverOutline(17, -17, 2, 1);
-  EXPECT_EQ(step.Kind, PaintStepKind::OutlineRect);
-  EXPECT_EQ(step.Color, 0x9090FFu);
-  EXPECT_EQ(step.Pen, 3);
+  const PaintOp step = HoverOutline(17, -17, 2, 1);
+  EXPECT_EQ(step.kind, PaintKind::kOutline);
+  EXPECT_EQ(step.colour, 0x9090FFu);
+  EXPECT_EQ(step.penWidth, 3);
+  EXPECT_EQ(step.penHeight, 3);
   const Rect slot = SlotRect(17, 2, 1);
-  EXPECT_EQ(step.X, slot.X - 1);
-  EXPECT_EQ(step.Y, slot.Y - 1 - 17);
-  EXPECT_EQ(step.W, 17);
-  EXPECT_EQ(step.H, 17);
+  EXPECT_EQ(step.rect.left, slot.X - 1);
+  EXPECT_EQ(step.rect.top, slot.Y - 1 - 17);
+  EXPECT_EQ(step.rect.width, 17);
+  EXPECT_EQ(step.rect.height, 17);
 }
 
 }  // namespace

@@ -95,23 +95,21 @@ TEST(FrameViewOwnersTest, SharedSlotsListOwnersInWalkOrderUpToSeven) {
   EXPECT_EQ(state.iBitOwner[4][1][0], 0x0011);
   EXPECT_EQ(state.iBitOwner[4][1][1], 0x0012);
   // Row 4: the second stream's fill comes after the first's, then its red frame.
-  std::vector<PaintStep> row4;
-  for (const PaintStep& step : steps) {
-    if (step.Y >= 78 && step.Y <= 78 + 15) row4.push_back(step);
+  std::vector<PaintOp> row4;
+  for (const PaintOp& step : steps) {
+    if (step.rect.top >= 78 && step.rect.top <= 78 + 15) row4.push_back(step);
   }
   ASSERT_GE(row4.size(), 3u);
-  const auto lastFill = std::find_if(row4.rbegin(), row4.rend(), [](const PaintStep& s) {
-    return s.Kind == PaintStepKind::FillRect;
+  const auto lastFill = std::find_if(row4.rbegin(), row4.rend(), [](const PaintOp& s) {
+    return s.kind == PaintKind::kFill;
   });
   ASSERT_NE(lastFill, row4.rend());
-  EXPECT_EQ(lastFill->Color, 0x200000u);
-  EXPECT_EQ(row4.back().Kind, PaintStepKind::OutlineRect);
-  EXPECT_EQ(row4.back().Color, 0xFF0000u);
-  EXPECT_EQ(row4.back().Pen, 2);
-  EXPECT_EQ(row4.back().X, 20 + 17 + 1);
-  EXPECT_EQ(row4.back().Y, 10 + 17 * 4 + 1);
-  EXPECT_EQ(row4.back().W, 14);
-  EXPECT_EQ(row4.back().H, 14);
+  EXPECT_EQ(lastFill->colour, 0x200000u);
+  EXPECT_EQ(row4.back().kind, PaintKind::kOutline);
+  EXPECT_EQ(row4.back().colour, 0xFF0000u);
+  EXPECT_EQ(row4.back().penWidth, 2);
+  EXPECT_EQ(row4.back().penHeight, 2);
+  EXPECT_EQ(row4.back().rect, (PixelRect{20 + 17 + 1, 10 + 17 * 4 + 1, 14, 14}));
 }
 
 TEST(FrameViewOwnersTest, OneSlotRunGetsBothBrackets) {
@@ -122,23 +120,21 @@ TEST(FrameViewOwnersTest, OneSlotRunGetsBothBrackets) {
   const PaintList steps = DrawChannels(state, index, 350, 0);
   const int64_t x0 = 20 + 17, y0 = 10 + 34, x1 = x0 + 17 - 4;
   auto line = [](int64_t a, int64_t b, int64_t c, int64_t d) {
-    PaintStep s;
-    s.Kind = PaintStepKind::Line;
-    s.Color = MarkColor(0xA6EDA7);
-    s.Pen = 2;
-    s.X = a;
-    s.Y = b;
-    s.X2 = c;
-    s.Y2 = d;
+    PaintOp s;
+    s.kind = PaintKind::kLine;
+    s.colour = MarkColor(0xA6EDA7);
+    s.penWidth = 2;
+    s.penHeight = 2;
+    s.x1 = a;
+    s.y1 = b;
+    s.x2 = c;
+    s.y2 = d;
     return s;
   };
-  PaintStep fill;
-  fill.Kind = PaintStepKind::FillRect;
-  fill.Color = 0xA6EDA7;
-  fill.X = x0;
-  fill.Y = y0;
-  fill.W = 15;
-  fill.H = 15;
+  PaintOp fill;
+  fill.kind = PaintKind::kFill;
+  fill.colour = 0xA6EDA7;
+  fill.rect = PixelRect{x0, y0, 15, 15};
   const PaintList expected = {fill,
                               line(x0, y0, x0 + 3, y0),
                               line(x0, y0, x0, y0 + 13),
@@ -174,8 +170,8 @@ TEST(FrameViewOwnersTest, BlockHighlight) {
     for (int r = 0; r < 5; ++r) {
       if (state.iShowMask[r][1] == 1) mask.push_back(r);
     }
-    for (const PaintStep& s : steps) {
-      if (s.Kind == PaintStepKind::FillRect && s.Transparency == kDimmed) dimmed.push_back(static_cast<int>((s.Y - 10) / 17));
+    for (const PaintOp& s : steps) {
+      if (s.kind == PaintKind::kFill && s.transparency == kDimmed) dimmed.push_back(static_cast<int>((s.rect.top - 10) / 17));
     }
     return std::make_pair(mask, dimmed);
   };

@@ -14,10 +14,10 @@ namespace {
 using namespace test_frame_view;
 using namespace frame_view;
 
-std::vector<PaintStep> OfKind(const PaintList& steps, PaintStepKind kind) {
-  std::vector<PaintStep> out;
-  for (const PaintStep& s : steps) {
-    if (s.Kind == kind) out.push_back(s);
+std::vector<PaintOp> OfKind(const PaintList& steps, PaintKind kind) {
+  std::vector<PaintOp> out;
+  for (const PaintOp& s : steps) {
+    if (s.kind == kind) out.push_back(s);
   }
   return out;
 }
@@ -30,30 +30,30 @@ TEST(FrameViewPictureTest, EmptyGridOfA48By2Frame) {
   EXPECT_EQ(state.HSize, 17);
   EXPECT_EQ(state.flgFrameScrollable, 1);
   ASSERT_FALSE(picture.Steps.empty());
-  EXPECT_EQ(picture.Steps.front().Kind, PaintStepKind::FillRect);
-  EXPECT_EQ(picture.Steps.front().Color, kBackground);
-  EXPECT_EQ(picture.Steps.front().W, 350);
-  EXPECT_EQ(picture.Steps.front().H, 836);
+  EXPECT_EQ(picture.Steps.front().kind, PaintKind::kFill);
+  EXPECT_EQ(picture.Steps.front().colour, kBackground);
+  EXPECT_EQ(picture.Steps.front().rect.width, 350);
+  EXPECT_EQ(picture.Steps.front().rect.height, 836);
 
   std::vector<std::string> numbers;
-  for (const PaintStep& s : OfKind(picture.Steps, PaintStepKind::Text)) {
-    numbers.push_back(s.Text);
-    EXPECT_EQ(s.X, 2 * 17 + 39);
-    EXPECT_EQ(s.Y, 17 * std::stoi(s.Text) + 21);
-    EXPECT_FALSE(s.Bold);
+  for (const PaintOp& s : OfKind(picture.Steps, PaintKind::kText)) {
+    numbers.push_back(s.text);
+    EXPECT_EQ(s.x1, 2 * 17 + 39);
+    EXPECT_EQ(s.y1, 17 * std::stoi(s.text) + 21);
+    EXPECT_FALSE(s.bold);
   }
   EXPECT_EQ(numbers, (std::vector<std::string>{"0", "5", "10", "15", "20", "25", "30", "35", "40", "45"}));
-  const auto lines = OfKind(picture.Steps, PaintStepKind::Line);
+  const auto lines = OfKind(picture.Steps, PaintKind::kLine);
   ASSERT_EQ(lines.size(), 20u);
-  EXPECT_EQ(std::make_pair(lines[0].X, lines[0].X2), std::make_pair(int64_t{5}, int64_t{15}));
-  EXPECT_EQ(std::make_pair(lines[1].X, lines[1].X2), std::make_pair(int64_t{56}, int64_t{66}));
-  EXPECT_EQ(lines[1].Y, 17);
-  EXPECT_TRUE(OfKind(picture.Steps, PaintStepKind::FillTriangle).empty());
+  EXPECT_EQ(std::make_pair(lines[0].x1, lines[0].x2), std::make_pair(int64_t{5}, int64_t{15}));
+  EXPECT_EQ(std::make_pair(lines[1].x1, lines[1].x2), std::make_pair(int64_t{56}, int64_t{66}));
+  EXPECT_EQ(lines[1].y1, 17);
+  EXPECT_TRUE(OfKind(picture.Steps, PaintKind::kTriangle).empty());
 
-  const auto fills = OfKind(picture.Steps, PaintStepKind::FillRect);
+  const auto fills = OfKind(picture.Steps, PaintKind::kFill);
   ASSERT_EQ(fills.size(), 1u + 96u);
   std::map<std::pair<int64_t, int64_t>, uint32_t> colour;
-  for (size_t k = 1; k < fills.size(); ++k) colour[{(fills[k].Y - 10) / 17, (fills[k].X - 20) / 17}] = fills[k].Color;
+  for (size_t k = 1; k < fills.size(); ++k) colour[{(fills[k].rect.top - 10) / 17, (fills[k].rect.left - 20) / 17}] = fills[k].colour;
   EXPECT_EQ((colour[{0, 0}]), kControlSlot);
   EXPECT_EQ((colour[{24, 0}]), kSyncControlSlot);
   EXPECT_EQ((colour[{44, 0}]), kSyncControlSlot);
@@ -65,15 +65,16 @@ TEST(FrameViewPictureTest, SspMarkerShapesAndHighlightColour) {
   ZelParserState state;
   const FrameGridPicture marked = DrawFrame(state, CanvasSize{}, 35, 2, 3);
   EXPECT_EQ(state.flgFrameScrollable, 0);
-  const auto triangles = OfKind(marked.Steps, PaintStepKind::FillTriangle);
+  const auto triangles = OfKind(marked.Steps, PaintKind::kTriangle);
   ASSERT_EQ(triangles.size(), 1u);
-  EXPECT_EQ(triangles[0].Color, kSspMarker);
-  EXPECT_EQ((std::vector<int64_t>{triangles[0].X, triangles[0].Y, triangles[0].X2, triangles[0].Y2, triangles[0].X3,
-                                  triangles[0].Y3}),
+  EXPECT_EQ(triangles[0].colour, kSspMarker);
+  EXPECT_EQ((std::vector<int64_t>{triangles[0].x1, triangles[0].y1, triangles[0].x2, triangles[0].y2, triangles[0].x3,
+                                  triangles[0].y3}),
             (std::vector<int64_t>{4, 10, 15, 17, 4, 24}));
-  EXPECT_EQ(marked.Steps.back().Kind, PaintStepKind::Line);
-  EXPECT_EQ(marked.Steps.back().Pen, 3);
-  EXPECT_EQ(marked.Steps.back().Color, kSspMarker);
+  EXPECT_EQ(marked.Steps.back().kind, PaintKind::kLine);
+  EXPECT_EQ(marked.Steps.back().penWidth, 3);
+  EXPECT_EQ(marked.Steps.back().penHeight, 3);
+  EXPECT_EQ(marked.Steps.back().colour, kSspMarker);
 
   // Rows 48 and 49 of a 50-row frame are data slots; under the highlight
   // data slots turn lighter, control slots stay green.
@@ -82,15 +83,15 @@ TEST(FrameViewPictureTest, SspMarkerShapesAndHighlightColour) {
   state.iShowFrameID = 7;
   state.iShowEndFrameID = 7;
   const FrameGridPicture fifty = DrawFrame(state, CanvasSize{}, 50, 2, 0);
-  const auto fills = OfKind(fifty.Steps, PaintStepKind::FillRect);
+  const auto fills = OfKind(fifty.Steps, PaintKind::kFill);
   EXPECT_EQ(fills.size(), 1u + 100u);
-  EXPECT_EQ(fills[1].Color, kControlSlot);
-  EXPECT_EQ(fills[2].Color, kPlainSlotHighlight);
-  EXPECT_EQ(fills[1 + 96].Color, kPlainSlotHighlight);  // row 48, column 0
+  EXPECT_EQ(fills[1].colour, kControlSlot);
+  EXPECT_EQ(fills[2].colour, kPlainSlotHighlight);
+  EXPECT_EQ(fills[1 + 96].colour, kPlainSlotHighlight);  // row 48, column 0
   // A garbage shape draws at most 256 x 16.
   const FrameGridPicture huge = DrawFrame(state, CanvasSize{}, 65535, 255, 0);
   EXPECT_EQ(huge.Height, 17 * 256 + 20);
-  EXPECT_EQ(OfKind(huge.Steps, PaintStepKind::FillRect).size(), 1u + 256u * 16u);
+  EXPECT_EQ(OfKind(huge.Steps, PaintKind::kFill).size(), 1u + 256u * 16u);
 }
 
 // Frame 50 x 2 with slot bits set by hand: control bit in row 1, data ones
@@ -113,10 +114,10 @@ std::shared_ptr<ZelCapture> DigitCapture() {
 
 std::map<std::pair<int64_t, int64_t>, std::pair<std::string, uint32_t>> Digits(const PaintList& steps) {
   std::map<std::pair<int64_t, int64_t>, std::pair<std::string, uint32_t>> digits;
-  for (const PaintStep& s : steps) {
-    EXPECT_EQ(s.Kind, PaintStepKind::Text);
-    EXPECT_TRUE(s.Bold);
-    digits[{(s.Y - 22) / 17, (s.X - 24) / 17}] = {s.Text, s.Color};
+  for (const PaintOp& s : steps) {
+    EXPECT_EQ(s.kind, PaintKind::kText);
+    EXPECT_TRUE(s.bold);
+    digits[{(s.y1 - 22) / 17, (s.x1 - 24) / 17}] = {s.text, s.colour};
   }
   return digits;
 }
@@ -169,7 +170,7 @@ TEST(FrameViewPictureTest, NoFramesGiveTheEmpty48By2Grid) {
   const FrameViewPictures pictures = RefreshFrameView(state, index, CanvasSize{}, 0);
   EXPECT_FALSE(pictures.Shown);
   EXPECT_EQ(pictures.Slots.Height, 836);
-  EXPECT_EQ(OfKind(pictures.Slots.Steps, PaintStepKind::FillRect).size(), 1u + 96u);
+  EXPECT_EQ(OfKind(pictures.Slots.Steps, PaintKind::kFill).size(), 1u + 96u);
   EXPECT_TRUE(pictures.Channels.empty());
   EXPECT_TRUE(pictures.Bits.empty());
   EXPECT_EQ(state.iFrameID, 9u);

@@ -1,0 +1,47 @@
+// Pictures as plain values: an ordered list of painting steps (filled and
+// outlined rectangles, lines, triangles, texts) that the window replays, in
+// order, onto its picture. Everything a picture shows can so be checked
+// without a graphics library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace corvalis {
+
+struct PixelRect {
+  int64_t left = 0;
+  int64_t top = 0;
+  int64_t width = 0;
+  int64_t height = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+
+// One painting step. kFill and kOutline use `rect` (an outline's pen lies
+// inside the rectangle); kLine goes from (x1, y1) to (x2, y2); kTriangle fills
+// the triangle (x1, y1), (x2, y2), (x3, y3); kText writes `text` starting at x1
+// with its baseline at y1 in the picture's font, bold when `bold` is set. Pen
+// sizes apply to outlines and lines. `transparency` runs from 0 (opaque) to
+// 255 (invisible).
+enum class PaintKind { kFill, kOutline, kLine, kText, kTriangle };
+struct PaintOp {
+  PaintKind kind = PaintKind::kFill;
+  uint32_t colour = 0;  // 0xRRGGBB
+  int64_t penWidth = 1;
+  int64_t penHeight = 1;
+  PixelRect rect;
+  int64_t x1 = 0;
+  int64_t y1 = 0;
+  int64_t x2 = 0;
+  int64_t y2 = 0;
+  std::string text;
+  uint8_t transparency = 0;
+  int64_t x3 = 0;
+  int64_t y3 = 0;
+  bool bold = false;
+  bool operator==(const PaintOp&) const = default;
+};
+using PaintList = std::vector<PaintOp>;
+
+}  // namespace corvalis
