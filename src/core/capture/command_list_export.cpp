@@ -152,10 +152,4 @@ FileResult FileSaveFilteredList(const std::filesystem::path& file, const Capture
                      [rows](uint64_t i) { return uint64_t{rows[i]}; });
 }
 
-int64_t CommandListExportCode(FileResult result) {
-  if (result == FileResult::kOk) return 0;
-  if (result == FileResult::kNoFileGiven) return -1;
-  return -2;
-}
-
 }  // namespace corvalis

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 
+#include "core/capture/capture_export_code.h"
 #include "core/capture/command_list_source.h"
 #include "core/files/file_result.h"
 
@@ -54,7 +55,5 @@ FileResult FileSaveFullList(const std::filesystem::path& file, const CaptureView
 FileResult FileSaveFilteredList(const std::filesystem::path& file, const CaptureView& view,
                                 std::span<const uint32_t> rows, const JobControl& control = {});
 
-// The number the window acts on: 0 written, -1 no file given, -2 any other failure.
-int64_t CommandListExportCode(FileResult result);
 
 }  // namespace corvalis

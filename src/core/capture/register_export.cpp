@@ -38,10 +38,4 @@ FileResult FileSaveRegisters(const std::filesystem::path& file, const ZelCapture
   return ReplaceFile(file, text);
 }
 
-int64_t CaptureExportCode(FileResult result) {
-  if (result == FileResult::kOk) return 0;
-  if (result == FileResult::kNoFileGiven) return -1;
-  return -2;
-}
-
 }  // namespace corvalis

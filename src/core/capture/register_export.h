@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/capture/capture_export_code.h"
 #include "core/capture/zel_capture.h"
 #include "core/files/file_result.h"
 #include "core/model/device.h"
@@ -23,8 +24,5 @@ std::string RegisterListText(const Device& device);
 // write keeps the old file and gives its result.
 FileResult FileSaveRegisters(const std::filesystem::path& file, const ZelCapture& capture, int64_t slave);
 
-// The number the capture-side exports report: 0 written, -1 no file given,
-// -2 any other failure.
-int64_t CaptureExportCode(FileResult result);
 
 }  // namespace corvalis

@@ -289,7 +289,7 @@ void CommandListActions::SaveList(ExportKind kind) {
     const FileResult result = kind == ExportKind::kFiltered ? FileSaveFilteredList(file, view, *rows, control)
                                                             : FileSaveFullList(file, view, control);
     if (stop.stop_requested()) return;  // stopped: nothing to report
-    task.UpdateUI({{"Result", CommandListExportCode(result)}});
+    task.UpdateUI({{"Result", CaptureExportCode(result)}});
   };
   exporting_ = true;
   exportResult_ = 0;

@@ -130,14 +130,14 @@ TEST_F(CommandListExportTest, FailuresLeaveTheTargetAsItWas) {
   };
   for (const Case& c : cases) {
     EXPECT_NE(c.result, FileResult::kOk) << c.name;
-    EXPECT_EQ(CommandListExportCode(c.result), c.code) << c.name;
+    EXPECT_EQ(CaptureExportCode(c.result), c.code) << c.name;
   }
   EXPECT_EQ(ReadFileBytes(target), "old");
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"list.csv"});
 
-  EXPECT_EQ(CommandListExportCode(FileSaveFullList(fs::path(), View())), -1);
-  EXPECT_EQ(CommandListExportCode(FileSaveFilteredList(fs::path(), View(), rows)), -1);
-  EXPECT_EQ(CommandListExportCode(FileResult::kOk), 0);
+  EXPECT_EQ(CaptureExportCode(FileSaveFullList(fs::path(), View())), -1);
+  EXPECT_EQ(CaptureExportCode(FileSaveFilteredList(fs::path(), View(), rows)), -1);
+  EXPECT_EQ(CaptureExportCode(FileResult::kOk), 0);
 }
 
 TEST_F(CommandListExportTest, ReplacesAnExistingFileButNotALockedOne) {
@@ -149,7 +149,7 @@ TEST_F(CommandListExportTest, ReplacesAnExistingFileButNotALockedOne) {
   WriteFileBytes(target, "old");
   test_support::UnwritableFolder locked(folder.path());
   if (!locked.Supported()) GTEST_SKIP() << "no read-only folders here";
-  EXPECT_EQ(CommandListExportCode(FileSaveFullList(target, View())), -2);
+  EXPECT_EQ(CaptureExportCode(FileSaveFullList(target, View())), -2);
   EXPECT_EQ(ReadFileBytes(target), "old");
 }
 
