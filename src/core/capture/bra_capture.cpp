@@ -31,11 +31,6 @@ struct FrameBits {
   }
 };
 
-const Device* DeviceAt(const ZelCapture& capture, int8_t slave) {
-  if (slave < 0 || static_cast<size_t>(slave) >= capture.CapturedDevices.size()) return nullptr;
-  return capture.CapturedDevices[static_cast<size_t>(slave)].get();
-}
-
 }  // namespace
 
 std::shared_ptr<BraBlockStore> CutBRABlocks(const FrameStore& frames, const CapturedStreamDefinition& def,
@@ -101,7 +96,7 @@ bool BraExtractionRequest::Empty() const {
 
 BraExtractionRequest PrepareBraExtraction(const ZelCapture& capture, int8_t slave, int8_t port, int8_t stream) {
   BraExtractionRequest request;
-  const Device* device = DeviceAt(capture, slave);
+  const Device* device = CapturedDeviceAt(capture, slave);
   if (device == nullptr || port < 0 || static_cast<size_t>(port) >= device->Ports.size() ||
       !device->Ports[static_cast<size_t>(port)]) {
     return request;

@@ -27,7 +27,7 @@ std::string RegisterListText(const Device& device) {
 
 FileResult FileSaveRegisters(const std::filesystem::path& file, const ZelCapture& capture, int64_t slave) {
   if (file.empty()) return FileResult::kNoFileGiven;
-  const Device* device = RegisterSlave(capture, slave);
+  const Device* device = CapturedDeviceAt(capture, slave);
   if (device == nullptr) return FileResult::kNotCreated;
   std::string text;
   try {

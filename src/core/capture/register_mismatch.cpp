@@ -21,7 +21,7 @@ std::string MismatchLabel(int64_t v, size_t n) {
 
 MismatchBrowser PopRegisterMismatch_Change(ZelCapture& capture, int8_t iRegSlaveID, int64_t mode,
                                            const MismatchBrowser& current) {
-  Device* device = RegisterSlave(capture, iRegSlaveID);
+  Device* device = CapturedDeviceAt(capture, iRegSlaveID);
   if (device == nullptr) return current;
   device->iRegSearch = mode;
   MismatchBrowser off = current;
@@ -41,7 +41,7 @@ MismatchBrowser PopRegisterMismatch_Change(ZelCapture& capture, int8_t iRegSlave
 }
 
 std::optional<MismatchStep> ScrollBarRegError_ValueChanged(const ZelCapture& capture, int8_t iRegSlaveID, int64_t v) {
-  const Device* device = RegisterSlave(capture, iRegSlaveID);
+  const Device* device = CapturedDeviceAt(capture, iRegSlaveID);
   if (device == nullptr) return std::nullopt;
   const std::vector<uint32_t>* list = MismatchList(*device, device->iRegSearch);
   if (list == nullptr || v < 0 || static_cast<uint64_t>(v) >= list->size()) return std::nullopt;

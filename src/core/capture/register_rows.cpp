@@ -77,16 +77,6 @@ RegisterRowTexts RegisterRow(const Device& device, size_t index) {
   return row;
 }
 
-const Device* RegisterSlave(const ZelCapture& capture, int64_t slave) {
-  if (slave < 0 || static_cast<uint64_t>(slave) >= capture.CapturedDevices.size()) return nullptr;
-  return capture.CapturedDevices[static_cast<size_t>(slave)].get();
-}
-
-Device* RegisterSlave(ZelCapture& capture, int64_t slave) {
-  if (slave < 0 || static_cast<uint64_t>(slave) >= capture.CapturedDevices.size()) return nullptr;
-  return capture.CapturedDevices[static_cast<size_t>(slave)].get();
-}
-
 bool ListboxRegister_SortColumn(int column) {
   return column > kRegisterAddressColumn;
 }

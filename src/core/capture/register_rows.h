@@ -62,10 +62,6 @@ struct RegisterRowTexts {
 // std::out_of_range.
 RegisterRowTexts RegisterRow(const Device& device, size_t index);
 
-// The captured device a slave index names, or nullptr (no capture, an index
-// of -1 or past the devices).
-const Device* RegisterSlave(const ZelCapture& capture, int64_t slave);
-Device* RegisterSlave(ZelCapture& capture, int64_t slave);
 
 // The list's sort-column rule: true means "do not sort" (every column after
 // "Address"). "#" and "Address" sort by their text as it stands.

@@ -16,7 +16,7 @@ std::string DeviceIdText(const Device& device) {
 std::vector<SlaveEntry> RefreshSlaveList(const ZelCapture& capture) {
   std::vector<SlaveEntry> entries;
   for (uint8_t n = 1; n <= 11; ++n) {
-    const Device* device = RegisterSlave(capture, GetSlaveID(capture, n));
+    const Device* device = CapturedDeviceAt(capture, GetSlaveID(capture, n));
     if (device == nullptr) continue;
     entries.push_back({"Slave " + std::to_string(n) + " : Ea=0x" + DeviceIdText(*device), n});
   }
@@ -34,7 +34,7 @@ int64_t LastFrameNumber(const ZelCapture& capture) {
 
 std::optional<SlaveSelection> PopDeviceAddress_Change(ZelCapture& capture, uint8_t address, int8_t& iRegSlaveID) {
   iRegSlaveID = GetSlaveID(capture, address);
-  Device* device = RegisterSlave(capture, iRegSlaveID);
+  Device* device = CapturedDeviceAt(capture, iRegSlaveID);
   if (device == nullptr) return std::nullopt;
   if (device->iRegEndFrame == 0) device->iRegEndFrame = static_cast<uint32_t>(LastFrameNumber(capture));
   return SlaveSelection{std::to_string(device->iRegEndFrame)};
@@ -49,13 +49,13 @@ int64_t FieldNumber(const std::string& text) {
 }  // namespace
 
 void T_RegEnd_TextChange(ZelCapture& capture, int8_t iRegSlaveID, const std::string& text) {
-  Device* device = RegisterSlave(capture, iRegSlaveID);
+  Device* device = CapturedDeviceAt(capture, iRegSlaveID);
   if (device == nullptr) return;
   device->iRegEndFrame = static_cast<uint32_t>(FieldNumber(text));
 }
 
 std::optional<std::string> T_RegEnd_Return(ZelCapture& capture, int8_t iRegSlaveID, const std::string& text) {
-  Device* device = RegisterSlave(capture, iRegSlaveID);
+  Device* device = CapturedDeviceAt(capture, iRegSlaveID);
   if (device == nullptr) return std::nullopt;
   const int64_t last = LastFrameNumber(capture);
   std::string field = text;

@@ -62,7 +62,7 @@ bool RefreshSlaveListBox(const ZelCapture& capture, const ManufacturerTable& tab
   for (uint8_t a = 1; a <= 11; ++a) {
     const int8_t id = GetSlaveID(capture, a);
     if (id < 0) continue;
-    const Device* device = RegisterSlave(capture, id);
+    const Device* device = CapturedDeviceAt(capture, id);
     if (device == nullptr) return false;
     rows.push_back(Header("Slave " + std::to_string(a), "Ea=0x" + DeviceIdText(*device)));
     for (ListRow& row : SlaveFieldRows(*device, table)) rows.push_back(std::move(row));

@@ -101,4 +101,14 @@ struct ZelCapture {
   std::vector<LoadNote> LoadNotes;
 };
 
+// The captured device at `slave` (an index of CapturedDevices), or null when
+// the index names none.
+inline const Device* CapturedDeviceAt(const ZelCapture& capture, int64_t slave) {
+  if (slave < 0 || static_cast<uint64_t>(slave) >= capture.CapturedDevices.size()) return nullptr;
+  return capture.CapturedDevices[static_cast<size_t>(slave)].get();
+}
+inline Device* CapturedDeviceAt(ZelCapture& capture, int64_t slave) {
+  return const_cast<Device*>(CapturedDeviceAt(static_cast<const ZelCapture&>(capture), slave));
+}
+
 }  // namespace corvalis

@@ -119,7 +119,7 @@ RegisterHistoryModel::RegisterHistoryModel(std::function<const ZelCapture*()> ca
 
 const ZELRegister* RegisterHistoryModel::Register() const {
   const ZelCapture* capture = capture_();
-  const Device* device = capture == nullptr ? nullptr : RegisterSlave(*capture, slave_);
+  const Device* device = capture == nullptr ? nullptr : CapturedDeviceAt(*capture, slave_);
   if (device == nullptr || reg_ >= device->CapturedRegisters.size()) return nullptr;
   return device->CapturedRegisters[reg_].get();
 }
@@ -162,7 +162,7 @@ RegistersPage::RegistersPage(ZelParser& window) : ParserPageController(window) {
     auto listed = listedCapture_;
     auto slave = listedSlave_;
     model_ = new RegisterListModel(
-        [listed, slave]() -> const Device* { return *listed ? RegisterSlave(**listed, *slave) : nullptr; }, list_);
+        [listed, slave]() -> const Device* { return *listed ? CapturedDeviceAt(**listed, *slave) : nullptr; }, list_);
     proxy_ = new RegisterSortProxy(list_);
     proxy_->setSourceModel(model_);
     proxy_->setSortRole(Qt::DisplayRole);
@@ -225,7 +225,7 @@ void RegistersPage::RefreshRegisterList() {
   if (model_ == nullptr) return;
   *listedCapture_ = window_.Capture();
   *listedSlave_ = window_.State().iRegSlaveID;
-  const Device* device = RegisterSlave(*window_.Capture(), window_.State().iRegSlaveID);
+  const Device* device = CapturedDeviceAt(*window_.Capture(), window_.State().iRegSlaveID);
   // The rows come back in register order, whatever the list was sorted by.
   proxy_->sort(-1);
   list_->horizontalHeader()->setSortIndicatorShown(false);
@@ -338,7 +338,7 @@ void RegistersPage::OpenHistory(const QModelIndex& index, const QPoint& globalPo
   if (!source.isValid()) return;
   const int64_t slave = *listedSlave_;
   std::shared_ptr<ZelCapture> capture = *listedCapture_;
-  if (!capture || RegisterSlave(*capture, slave) == nullptr) return;
+  if (!capture || CapturedDeviceAt(*capture, slave) == nullptr) return;
 
   auto* popup = new QFrame(list_, Qt::Popup);
   popup->setObjectName(QStringLiteral("RegisterHistoryPopup"));

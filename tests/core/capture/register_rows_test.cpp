@@ -62,11 +62,11 @@ TEST(RegisterRows, RowOfEachHistory) {
 
 TEST(RegisterRows, SlaveIndexAndSortRule) {
   ZelCapture capture;
-  EXPECT_EQ(RegisterSlave(capture, 0), nullptr);
+  EXPECT_EQ(CapturedDeviceAt(capture, 0), nullptr);
   AddDevice(capture, 2);
-  EXPECT_NE(RegisterSlave(capture, 0), nullptr);
-  EXPECT_EQ(RegisterSlave(capture, 1), nullptr);
-  EXPECT_EQ(RegisterSlave(capture, -1), nullptr);
+  EXPECT_NE(CapturedDeviceAt(capture, 0), nullptr);
+  EXPECT_EQ(CapturedDeviceAt(capture, 1), nullptr);
+  EXPECT_EQ(CapturedDeviceAt(capture, -1), nullptr);
   EXPECT_FALSE(ListboxRegister_SortColumn(0));
   EXPECT_FALSE(ListboxRegister_SortColumn(1));
   for (int column = 2; column < 6; ++column) EXPECT_TRUE(ListboxRegister_SortColumn(column));
