@@ -183,6 +183,48 @@ TEST_F(TrafficInitPageTest, ConnectorModeRenamesThePortRows) {
   EXPECT_EQ(List()->topLevelItem(1)->childCount(), 14);
 }
 
+// The connector group shows the mode that the popup shows, from the start on: the start-up and a
+// new list bring the group and the port rows into "General Purpose Inputs" as the user's own
+// choice of that mode does, although the popup already showed it.
+TEST_F(TrafficInitPageTest, TheConnectorGroupFollowsTheShownModeFromTheStart) {
+  struct Form {
+    bool referenceShown, referenceEnabled, rateShown;
+    QTreeWidgetItem::ChildIndicatorPolicy input, output;
+    std::string inputStream, outputStream;
+    bool operator==(const Form&) const = default;
+  };
+  // A hidden row keeps the enabled state it had; only a shown one tells.
+  auto form = [this] {
+    const bool shown = !Find<QLabel>("L_BitClkRef")->isHidden() && !Find<QComboBox>("PopPCMClock")->isHidden();
+    return Form{shown, shown && Find<QLabel>("L_BitClkRef")->isEnabled() && Find<QComboBox>("PopPCMClock")->isEnabled(),
+                !Find<QLabel>("L_Clock")->isHidden() || !Find<QComboBox>("PopSampleRate")->isHidden(),
+                List()->topLevelItem(0)->childIndicatorPolicy(),
+                List()->topLevelItem(1)->childIndicatorPolicy(),
+                Row(0).ParameterValue[0],
+                Row(1).ParameterValue[0]};
+  };
+  const Form gpi{false, false, false, QTreeWidgetItem::DontShowIndicator, QTreeWidgetItem::DontShowIndicator,
+                 "None", "None"};
+  auto* mode = Find<QComboBox>("PopPDMSetup");
+  ASSERT_EQ(mode->currentIndex(), 0);
+  EXPECT_EQ(form(), gpi);
+  EXPECT_EQ(State().flgScriptWasEdited, 0);
+
+  mode->setCurrentIndex(1);
+  EXPECT_EQ(form(), (Form{true, false, false, QTreeWidgetItem::ShowIndicator, QTreeWidgetItem::ShowIndicator,
+                          "None", "None"}));
+  mode->setCurrentIndex(0);
+  EXPECT_EQ(form(), gpi);
+
+  // A new list from a PCM mode, and one while the popup already shows "General Purpose Inputs".
+  mode->setCurrentIndex(4);
+  window_->NewEventList();
+  EXPECT_EQ(mode->currentIndex(), 0);
+  EXPECT_EQ(form(), gpi);
+  window_->NewEventList();
+  EXPECT_EQ(form(), gpi);
+}
+
 TEST_F(TrafficInitPageTest, ChoosingALibraryStreamFillsItsChannels) {
   AddLibraryStream(1, "Stream 0", 1);
   AddLibraryStream(1, "Stream 1", 1);
