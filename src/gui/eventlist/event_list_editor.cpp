@@ -270,9 +270,15 @@ bool EventListEditor::EventListbox_DragReorderRows(int newPosition) {
   const int64_t u = EventIndexOfRow(place);
   if (s >= 0 && a >= 0 && u >= 0 && s != newPosition && MoveEvent(s_, a, u)) {
     delete list_->takeTopLevelItem(s);
-    list_->insertTopLevelItem(newPosition, MakeEventRow(QStringLiteral("*"), u, *EventAt(s_.Messages, u), true));
+    QTreeWidgetItem* moved = MakeEventRow(QStringLiteral("*"), u, *EventAt(s_.Messages, u), true);
+    list_->insertTopLevelItem(newPosition, moved);
     Renumber(0);
     UpdateDragSwitch();
+    // The removed row took the selection with it and left the current row on a neighbour: the
+    // moved event becomes the selection and the current row, so that no other row keeps the look
+    // of a selected one.
+    list_->setCurrentItem(moved, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list_->viewport()->update();
   }
   SpotErrors();
   return false;

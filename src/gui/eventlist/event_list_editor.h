@@ -80,7 +80,8 @@ class EventListEditor : public QObject {
   int64_t InsertIfSelected();
 
   // ---- Reordering ----
-  // A row dragged to `newPosition`: moves the first selected event there, then runs the checker.
+  // A row dragged to `newPosition`: moves the first selected event there, makes its row the only
+  // selected and the current row, then runs the checker.
   bool EventListbox_DragReorderRows(int newPosition);
 
   // ---- Editing ----

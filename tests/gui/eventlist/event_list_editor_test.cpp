@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
@@ -326,6 +327,59 @@ TEST_F(EventListTest, DragAnEventToANewPlace) {
   SelectRows({0});
   EXPECT_FALSE(Drop(window_->EventList(), foreign));
   EXPECT_EQ(Names()[0], "WRITE");
+}
+
+// Rows of the list whose picture holds the selection colour (active or inactive), by row index.
+std::vector<int> RowsDrawnSelected(QTreeWidget* list) {
+  const QImage picture = list->viewport()->grab().toImage();
+  const double ratio = picture.devicePixelRatio();
+  const QColor colours[] = {list->palette().color(QPalette::Active, QPalette::Highlight),
+                            list->palette().color(QPalette::Inactive, QPalette::Highlight)};
+  std::vector<int> rows;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    const QRect rect = list->visualItemRect(list->topLevelItem(i));
+    bool found = false;
+    for (int y = rect.top(); y <= rect.bottom() && !found; ++y) {
+      for (int x = 0; x < list->viewport()->width() && !found; ++x) {
+        const QColor pixel = picture.pixelColor(static_cast<int>(x * ratio), static_cast<int>(y * ratio));
+        for (const QColor& colour : colours) found = found || pixel == colour;
+      }
+    }
+    if (found) rows.push_back(i);
+  }
+  return rows;
+}
+
+// A row dropped below the last row of the main window's list: the moved event is the selection and
+// the current row, every other row is drawn as an unselected row, also after a click elsewhere.
+TEST_F(EventListTest, TheMovedEventIsTheOnlySelectedRow) {
+  Window1& window = OpenShown();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const EventKind kinds[] = {EventKind::Write, EventKind::Read, EventKind::Ping, EventKind::Comment,
+                             EventKind::SetFrameShape};
+  for (EventKind kind : kinds) Press(kind);
+  List()->clearSelection();
+  QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, CellPoint(Row(1), 2));
+  QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, CellPoint(Row(3), 2));
+  ASSERT_EQ(List()->selectedItems(), QList<QTreeWidgetItem*>{Row(3)});
+
+  // A drop below the last row hands the last row's position to the handler.
+  window_->EventList().EventListbox_DragReorderRows(List()->topLevelItemCount() - 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"WRITE", "READ", "PING", "SET FRAME SHAPE", "Comment"}));
+  ExpectRowsNumberedInOrder();
+  EXPECT_EQ(List()->selectedItems(), QList<QTreeWidgetItem*>{Row(4)});
+  EXPECT_EQ(List()->currentItem(), Row(4));
+  EXPECT_EQ(RowsDrawnSelected(List()), std::vector<int>{4});
+
+  QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, CellPoint(Row(0), 2));
+  EXPECT_EQ(List()->selectedItems(), QList<QTreeWidgetItem*>{Row(0)});
+  EXPECT_EQ(RowsDrawnSelected(List()), std::vector<int>{0});
+
+  // Moved upwards the same way.
+  window_->EventList().EventListbox_DragReorderRows(2);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"READ", "PING", "WRITE", "SET FRAME SHAPE", "Comment"}));
+  EXPECT_EQ(List()->selectedItems(), QList<QTreeWidgetItem*>{Row(2)});
+  EXPECT_EQ(RowsDrawnSelected(List()), std::vector<int>{2});
 }
 
 TEST_F(EventListTest, CheckerMarksAndMessagesOfABrokenLoop) {
