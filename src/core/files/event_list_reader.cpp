@@ -421,6 +421,10 @@ class Parser {
       port->Name = Text();
       port->Logo = Text();
       port->ID = Number();
+      // The file's port-register values (those of a new port, since the file does not carry
+      // them) are the library's values: they count as set individually, so that showing the
+      // port in the device library editor does not replace them with the type's defaults.
+      for (size_t k = 0; k < DataPort::NoPortRegister; ++k) port->PortRegEdited[k] = 1;
       device->Ports.push_back(std::move(port));
     }
     const int64_t lastRegister = HighestIndex();

@@ -47,10 +47,7 @@ std::string AddressText(uint32_t address) {
 void RefreshBRAValue(BraValuePanel& panel, const Module1Module& module1, int64_t index) {
   panel.dataRows.clear();
   const BRABlock* block = BlockAt(module1, index);
-  if (block == nullptr) {
-    panel = BraValuePanel();
-    return;
-  }
+  if (block == nullptr) return;
   const auto& h = block->Header;
   const int type = h[0] >> 6;
   panel.headerType = type != 0 ? "Active" : "Idle";

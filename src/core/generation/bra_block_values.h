@@ -19,15 +19,16 @@ struct Module1Module;
 // Rows of the footer-response popup; the block stores row x 8.
 inline constexpr std::array<const char*, 4> kFooterResponseRows{"None", "ACK", "NAK", "ACK+NAK"};
 
-// What the panel shows. A new panel shows the controls' initial texts.
+// What the panel shows. A new panel has shown no block: its labels are empty,
+// so that nothing looks like a block before one is shown.
 struct BraValuePanel {
-  std::string headerType = "Active";  // L_HeaderType
-  std::string targetDevice = "15";    // L_TargetDevice
-  std::string opcode = "Write";       // L_BRA_Opcode
-  std::string nbrOfBytes = "470";     // L_NbrOfBytes
-  std::string startAddress = "0xFFFFFFFF";
-  std::string headerCRC = "0xFF";
-  std::string dataCRC = "0xFF";
+  std::string headerType;    // L_HeaderType
+  std::string targetDevice;  // L_TargetDevice
+  std::string opcode;        // L_BRA_Opcode
+  std::string nbrOfBytes;    // L_NbrOfBytes
+  std::string startAddress;  // L_StartAddress
+  std::string headerCRC;     // L_HeaderCRC
+  std::string dataCRC;       // L_DataCRC
   // ListboxData: ten cells a row, empty cells "".
   std::vector<std::array<std::string, 10>> dataRows;
   int64_t footerRow = 0;  // selected row of PopFooterResponse
@@ -44,8 +45,9 @@ std::string AddressText(uint32_t address);
 // Fills the panel from block `index` of the blocks. An idle or partly typed
 // header (type not 3) shows "Idle" or "Active" and "n/a" in the six other
 // labels, no data rows, and leaves the popup and the data-CRC box as they
-// were. An index outside the blocks (or an empty block list) shows the
-// initial texts.
+// were. An index outside the blocks (or an empty block list) only empties the
+// data rows: the labels, the popup and the data-CRC box keep what they show,
+// the texts of the block shown before or none when no block was shown.
 void RefreshBRAValue(BraValuePanel& panel, const Module1Module& module1, int64_t index);
 
 // The test edits on block iBlockID. Each returns whether it acted (an index

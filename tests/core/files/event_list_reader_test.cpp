@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -285,6 +286,12 @@ TEST_F(EventListReaderTest, Revision104ReadsClockImpedanceDescriptionAndDevices)
   ASSERT_EQ(d.Ports.size(), 1u);
   EXPECT_EQ(d.Ports[0]->Name, "Port Function");
   EXPECT_EQ(d.Ports[0]->ID, 1);
+  // The file carries no port-register values: the port's nine registers keep those of a new port
+  // (not implemented, preset 0) and count as set individually, so that no port type replaces them.
+  EXPECT_EQ(d.Ports[0]->Type, 0);
+  EXPECT_EQ(d.Ports[0]->PortRegImpl, (std::array<uint8_t, 10>{}));
+  EXPECT_EQ(d.Ports[0]->PortRegPreset, (std::array<uint8_t, 10>{}));
+  EXPECT_EQ(d.Ports[0]->PortRegEdited, (std::array<uint8_t, 10>{1, 1, 1, 1, 1, 1, 1, 1, 1, 0}));
   ASSERT_EQ(d.Registers.size(), 1u);
   EXPECT_EQ(d.Registers[0]->Name, "Control");
   EXPECT_EQ(d.Registers[0]->Address, 8192u);

@@ -170,21 +170,36 @@ TEST_F(BraValuesTest, SameValueIsNoEdit) {
   EXPECT_EQ(page.flgBlocksWereEdited, 0);
 }
 
-TEST_F(BraValuesTest, NoBlockShowsTheInitialTextsAndAllowsNoEdit) {
-  Module1.BRABlocks = {WriteBlock({1})};
-  Show(0);
+TEST_F(BraValuesTest, NoBlockKeepsWhatWasShownAndAllowsNoEdit) {
+  // Before any block: nothing that looks like a block.
+  const BraValuePanel blank = Show(0);
+  for (const std::string& text : {blank.headerType, blank.targetDevice, blank.opcode, blank.nbrOfBytes,
+                                  blank.startAddress, blank.headerCRC, blank.dataCRC}) {
+    EXPECT_EQ(text, "");
+  }
+  EXPECT_TRUE(blank.dataRows.empty());
+
+  // After a read block, an index outside the blocks (or an empty list) only empties the data rows.
+  Module1.BRABlocks = {MakeBlock(0xC9, 0x02, {0x11, 0x22}, 0x2000)};
+  const BraValuePanel read = Show(0);
+  ASSERT_EQ(read.dataRows.size(), 1u);
+  ASSERT_EQ(read.targetDevice, "2");
+  ASSERT_TRUE(read.footerEnabled);
   for (int64_t index : {1, -1}) {
+    SCOPED_TRACE(index);
+    Show(0);
+    BraValuePanel expected = read;
+    expected.dataRows.clear();
     const BraValuePanel shown = Show(index);
+    EXPECT_EQ(Others(shown), Others(expected));
     EXPECT_EQ(shown.headerType, "Active");
-    EXPECT_EQ(shown.targetDevice, "15");
-    EXPECT_EQ(shown.opcode, "Write");
-    EXPECT_EQ(shown.nbrOfBytes, "470");
-    EXPECT_EQ(shown.startAddress, "0xFFFFFFFF");
-    EXPECT_EQ(shown.headerCRC, "0xFF");
-    EXPECT_EQ(shown.dataCRC, "0xFF");
     EXPECT_TRUE(shown.dataRows.empty());
+    EXPECT_EQ(shown.footerRow, read.footerRow);
+    EXPECT_TRUE(shown.footerEnabled);
+    EXPECT_FALSE(shown.corruptDataEnabled);
   }
   Module1.BRABlocks.clear();
+  EXPECT_EQ(Others(Show(0)), Others(read));
   page.iBlockID = 0;
   EXPECT_FALSE(CorruptHeaderCRC(page, Module1, true));
   EXPECT_FALSE(CorruptDataCRC(page, Module1, true));

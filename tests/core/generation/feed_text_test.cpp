@@ -107,7 +107,8 @@ TEST(FeedText, StreamNamesAndImagePaths) {
                {"C:\\data\\packets.txt", "C:\\data\\packets.txt-B1.bra"},
                {"C:\\data\\Packets.XML", "C:\\data\\Packets-B1.bra"},
                {"C:\\a.xml\\p.xml", "C:\\a.xml\\p-B1.bra"},
-               {"/a.xml/p.txt", "/a.xml/p.txt-B1.bra"}};
+               {"/a.xml/p.txt", "/a.xml/p.txt-B1.bra"},
+               {"/data/p.xml.xml", "/data/p.xml-B1.bra"}};
   for (const auto& c : cases) EXPECT_EQ(BraImagePath(c.packet, "B1"), c.image) << c.packet;
 }
 

@@ -168,6 +168,38 @@ TEST_F(BraPageWindowTest, ABuildThatCannotBeMadeEndsWithNoBlocksAndAMessage) {
   }
 }
 
+TEST_F(BraPageWindowTest, WithNoBlocksThePanelShowsNoMadeUpBlockAndKeepsTheOneShownBefore) {
+  const std::vector<const char*> labels{"L_HeaderType", "L_TargetDevice", "L_BRA_Opcode", "L_NbrOfBytes",
+                                        "L_StartAddress", "L_HeaderCRC",    "L_DataCRC"};
+  const auto texts = [&] {
+    QStringList shown;
+    for (const char* name : labels) shown << Find<QLabel>(name)->text();
+    return shown;
+  };
+  // Opened on a transaction without blocks: no block was shown, so the panel shows none.
+  OpenWithTwoRows();
+  WaitForBuild();
+  ASSERT_TRUE(s.Module1.BRABlocks.empty());
+  EXPECT_EQ(texts(), QStringList(7, QString()));
+  EXPECT_EQ(Find<QTreeWidget>("ListboxData")->topLevelItemCount(), 0);
+
+  // Block 3 of the twelve, then a transaction that builds no blocks: the labels keep block 3's
+  // texts, the data list is emptied.
+  Choose(0);
+  Find<QScrollBar>("ScrollOverFrame")->setValue(2);
+  const QStringList third = texts();
+  EXPECT_EQ(third[4], "0x1004");
+  auto* footer = Find<QComboBox>("PopFooterResponse");
+  const int footerRow = footer->currentIndex();
+  const bool footerEnabled = !footer->testAttribute(Qt::WA_Disabled);
+  Choose(1);
+  ASSERT_TRUE(s.Module1.BRABlocks.empty());
+  EXPECT_EQ(texts(), third);
+  EXPECT_EQ(Find<QTreeWidget>("ListboxData")->topLevelItemCount(), 0);
+  EXPECT_EQ(footer->currentIndex(), footerRow);
+  EXPECT_EQ(!footer->testAttribute(Qt::WA_Disabled), footerEnabled);
+}
+
 TEST_F(BraPageWindowTest, ASecondChoiceDuringABuildStartsNone) {
   OpenWithTwoRows();
   auto* popup = Find<QComboBox>("PopBRATransaction");
