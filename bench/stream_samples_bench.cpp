@@ -1,6 +1,6 @@
 // Sample processing of a captured stream over 10M and 100M samples: PCM
 // extraction (two 16-bit channels, flow-controlled with 147 valid blocks in
-// 160), PDM decimation (one channel of bits), and the PRBS check of PCM
+// 160, and without flow control), PDM decimation (one channel of bits), and the PRBS check of PCM
 // words and of PDM bits, the streams carrying the test sequence. Counter:
 // samples per second (PCM words, PDM bits); the cost is meant to be linear
 // in the samples.
@@ -87,6 +87,18 @@ void BM_PcmExtraction(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The same words without flow control: no list of valid blocks is built.
+void BM_PcmExtractionWithoutFlow(benchmark::State& state) {
+  auto stream = std::make_shared<Stream>(*PcmStream(state.range(0)));
+  stream->iPortFlowMode = 0;
+  const std::shared_ptr<const Stream> snapshot = std::move(stream);
+  for (auto _ : state) {
+    auto r = ExtractPCMSamples(snapshot);
+    benchmark::DoNotOptimize(r.fValMax[0]);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_PcmPrbsCheck(benchmark::State& state) {
   auto samples = ExtractPCMSamples(PcmStream(state.range(0)));
   for (auto _ : state) {
@@ -115,6 +127,7 @@ void BM_PdmPrbsCheck(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PcmExtraction)->Arg(10'000'000)->Arg(100'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PcmExtractionWithoutFlow)->Arg(10'000'000)->Arg(100'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PcmPrbsCheck)->Arg(10'000'000)->Arg(100'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdmDecimation)->Arg(10'000'000)->Arg(100'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdmPrbsCheck)->Arg(10'000'000)->Arg(100'000'000)->Unit(benchmark::kMillisecond);
