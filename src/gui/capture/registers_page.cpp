@@ -341,7 +341,7 @@ void RegistersPage::OpenHistory(const QModelIndex& index, const QPoint& globalPo
   std::shared_ptr<ZelCapture> capture = *listedCapture_;
   if (!capture || CapturedDeviceAt(*capture, slave) == nullptr) return;
 
-  auto* popup = new QFrame(list_, Qt::Popup);
+  auto* popup = new QFrame(list_, Qt::Popup | Qt::FramelessWindowHint);
   popup->setObjectName(QStringLiteral("RegisterHistoryPopup"));
   popup->setFrameShape(QFrame::StyledPanel);
   auto* layout = new QVBoxLayout(popup);

@@ -268,9 +268,10 @@ TEST_F(FrameViewTest, PointerTextFollowsTheShownFrameAtOnce) {
 }
 
 TEST_F(FrameViewTest, NoSlotDescribedYetKeepsTheDashWhenTheFrameChanges) {
+  QCursor::setPos(QPoint(-5000, -5000));  // on no screen
   ZelParser& window = OpenWithCapture();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  QCursor::setPos(window.mapToGlobal(QPoint(2, 2)));
+  EXPECT_EQ(BitSlot(), "-");
   window.Hooks().ShowFrame(1);
   EXPECT_EQ(BitSlot(), "-");
 }
