@@ -168,6 +168,21 @@ PointerUpdate PointerMoved(ZelParserState& state, int64_t canvasWidth, int64_t x
   return MapSlot(state, *capture, canvasWidth, x, y);
 }
 
+PointerUpdate PointerAfterRefresh(ZelParserState& state, int64_t canvasWidth,
+                                  std::optional<std::pair<int64_t, int64_t>> pointer) {
+  // The slot entered last was described for a frame no longer shown.
+  state.iShowRowOld = -1;
+  state.iShowColOld = -1;
+  const std::shared_ptr<const ZelCapture> capture = state.Capture;
+  if (pointer && capture && state.iFrameID < capture->Frames.Size())
+    return MapSlot(state, *capture, canvasWidth, pointer->first, pointer->second);
+  PointerUpdate update;
+  update.Changed = true;
+  update.Repaint = state.flgShowBitSlot == 1;
+  state.flgShowBitSlot = 0;
+  return update;
+}
+
 void ScrollValueChanged(ZelParserState& state, int64_t value) { state.YScroll = -value; }
 
 WheelUpdate MouseWheel(ZelParserState& state, CanvasSize canvas, int64_t pictureHeight, int64_t x, int64_t y,

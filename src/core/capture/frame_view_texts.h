@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/capture/frame_store.h"
@@ -111,6 +112,15 @@ struct PointerUpdate {
 // iFrameID of the capture; a capture without frames, or an iFrameID outside
 // it, gives no change.
 PointerUpdate PointerMoved(ZelParserState& state, int64_t canvasWidth, int64_t x, int64_t y);
+
+// The label and highlight after the view has shown a frame (another frame, or the first of a new
+// capture): the slot under the pointer is described for the frame now shown, as if the pointer
+// had just entered it. `pointer`: the pointer's position on the canvas, none when it is not over
+// the canvas. Off the slots, or with no pointer, the label empties and the highlight goes; then
+// the next slot the pointer enters is described whichever it is. With no frame shown the label
+// empties too.
+PointerUpdate PointerAfterRefresh(ZelParserState& state, int64_t canvasWidth,
+                                  std::optional<std::pair<int64_t, int64_t>> pointer);
 
 // The scroll bar's value changed: YScroll := - value. The canvas repaints.
 void ScrollValueChanged(ZelParserState& state, int64_t value);

@@ -50,6 +50,7 @@
 #include "gui/libraries/stream_editor_window.h"
 #include "gui/tools/search_panel.h"
 #include "gui/tools/automator_window.h"
+#include "gui/capture/captured_command_source.h"
 #include "gui/capture/parser_window.h"
 #include "gui/layout/control_table.h"
 #include "gui/layout/tab_panel.h"
@@ -249,6 +250,11 @@ void Window1::AddMenuHandlers() {
     if (ZelParser* parser = ShowZelParser(session_, home_, dialogs_)) {
       // "Add definition to Stream Library" shows the library editor; the page then picks the set.
       parser->Hooks().ShowStreamLibrarySet = [this](int64_t) { ShowStreamEditor(session_, StreamEditorLinksOf()); };
+      // Rows of the parser's filtered list dropped on the event list become events of its capture.
+      parser->Hooks().LendCapturedCommands = [this](std::shared_ptr<const ZelCapture> capture) {
+        eventList_->SetCapturedCommandSource(CapturedCommandSourceOf(std::move(capture)));
+      };
+      parser->Hooks().LendCapturedCommands(parser->LentCapture());
     }
     return true;
   });

@@ -16,6 +16,7 @@
 #include "core/capture/capture_search.h"
 #include "core/capture/command_list_menu.h"
 #include "gui/app/user_dialogs.h"
+#include "gui/capture/popup_placement.h"
 #include "gui/menus/menu_table.h"
 #include "gui/task_pump.h"
 
@@ -162,6 +163,7 @@ QMenu* CommandListActions::ListboxFull_ConstructContextualMenu(QTableView* list,
   auto* menu = new QMenu(list);
   menu->setObjectName(QStringLiteral("CommandListMenu"));
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  MakeMenuScrollable(*menu);
   for (const QString& item : items) {
     QAction* action = menu->addAction(item);
     connect(action, &QAction::triggered, this, [this, item] { ListboxFull_ContextualMenuAction(item); });

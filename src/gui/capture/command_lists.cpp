@@ -476,6 +476,8 @@ void CommandLists::LoadTarget() {
   superseding_ = false;
   // A running sample extraction reads the capture about to be replaced: it stops first.
   if (window_.Hooks().StopSampleExtraction) window_.Hooks().StopSampleExtraction();
+  // The capture about to be replaced gives no more commands to the event list.
+  window_.LendCapturedCommands(nullptr);
 
   ZelParserState& state = window_.State();
   Session& session = window_.GetSession();
@@ -568,6 +570,7 @@ void CommandLists::HandOver() {
   for (size_t i = 0; i <= 255; ++i) session.Module1.ColorUsed[i] = capture->StreamState.ColorUsed[i];
   state.Capture = capture;
   handedOver_ = true;
+  window_.LendCapturedCommands(capture);
 
   RefreshPages();
   if (capture->Frames.Size() > 0) ShowInFrameView(0);
@@ -598,6 +601,8 @@ void CommandLists::Restore(const QString& message) {
   state.iFullSelected = previous_.iFullSelected;
   filtered_->SetFrames(std::move(previous_.shown));
   showsSelection_ = previous_.showsSelection;
+  // The capture kept is the one whose rows the filtered list shows again.
+  if (state.flgFileDecoded != 0) window_.LendCapturedCommands(state.Capture);
   if (bar_ != nullptr) {
     const QSignalBlocker blocker(bar_);
     bar_->setMaximum(previous_.barMaximum);

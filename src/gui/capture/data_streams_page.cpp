@@ -15,6 +15,7 @@
 #include "core/capture/stream_creation.h"
 #include "core/model/session.h"
 #include "gui/app/user_dialogs.h"
+#include "gui/capture/popup_placement.h"
 #include "gui/libraries/stream_editor_window.h"
 
 namespace corvalis {
@@ -152,6 +153,7 @@ QStringList DataStreamsPage::ContextMenuItems(int row) const {
 
 void DataStreamsPage::ShowContextMenu(const QPoint& position) {
   QMenu menu(list_);
+  MakeMenuScrollable(menu);
   for (const QString& item : ContextMenuItems(list_->indexAt(position).row())) menu.addAction(item);
   if (QAction* chosen = menu.exec(list_->viewport()->mapToGlobal(position))) {
     ListboxDataPort_ContextualMenuAction(chosen->text());

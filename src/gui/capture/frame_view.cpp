@@ -1,6 +1,8 @@
 #include "gui/capture/frame_view.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QCursor>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -16,6 +18,7 @@
 #include "core/capture/frame_view_picture.h"
 #include "core/capture/frame_view_texts.h"
 #include "gui/app/user_dialogs.h"
+#include "gui/capture/popup_placement.h"
 #include "gui/layout/oval_shape.h"
 #include "gui/layout/paint_canvas.h"
 #include "gui/layout/paint_ops.h"
@@ -138,6 +141,26 @@ void FrameContentPage::ShowFrame(uint32_t frame) {
     canvas_->update();
   }
   if (pictures.Shown) RefreshFrameInfo(state.iFrameID);
+  FollowPointer();
+}
+
+std::optional<QPoint> FrameContentPage::PointerOnCanvas() const {
+  if (canvas_ == nullptr || !canvas_->isVisible()) return std::nullopt;
+  const QPoint global = QCursor::pos(canvas_->screen());
+  if (QApplication::widgetAt(global) != canvas_) return std::nullopt;
+  const QPoint local = canvas_->mapFromGlobal(global);
+  if (!canvas_->rect().contains(local)) return std::nullopt;
+  return local;
+}
+
+void FrameContentPage::FollowPointer() {
+  std::optional<std::pair<int64_t, int64_t>> pointer;
+  if (const std::optional<QPoint> at = PointerOnCanvas()) pointer = std::make_pair(at->x(), at->y());
+  const PointerUpdate update = PointerAfterRefresh(window_.State(), Canvas().Width, pointer);
+  // "-" says that no slot has been described yet: it stays until the pointer enters one.
+  if (update.Changed && bitSlot_ != nullptr && !(update.Label.empty() && bitSlot_->text() == QLatin1String("-")))
+    bitSlot_->setText(Q(update.Label));
+  if (update.Repaint && canvas_ != nullptr) canvas_->update();
 }
 
 void FrameContentPage::RefreshFrameInfo(uint32_t frame) {
@@ -239,6 +262,7 @@ void FrameContentPage::ShowContextMenu(QPoint point) {
   const QStringList items = ContextMenuTexts();
   if (items.isEmpty() || canvas_ == nullptr) return;
   QMenu menu(canvas_);
+  MakeMenuScrollable(menu);
   for (const QString& item : items) {
     if (item == QLatin1String("-")) {
       menu.addSeparator();

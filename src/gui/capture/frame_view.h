@@ -10,8 +10,10 @@
 #include <QFont>
 #include <QImage>
 #include <QObject>
+#include <QPoint>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 #include "core/capture/frame_view_geometry.h"
 #include "core/capture/frame_view_owners.h"
@@ -61,6 +63,10 @@ class FrameContentPage : public QObject, public ParserPageController {
   void Paint(QPainter& painter);
   void ShowContextMenu(QPoint point);
   QFont PictureFont() const;
+  // Where the pointer is on the canvas; none when it is over anything else.
+  std::optional<QPoint> PointerOnCanvas() const;
+  // After a frame is shown: L_BitSlot and the highlight follow the slot under the pointer.
+  void FollowPointer();
 
   SspIndex index_;
   PaintCanvas* canvas_ = nullptr;

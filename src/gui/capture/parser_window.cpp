@@ -358,6 +358,14 @@ void ZelParser::Event_CancelClose() {
     pump->GetTask().Join();
   }
   for (auto& controller : controllers_) controller->Closing();
+  // Frames of this window dropped later find no capture.
+  LendCapturedCommands(nullptr);
+}
+
+void ZelParser::LendCapturedCommands(std::shared_ptr<const ZelCapture> capture) {
+  if (closed_) capture.reset();
+  lent_ = std::move(capture);
+  if (hooks_.LendCapturedCommands) hooks_.LendCapturedCommands(lent_);
 }
 
 // ---- The one shared parser ----

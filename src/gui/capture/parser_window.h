@@ -133,6 +133,12 @@ struct ZelParserHooks {
   // Shows the data stream viewer on the captured stream CapturedDevices(slave).Ports(port)
   // .Streams(stream), whose samples have been extracted.
   std::function<void(int8_t slave, int8_t port, int8_t stream)> ShowDataStreamViewer;
+
+  // ---- The main window ----
+  // Gives the main window's event list the capture whose commands a drop from the filtered list
+  // turns into events; null takes it away. Filled by the main window; called through
+  // ZelParser::LendCapturedCommands.
+  std::function<void(std::shared_ptr<const ZelCapture> capture)> LendCapturedCommands;
 };
 
 // A controller of one page or area of the window (see the comment at the top).
@@ -236,6 +242,12 @@ class ZelParser : public QMainWindow {
   // Closed and waiting to be deleted: no longer the shared parser.
   bool IsClosed() const { return closed_; }
 
+  // The capture whose commands may be dropped onto the main window's event list: the one handed
+  // over by a finished load (or kept by a failed one); null while a load runs and once the window
+  // closes. Passed on through the hook LendCapturedCommands.
+  void LendCapturedCommands(std::shared_ptr<const ZelCapture> capture);
+  const std::shared_ptr<const ZelCapture>& LentCapture() const { return lent_; }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -264,6 +276,7 @@ class ZelParser : public QMainWindow {
   std::vector<std::pair<QString, std::function<bool()>>> menuHandlers_;
   bool opened_ = false;
   bool closed_ = false;
+  std::shared_ptr<const ZelCapture> lent_;
   // Declared after the state their jobs write: they (and their jobs) go first.
   std::unique_ptr<TaskPump> taskLoadZel_;
   std::unique_ptr<TaskPump> taskExtractSample_;

@@ -23,6 +23,7 @@
 #include "core/capture/register_selection.h"
 #include "core/model/text.h"
 #include "gui/app/user_dialogs.h"
+#include "gui/capture/popup_placement.h"
 
 namespace corvalis {
 
@@ -340,7 +341,7 @@ void RegistersPage::OpenHistory(const QModelIndex& index, const QPoint& globalPo
   std::shared_ptr<ZelCapture> capture = *listedCapture_;
   if (!capture || CapturedDeviceAt(*capture, slave) == nullptr) return;
 
-  auto* popup = new QFrame(list_, Qt::Popup);
+  auto* popup = new QFrame(list_, Qt::Popup | Qt::FramelessWindowHint);
   popup->setObjectName(QStringLiteral("RegisterHistoryPopup"));
   popup->setFrameShape(QFrame::StyledPanel);
   auto* layout = new QVBoxLayout(popup);
@@ -357,8 +358,11 @@ void RegistersPage::OpenHistory(const QModelIndex& index, const QPoint& globalPo
                    [this](const QModelIndex& chosen) { ChooseHistoryRow(chosen.row()); });
   QObject::connect(historyList_, &QListView::activated, historyList_,
                    [this](const QModelIndex& chosen) { ChooseHistoryRow(chosen.row()); });
-  popup->resize(360, std::min(400, 22 * (historyModel_->rowCount() + 1)));
-  popup->move(globalPos);
+  // As tall as the history, within the screen: a longer history scrolls in its list.
+  const int rowHeight = std::max(historyList_->sizeHintForRow(0), historyList_->fontMetrics().height());
+  const qint64 wantedHeight = qint64{rowHeight} * historyModel_->rowCount() +
+                             2 * (historyList_->frameWidth() + popup->frameWidth() + 1) + 2;
+  PlacePopup(*popup, QSize(360, static_cast<int>(std::min<qint64>(wantedHeight, QWIDGETSIZE_MAX))), globalPos);
   historyPopup_ = popup;
   popup->show();
 }

@@ -226,6 +226,44 @@ TEST(CanvasTest, PointerWithoutFramesOrWithABadFrameIdDoesNothing) {
   EXPECT_FALSE(HoverFrame(narrow).has_value());
 }
 
+TEST(CanvasTest, AfterARefreshThePointerTextDescribesTheFrameShown) {
+  ZelParserState state = StateOf(HoverCapture());
+  SspIndex index;
+  RefreshFrameView(state, index, CanvasSize{}, 0);
+  const auto [x, y] = At(5, 0);
+  EXPECT_EQ(PointerMoved(state, 350, x, y).Label, "BitSlot(5,0) belongs to the Control Word, SSP");
+  // Frame 2 is a READ: the same slot, without a pointer movement, names its field there.
+  RefreshFrameView(state, index, CanvasSize{}, 2);
+  PointerUpdate u = PointerAfterRefresh(state, 350, std::make_pair(x, y));
+  EXPECT_TRUE(u.Changed);
+  EXPECT_EQ(u.Label, "BitSlot(5,0) belongs to the Control Word, DevAddr[2]");
+  EXPECT_EQ(state.flgShowBitSlot, 1);
+  // On the canvas but off the grid: empty, no highlight.
+  u = PointerAfterRefresh(state, 350, std::make_pair(int64_t{0}, int64_t{40}));
+  EXPECT_TRUE(u.Changed);
+  EXPECT_TRUE(u.Repaint);
+  EXPECT_EQ(u.Label, "");
+  EXPECT_EQ(state.flgShowBitSlot, 0);
+  // Not over the canvas: empty, no highlight; the slot left last is described again on entry.
+  PointerMoved(state, 350, x, y);
+  u = PointerAfterRefresh(state, 350, std::nullopt);
+  EXPECT_TRUE(u.Changed);
+  EXPECT_TRUE(u.Repaint);
+  EXPECT_EQ(u.Label, "");
+  EXPECT_EQ(state.flgShowBitSlot, 0);
+  EXPECT_FALSE(HoverFrame(state).has_value());
+  u = PointerMoved(state, 350, x, y);
+  EXPECT_TRUE(u.Changed);
+  EXPECT_EQ(u.Label, "BitSlot(5,0) belongs to the Control Word, DevAddr[2]");
+  // No frames: the text empties.
+  ZelParserState empty;
+  empty.flgShowBitSlot = 1;
+  u = PointerAfterRefresh(empty, 350, std::make_pair(x, y));
+  EXPECT_TRUE(u.Changed);
+  EXPECT_EQ(u.Label, "");
+  EXPECT_EQ(empty.flgShowBitSlot, 0);
+}
+
 TEST(CanvasTest, WheelAndScrollBar) {
   ZelParserState state = StateOf(HoverCapture());
   SspIndex index;

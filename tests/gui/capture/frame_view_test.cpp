@@ -8,6 +8,7 @@
 #include "../../core/capture/frame_view_support.h"
 
 #include <QAbstractItemModelTester>
+#include <QCursor>
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
@@ -222,6 +223,57 @@ TEST_F(FrameViewTest, HoverWheelAndContextMenu) {
   EXPECT_EQ(bar->value(), 0);
   bar->setValue(17);
   EXPECT_EQ(state.YScroll, -17);
+}
+
+TEST_F(FrameViewTest, PointerTextFollowsTheShownFrameAtOnce) {
+  ZelParser& window = OpenWithCapture();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* canvas = Find<PaintCanvas>("C_FramePicture");
+  ZelParserState& state = window.State();
+  const QPoint onSlot61(40, 8 + 17 * 6 + 5);
+  QCursor::setPos(canvas->mapToGlobal(onSlot61));
+  MoveTo(onSlot61.x(), onSlot61.y());
+  EXPECT_EQ(BitSlot(), "BitSlot(6,1) belongs to the data space and is not used");
+
+  // Frame 1 gives the slot to the second stream: the text says so without the pointer moving.
+  window.Hooks().ShowFrame(1);
+  EXPECT_EQ(BitSlot(), "BitSlot(6,1) belongs to the data space and has 1 owner(s)");
+  EXPECT_EQ(state.flgShowBitSlot, 1);
+  // A list showing another frame drops the highlight first; the slot under the pointer is then
+  // described and highlighted for the frame shown.
+  state.flgShowBitSlot = 0;
+  window.Hooks().ShowFrame(0);
+  EXPECT_EQ(BitSlot(), "BitSlot(6,1) belongs to the data space and is not used");
+  EXPECT_EQ(state.flgShowBitSlot, 1);
+
+  // A new capture, whose frame 0 is a READ: the control-word slot under the pointer names its field.
+  const QPoint onSlot50(25, 8 + 17 * 5 + 5);
+  QCursor::setPos(canvas->mapToGlobal(onSlot50));
+  MoveTo(onSlot50.x(), onSlot50.y());
+  EXPECT_EQ(BitSlot(), "BitSlot(5,0) belongs to the Control Word, SSP");
+  window.Capture() = CaptureOf({test_walk::Frame(test_walk::Read(1, 2, 0x55))});
+  state.iFrameID = 0;
+  window.RefreshAfterLoad();
+  EXPECT_EQ(BitSlot(), "BitSlot(5,0) belongs to the Control Word, DevAddr[2]");
+
+  // The pointer off the canvas: the next frame shown clears the text and the highlight.
+  QCursor::setPos(window.mapToGlobal(QPoint(2, 2)));
+  window.Hooks().ShowFrame(0);
+  EXPECT_EQ(BitSlot(), "");
+  EXPECT_EQ(state.flgShowBitSlot, 0);
+  // Back on the slot it left, the pointer finds it described again.
+  QCursor::setPos(canvas->mapToGlobal(onSlot50));
+  MoveTo(onSlot50.x(), onSlot50.y());
+  EXPECT_EQ(BitSlot(), "BitSlot(5,0) belongs to the Control Word, DevAddr[2]");
+}
+
+TEST_F(FrameViewTest, NoSlotDescribedYetKeepsTheDashWhenTheFrameChanges) {
+  QCursor::setPos(QPoint(-5000, -5000));  // on no screen
+  ZelParser& window = OpenWithCapture();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_EQ(BitSlot(), "-");
+  window.Hooks().ShowFrame(1);
+  EXPECT_EQ(BitSlot(), "-");
 }
 
 TEST_F(FrameViewTest, PortListRowsAndTheEnBox) {

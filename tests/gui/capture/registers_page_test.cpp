@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTest>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -237,6 +239,62 @@ TEST_F(RegistersPageTest, HistoryPopupAndJumps) {
   EXPECT_EQ(calls, (std::vector<std::string>{"Bra 1 1 3"}));
   EXPECT_EQ(window.State().iFrameID, 40u);
   EXPECT_EQ(Find<TabPanel>("TabPanelAnalyzer")->CurrentPage(), kPageRegisters);  // no tab switched
+}
+
+TEST_F(RegistersPageTest, ALongHistoryOpensWithinTheScreenAndScrolls) {
+  ZelParser& window = Open();
+  auto capture = MakeCapture();
+  // Register 0x1001 of slave 2 gets far more writes than any screen holds rows.
+  ZELRegister& busy = *capture->CapturedDevices[1]->CapturedRegisters[0];
+  for (uint32_t k = 0; k < 600; ++k) busy.AddCWWrite(static_cast<uint8_t>(k), k % 100);
+  window.Capture() = capture;
+  window.RefreshAfterLoad();
+  Find<TabPanel>("TabPanelAnalyzer")->SetCurrentPage(kPageRegisters);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* list = Find<QTableView>("ListboxRegister");
+  const QRect area = window.screen()->availableGeometry();
+
+  // The pointer near each corner of the screen and in its middle.
+  const QPoint corners[] = {area.bottomRight() - QPoint(20, 20), area.topLeft() + QPoint(5, 5),
+                            QPoint(area.left() + 5, area.bottom() - 5), area.center()};
+  for (const QPoint& pointer : corners) {
+    // The window moved so that the cell of register 0x1001's "CW Wr" lies under the pointer.
+    const QRect cell = list->visualRect(list->model()->index(0, 2));
+    window.move(window.pos() + pointer - list->viewport()->mapToGlobal(cell.center()));
+    QApplication::processEvents();
+    // (The platform may keep a window frame around it: the cell lies within a few pixels.)
+    const QPoint at = list->viewport()->mapToGlobal(list->visualRect(list->model()->index(0, 2)).center());
+    ASSERT_LE((at - pointer).manhattanLength(), 8);
+    emit list->customContextMenuRequested(list->visualRect(list->model()->index(0, 2)).center());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the popup before is gone
+    auto* popup = window.findChild<QFrame*>("RegisterHistoryPopup");
+    auto* history = window.findChild<QListView*>("ListboxRegisterHistory");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->model()->rowCount(), 604);
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(popup->geometry()))
+        << popup->x() << "," << popup->y() << " " << popup->width() << "x" << popup->height() << " in "
+        << area.width() << "x" << area.height();
+    EXPECT_EQ(popup->height(), area.height());  // as tall as the screen allows
+    EXPECT_GT(history->verticalScrollBar()->maximum(), 0);  // and the rest scrolls
+    popup->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // A short history opens at the pointer, as tall as its rows.
+  const QPoint pointer = area.center();
+  const QRect cell = list->visualRect(list->model()->index(1, 2));
+  window.move(window.pos() + pointer - list->viewport()->mapToGlobal(cell.center()));
+  QApplication::processEvents();
+  emit list->customContextMenuRequested(list->visualRect(list->model()->index(1, 2)).center());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto* popup = window.findChild<QFrame*>("RegisterHistoryPopup");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_LE((popup->pos() - pointer).manhattanLength(), 8);
+  EXPECT_LT(popup->height(), area.height() / 2);
+  EXPECT_EQ(window.findChild<QListView*>("ListboxRegisterHistory")->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(RegistersPageTest, MismatchBrowserSelectsRowsWhateverTheSort) {
