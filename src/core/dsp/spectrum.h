@@ -119,9 +119,9 @@ struct SpectrumRun {
 // state.fTracesFFT and into fft.FFT_X and fft.FFT_Amp, then onChannel(j, t) runs (the plot
 // draws that channel's curve there). A sample rate of 0 or less becomes 48000 Hz. With
 // averaging on, iAverage then moves on by one, up to kMaxAverage.
-template <class TraceReader, class OnChannel>
+template <class ReadTrace, class OnChannel>
 SpectrumRun CalcAllFFT(FFT& fft, SpectrumState& state, double& fGraphFreq, int64_t validSamples,
-                       int64_t portEnable, int64_t shownChannels, TraceReader&& read, OnChannel&& onChannel) {
+                       int64_t portEnable, int64_t shownChannels, ReadTrace&& read, OnChannel&& onChannel) {
   SpectrumRun run;
   if (validSamples < 1) {
     run.Result = SpectrumRunResult::NoSamples;
