@@ -616,7 +616,8 @@ void FrameView::closeEvent(QCloseEvent* event) {
 bool FrameView::Event_CancelClose() {
   const Module1Module& module1 = session_.Module1;
   if (!askOnClose_ || module1.flgLibraryWasEdited == 0) return true;
-  switch (links_.dialogs->AskSaveChanges(this, QString::fromUtf8(kSaveLibraryQuestion))) {
+  switch (links_.dialogs->AskSaveChangesWith(this, QString::fromUtf8(kSaveLibraryQuestion),
+                                             UserDialogs::QuestionIcon::Question)) {
     case UserDialogs::SaveChoice::Save:
       return SaveLibrary();
     case UserDialogs::SaveChoice::DontSave:
