@@ -100,7 +100,7 @@ QString AnswerFileDialog(const std::function<void()>& action, const QString& cho
       dialog->reject();
     } else {
       dialog->selectFile(choose);
-      dialog->accept();
+      static_cast<QDialog*>(dialog)->accept();
     }
   });
   poll.start();

@@ -25,8 +25,7 @@
 #include "gui/generation/finalize_controller.h"
 #include "gui/layout/control_table.h"
 #include "gui/scriptview/script_view.h"
-#include "gui/tools/app_tools.h"
-#include "gui/tools/check_update.h"
+#include "gui/tools/tool_controls.h"
 #include "../app/window1_test_support.h"
 
 namespace corvalis {
@@ -97,7 +96,18 @@ class CaptionsFitTest : public Window1Test {
                                                &dialogs_);
     feeds_ = std::make_unique<FeedSelector>(std::make_shared<Content>(), 0, window.GetSession().Module1,
                                             FeedSelector::Calls{});
-    checkUpdate_ = std::make_unique<CheckUpdate>(AppTools::Instance());
+    // The update window asks the maker's server as it opens: its table is built on a window of
+    // its own, with the window's font.
+    checkUpdate_ = std::make_unique<QWidget>();
+    checkUpdate_->setObjectName(QStringLiteral("CheckUpdate"));
+    QFont font = checkUpdate_->font();
+    font.setPixelSize(11);
+    checkUpdate_->setFont(font);
+    QRect bounds;
+    for (const ControlRecord& record : CheckUpdateControls())
+      bounds |= QRect(record.left, record.top, record.width, record.height);
+    checkUpdate_->resize(bounds.right() + 1, bounds.bottom() + 1);
+    (new ControlTable(checkUpdate_.get(), checkUpdate_->size()))->CreateAll(CheckUpdateControls());
     std::vector<QWidget*> windows;
     for (QWidget* top : QApplication::topLevelWidgets())
       if (!top->findChildren<ControlTable*>().isEmpty()) windows.push_back(top);
@@ -106,7 +116,7 @@ class CaptionsFitTest : public Window1Test {
 
   std::unique_ptr<ScriptView> scriptView_;
   std::unique_ptr<FeedSelector> feeds_;
-  std::unique_ptr<CheckUpdate> checkUpdate_;
+  std::unique_ptr<QWidget> checkUpdate_;
 };
 
 TEST_F(CaptionsFitTest, EveryInitialCaptionOfEveryLayoutTableFitsItsControl) {
