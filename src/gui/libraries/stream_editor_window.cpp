@@ -243,6 +243,13 @@ void FrameView::CreateControls() {
     controls_->Control(QString::fromUtf8(name))->hide();
   }
   canvas_->lower();
+  // The readouts of the stream under definition, at the widest texts that a stream can give them.
+  controls_->FitCaption(QStringLiteral("L_PayloadRate"),
+                        {QStringLiteral("24576 KHz (interval=64)"), QStringLiteral("44.1 KHz (interval=16)")});
+  controls_->FitCaption(QStringLiteral("L_SampleRate"), {QStringLiteral("24576 KHz"), QStringLiteral("Not usable for BRA !!!"),
+                                                         QStringLiteral("12288.5 kBps")});
+  controls_->FitCaption(QStringLiteral("L_BRACapacity"),
+                        {QStringLiteral("8191 bytes (8181 Data bytes)"), QStringLiteral("8191 to 8191 bytes")});
 }
 
 void FrameView::ConnectControls() {

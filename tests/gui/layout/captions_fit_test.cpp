@@ -23,6 +23,7 @@
 #include "gui/capture/parser_window.h"
 #include "gui/feeds/feed_selector.h"
 #include "gui/generation/finalize_controller.h"
+#include "gui/libraries/device_editor.h"
 #include "gui/layout/control_table.h"
 #include "gui/scriptview/script_view.h"
 #include "gui/tools/tool_controls.h"
@@ -137,7 +138,9 @@ TEST_F(CaptionsFitTest, EveryInitialCaptionOfEveryLayoutTableFitsItsControl) {
     }
   }
   // Every window built from a table took part.
-  for (const char* expected : {"Window1", "DeviceEditor", "FrameView", "Automator", "ZelParser", "SearchPanel",
+  EXPECT_NE(CurrentDeviceEditor(), nullptr);
+  EXPECT_FALSE(CurrentDeviceEditor()->findChildren<ControlTable*>().isEmpty());
+  for (const char* expected : {"Window1", "FrameView", "Automator", "ZelParser", "SearchPanel",
                                "SupportFiles", "About", "RegisterCommand", "Finalize", "ParserOptions",
                                "ScriptView", "FeedSelector", "CheckUpdate"})
     EXPECT_TRUE(names.contains(QString::fromUtf8(expected))) << expected << " in " << names.join(' ').toStdString();
@@ -189,11 +192,11 @@ TEST_F(CaptionsFitTest, TheWidestRunTimeTextsFitTheirLabels) {
       {"L_BusFreq", {QString::fromStdString(BusFrequencyText(24576001u))}},
       // The stream library editor's readouts of the stream under definition.
       {"L_PayloadRate",
-       {QString::fromStdString(PayloadRateText(192, 1, 64)), QString::fromStdString(PayloadRateText(44.1, 1, 16)),
+       {QString::fromStdString(PayloadRateText(24576, 1, 64)), QString::fromStdString(PayloadRateText(192, 1, 64)), QString::fromStdString(PayloadRateText(44.1, 1, 16)),
         QString::fromStdString(PayloadRateText(11.025, 1, 48))}},
       {"L_SampleRate",
        {QString::fromStdString(SampleRateText(11.025)), QString::fromStdString(BandwidthText({}, 0)),
-        QString::fromStdString(BandwidthText({65535}, 24576))}},
+        QString::fromStdString(SampleRateText(24576)), QString::fromStdString(BandwidthText({65535}, 24576))}},
       {"L_BRACapacity",
        {QString::fromStdString(BlockSizeText(0xFFF8FFF8u)), QString::fromStdString(BlockSizeText(0xFFF80008u))}},
   };
