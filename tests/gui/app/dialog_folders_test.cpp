@@ -92,7 +92,9 @@ QString AnswerFileDialog(const std::function<void()>& action, const QString& cho
   QTimer poll;
   poll.setInterval(10);
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    QFileDialog* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* shown = qobject_cast<QFileDialog*>(top); shown != nullptr && shown->isVisible()) dialog = shown;
     if (dialog == nullptr) return;
     poll.stop();
     folder = QDir::cleanPath(dialog->directory().absolutePath());

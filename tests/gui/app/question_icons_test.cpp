@@ -31,7 +31,9 @@ ShownBox AnswerBox(const std::function<void()>& action, QMessageBox::StandardBut
   QTimer poll;
   poll.setInterval(10);
   QObject::connect(&poll, &QTimer::timeout, [&seen, &poll, answer] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QMessageBox* box = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* shown = qobject_cast<QMessageBox*>(top); shown != nullptr && shown->isVisible()) box = shown;
     if (box == nullptr) return;
     poll.stop();
     seen = {true, box->icon(), box->text()};
