@@ -4,7 +4,10 @@
 set -euo pipefail
 
 # ca-certificates: the update check verifies the maker's https server against the system's authorities.
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev ca-certificates "$@")
+# fonts-dejavu-core and fonts-dejavu-extra: the system font and its condensed faces, which the windows
+# narrow their captions to and which the captions test measures (the same on every machine).
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev ca-certificates
+  fonts-dejavu-core fonts-dejavu-extra "$@")
 
 missing=()
 for p in "${packages[@]}"; do

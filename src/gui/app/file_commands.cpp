@@ -227,7 +227,8 @@ FileResult FileCommands::LoadLibrary(const fs::path& file) {
 
 bool FileCommands::SaveLibraryChangesFirst() {
   if (window_.GetSession().Module1.flgLibraryWasEdited != 1) return true;
-  switch (dialogs_->AskSaveChanges(&window_, QString::fromUtf8(kSaveLibraryBeforeLoading))) {
+  switch (dialogs_->AskSaveChangesWith(&window_, QString::fromUtf8(kSaveLibraryBeforeLoading),
+                                          UserDialogs::QuestionIcon::Question)) {
     case UserDialogs::SaveChoice::Cancel:
       return false;
     case UserDialogs::SaveChoice::DontSave:

@@ -1,18 +1,42 @@
 #include "gui/app/user_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
 
+#include "gui/app/dialog_folders.h"
+
 namespace corvalis {
+
+QtUserDialogs::QtUserDialogs(std::filesystem::path home)
+    : home_(home.empty() ? std::filesystem::path(QDir::homePath().toStdString()) : std::move(home)) {}
 
 void QtUserDialogs::ShowMessage(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent);
   box.exec();
 }
 
+namespace {
+
+// The stop icon is the platform's critical icon.
+QMessageBox::Icon BoxIcon(UserDialogs::QuestionIcon icon) {
+  return icon == UserDialogs::QuestionIcon::Stop ? QMessageBox::Critical : QMessageBox::Question;
+}
+
+}  // namespace
+
+UserDialogs::SaveChoice UserDialogs::AskSaveChangesWith(QWidget* parent, const QString& question, QuestionIcon) {
+  return AskSaveChanges(parent, question);
+}
+
 UserDialogs::SaveChoice QtUserDialogs::AskSaveChanges(QWidget* parent, const QString& question) {
-  QMessageBox box(QMessageBox::Critical, QString(), question,
+  return AskSaveChangesWith(parent, question, QuestionIcon::Stop);
+}
+
+UserDialogs::SaveChoice QtUserDialogs::AskSaveChangesWith(QWidget* parent, const QString& question,
+                                                          QuestionIcon icon) {
+  QMessageBox box(BoxIcon(icon), QString(), question,
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
   box.setDefaultButton(QMessageBox::Save);
   switch (box.exec()) {
@@ -47,7 +71,12 @@ QString UserDialogs::GetOpenFileName(QWidget*, const QString&, const QString&) {
 
 QString QtUserDialogs::GetSaveFileName(QWidget* parent, const QString& typeName, const QString& extensions,
                                        const QString& proposedName) {
-  return QFileDialog::getSaveFileName(parent, QString(), proposedName, FileFilter(typeName, extensions));
+  const QString kind = DialogKind(typeName, extensions);
+  const QString folder = ProgramDialogFolders().StartFolder(home_, kind, WorkSubfolderOf(typeName));
+  const QString chosen = QFileDialog::getSaveFileName(parent, QString(), QDir(folder).filePath(proposedName),
+                                                      FileFilter(typeName, extensions));
+  ProgramDialogFolders().RememberFile(kind, chosen);
+  return chosen;
 }
 
 bool QtUserDialogs::AskYesNo(QWidget* parent, const QString& question) {
@@ -56,7 +85,11 @@ bool QtUserDialogs::AskYesNo(QWidget* parent, const QString& question) {
 }
 
 QString QtUserDialogs::GetOpenFileName(QWidget* parent, const QString& typeName, const QString& extensions) {
-  return QFileDialog::getOpenFileName(parent, QString(), QString(), FileFilter(typeName, extensions));
+  const QString kind = DialogKind(typeName, extensions);
+  const QString folder = ProgramDialogFolders().StartFolder(home_, kind, WorkSubfolderOf(typeName));
+  const QString chosen = QFileDialog::getOpenFileName(parent, QString(), folder, FileFilter(typeName, extensions));
+  ProgramDialogFolders().RememberFile(kind, chosen);
+  return chosen;
 }
 
 }  // namespace corvalis

@@ -95,7 +95,7 @@ Window1::Window1(QWidget* parent) : Window1(QDir::homePath(), nullptr, parent) {
 Window1::Window1(const QString& homeFolder, UserDialogs* dialogs, QWidget* parent)
     : QMainWindow(parent), home_(PathOf(homeFolder)), dialogs_(dialogs) {
   if (dialogs_ == nullptr) {
-    ownDialogs_ = std::make_unique<QtUserDialogs>();
+    ownDialogs_ = std::make_unique<QtUserDialogs>(home_);
     dialogs_ = ownDialogs_.get();
   }
   setObjectName(QStringLiteral("Window1"));

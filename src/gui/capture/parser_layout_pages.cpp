@@ -150,6 +150,17 @@ constexpr const char* kZeroToFifteen = "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12
 const ControlSettings kSettings[] = {
     // "Frame Content"
     {.name = "L_BitSlot", .textColor = kParserBlue},
+    // The frame information panel: the widest texts that a frame can give.
+    {.name = "L_TimeStamp", .widest = "T = 9999.999.999.999 ns"},
+    {.name = "L_GPIValue",
+     .widest = "GPI = 0b1111111 (0x7A)\nGPI = 0b1111111 (0x7B)\nGPI = 0b1111111 (0x7C)\n"
+               "GPI = 0b1111111 (0x7D)\nGPI = 0b1111111 (0x7E)\nGPI = 0b1111111 (0x7F)\n"
+               "GPI = 0b1011011 (0x5B)\nGPI = 0b1011101 (0x5D)\nGPI = 0b1101101 (0x6D)"},
+    {.name = "L_StaticSync",
+     .widest = "Static Sync = 0xAA\nStatic Sync = 0xBB\nStatic Sync = 0xCC\nStatic Sync = 0xDD\n"
+               "Static Sync = 0xEE\nStatic Sync = 0xFF\nStatic Sync = 0xBD\nStatic Sync = 0xDB"},
+    {.name = "L_FrameShape", .widest = "Shape = 256 x 16"},
+    {.name = "L_BusFreq", .widest = "Bus Frequency = 4294.967295 MHz"},
     {.name = "ScrollFrame",
      .range = true,
      .minimum = 0,

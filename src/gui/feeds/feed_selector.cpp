@@ -13,6 +13,7 @@
 
 #include "core/model/content.h"
 #include "core/model/module1.h"
+#include "gui/app/dialog_folders.h"
 #include "gui/app/application_icon.h"
 #include "gui/layout/control_table.h"
 
@@ -91,7 +92,14 @@ FeedSelector::FeedSelector(std::shared_ptr<Content> row, int64_t channel, Module
   small.setPixelSize(11);
   setFont(small);
   PopupMenu = [](QMenu& menu, const QPoint& global) { return menu.exec(global); };
-  ChooseFile = [this] { return QDir::toNativeSeparators(QFileDialog::getOpenFileName(this)); };
+  ChooseFile = [this] {
+    const QString kind = QStringLiteral("Channel feed");
+    DialogFolders& folders = ProgramDialogFolders();
+    const QString chosen =
+        QFileDialog::getOpenFileName(this, QString(), folders.StartFolder(QDir::homePath().toStdString(), kind));
+    folders.RememberFile(kind, chosen);
+    return QDir::toNativeSeparators(chosen);
+  };
 
   controls_ = new ControlTable(this, QSize(568, 507));
   sources_ = new QButtonGroup(this);

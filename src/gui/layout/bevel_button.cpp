@@ -19,6 +19,12 @@ BevelButton::BevelButton(const QString& caption, QWidget* parent) : QPushButton(
   setAutoDefault(false);
 }
 
+int BevelButton::CaptionRoom() const {
+  int room = width() - 2 * kMargin;
+  if (!icon().isNull()) room -= iconSize().width() + kGap;
+  return room;
+}
+
 void BevelButton::paintEvent(QPaintEvent*) {
   QStylePainter painter(this);
   QStyleOptionButton option;

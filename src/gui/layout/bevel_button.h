@@ -14,6 +14,9 @@ class BevelButton : public QPushButton {
  public:
   explicit BevelButton(const QString& caption, QWidget* parent = nullptr);
 
+  // The width that the caption has beside the icon, inside the bevel's margins.
+  int CaptionRoom() const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 };

@@ -3,12 +3,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyle>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -47,6 +52,100 @@ void LockAxis(int designStart, int designSize, bool lockStart, bool lockEnd, int
 }
 
 }  // namespace
+
+int CaptionRoom(const QWidget* control) {
+  if (control == nullptr) return 0;
+  QStyle* style = control->style();
+  if (auto* label = qobject_cast<const QLabel*>(control)) {
+    const int indent = label->indent() > 0 ? label->indent() : 0;
+    return label->contentsRect().width() - 2 * label->margin() - indent;
+  }
+  if (auto* box = qobject_cast<const QCheckBox*>(control)) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    return style->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
+  }
+  if (auto* radio = qobject_cast<const QRadioButton*>(control)) {
+    QStyleOptionButton option;
+    option.initFrom(radio);
+    option.text = radio->text();
+    return style->subElementRect(QStyle::SE_RadioButtonContents, &option, radio).width();
+  }
+  if (auto* bevel = qobject_cast<const BevelButton*>(control)) return bevel->CaptionRoom();
+  if (auto* button = qobject_cast<const QPushButton*>(control)) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    int room = style->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    if (!button->icon().isNull()) room -= button->iconSize().width() + 4;
+    return room;
+  }
+  if (auto* group = qobject_cast<const QGroupBox*>(control)) {
+    // The title starts a few pixels in from the frame's left corner and keeps as much to the right.
+    return group->width() - 2 * style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, group);
+  }
+  if (auto* box = qobject_cast<const QComboBox*>(control)) {
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    return style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width() - 2;
+  }
+  if (auto* field = qobject_cast<const QLineEdit*>(control)) {
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    const QMargins margins = field->textMargins();
+    // The text keeps two pixels to each side inside the field's contents.
+    return style->subElementRect(QStyle::SE_LineEditContents, &option, field).width() - margins.left() -
+           margins.right() - 4;
+  }
+  return 0;
+}
+
+QStringList InitialCaptions(const QWidget* control) {
+  if (auto* label = qobject_cast<const QLabel*>(control)) return {label->text()};
+  if (auto* button = qobject_cast<const QAbstractButton*>(control)) return {button->text()};
+  if (auto* group = qobject_cast<const QGroupBox*>(control)) return {group->title()};
+  if (auto* field = qobject_cast<const QLineEdit*>(control)) return {field->text()};
+  if (auto* box = qobject_cast<const QComboBox*>(control)) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    if (box->isEditable()) items << box->currentText();
+    return items;
+  }
+  return {};
+}
+
+void FitCaptionFont(QWidget* control, const QStringList& texts) {
+  if (control == nullptr) return;
+  const int room = CaptionRoom(control);
+  if (room <= 0) return;
+  auto widest = [&texts](const QFont& font) {
+    const QFontMetrics metrics(font);
+    int width = 0;
+    for (const QString& text : texts) width = std::max(width, metrics.horizontalAdvance(text));
+    return width;
+  };
+  const QFont shown = control->font();
+  if (widest(shown) <= room) return;
+  // The narrower faces of the family first, then smaller sizes of the narrowest.
+  QFont font = shown;
+  for (int stretch = 95; stretch >= 75; stretch -= 4) {
+    font.setStretch(stretch);
+    if (widest(font) <= room) {
+      control->setFont(font);
+      return;
+    }
+  }
+  const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+  for (int size = pixels - 1; size >= kLeastCaptionPixels; --size) {
+    font.setPixelSize(size);
+    if (widest(font) <= room) break;
+  }
+  control->setFont(font);
+}
 
 QRect LockedRect(const QRect& design, unsigned locks, const QRect& parentDesign, const QRect& parentNow) {
   int left = 0, width = 0, top = 0, height = 0;
@@ -194,17 +293,6 @@ QWidget* ControlTable::MakeWidget(const ControlRecord& record, QWidget* qtParent
     if (record.font.pointSize > 0) font.setPixelSize(record.font.pointSize);
     widget->setFont(font);
   }
-  if (record.kind == ControlKind::CheckBox) {
-    // A caption longer than the box is drawn narrower rather than cut off.
-    QStyle* style = widget->style();
-    const int room = record.width - style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget) -
-                     style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, widget) - 2;
-    QFont font = widget->font();
-    for (int stretch = 95; stretch >= 70 && QFontMetrics(font).horizontalAdvance(caption) > room; stretch -= 5) {
-      font.setStretch(stretch);
-      widget->setFont(font);
-    }
-  }
   widget->setEnabled(record.enabled);
   return widget;
 }
@@ -251,6 +339,15 @@ QWidget* ControlTable::Create(const ControlRecord& record) {
   index_.insert(name, entries_.size());
   entries_.push_back(Entry{record, widget, QRect()});
   Place(entries_.back());
+  FitCaptionFont(widget, InitialCaptions(widget));
+  if (auto* box = qobject_cast<QComboBox*>(widget)) {
+    // A popup's items come from its window, often after the table is built: each change of the
+    // list fits the font to the items again.
+    auto refit = [box] { FitCaptionFont(box, InitialCaptions(box)); };
+    connect(box->model(), &QAbstractItemModel::rowsInserted, box, refit);
+    connect(box->model(), &QAbstractItemModel::dataChanged, box, refit);
+    connect(box->model(), &QAbstractItemModel::modelReset, box, refit);
+  }
   return widget;
 }
 
@@ -261,6 +358,7 @@ QWidget* ControlTable::Adopt(const ControlRecord& record, QWidget* widget) {
   index_.insert(QString::fromUtf8(record.name), entries_.size());
   entries_.push_back(Entry{record, widget, QRect()});
   Place(entries_.back());
+  FitCaptionFont(widget, InitialCaptions(widget));
   widget->show();
   return widget;
 }
@@ -277,6 +375,18 @@ QWidget* ControlTable::Control(const QString& name) const {
 const ControlRecord* ControlTable::Record(const QString& name) const {
   const auto it = index_.find(name);
   return it == index_.end() ? nullptr : &entries_[it.value()].record;
+}
+
+QStringList ControlTable::Names() const {
+  QStringList names;
+  for (const Entry& entry : entries_) names << QString::fromUtf8(entry.record.name);
+  return names;
+}
+
+void ControlTable::FitCaption(const QString& name, const QStringList& later) {
+  QWidget* widget = Control(name);
+  if (widget == nullptr) return;
+  FitCaptionFont(widget, InitialCaptions(widget) + later);
 }
 
 QRect ControlTable::WindowRect(const QString& name) const {
@@ -351,6 +461,7 @@ void ApplySettings(const ControlTable& table, std::span<const ControlSettings> s
       if (auto* box = qobject_cast<QComboBox*>(widget)) {
         box->addItems(QString::fromUtf8(s.items).split(QLatin1Char('\n')));
         box->setCurrentIndex(s.selected);
+        FitCaptionFont(box, InitialCaptions(box));
       }
     }
     if (s.textColor != ControlSettings::kNoColor) {
@@ -388,6 +499,8 @@ void ApplySettings(const ControlTable& table, std::span<const ControlSettings> s
         bar->setValue(s.value);
       }
     }
+    if (s.widest != nullptr)
+      FitCaptionFont(widget, InitialCaptions(widget) + QString::fromUtf8(s.widest).split(QLatin1Char('\n')));
     if (s.hidden) widget->setVisible(false);
   }
 }

@@ -15,6 +15,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -108,6 +109,9 @@ struct ControlSettings {
   bool range = false;
   int minimum = 0, maximum = 0, value = 0, lineStep = 1, pageStep = 1;
   bool live = true;
+  // Texts that the window writes into the control while it runs, one per line: the widest of them
+  // (with the caption) decides the control's font, so that none of them is cut.
+  const char* widest = nullptr;
 };
 
 // Applies the settings to the controls of `table` that they name (names not in the table are
@@ -120,6 +124,20 @@ void ApplySettings(const ControlTable& table, std::span<const ControlSettings> s
 // ApplyColumnWidths(widget) can apply them again after the view got a new model.
 void SetColumnWidths(QWidget* list, int columns, const QString& widths);
 void ApplyColumnWidths(QWidget* list);
+
+// Captions are drawn in the window's font (the system family at the layout's size) wherever they
+// fit their control. Fonts differ between systems, so a text that is wider than its control gets the
+// family's narrower face, and then smaller sizes down to kLeastCaptionPixels, rather than being cut.
+inline constexpr int kLeastCaptionPixels = 8;
+// The width in pixels that a control gives its caption or shown text: a label's contents, a check
+// box's text beside its indicator, a button's face beside its icon, a group box's title, a popup's
+// current item, a text field's text. 0 for controls that show no caption.
+int CaptionRoom(const QWidget* control);
+// Fits the control's font to every text of `texts` (its caption, the items of a popup, or the texts
+// that its window writes into it later). The window's font stays where the widest text fits.
+void FitCaptionFont(QWidget* control, const QStringList& texts);
+// The texts that a control shows from its creation: its caption, or the items of a popup.
+QStringList InitialCaptions(const QWidget* control);
 
 class ControlTable : public QObject {
   Q_OBJECT
@@ -145,6 +163,11 @@ class ControlTable : public QObject {
   }
   // The record of a control, or nullptr.
   const ControlRecord* Record(const QString& name) const;
+  // The names of the controls, in the order of creation.
+  QStringList Names() const;
+  // Fits the font of the control `name` to its own texts and to `later`, the texts that its window
+  // writes into it while it runs (FitCaptionFont).
+  void FitCaption(const QString& name, const QStringList& later = {});
   // Where the control lies now, in window coordinates (its rectangle by the lock-edge rule for the
   // content's current size).
   QRect WindowRect(const QString& name) const;

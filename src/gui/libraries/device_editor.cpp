@@ -89,7 +89,7 @@ QPointer<DeviceEditor>& SharedEditor() {
 DeviceEditor::DeviceEditor(Session& s, fs::path home, DeviceEditorDialogs* dialogs, QWidget* parent)
     : QMainWindow(parent), s_(s), home_(std::move(home)), dialogs_(dialogs), today_(CurrentDateTime) {
   if (dialogs_ == nullptr) {
-    ownDialogs_ = std::make_unique<QtDeviceEditorDialogs>(this);
+    ownDialogs_ = std::make_unique<QtDeviceEditorDialogs>(this, home_);
     dialogs_ = ownDialogs_.get();
   }
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |

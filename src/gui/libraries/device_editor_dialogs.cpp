@@ -1,10 +1,12 @@
 #include "gui/libraries/device_editor_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStandardPaths>
 
 #include "core/libraries/device_library_commands.h"
+#include "gui/app/dialog_folders.h"
 
 namespace corvalis {
 
@@ -23,12 +25,17 @@ QString FileFilter(const QString& typeName, const QString& extensions) {
 
 }  // namespace
 
+QtDeviceEditorDialogs::QtDeviceEditorDialogs(QWidget* parent, std::filesystem::path home)
+    : parent_(parent),
+      home_(home.empty() ? std::filesystem::path(QDir::homePath().toStdString()) : std::move(home)) {}
+
 QString DocumentsFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 void QtDeviceEditorDialogs::ShowMessage(const std::string& text) {
-  QMessageBox::information(parent_, QString(), QString::fromStdString(text));
+  // The editor's reports are all failures: a file that cannot be read or written.
+  QMessageBox::critical(parent_, QString(), QString::fromStdString(text));
 }
 
 bool QtDeviceEditorDialogs::AskToGoOn(const std::string& question) {
@@ -48,7 +55,7 @@ std::filesystem::path QtDeviceEditorDialogs::ChooseExportFolder() {
 }
 
 DeviceSaveChoice QtDeviceEditorDialogs::AskSaveDevices(const std::string& question) {
-  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kDeviceEditorTitle),
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(kDeviceEditorTitle),
                   QString::fromStdString(question),
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_);
   box.setDefaultButton(QMessageBox::Save);
@@ -63,9 +70,13 @@ DeviceSaveChoice QtDeviceEditorDialogs::AskSaveDevices(const std::string& questi
 }
 
 QString QtDeviceEditorDialogs::ChooseDeviceFile() {
-  return QFileDialog::getOpenFileName(
-      parent_, QString(), QString(),
-      FileFilter(QString::fromUtf8(kDeviceFileTypeName), QStringLiteral("xml")));
+  const QString typeName = QString::fromUtf8(kDeviceFileTypeName);
+  const QString kind = DialogKind(typeName, QStringLiteral("xml"));
+  const QString folder = ProgramDialogFolders().StartFolder(home_, kind, WorkSubfolderOf(typeName));
+  const QString chosen =
+      QFileDialog::getOpenFileName(parent_, QString(), folder, FileFilter(typeName, QStringLiteral("xml")));
+  ProgramDialogFolders().RememberFile(kind, chosen);
+  return chosen;
 }
 
 // The platform dialogs have no prompt line of their own: the prompt goes unshown.

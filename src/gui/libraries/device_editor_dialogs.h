@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <filesystem>
 
 #include "core/libraries/device_editor_state.h"
 
@@ -24,7 +25,9 @@ class DeviceEditorDialogs : public DeviceEditorPrompts {
 // Modal message boxes and the platform's file dialogs, over the window `parent`.
 class QtDeviceEditorDialogs final : public DeviceEditorDialogs {
  public:
-  explicit QtDeviceEditorDialogs(QWidget* parent) : parent_(parent) {}
+  // The device-file dialog starts in the work folder's "libs" under `home` (the user's home folder
+  // when none is given), then where the last device file was chosen.
+  explicit QtDeviceEditorDialogs(QWidget* parent, std::filesystem::path home = {});
 
   void ShowMessage(const std::string& text) override;
   bool AskToGoOn(const std::string& question) override;
@@ -36,6 +39,7 @@ class QtDeviceEditorDialogs final : public DeviceEditorDialogs {
 
  private:
   QPointer<QWidget> parent_;
+  std::filesystem::path home_;
 };
 
 // The user's documents folder.

@@ -243,6 +243,13 @@ void FrameView::CreateControls() {
     controls_->Control(QString::fromUtf8(name))->hide();
   }
   canvas_->lower();
+  // The readouts of the stream under definition, at the widest texts that a stream can give them.
+  controls_->FitCaption(QStringLiteral("L_PayloadRate"),
+                        {QStringLiteral("24576 KHz (interval=64)"), QStringLiteral("44.1 KHz (interval=16)")});
+  controls_->FitCaption(QStringLiteral("L_SampleRate"), {QStringLiteral("24576 KHz"), QStringLiteral("Not usable for BRA !!!"),
+                                                         QStringLiteral("12288.5 kBps")});
+  controls_->FitCaption(QStringLiteral("L_BRACapacity"),
+                        {QStringLiteral("8191 bytes (8181 Data bytes)"), QStringLiteral("8191 to 8191 bytes")});
 }
 
 void FrameView::ConnectControls() {
@@ -616,7 +623,8 @@ void FrameView::closeEvent(QCloseEvent* event) {
 bool FrameView::Event_CancelClose() {
   const Module1Module& module1 = session_.Module1;
   if (!askOnClose_ || module1.flgLibraryWasEdited == 0) return true;
-  switch (links_.dialogs->AskSaveChanges(this, QString::fromUtf8(kSaveLibraryQuestion))) {
+  switch (links_.dialogs->AskSaveChangesWith(this, QString::fromUtf8(kSaveLibraryQuestion),
+                                             UserDialogs::QuestionIcon::Question)) {
     case UserDialogs::SaveChoice::Save:
       return SaveLibrary();
     case UserDialogs::SaveChoice::DontSave:

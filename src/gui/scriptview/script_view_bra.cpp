@@ -189,7 +189,8 @@ bool ScriptView::KeepOrDropEditedBlocks() {
   if (flgBlocksWereEdited == 0 || braBuilding_ || session_.Window1.flgRemoteCommandRunning != 0) return true;
   // Without a transaction there is no bit-image file to write; the edited blocks stay in the session.
   if (dialogs_ == nullptr || SelectedRow(*this) == nullptr) return true;
-  switch (dialogs_->AskSaveChanges(this, QString::fromUtf8(kEditedBlocksQuestion))) {
+  switch (dialogs_->AskSaveChangesWith(this, QString::fromUtf8(kEditedBlocksQuestion),
+                                       UserDialogs::QuestionIcon::Question)) {
     case UserDialogs::SaveChoice::Save:
       return RegenerateBraFile();
     case UserDialogs::SaveChoice::DontSave:

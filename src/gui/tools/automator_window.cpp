@@ -20,6 +20,7 @@
 #include "core/files/automator_file.h"
 #include "core/model/session.h"
 #include "core/tools/automator_run.h"
+#include "gui/app/dialog_folders.h"
 #include "gui/app/user_dialogs.h"
 #include "gui/task_pump.h"
 
@@ -106,7 +107,14 @@ Automator::Automator(Session& session, UserDialogs* dialogs, QWidget* owner, Aut
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Script Automator"));
   setFixedSize(kWidth, kHeight);
-  ChooseFolder = [](QWidget* parent) { return QFileDialog::getExistingDirectory(parent); };
+  ChooseFolder = [](QWidget* parent) {
+    const QString kind = QStringLiteral("Automator folder");
+    DialogFolders& folders = ProgramDialogFolders();
+    const QString chosen = QFileDialog::getExistingDirectory(
+        parent, QString(), folders.StartFolder(QDir::homePath().toStdString(), kind));
+    folders.RememberFolder(kind, chosen);
+    return chosen;
+  };
   PopupMenu = [](QMenu& menu, const QPoint& global) { return menu.exec(global); };
 
   controls_ = new ControlTable(this, QSize(kWidth, kHeight));

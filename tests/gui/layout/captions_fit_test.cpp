@@ -1,0 +1,212 @@
+// Every caption of every window's layout table fits its control with the control's own font, as the
+// offscreen platform measures it with the fonts that the setup script installs: nothing is cut at the
+// edge of a label, a check box, a button, a group title, a popup or a field. Texts that a window
+// writes into a control while it runs are measured at their widest.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/capture/frame_view_texts.h"
+#include "core/libraries/stream_readouts.h"
+#include "core/model/content.h"
+#include "gui/capture/parser_window.h"
+#include "gui/feeds/feed_selector.h"
+#include "gui/generation/finalize_controller.h"
+#include "gui/libraries/device_editor.h"
+#include "gui/layout/control_table.h"
+#include "gui/scriptview/script_view.h"
+#include "gui/tools/tool_controls.h"
+#include "../app/window1_test_support.h"
+
+namespace corvalis {
+namespace {
+
+// The texts that a control shows from its creation: its caption, or every item of a popup (any of
+// them can be the one shown).
+QStringList ShownTexts(const QWidget* control) {
+  if (auto* label = qobject_cast<const QLabel*>(control)) {
+    // A label that wraps its words or shows a picture has no one line to fit.
+    if (label->wordWrap() || !label->pixmap().isNull()) return {};
+    return label->text().split(QLatin1Char('\n'));
+  }
+  if (auto* button = qobject_cast<const QAbstractButton*>(control)) return {button->text()};
+  if (auto* group = qobject_cast<const QGroupBox*>(control)) return {group->title()};
+  if (auto* field = qobject_cast<const QLineEdit*>(control)) return {field->text()};
+  if (auto* box = qobject_cast<const QComboBox*>(control)) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    if (box->isEditable()) items << box->currentText();
+    return items;
+  }
+  return {};
+}
+
+// "window/control: "text" needs 130 px, has 124" for each text that does not fit.
+std::vector<std::string> Overflows(const QString& where, const QWidget* control, const QStringList& texts) {
+  std::vector<std::string> found;
+  const QFontMetrics metrics(control->font());
+  const int room = CaptionRoom(control);
+  for (const QString& text : texts) {
+    if (text.isEmpty()) continue;
+    const int needed = metrics.horizontalAdvance(text);
+    if (needed > room)
+      found.push_back(QStringLiteral("%1/%2: \"%3\" needs %4 px, has %5 (%6 px %7)")
+                          .arg(where, control->objectName(), text)
+                          .arg(needed)
+                          .arg(room)
+                          .arg(QFontInfo(control->font()).pixelSize())
+                          .arg(QFontInfo(control->font()).family())
+                          .toStdString());
+  }
+  return found;
+}
+
+class CaptionsFitTest : public Window1Test {
+ protected:
+  void TearDown() override {
+    scriptView_.reset();
+    feeds_.reset();
+    checkUpdate_.reset();
+    CloseZelParser();
+    Window1Test::TearDown();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // The main window with every window that has a layout table open beside it.
+  std::vector<QWidget*> OpenEveryWindow() {
+    Window1& window = Open();
+    for (const char* command : {"ToolsDeviceLibraryEditor", "ToolsStreamLibraryEditor", "ToolsAutomator",
+                                "ToolsZELCaptureParsing", "EditSearch", "FileSupportFiles", "menuHelpAbout"})
+      EXPECT_TRUE(window.RunMenuCommand(QString::fromUtf8(command))) << command;
+    window.RegisterCommandWindow();
+    window.findChild<FinalizeController*>()->ShowProgressWindow();
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* parser = qobject_cast<ZelParser*>(top)) parser->RunMenuCommand(QStringLiteral("EditOptions"));
+    scriptView_ = std::make_unique<ScriptView>(window.GetSession(), ScriptViewSettings{home_.path().toStdString()},
+                                               &dialogs_);
+    feeds_ = std::make_unique<FeedSelector>(std::make_shared<Content>(), 0, window.GetSession().Module1,
+                                            FeedSelector::Calls{});
+    // The update window asks the maker's server as it opens: its table is built on a window of
+    // its own, with the window's font.
+    checkUpdate_ = std::make_unique<QWidget>();
+    checkUpdate_->setObjectName(QStringLiteral("CheckUpdate"));
+    QFont font = checkUpdate_->font();
+    font.setPixelSize(11);
+    checkUpdate_->setFont(font);
+    QRect bounds;
+    for (const ControlRecord& record : CheckUpdateControls())
+      bounds |= QRect(record.left, record.top, record.width, record.height);
+    checkUpdate_->resize(bounds.right() + 1, bounds.bottom() + 1);
+    (new ControlTable(checkUpdate_.get(), checkUpdate_->size()))->CreateAll(CheckUpdateControls());
+    std::vector<QWidget*> windows;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (!top->findChildren<ControlTable*>().isEmpty()) windows.push_back(top);
+    return windows;
+  }
+
+  std::unique_ptr<ScriptView> scriptView_;
+  std::unique_ptr<FeedSelector> feeds_;
+  std::unique_ptr<QWidget> checkUpdate_;
+};
+
+TEST_F(CaptionsFitTest, EveryInitialCaptionOfEveryLayoutTableFitsItsControl) {
+  const std::vector<QWidget*> windows = OpenEveryWindow();
+  QStringList names;
+  std::vector<std::string> overflows;
+  int captions = 0;
+  for (QWidget* window : windows) {
+    names << window->objectName();
+    for (const ControlTable* table : window->findChildren<ControlTable*>()) {
+      for (const QString& name : table->Names()) {
+        const QWidget* control = table->Control(name);
+        const QStringList texts = ShownTexts(control);
+        for (const QString& text : texts) captions += text.isEmpty() ? 0 : 1;
+        for (std::string& overflow : Overflows(window->objectName(), control, texts))
+          overflows.push_back(std::move(overflow));
+      }
+    }
+  }
+  // Every window built from a table took part.
+  EXPECT_NE(CurrentDeviceEditor(), nullptr);
+  EXPECT_FALSE(CurrentDeviceEditor()->findChildren<ControlTable*>().isEmpty());
+  for (const char* expected : {"Window1", "FrameView", "Automator", "ZelParser", "SearchPanel",
+                               "SupportFiles", "About", "RegisterCommand", "Finalize", "ParserOptions",
+                               "ScriptView", "FeedSelector", "CheckUpdate"})
+    EXPECT_TRUE(names.contains(QString::fromUtf8(expected))) << expected << " in " << names.join(' ').toStdString();
+  EXPECT_GT(captions, 0);
+  for (const std::string& overflow : overflows) ADD_FAILURE() << overflow;
+}
+
+// The readouts that the windows rewrite while they run, each with the widest text the code can write.
+TEST_F(CaptionsFitTest, TheWidestRunTimeTextsFitTheirLabels) {
+  OpenEveryWindow();
+  auto control = [](const char* name) -> QWidget* {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (const ControlTable* table : top->findChildren<ControlTable*>())
+        if (QWidget* found = table->Control(QString::fromUtf8(name))) return found;
+    return nullptr;
+  };
+
+  // The frame information panel of the capture parser.
+  QStringList gpi, syncs, parities;
+  FrameContent frame;
+  for (int value = 0; value < 128; ++value) {
+    frame.GPI = static_cast<uint8_t>(value);
+    gpi << QString::fromStdString(FrameInfoOf(frame).GPIValue);
+  }
+  for (int value = 0; value < 256; ++value) {
+    frame.Command.StaticSync = value;
+    frame.Command.DynamicSync = value % 16;
+    syncs << QString::fromStdString(FrameInfoOf(frame).StaticSync);
+    parities << QString::fromStdString(FrameInfoOf(frame).DynamicSync);
+  }
+  frame.Rows = 256;
+  frame.Columns = 16;
+  frame.Command.PHYSync = 1;
+  frame.Command.Parity = 1;
+  const FrameInfo widest = FrameInfoOf(frame);
+  struct Case {
+    const char* name;
+    QStringList texts;
+  };
+  const std::vector<Case> cases = {
+      {"L_GPIValue", gpi},
+      {"L_StaticSync", syncs},
+      {"L_DynamicSync", parities},
+      {"L_FrameShape", {QString::fromStdString(widest.FrameShape)}},
+      {"L_PHYSync", {QString::fromStdString(widest.PHYSync)}},
+      {"L_Parity", {QString::fromStdString(widest.Parity)}},
+      // Ten thousand seconds of capture, a frequency with every digit.
+      {"L_TimeStamp", {QString::fromStdString(TimeStampText(9999999999999ull))}},
+      {"L_BusFreq", {QString::fromStdString(BusFrequencyText(24576001u))}},
+      // The stream library editor's readouts of the stream under definition.
+      {"L_PayloadRate",
+       {QString::fromStdString(PayloadRateText(24576, 1, 64)), QString::fromStdString(PayloadRateText(192, 1, 64)), QString::fromStdString(PayloadRateText(44.1, 1, 16)),
+        QString::fromStdString(PayloadRateText(11.025, 1, 48))}},
+      {"L_SampleRate",
+       {QString::fromStdString(SampleRateText(11.025)), QString::fromStdString(BandwidthText({}, 0)),
+        QString::fromStdString(SampleRateText(24576)), QString::fromStdString(BandwidthText({65535}, 24576))}},
+      {"L_BRACapacity",
+       {QString::fromStdString(BlockSizeText(0xFFF8FFF8u)), QString::fromStdString(BlockSizeText(0xFFF80008u))}},
+  };
+  for (const Case& c : cases) {
+    QWidget* label = control(c.name);
+    ASSERT_NE(label, nullptr) << c.name;
+    for (const std::string& overflow : Overflows(label->window()->objectName(), label, c.texts))
+      ADD_FAILURE() << overflow;
+  }
+}
+
+}  // namespace
+}  // namespace corvalis
