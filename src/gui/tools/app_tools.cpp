@@ -39,6 +39,9 @@ AppTools::AppTools(QObject* parent) : QObject(parent), baseAddress_(DefaultUpdat
 }
 
 AppTools::~AppTools() {
+  // The tools belong to the application object and go with it: by then the widget system is gone and
+  // a window can no longer be destroyed, so the two windows are only deleted while it still runs.
+  if (QCoreApplication::closingDown()) return;
   delete checkUpdate_.data();
   delete about_.data();
 }
