@@ -48,9 +48,12 @@ void LineOutput::UInt(uint64_t value) {
 
 FileResult WriteLineFile(const fs::path& target, const FileHooks& hooks, bool quiet,
                       const std::function<void(LineOutput& out)>& write,
-                      const std::function<void()>& written) {
+                      const std::function<void()>& written, FileResult* creationError) {
   ReplacingFile file;
-  if (file.Create(target) != FileResult::kOk) return FileResult::kNotCreated;
+  if (file.Create(target) != FileResult::kOk) {
+    if (creationError != nullptr) *creationError = file.CreateError();
+    return FileResult::kNotCreated;
+  }
   FileResult code = FileResult::kOk;
   try {
     LineOutput out;

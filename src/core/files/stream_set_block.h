@@ -88,10 +88,11 @@ const T& NeedAt(const std::vector<std::shared_ptr<T>>& list, int64_t index) {
 // `written` runs. A failure in any of these gives its code (a FileWriteError
 // its own, any other exception kInputOutputError); unless `quiet`, the code is
 // then shown through hooks.ShowMessage as FileAccessErrorText. Returns kOk or
-// the code.
+// the code. When `creationError` is given, it receives the system error of a
+// creation that failed (ReplacingFile::CreateError) beside kNotCreated.
 FileResult WriteLineFile(const std::filesystem::path& target, const FileHooks& hooks, bool quiet,
                       const std::function<void(LineOutput& out)>& write,
-                      const std::function<void()>& written = {});
+                      const std::function<void()>& written = {}, FileResult* creationError = nullptr);
 
 // ---- Input ------------------------------------------------------------------
 // TextLineReader (core/files/line_reader.h) reads the lines.
