@@ -26,7 +26,7 @@ void LineOutput::Line(std::string_view text) {
     if (c == '\r') {
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
       text_ += ' ';
-    } else if (c == '\n') {
+    } else if (c == '\n' || (static_cast<unsigned char>(c) < 0x20 && c != '\t')) {
       text_ += ' ';
     } else {
       text_ += c;

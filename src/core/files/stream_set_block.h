@@ -45,7 +45,9 @@ std::string FileHeaderLine(std::string_view kind);
 
 // The lines of a text file being written: UTF-8 as held, each line ended by
 // CR LF. A value never spans lines: a line break inside a value is written as
-// a blank, so that it cannot shift the lines behind it.
+// a blank, so that it cannot shift the lines behind it. Any other control
+// character below 0x20 but the tab is written as a blank too, since the
+// readers refuse a line that holds one.
 class LineOutput {
  public:
   void Line(std::string_view text);
