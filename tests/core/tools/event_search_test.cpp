@@ -454,9 +454,10 @@ TEST_F(SearchResultFileTest, ReadOnlyFolderKeepsTheOldFileAndReports) {
   if (!locked.Supported()) GTEST_SKIP() << "no read-only folders here";
   // The file cannot be created: the system's error number of the creation.
   const FileResult result = SaveSearchContent(panel, folder / "Search.txt", 0, Hooks());
-  EXPECT_EQ(result, SystemError(EACCES));
+  // EACCES for a folder without write permission, EPERM where it is locked otherwise.
+  EXPECT_TRUE(result == SystemError(EACCES) || result == SystemError(EPERM)) << result;
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], "File Access Error : " + std::to_string(EACCES));
+  EXPECT_EQ(shown[0], "File Access Error : " + std::to_string(ResultCode(result)));
   EXPECT_EQ(ReadFileBytes(folder / "Search.txt"), "old");
   EXPECT_EQ(folder.Entries().size(), 1u);
 
