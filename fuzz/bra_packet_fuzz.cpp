@@ -1,13 +1,10 @@
 // Feeds arbitrary bytes to the BRA packet-file reader as a file: it must never
 // crash, hang or over-allocate, must change the packets only on success, and
 // what it reads must be fit for the block builder and the bit-image writer.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -18,14 +15,9 @@
 #include "core/model/module1.h"
 #include "core/model/stream.h"
 #include "core/model/text.h"
+#include "input_file.h"
 
 namespace {
-
-const std::filesystem::path& InputFile() {
-  static const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("bra_packet_fuzz_" + std::to_string(getpid()) + ".xml");
-  return file;
-}
 
 // Library A with one stream that owns 128 of the 192 slots of every frame.
 void AddStream(corvalis::Module1Module& module1) {
@@ -46,14 +38,12 @@ void AddStream(corvalis::Module1Module& module1) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace corvalis;
-  {
-    std::ofstream out(InputFile(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  const fuzz::InputFile input("bra_packet_fuzz", ".xml", data, size);
+  if (!input.Written()) return 0;
   Module1Module module1;
   auto marker = std::make_shared<BRA>();
   module1.BRAPacket = {marker};
-  const FileResult code = LoadBRAPackets(module1, InputFile());
+  const FileResult code = LoadBRAPackets(module1, input.Path());
   if (code != FileResult::kOk) {
     if (module1.BRAPacket.size() != 1 || module1.BRAPacket[0] != marker) std::abort();
     return 0;

@@ -1,13 +1,10 @@
 // Feeds arbitrary bytes to the device file reader as a file: it must never
 // crash, hang or over-allocate, must change the library only on success, and
 // what it reads must come back unchanged through the writer and the reader.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,14 +14,9 @@
 #include "core/model/device.h"
 #include "core/model/module1.h"
 #include "core/model/window1_state.h"
+#include "input_file.h"
 
 namespace {
-
-const std::filesystem::path& InputFile() {
-  static const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("device_xml_fuzz_" + std::to_string(getpid()) + ".xml");
-  return file;
-}
 
 class Silent : public corvalis::DeviceLibraryPrompts {
  public:
@@ -37,15 +29,13 @@ class Silent : public corvalis::DeviceLibraryPrompts {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace corvalis;
-  {
-    std::ofstream out(InputFile(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  const fuzz::InputFile input("device_xml_fuzz", ".xml", data, size);
+  if (!input.Written()) return 0;
   Module1Module module1;
   module1.Devices.push_back(std::make_shared<Device>("kept"));
   const std::vector<std::shared_ptr<Device>> before = module1.Devices;
   Silent prompts;
-  const FileResult code = LoadDeviceXML(module1, InputFile(), true, prompts);
+  const FileResult code = LoadDeviceXML(module1, input.Path(), true, prompts);
   if (code != FileResult::kOk) {
     if (module1.Devices != before) std::abort();
     return 0;

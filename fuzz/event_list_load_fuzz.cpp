@@ -1,11 +1,8 @@
 // libFuzzer target of the event-list file reader: the input becomes a file,
 // which is loaded into a fresh program state. The first byte chooses
 // normal or append mode and whether automator tags are replaced.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,25 +12,14 @@
 #include "core/model/event_records.h"
 #include "core/model/session.h"
 #include "core/model/startup_state.h"
-
-namespace {
-
-std::filesystem::path InputPath() {
-  static const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("event_list_load_fuzz_" + std::to_string(getpid()) + ".lst");
-  return path;
-}
-
-}  // namespace
+#include "input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace corvalis;
   if (size == 0) return 0;
   const uint8_t mode = data[0];
-  std::FILE* file = std::fopen(InputPath().c_str(), "wb");
-  if (file == nullptr) return 0;
-  std::fwrite(data + 1, 1, size - 1, file);
-  std::fclose(file);
+  const fuzz::InputFile input("event_list_load_fuzz", ".lst", data + 1, size - 1);
+  if (!input.Written()) return 0;
 
   Session s;
   InitSharedState(s, ".");
@@ -43,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.Module1.Devices.push_back(std::make_shared<Device>("kept"));
   s.Messages.AddEvent(std::make_shared<MsgEvent>("Comment"));
   s.Window1.flgAutomatorReplace = (mode & 2) != 0 ? 1 : 0;
-  const EventListLoadResult result = FileLoad(s, InputPath(), (mode & 1) != 0 ? 1 : 0);
+  const EventListLoadResult result = FileLoad(s, input.Path(), (mode & 1) != 0 ? 1 : 0);
   // A file gives a revision or format failure at worst; any other result is a fault of the reader.
   if (result.code != FileResult::kOk && result.code != FileResult::kRevisionNotSupported &&
       result.code != FileResult::kInvalidFormat) {

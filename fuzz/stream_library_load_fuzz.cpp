@@ -1,13 +1,10 @@
 // Feeds arbitrary bytes to the stream-library reader as a file: it must never
 // crash, hang or over-allocate, and must change the sets only on success.
-#include <unistd.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -15,28 +12,17 @@
 #include "core/model/session.h"
 #include "core/model/startup_state.h"
 #include "core/model/stream.h"
-
-namespace {
-
-const std::filesystem::path& InputFile() {
-  static const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("stream_library_fuzz_" + std::to_string(getpid()) + ".ssl");
-  return file;
-}
-
-}  // namespace
+#include "input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace corvalis;
-  {
-    std::ofstream out(InputFile(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  const fuzz::InputFile input("stream_library_fuzz", ".ssl", data, size);
+  if (!input.Written()) return 0;
   Session s;
   InitSharedState(s, ".");
   Module1Module& module1 = s.Module1;
   const std::array<std::shared_ptr<StreamCollection>, 5> before = module1.Streams;
-  const FileResult code = LoadStreamLibrary(module1, InputFile());
+  const FileResult code = LoadStreamLibrary(module1, input.Path());
   if (code != FileResult::kOk) {
     // A failed load leaves every set as it was.
     if (module1.Streams != before) std::abort();

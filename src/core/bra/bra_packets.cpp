@@ -300,7 +300,8 @@ FileResult LoadBinaryValues(const fs::path& name, std::vector<uint8_t>& values, 
   return FileResult::kOk;
 }
 
-FileResult LoadBRAPackets(Module1Module& module1, const fs::path& file) {
+FileResult LoadBRAPackets(Module1Module& module1, const fs::path& file, int64_t* faultLine) {
+  if (faultLine != nullptr) *faultLine = 0;
   std::error_code ec;
   if (file.empty() || !fs::exists(file, ec)) return FileResult::kFileNotFound;
   if (!fs::is_regular_file(file, ec)) return FileResult::kInvalidFormat;
@@ -310,11 +311,21 @@ FileResult LoadBRAPackets(Module1Module& module1, const fs::path& file) {
   PacketReading reading(file.parent_path());
   TextLineReader reader(in);
   std::string line;
+  int64_t number = 0;
+  const auto failedAt = [&](FileResult result, int64_t at) {
+    if (faultLine != nullptr) *faultLine = at;
+    return result;
+  };
   while (reader.Next(line)) {
+    ++number;
+    // Nothing of the packets is text that may carry a control character.
+    if (HoldsControlCharacter(line)) return failedAt(FileResult::kInvalidFormat, number);
     const FileResult result = reading.Line(line);
-    if (result != FileResult::kOk) return result;
+    if (result != FileResult::kOk) return failedAt(result, number);
   }
-  if (reader.Failed()) return in.bad() ? FileResult::kInputOutputError : FileResult::kInvalidFormat;
+  if (reader.Failed()) {
+    return failedAt(in.bad() ? FileResult::kInputOutputError : FileResult::kInvalidFormat, number + 1);
+  }
   const FileResult ended = reading.End();
   if (ended != FileResult::kOk) return ended;
   module1.BRAPacket = reading.TakePackets();

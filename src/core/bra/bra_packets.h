@@ -41,7 +41,8 @@ inline constexpr uint32_t kMaxBRASid = 15;
 // held.
 //
 // Results: kOk; kFileNotFound when no file is given or it does not exist;
-// kInvalidFormat for a CMD other than WRITE, READ or IDLE, a SID above 15, an
+// kInvalidFormat for a line holding a control character (below 0x20, tab
+// aside), a CMD other than WRITE, READ or IDLE, a SID above 15, an
 // attribute value without its double quotes, an NB or a packet above
 // kMaxBRAPacketBytes, more than kMaxBRAFileBytes bytes or kMaxBRAPackets packets,
 // a line longer than the line reader takes, or a value file that does not
@@ -51,7 +52,12 @@ inline constexpr uint32_t kMaxBRASid = 15;
 // A packet that the file never closes is closed at the next opening line or at
 // the end of the file. Relative value-file names are taken from the packet
 // file's folder.
-FileResult LoadBRAPackets(Module1Module& module1, const std::filesystem::path& file);
+//
+// When `faultLine` is given it receives the 1-based number of the line at
+// which the reading failed, 0 when no line is to blame (a missing file, or a
+// packet that the end of the file closes beyond the limits).
+FileResult LoadBRAPackets(Module1Module& module1, const std::filesystem::path& file,
+                          int64_t* faultLine = nullptr);
 
 // Appends one byte per line of a text value file (the low 8 bits of its
 // decimal or "&h" hexadecimal number; a line beginning with "//" adds

@@ -23,7 +23,8 @@ constexpr size_t kSlots = 40;
 
 constexpr uint8_t kFrameRecord = 2;
 constexpr uint8_t kFrameToKeep = 2;
-// The most slot bytes a record may carry.
+// The most slot bytes a record may carry, and the most slots (rows x
+// columns) of a frame that can be decoded.
 constexpr uint32_t kMaxSlots = 4097;
 
 inline uint32_t U32(const uint8_t* p) {

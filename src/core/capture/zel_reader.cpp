@@ -27,12 +27,12 @@ bool Accepted(double candidate, double measured) {
 // Remembers the last measurement, since consecutive frames mostly have the
 // same shape and spacing.
 struct FrequencyCache {
-  uint16_t product = 0;
+  uint32_t product = 0;
   uint64_t difference = 0;
   uint32_t result = 0;
   bool valid = false;
 
-  uint32_t Get(uint16_t slotProduct, uint64_t timeDifference) {
+  uint32_t Get(uint32_t slotProduct, uint64_t timeDifference) {
     if (valid && slotProduct == product && timeDifference == difference) return result;
     // Equal time stamps measure no time at all: no frequency.
     const double measured = timeDifference == 0 ? 0.0
@@ -303,6 +303,13 @@ FileResult FileLoadZelRev2(ZelCapture& capture, std::shared_ptr<const MappedFile
       if (header[zel::kFrameKind] == zel::kFrameToKeep) {
         const uint8_t columns = header[zel::kColumns];
         const uint16_t rows = static_cast<uint16_t>(zel::U32(header + zel::kRows));
+        // A frame holds at most as many slots as a record may carry: a larger
+        // shape cannot be decoded, whatever the record's slot count says.
+        const uint32_t shape = uint32_t{rows} * columns;
+        if (shape > zel::kMaxSlots) {
+          note("Rows x columns above 4097", pos);
+          break;
+        }
         const uint8_t flags = header[zel::kAnalyserFlags];
         FrameRecord record;
         record.Offset = pos;
@@ -346,8 +353,7 @@ FileResult FileLoadZelRev2(ZelCapture& capture, std::shared_ptr<const MappedFile
           recordsEnd = next;
         }
         if (i > 0) {
-          const auto product = static_cast<uint16_t>(uint32_t{columns} * rows);
-          frames.SetBusFrequency(i - 1, frequency.Get(product, record.TimeStamp - previousTime));
+          frames.SetBusFrequency(i - 1, frequency.Get(shape, record.TimeStamp - previousTime));
           frames.Publish(i);
         }
         previousTime = record.TimeStamp;

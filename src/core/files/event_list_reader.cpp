@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/events/event_types.h"
+#include "core/files/line_reader.h"
 #include "core/files/startup.h"
 #include "core/files/stream_set_block.h"
 #include "core/model/content.h"
@@ -142,7 +143,11 @@ class Parser {
  private:
   // ---- Lines ----
   bool NextLine(std::string& line) {
-    if (source_.Next(line)) return true;
+    if (source_.Next(line)) {
+      // No value of the file may carry a control character: it would reach the XML script.
+      if (HoldsControlCharacter(line)) throw FormatError{};
+      return true;
+    }
     if (source_.Failed()) throw FormatError{};
     return false;
   }
@@ -658,7 +663,8 @@ EventListLoadResult FileLoad(Session& s, const std::filesystem::path& file, int6
     TextLineReader source(in);
     std::string header;
     source.Next(header);
-    if (InStrNoCase(header, "[DododOzer]") == 0 || InStrNoCase(header, "[Corvalis]") == 0) {
+    if (InStrNoCase(header, "[DododOzer]") == 0 || InStrNoCase(header, "[Corvalis]") == 0 ||
+        HoldsControlCharacter(header)) {
       result.code = FileResult::kInvalidFormat;
       return result;
     }

@@ -23,7 +23,8 @@ struct MessagesModule;
 struct EventListLoadResult {
   // kOk loaded; kRevisionNotSupported (the major number is not 1);
   // kInvalidFormat (header tags or "[Rev" missing, the file ends early, a
-  // count beyond its limit, a number line that does not parse, a read error,
+  // count beyond its limit, a number line that does not parse, a line that
+  // holds a control character (below 0x20, tab aside), a read error,
   // or an event read that lacks a frame or stream set its macro expansion
   // needs); kFileNotFound (no file given, or the file does not exist or
   // cannot be opened); kInternalError for a fault of the program itself.

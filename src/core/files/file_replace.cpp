@@ -27,37 +27,48 @@ ReplacingFile::~ReplacingFile() {
 }
 
 FileResult ReplacingFile::Create(const fs::path& target) {
+  createError_ = FileResult::kInputOutputError;
   if (target.empty()) return FileResult::kNotCreated;
   target_ = target;
   std::error_code ec;
   // A link is written through: the file it names is replaced, not the link.
   if (fs::is_symlink(fs::symlink_status(target, ec))) {
     target_ = fs::canonical(target, ec);
-    if (ec) return FileResult::kNotCreated;
+    if (ec) return NotCreated(ec.value());
   }
   const fs::file_status status = fs::status(target_, ec);
   if (fs::exists(status)) {
     // Only a plain file is replaced (a folder, a device or a pipe is not).
-    if (!fs::is_regular_file(status)) return FileResult::kNotCreated;
+    if (!fs::is_regular_file(status)) return NotCreated(fs::is_directory(status) ? EISDIR : EINVAL);
     // A read-only or locked target stays as it is, as if it were written in place.
+    errno = 0;
     std::FILE* probe = std::fopen(target_.string().c_str(), "ab");
-    if (probe == nullptr) return FileResult::kNotCreated;
+    if (probe == nullptr) return NotCreated(errno);
     std::fclose(probe);
   }
   const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
   std::random_device seed;
   std::mt19937_64 random(seed());
+  int error = 0;
   for (int attempt = 0; attempt < 16; ++attempt) {
     const fs::path candidate = folder / ("." + target_.filename().string() +
                                          Fmt(".%016llx.tmp", static_cast<unsigned long long>(random())));
     // "x": fails rather than open a file that exists.
+    errno = 0;
     file_ = std::fopen(candidate.string().c_str(), "wbx");
     if (file_ != nullptr) {
       temp_ = candidate;
+      createError_ = FileResult::kOk;
       return FileResult::kOk;
     }
-    if (errno != EEXIST) break;
+    error = errno;
+    if (error != EEXIST) break;
   }
+  return NotCreated(error);
+}
+
+FileResult ReplacingFile::NotCreated(int errorNumber) {
+  createError_ = SystemError(errorNumber);
   return FileResult::kNotCreated;
 }
 

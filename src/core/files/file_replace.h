@@ -31,6 +31,10 @@ class ReplacingFile {
   // kNotCreated (no file given, an existing target that is not a
   // plain writable file, or a missing or read-only folder; nothing written).
   FileResult Create(const std::filesystem::path& target);
+  // After a Create that did not succeed: the system error of the creation
+  // (EISDIR for a target that is a folder, EINVAL for another kind of file
+  // that is not plain; kInputOutputError where no number was given).
+  FileResult CreateError() const { return createError_; }
   // Writes `text` to the temporary file, for content made piece by piece.
   // Returns kOk or the system error; after a failure Commit fails too and the
   // target stays as it was.
@@ -46,6 +50,9 @@ class ReplacingFile {
   std::FILE* file_ = nullptr;
   bool committed_ = false;
   FileResult failed_ = FileResult::kOk;  // the first failed Write
+  FileResult createError_ = FileResult::kOk;
+
+  FileResult NotCreated(int errorNumber);
 };
 
 // Replaces `target` by `bytes` (Create, then Commit). Returns kOk,

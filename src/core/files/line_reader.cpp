@@ -41,4 +41,11 @@ bool TextLineReader::Next(std::string& line) {
   return true;
 }
 
+bool HoldsControlCharacter(std::string_view line) {
+  for (const char c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return true;
+  }
+  return false;
+}
+
 }  // namespace corvalis

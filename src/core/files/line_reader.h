@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <istream>
 #include <string>
+#include <string_view>
 
 namespace corvalis {
 
@@ -24,5 +25,11 @@ class TextLineReader {
   bool first_ = true;
   bool failed_ = false;
 };
+
+// True when `line` holds a control character that no line of a text file
+// may carry: a byte below 0x20 other than the tab (a NUL, an escape, a form
+// feed, ...). The readers refuse such a line as an invalid file; bytes of
+// UTF-8 text (0x80 and up) and DEL are text like any other.
+bool HoldsControlCharacter(std::string_view line);
 
 }  // namespace corvalis

@@ -206,7 +206,8 @@ RegisterReadResult ReadRegisterPreferences(std::istream& in, RegisterImportState
   int64_t number = 0;
   while (reader.Next(line)) {
     ++number;
-    if (!PreferenceLine(line, state, staged)) return {FileResult::kInvalidFormat, number};
+    if (HoldsControlCharacter(line) || !PreferenceLine(line, state, staged))
+      return {FileResult::kInvalidFormat, number};
   }
   if (reader.Failed()) return {ReaderFailure(in), number + 1};
   return {};
@@ -220,7 +221,8 @@ RegisterReadResult ReadRegisterConfiguration(std::istream& in, const RegisterImp
   int64_t slave = -1;
   while (reader.Next(line)) {
     ++number;
-    if (!ConfigurationLine(line, state, slave, staged)) return {FileResult::kInvalidFormat, number};
+    if (HoldsControlCharacter(line) || !ConfigurationLine(line, state, slave, staged))
+      return {FileResult::kInvalidFormat, number};
   }
   if (reader.Failed()) return {ReaderFailure(in), number + 1};
   return {};

@@ -55,7 +55,8 @@ struct RegisterImportResult {
 
 // Reads preference lines from `in`: fills `state` and appends the "BOOT",
 // "ENUM" and stream rows to `staged`. Fails with kInvalidFormat for a stream
-// line of fewer than two fields, a line beyond the line reader's length, a
+// line of fewer than two fields, a line holding a control character (below
+// 0x20, tab aside), a line beyond the line reader's length, a
 // row beyond kMaxRegisterImportRows or an alias beyond kMaxRegisterAliases; with a system error when the
 // stream cannot be read.
 RegisterReadResult ReadRegisterPreferences(std::istream& in, RegisterImportState& state,
@@ -64,7 +65,8 @@ RegisterReadResult ReadRegisterPreferences(std::istream& in, RegisterImportState
 // Reads the lines of a register configuration from `in` with the keywords
 // and aliases of `state`, appending one row per CSV line and up to two rows
 // per keyword line to `staged`. Fails with kInvalidFormat for a CSV line of
-// fewer than three fields (an empty line is one), a line beyond the line
+// fewer than three fields (an empty line is one), a line holding a control
+// character (below 0x20, tab aside), a line beyond the line
 // reader's length or a row beyond kMaxRegisterImportRows; with a system error
 // when the stream cannot be read. The loop row is not added here.
 RegisterReadResult ReadRegisterConfiguration(std::istream& in, const RegisterImportState& state,

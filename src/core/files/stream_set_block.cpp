@@ -26,7 +26,7 @@ void LineOutput::Line(std::string_view text) {
     if (c == '\r') {
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
       text_ += ' ';
-    } else if (c == '\n') {
+    } else if (c == '\n' || (static_cast<unsigned char>(c) < 0x20 && c != '\t')) {
       text_ += ' ';
     } else {
       text_ += c;
@@ -48,9 +48,12 @@ void LineOutput::UInt(uint64_t value) {
 
 FileResult WriteLineFile(const fs::path& target, const FileHooks& hooks, bool quiet,
                       const std::function<void(LineOutput& out)>& write,
-                      const std::function<void()>& written) {
+                      const std::function<void()>& written, FileResult* creationError) {
   ReplacingFile file;
-  if (file.Create(target) != FileResult::kOk) return FileResult::kNotCreated;
+  if (file.Create(target) != FileResult::kOk) {
+    if (creationError != nullptr) *creationError = file.CreateError();
+    return FileResult::kNotCreated;
+  }
   FileResult code = FileResult::kOk;
   try {
     LineOutput out;

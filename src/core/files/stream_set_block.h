@@ -45,7 +45,9 @@ std::string FileHeaderLine(std::string_view kind);
 
 // The lines of a text file being written: UTF-8 as held, each line ended by
 // CR LF. A value never spans lines: a line break inside a value is written as
-// a blank, so that it cannot shift the lines behind it.
+// a blank, so that it cannot shift the lines behind it. Any other control
+// character below 0x20 but the tab is written as a blank too, since the
+// readers refuse a line that holds one.
 class LineOutput {
  public:
   void Line(std::string_view text);
@@ -88,10 +90,11 @@ const T& NeedAt(const std::vector<std::shared_ptr<T>>& list, int64_t index) {
 // `written` runs. A failure in any of these gives its code (a FileWriteError
 // its own, any other exception kInputOutputError); unless `quiet`, the code is
 // then shown through hooks.ShowMessage as FileAccessErrorText. Returns kOk or
-// the code.
+// the code. When `creationError` is given, it receives the system error of a
+// creation that failed (ReplacingFile::CreateError) beside kNotCreated.
 FileResult WriteLineFile(const std::filesystem::path& target, const FileHooks& hooks, bool quiet,
                       const std::function<void(LineOutput& out)>& write,
-                      const std::function<void()>& written = {});
+                      const std::function<void()>& written = {}, FileResult* creationError = nullptr);
 
 // ---- Input ------------------------------------------------------------------
 // TextLineReader (core/files/line_reader.h) reads the lines.

@@ -16,6 +16,7 @@
 #include "core/model/content.h"
 #include "core/model/stream.h"
 #include "core/model/task.h"
+#include "core/model/text.h"
 
 namespace corvalis {
 
@@ -129,8 +130,15 @@ FinalizeOutcome RunFinalize(Session& s, const FinalizeSettings& settings, const 
       outcome.braFailed = true;
       if (outcome.failure.empty()) outcome.failure = "BRA row " + std::to_string(i) + ": " + why;
     };
-    if (LoadBRAPackets(module1, feed.path) != FileResult::kOk) {
-      fail("BRA_XMLParsingError", "the packet file " + feed.path + " cannot be read");
+    int64_t faultLine = 0;
+    const FileResult read = LoadBRAPackets(module1, feed.path, &faultLine);
+    if (read != FileResult::kOk) {
+      std::string why = "the packet file " + feed.path + " cannot be read";
+      if (read == FileResult::kInvalidFormat) {
+        why += faultLine > 0 ? Fmt(" (Invalid File Format, line %lld)", static_cast<long long>(faultLine))
+                             : std::string(" (Invalid File Format)");
+      }
+      fail("BRA_XMLParsingError", why);
       continue;
     }
     const std::string name = StreamName(row->ParameterValue[0]);

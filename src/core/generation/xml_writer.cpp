@@ -107,6 +107,20 @@ const char* const kPortRegisterNames[9] = {"DPn_ChannelEn",   "DPn_BlockCtrl2", 
                                            "DPn_SampleCtrl2", "DPn_OffsetCtrl1", "DPn_OffsetCtrl2",
                                            "DPn_HCtrl",       "DPn_BlockCtrl3",  "DPn_LaneCtrl"};
 
+// The line with each control character shown as "\xNN", for a failure text.
+std::string XmlVisible(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 && c != '\t') {
+      out += Fmt("\\x%02X", static_cast<unsigned>(byte));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string FullPath(const std::filesystem::path& path) {
   if (path.is_absolute()) return path.string();
   std::error_code ec;
@@ -165,7 +179,17 @@ class Writer {
   int64_t carriedPhy_ = 0;
   std::string dynamicSync_;
 
-  void Line(const std::string& text) { WriteText(w_, text); }
+  // The last guard before the document: a character that XML cannot hold
+  // ends the run with the stage's code rather than reach the script.
+  void Line(const std::string& text) {
+    const size_t at = XmlForbiddenCharacter(text);
+    if (at != std::string::npos) {
+      throw XmlFailure(Fmt("a character that XML cannot hold (0x%02X) in the line \"%s\"",
+                           static_cast<unsigned>(static_cast<unsigned char>(text[at])),
+                           XmlVisible(text).c_str()));
+    }
+    WriteText(w_, text);
+  }
   void Separator() { WriteText(w_, " "); }
 
   // ---- Header and Info ----
@@ -656,6 +680,19 @@ class Writer {
 };
 
 }  // namespace
+
+size_t XmlForbiddenCharacter(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20) {
+      if (byte != '\t' && byte != '\n' && byte != '\r') return i;
+    } else if (byte == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+               (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
+      return i;  // U+FFFE or U+FFFF
+    }
+  }
+  return std::string::npos;
+}
 
 std::string XmlAttribute(const std::string& text) {
   if (text.find_first_of("&<>\"\r\n") == std::string::npos) return text;

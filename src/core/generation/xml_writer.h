@@ -5,10 +5,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 namespace corvalis {
 
@@ -69,5 +71,11 @@ PllSetting PllFor(int64_t pcmFrequency);
 // text comes out unchanged.
 std::string XmlAttribute(const std::string& text);
 std::string XmlComment(const std::string& text);
+
+// The position of the first character in `text` that an XML document cannot
+// hold (a control character below 0x20 other than tab, line feed and carriage
+// return; U+FFFE or U+FFFF), or std::string::npos. GenerateXML meets such a
+// character in no line it writes: the run ends with the stage's code.
+size_t XmlForbiddenCharacter(std::string_view text);
 
 }  // namespace corvalis

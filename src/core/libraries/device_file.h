@@ -74,8 +74,9 @@ FileResult SaveDeviceXML(const Module1Module& module1, const std::filesystem::pa
 // nothing else is touched). Returns kOk, or kInvalidFormat: the first line
 // lacks the description comment (an empty file too), a port, port-register,
 // range, register or bit-field line comes without the device, port or
-// register it belongs to, a count goes beyond the reader's limits, or a line
-// is longer than the line reader takes. On kInvalidFormat `devices` holds
+// register it belongs to, a count goes beyond the reader's limits, a line
+// holds a control character (below 0x20, tab aside), or a line is longer
+// than the line reader takes. On kInvalidFormat `devices` holds
 // what was read so far.
 FileResult ReadDeviceXML(std::istream& in, std::vector<std::shared_ptr<Device>>& devices);
 

@@ -245,9 +245,14 @@ FileResult ReadDeviceXML(std::istream& in, std::vector<std::shared_ptr<Device>>&
   std::string line;
   if (!reader.Next(line)) return FileResult::kInvalidFormat;
   if (InStrNoCase(line, std::string(kDeviceDescriptionComment)) == 0) return FileResult::kInvalidFormat;
+  if (HoldsControlCharacter(line)) return FileResult::kInvalidFormat;
   DeviceFileParser parser(devices);
   try {
-    while (reader.Next(line)) parser.Line(line);
+    while (reader.Next(line)) {
+      // A control character would reach the device files and the XML script.
+      if (HoldsControlCharacter(line)) throw InvalidLine{};
+      parser.Line(line);
+    }
   } catch (const InvalidLine&) {
     return FileResult::kInvalidFormat;
   }

@@ -287,17 +287,23 @@ FileResult SaveSearchContent(const SearchPanelState& panel, const std::filesyste
   if (fileTarget.empty()) return FileResult::kNoFileGiven;
   const bool quiet = flgRemoteCommandRunning != 0;
   const int64_t lines = std::min<int64_t>(panel.iNumberOfFoundItems, static_cast<int64_t>(panel.Hits.size()));
-  const FileResult result = WriteLineFile(fileTarget, hooks, quiet, [&](LineOutput& out) {
-    out.Line(FileHeaderLine("Search Result List"));
-    for (int64_t i = 0; i < lines; ++i) {
-      const SearchHitRow& hit = panel.Hits[static_cast<size_t>(i)];
-      out.Line(hit.Number + ":" + hit.Text);
-    }
-  });
+  FileResult creationError = FileResult::kOk;
+  FileResult result = WriteLineFile(
+      fileTarget, hooks, quiet,
+      [&](LineOutput& out) {
+        out.Line(FileHeaderLine("Search Result List"));
+        for (int64_t i = 0; i < lines; ++i) {
+          const SearchHitRow& hit = panel.Hits[static_cast<size_t>(i)];
+          out.Line(hit.Number + ":" + hit.Text);
+        }
+      },
+      {}, &creationError);
   // The shared writer reports failures after the temporary file was made; one that could not even
-  // be created is reported here alike.
-  if (result == FileResult::kNotCreated && !quiet && hooks.ShowMessage)
-    hooks.ShowMessage(FileAccessErrorText(result));
+  // be created is reported here alike, with the system's error number of the creation.
+  if (result == FileResult::kNotCreated) {
+    result = creationError;
+    if (!quiet && hooks.ShowMessage) hooks.ShowMessage(FileAccessErrorText(result));
+  }
   return result;
 }
 

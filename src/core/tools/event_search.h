@@ -149,8 +149,9 @@ bool SearchListbox_KeyDown(SearchPanelState& panel, EventRowView& EventListbox, 
 // SearchPanel.SaveSearchContent: writes the header "[DododOzer][Corvalis][Rev <version>] Search
 // Result List" and one line "number:text" per hit (UTF-8, CR LF) through the temporary-file
 // writer. kNoFileGiven (-3) for an empty `fileTarget`, with nothing shown. A failure returns its
-// code and, unless flgRemoteCommandRunning is not 0, shows "File Access Error : " and the code
-// through hooks.ShowMessage; the old file stays whole.
+// code (for a file that cannot be created, the system's error number of the creation) and,
+// unless flgRemoteCommandRunning is not 0, shows "File Access Error : " and the code through
+// hooks.ShowMessage; the old file stays whole.
 FileResult SaveSearchContent(const SearchPanelState& panel, const std::filesystem::path& fileTarget,
                              int64_t flgRemoteCommandRunning, const FileHooks& hooks);
 

@@ -189,6 +189,50 @@ TEST_F(BRAPacketsTest, FaultyFilesAreRefusedAndKeepThePackets) {
   }
 }
 
+// A control character (below 0x20, tab aside) on any line refuses the whole
+// file at that line; the packets of the file read before stay. Tabs and
+// UTF-8 text in comments read as before.
+TEST_F(BRAPacketsTest, ControlCharacterRefusesTheFileAtItsLine) {
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    int64_t line;
+  } cases[] = {
+      {"NulInAValue", {"<BRA NB=\"2\">", "<VALUELIST>", std::string("0x11\0", 5), "</VALUELIST>", "</BRA>"}, 3},
+      {"EscapeInAnAttribute", {"<BRA CMD=\"Write\x1B\">", "</BRA>"}, 1},
+      {"BellInAComment", {"<BRA>", "<VALUELIST>", "1 // ding\x07", "</VALUELIST>", "</BRA>"}, 3},
+      {"FormFeedOnAnOtherLine", {"<BRA></BRA>", "\x0C"}, 2},
+  };
+  for (const auto& c : cases) {
+    module1.BRAPacket = {std::make_shared<BRA>()};
+    WriteFileBytes(folder / "packets.xml", CrLfLines(c.lines));
+    int64_t line = -1;
+    EXPECT_EQ(LoadBRAPackets(module1, folder / "packets.xml", &line), FileResult::kInvalidFormat) << c.name;
+    EXPECT_EQ(line, c.line) << c.name;
+    EXPECT_EQ(module1.BRAPacket.size(), 1u) << c.name;
+    EXPECT_EQ(module1.BRAPacket[0]->NB, 1u) << c.name;
+  }
+
+  int64_t line = -1;
+  WriteFileBytes(folder / "packets.xml",
+                 CrLfLines({"<BRA\tSID=\"2\"\tNB=\"2\">  <!-- gain \xC2\xB5 -->", "\t<VALUELIST>",
+                            "\t17\t// \xC3\xA9t\xC3\xA9", "\t34", "\t</VALUELIST>", "</BRA>"}));
+  ASSERT_EQ(LoadBRAPackets(module1, folder / "packets.xml", &line), FileResult::kOk);
+  EXPECT_EQ(line, 0);
+  ASSERT_EQ(module1.BRAPacket.size(), 1u);
+  EXPECT_EQ(Packet(0).SID, 2);
+  EXPECT_EQ(Packet(0).RegValue, (Bytes{17, 34}));
+}
+
+TEST_F(BRAPacketsTest, FaultyLineIsNamed) {
+  int64_t line = -1;
+  WriteFileBytes(folder / "packets.xml", CrLfLines({"<BRA></BRA>", "", "<BRA SID=\"16\"></BRA>"}));
+  EXPECT_EQ(LoadBRAPackets(module1, folder / "packets.xml", &line), FileResult::kInvalidFormat);
+  EXPECT_EQ(line, 3);
+  EXPECT_EQ(LoadBRAPackets(module1, folder / "none.xml", &line), FileResult::kFileNotFound);
+  EXPECT_EQ(line, 0);
+}
+
 TEST_F(BRAPacketsTest, PacketCountDoesNotWrap) {
   std::string many;
   for (size_t i = 0; i < kMaxBRAPackets; ++i) many += "<BRA CMD=\"IDLE\"></BRA>\n";

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stop_token>
 #include <vector>
 
@@ -162,16 +163,67 @@ TEST(ZelReaderTest, DroppedRecordIsNotMeasuredAgainst) {
   EXPECT_EQ(capture.Frames.Offset(1), 2u * 136);
 }
 
-TEST(ZelReaderTest, SlotProductIsSixteenBitsOfTheNewRecord) {
-  // 2 x 48 then 2 x 0x8000 rows: 0x10000 slots make a product of 0.
-  std::vector<ZelFrame> frames = {At(0), At(3906), At(7812)};
-  frames[1].Rows = 0x8000;
-  frames[1].SlotCount = 0;
+// A record whose shape (rows x columns) holds more slots than a frame can
+// carry ends the reading whatever its slot count says: the frames before it
+// stay, a note names its offset, nothing after it is read. A shape up to
+// 4097 slots is a frame like any other.
+struct ShapeCase {
+  const char* name;
+  uint16_t rows;
+  uint8_t columns;
+  std::optional<uint32_t> rowField;  // the raw row count, when not `rows`
+  bool ends;
+};
+
+class ReaderShapeTest : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ReaderShapeTest, ShapeAbove4097EndsTheReading) {
+  const ShapeCase& c = GetParam();
+  std::vector<ZelFrame> frames = {At(0), At(3906), At(7812), At(11718), At(15624)};
+  ZelFrame& middle = frames[2];
+  middle.Rows = c.rows;
+  middle.Columns = c.columns;
+  if (c.rowField) middle.RowField = *c.rowField;
+  middle.RawSlots = std::vector<uint8_t>(8, 1);  // a small slot count
+  middle.SlotCount = 8;
   ZelCapture capture;
   ASSERT_EQ(Load(capture, WriteZel(frames)), FileResult::kOk);
-  EXPECT_EQ(capture.Frames.BusFrequency(0), 0u);
-  EXPECT_EQ(capture.Frames.BusFrequency(1), 12288000u);
+  EXPECT_EQ(capture.flgFileLoaded.load(), 1);
+  if (c.ends) {
+    ASSERT_EQ(capture.Frames.Size(), 2u);
+    EXPECT_EQ(capture.Frames.CompleteCount(), 2u);
+    ASSERT_EQ(capture.LoadNotes.size(), 1u);
+    EXPECT_EQ(capture.LoadNotes[0].Text, "Rows x columns above 4097");
+    EXPECT_EQ(capture.LoadNotes[0].Offset, 2u * 136);
+    EXPECT_EQ(capture.Frames.BusFrequency(0), 12288000u);
+    // The last frame read is measured against nothing.
+    EXPECT_EQ(capture.Frames.BusFrequency(1), 0u);
+  } else {
+    EXPECT_EQ(capture.Frames.Size(), 5u);
+    EXPECT_TRUE(capture.LoadNotes.empty());
+    EXPECT_EQ(capture.Frames(2).Rows, c.rows);
+    EXPECT_EQ(capture.Frames(2).Columns, c.columns);
+    // Frame 2 is measured against frame 3 with its own slot count.
+    const double measured = double(uint32_t{c.rows} * c.columns) * 500000000.0 / 3906.0;
+    EXPECT_EQ(capture.Frames.BusFrequency(1), GetFrequency(measured));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ReaderShapeTest,
+    ::testing::Values(
+        // 65,538 slots: a 16-bit product would be 2.
+        ShapeCase{"Rows21846ByThree", 21846, 3, std::nullopt, true},
+        // 65,536 slots: a 16-bit product would be 0.
+        ShapeCase{"Rows0x8000ByTwo", 0x8000, 2, std::nullopt, true},
+        ShapeCase{"Rows4098ByOne", 4098, 1, std::nullopt, true},
+        ShapeCase{"Rows17By255", 17, 255, std::nullopt, true},
+        ShapeCase{"Rows4097ByOneIsAFrame", 4097, 1, std::nullopt, false},
+        ShapeCase{"Rows241By17IsAFrame", 241, 17, std::nullopt, false},
+        ShapeCase{"NoColumnsIsAFrame", 65535, 0, std::nullopt, false},
+        // The frame keeps the low 16 bits of the row count: 48 rows.
+        ShapeCase{"HighRowBitsAreDropped", 48, 2, 0x10030u, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZelReaderTest, ControlWordIsStoredMostSignificantByteFirst) {
   ZelFrame frame;

@@ -818,6 +818,40 @@ TEST_F(EventListReaderTest, MalformedFilesLeaveThePreviousProject) {
   }
 }
 
+// A control character (below 0x20, tab aside) on any line makes the file
+// invalid: nothing of it is taken. A tab and UTF-8 text in a value are read
+// as they stand.
+TEST_F(EventListReaderTest, ControlCharacterMakesTheFileInvalid) {
+  LoadPrevious();
+  const std::string before = Dump();
+  const std::vector<std::string> current = FixtureLines("rev_1_2_21.lst");
+  const struct {
+    const char* what;
+    size_t line;  // 1-based line replaced
+    std::string text;
+  } cases[] = {
+      {"header", 1, "[DododOzer][Corvalis][Rev 1.2.21] Event List\x01"},
+      {"register data", 92, "0x1F\x1B"},
+      {"comment text", 99, std::string("first;\0 second", 15)},
+      {"creator", 102, "Ma\x07ker"},
+      {"device name", 108, "Amp\x0C"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> file = current;
+    file[c.line - 1] = c.text;
+    EXPECT_EQ(FileLoad(s, Write("bad.lst", CrLfLines(file)), 0).code, FileResult::kInvalidFormat);
+    EXPECT_EQ(Dump(), before);
+  }
+
+  std::vector<std::string> file = current;
+  file[98] = "first\tsecond \xC2\xB5s";
+  file[101] = "Ma\xC3\xAFker";
+  ASSERT_EQ(FileLoad(s, Write("good.lst", CrLfLines(file)), 0).code, FileResult::kOk);
+  EXPECT_EQ(EventAt(1).ParameterValue[0], "first\tsecond \xC2\xB5s");
+  EXPECT_EQ(Window1.strCreator, "Ma\xC3\xAFker");
+}
+
 TEST_F(EventListReaderTest, FrameParameterCountAboveNine) {
   std::vector<std::string> file = FixtureLines("rev_1_2_0.lst");
   // The first frame of SET FRAME SHAPE: its parameter count line follows "WRITE".

@@ -210,6 +210,43 @@ TEST_F(RegisterImportTest, FailuresAddNoRow) {
   EXPECT_EQ(RegisterImportMessage(missing), "File not found");
 }
 
+// A control character (below 0x20, tab aside) in the user's file or in the
+// preference file refuses the whole import at its line: nothing is added and
+// the message names the file and the line. Tabs and UTF-8 text read as before.
+TEST_F(RegisterImportTest, ControlCharacterRefusesTheFileAtItsLine) {
+  struct Case {
+    const char* name;
+    std::string preferences;
+    std::string user;
+    bool inPreferences;  // the fault lies in the preference file
+    int64_t line;
+  };
+  const Case cases[] = {
+      {"NulInBootValue", std::string("[WRITE] WR\n[BOOT] = 3\0\n", 23), "A,1,2\n", true, 2},
+      {"EscapeInAlias", "[SLAVE] amp\x1B = 2\n", "A,1,2\n", true, 1},
+      {"NulInCsvLine", "[BOOT] = 1\n", std::string("A,1,2\nB,0x10,0\0\n", 16), false, 2},
+      {"FormFeedInKeywordLine", "[WRITE] WR\n", "A,1,2\n; x\n\x0C; WR = 0x10; DATA = 1\n", false, 3},
+      {"ControlBeforeLineEnd", "", "A,1,2\x1F\r\n", false, 1},
+  };
+  for (const Case& c : cases) {
+    Preferences(c.preferences);
+    rows_ = {{"KEEP", "", "", ""}};
+    const RegisterImportResult result = Import(c.user);
+    EXPECT_EQ(result.code, FileResult::kInvalidFormat) << c.name;
+    EXPECT_EQ(result.line, c.line) << c.name;
+    const fs::path file = c.inPreferences ? Libs() / "RegPref.txt" : UserFile();
+    EXPECT_EQ(result.file, file) << c.name;
+    EXPECT_EQ(RegisterImportMessage(result),
+              "Invalid File Format\n" + file.filename().string() + ", line " + std::to_string(c.line))
+        << c.name;
+    EXPECT_EQ(Texts(rows_), std::vector<std::string>({"KEEP|||"})) << c.name;
+  }
+
+  Preferences("[BOOT]\t= 3\n[WRITE]\tWR\n");
+  EXPECT_EQ(ImportRows("A,1,2\t\n# gain \xC2\xB5s\n; WR = 0x10\t; DATA = 1\nB,\xC3\xA9,\t4\n"),
+            std::vector<std::string>({"BOOT||3|", "A|1|2|", "Reg_Write|0x10|1|", "B|\xC3\xA9|4|"}));
+}
+
 TEST(RegisterImportLimits, RowsAndAliasesBeyondTheLimitsAndOverlongLinesAreInvalid) {
   RegisterImportState state;
   RegisterConfigRows staged;

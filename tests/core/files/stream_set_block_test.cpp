@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/line_reader.h"
 #include "core/model/stream.h"
 
 namespace corvalis {
@@ -51,6 +52,14 @@ TEST(LineOutput, EndsEveryLineWithCrLfAndKeepsValuesOnOneLine) {
   out.Line("two\r\nlines\rand\nmore");
   EXPECT_EQ(out.Text(), "plain\r\n\r\n-42\r\n4294967295\r\ntwo lines and more\r\n");
   EXPECT_EQ(out.LineCount(), 5);
+}
+
+TEST(LineOutput, ControlCharactersAreWrittenAsBlanksButTheTab) {
+  // The readers refuse a line with a control character: none is written.
+  LineOutput out;
+  out.Line(std::string("a\0b\x01\x1B[0m\x0C\x1F|\tend \xC2\xB5\x7F", 19));
+  EXPECT_EQ(out.Text(), "a b  [0m  |\tend \xC2\xB5\x7F\r\n");
+  EXPECT_FALSE(HoldsControlCharacter(out.Text().substr(0, out.Text().size() - 2)));
 }
 
 // Hands out `lines` one after the other, as a file's reader does.

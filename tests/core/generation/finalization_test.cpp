@@ -157,6 +157,22 @@ TEST_F(FinalizationTest, AnyFailedBraRowFailsTheRun) {
   EXPECT_TRUE(std::filesystem::exists(DefaultXml()));
 }
 
+TEST_F(FinalizationTest, PacketFileWithAControlCharacterFailsItsRowAtTheLine) {
+  BuildEventList();
+  std::string text = ReadFileBytes(packets);
+  const size_t secondLine = text.find('\n') + 1;
+  ASSERT_NE(secondLine, 0u);
+  text.insert(secondLine, std::string("\0", 1));
+  WriteFileBytes(packets, text);
+  const FinalizeOutcome outcome = Run();
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_TRUE(outcome.braFailed);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "BRA_XMLParsingError=0"), 1);
+  EXPECT_EQ(outcome.failure,
+            "BRA row 3: the packet file " + packets.string() + " cannot be read (Invalid File Format, line 2)");
+  EXPECT_FALSE(std::filesystem::exists(ImagePath()));
+}
+
 TEST_F(FinalizationTest, RowsThatAreNoBraFeeds) {
   BuildEventList();
   // A file feed whose path holds "bra" is no BRA row.

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/generation/xml_writer.h"
+#include "../test_support.h"
 #include "xml_test_support.h"
 
 namespace corvalis {
@@ -268,6 +271,79 @@ TEST_F(XmlCommandsTest, FailuresInTheCommandSectionGiveStageSix) {
   Messages.SetScript({FrameStart(), nullptr});
   EXPECT_EQ(GenerateXML(s, {}, TestOptions()), 6);
   EXPECT_EQ(Window1.strXML.back(), kNewFrame);
+}
+
+TEST(XmlForbiddenCharacter, ControlCharactersAndNonCharacters) {
+  const struct {
+    std::string text;
+    size_t at;
+  } cases[] = {
+      {"plain text", std::string::npos},
+      {"tab\there", std::string::npos},
+      {"line\r\nend", std::string::npos},  // legal; attributes escape them
+      {"\xC2\xB5s and \xE2\x82\xAC", std::string::npos},  // UTF-8 text
+      {"\x7F", std::string::npos},
+      {"\xEF\xBF\xBD", std::string::npos},  // U+FFFD is a character
+      {std::string("3\0", 2), 1},
+      {"\x01", 0},
+      {"ab\x1B[0m", 2},
+      {"\x0B\x0C", 0},
+      {"\x1F", 0},
+      {"x\xEF\xBF\xBE", 1},  // U+FFFE
+      {"x\xEF\xBF\xBF", 1},  // U+FFFF
+  };
+  for (const auto& c : cases) EXPECT_EQ(XmlForbiddenCharacter(c.text), c.at) << c.text;
+}
+
+// A character that XML cannot hold ends the run with the code of the part
+// being written; the script file on disk is not touched. Text that XML holds
+// (tabs, UTF-8) is written as it stands.
+TEST_F(XmlCommandsTest, ControlCharacterEndsTheRunWithItsStage) {
+  test_support::ScratchFolder folder;
+  const std::filesystem::path file = folder / "script.xml";
+  test_support::WriteFileBytes(file, "old script");
+  const struct {
+    const char* name;
+    std::function<void()> set;
+    int64_t stage;
+  } cases[] = {
+      {"NulInARepeat",
+       [&] {
+         auto frame = FrameStart();
+         frame->ParameterValue[0] = std::string("3\0", 2);
+         Messages.SetScript({frame});
+       },
+       6},
+      {"EscapeInAComment", [&] { Messages.SetScript({FrameStart(), Entry("Comment", {"red \x1B[31m"})}); }, 6},
+      {"NonCharacterInTheCreator",
+       [&] {
+         Messages.SetScript({FrameStart()});
+         Window1.strCreator = "Lab \xEF\xBF\xBF";
+       },
+       1},
+      {"TabAndUtf8AreText",
+       [&] {
+         Window1.strCreator = "Lab A";
+         Messages.SetScript({FrameStart(), Entry("Comment", {"gain\t3 dB \xC2\xB5s"})});
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    c.set();
+    std::string failure;
+    XmlOptions options = TestOptions();
+    options.failure = &failure;
+    EXPECT_EQ(GenerateXML(s, file, options), c.stage) << c.name;
+    if (c.stage == 0) {
+      EXPECT_NE(test_support::ReadFileBytes(file).find("<Comment=\"gain\t3 dB \xC2\xB5s\"/>"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(test_support::ReadFileBytes(file), "old script") << c.name;
+    EXPECT_NE(failure.find("a character that XML cannot hold"), std::string::npos) << c.name << ": " << failure;
+    for (const std::string& line : Window1.strXML) {
+      EXPECT_EQ(XmlForbiddenCharacter(line), std::string::npos) << c.name;
+    }
+  }
 }
 
 TEST_F(XmlCommandsTest, UnknownNamesWriteNothing) {

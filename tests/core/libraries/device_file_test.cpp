@@ -452,6 +452,55 @@ TEST(ReadDeviceXML, EmptyFileAndTooLongLineAreInvalid) {
   EXPECT_EQ(FileResult::kInvalidFormat, ReadText(FileOf({"<Device Name=\"" + longName + "\">"}), devices));
 }
 
+// A control character (below 0x20, tab aside) on any line makes the whole
+// file invalid, in a value or not; tabs and UTF-8 text read as before.
+TEST(ReadDeviceXML, ControlCharacterMakesTheFileInvalid) {
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"nul in a device name", FileOf({std::string("<Device Name=\"A\0B\">", 19)})},
+      {"escape in a register name", FileOf({"<Device Name=\"D\">", "<Register Address=\"0x10\" Name=\"R\x1B\" >"})},
+      {"bell in a comment", FileOf({"<!-- Manufacturer : M\x07 -->", "<Device Name=\"D\">"})},
+      {"form feed on a line of its own", FileOf({"<Device Name=\"D\">", "\x0C"})},
+      {"control on the first line", std::string(kDeviceDescriptionComment) + "\x01\n<Device Name=\"D\">\n"},
+  };
+  for (const auto& c : cases) {
+    Devices devices;
+    EXPECT_EQ(FileResult::kInvalidFormat, ReadText(c.text, devices)) << c.what;
+  }
+  Devices devices;
+  ASSERT_EQ(FileResult::kOk,
+            ReadText(FileOf({"<Device\tName=\"Amp \xC2\xB5\tL\">", "\t<Register Address=\"0x10\" Name=\"R\" >"}),
+                     devices));
+  ASSERT_EQ(1u, devices.size());
+  EXPECT_EQ("Amp \xC2\xB5\tL", devices[0]->Name);
+
+  // Through the file: the library stays as it was.
+  ScratchFolder folder;
+  WriteFileBytes(folder / "Dev_0000_0000.xml", cases[0].text);
+  Module1Module module1;
+  module1.Devices.push_back(MakeDevice("Kept", {}));
+  PromptRecorder prompts;
+  EXPECT_EQ(FileResult::kInvalidFormat, LoadDeviceXML(module1, folder / "Dev_0000_0000.xml", false, prompts));
+  ASSERT_EQ(1u, module1.Devices.size());
+  EXPECT_EQ("Kept", module1.Devices[0]->Name);
+}
+
+// The writer never writes a file its reader refuses: a control character in
+// a name is written as a blank, as a line break is; a tab stays.
+TEST(DeviceFiles, ControlCharactersInNamesAreWrittenAsBlanks) {
+  Module1Module written;
+  written.Devices = {MakeDevice(std::string("A\0B\x1B\tC\r\nD", 9), {0x10, 0x02, 0x17, 0x00, 0x42, 0x01})};
+  ScratchFolder folder;
+  PromptRecorder prompts;
+  ASSERT_EQ(FileResult::kOk, SaveDeviceXML(written, folder.path(), GoldenDate(), false, prompts));
+  Module1Module read;
+  ASSERT_EQ(FileResult::kOk, LoadDeviceXML(read, folder / DeviceFileName(*written.Devices[0]), false, prompts));
+  ASSERT_EQ(1u, read.Devices.size());
+  EXPECT_EQ("A B \tC D", read.Devices[0]->Name);
+}
+
 TEST(ReadDeviceXML, CountsBeyondTheLimitsAreInvalid) {
   struct Case {
     const char* what;

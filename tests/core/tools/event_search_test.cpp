@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -451,8 +452,10 @@ TEST_F(SearchResultFileTest, ReadOnlyFolderKeepsTheOldFileAndReports) {
   WriteFileBytes(folder / "Search.txt", "old");
   test_support::UnwritableFolder locked(folder.path());
   if (!locked.Supported()) GTEST_SKIP() << "no read-only folders here";
+  // The file cannot be created: the system's error number of the creation.
   const FileResult result = SaveSearchContent(panel, folder / "Search.txt", 0, Hooks());
-  EXPECT_NE(result, FileResult::kOk);
+  // EACCES for a folder without write permission, EPERM where it is locked otherwise.
+  EXPECT_TRUE(result == SystemError(EACCES) || result == SystemError(EPERM)) << result;
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], "File Access Error : " + std::to_string(ResultCode(result)));
   EXPECT_EQ(ReadFileBytes(folder / "Search.txt"), "old");
@@ -464,12 +467,20 @@ TEST_F(SearchResultFileTest, ReadOnlyFolderKeepsTheOldFileAndReports) {
   EXPECT_EQ(ReadFileBytes(folder / "Search.txt"), "old");
 }
 
+TEST_F(SearchResultFileTest, MissingFolderReportsTheSystemError) {
+  SearchEvent(panel, messages, rows, "write");
+  const FileResult result = SaveSearchContent(panel, folder / "gone" / "Search.txt", 0, Hooks());
+  EXPECT_EQ(result, SystemError(ENOENT));
+  EXPECT_EQ(shown, std::vector<std::string>{"File Access Error : " + std::to_string(ENOENT)});
+  EXPECT_TRUE(folder.Entries().empty());
+}
+
 TEST_F(SearchResultFileTest, TargetThatIsAFolderFails) {
   SearchEvent(panel, messages, rows, "write");
   std::filesystem::create_directory(folder / "Search.txt");
   const FileResult result = SaveSearchContent(panel, folder / "Search.txt", 0, Hooks());
-  EXPECT_NE(result, FileResult::kOk);
-  EXPECT_EQ(shown, std::vector<std::string>{FileAccessErrorText(result)});
+  EXPECT_EQ(result, SystemError(EISDIR));
+  EXPECT_EQ(shown, std::vector<std::string>{"File Access Error : " + std::to_string(EISDIR)});
   EXPECT_TRUE(std::filesystem::is_directory(folder / "Search.txt"));
 }
 

@@ -3,6 +3,8 @@
 // closing.
 #include "gui/tools/search_panel.h"
 
+#include <cerrno>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -180,9 +182,24 @@ TEST_F(SearchPanelTest, FailedSaveIsReported) {
   SearchPanel* panel = Panel();
   Search(panel, QStringLiteral("ping"));
   ASSERT_TRUE(QDir(home_.path()).mkdir(QStringLiteral("folder.txt")));
-  EXPECT_NE(panel->SaveSearchContent(HomeFile(QStringLiteral("folder.txt")).toStdString()), FileResult::kOk);
+  EXPECT_EQ(panel->SaveSearchContent(HomeFile(QStringLiteral("folder.txt")).toStdString()), SystemError(EISDIR));
   ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_TRUE(dialogs_.messages[0].startsWith("File Access Error : "));
+  EXPECT_EQ(dialogs_.messages[0], QStringLiteral("File Access Error : %1").arg(EISDIR));
+}
+
+TEST_F(SearchPanelTest, SaveIntoAMissingFolderReportsTheSystemError) {
+  // Through the hit list's context menu: the file cannot be created, and the
+  // message names the system's error number, not the program's own -5.
+  SearchPanel* panel = Panel();
+  Search(panel, QStringLiteral("ping"));
+  QMenu menu;
+  panel->SearchListbox_ConstructContextualMenu(menu);
+  ASSERT_EQ(menu.actions().size(), 1);
+  dialogs_.saveFile = HomeFile(QStringLiteral("gone/hits.txt"));
+  panel->SearchListbox_ContextualMenuAction(menu.actions()[0]);
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0], QStringLiteral("File Access Error : %1").arg(ENOENT));
+  EXPECT_FALSE(QFile::exists(dialogs_.saveFile));
 }
 
 TEST_F(SearchPanelTest, ClosingClearsMarksAndReopeningIsEmpty) {
