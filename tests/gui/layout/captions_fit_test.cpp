@@ -93,7 +93,7 @@ class CaptionsFitTest : public Window1Test {
     window.findChild<FinalizeController*>()->ShowProgressWindow();
     for (QWidget* top : QApplication::topLevelWidgets())
       if (auto* parser = qobject_cast<ZelParser*>(top)) parser->RunMenuCommand(QStringLiteral("EditOptions"));
-    scriptView_ = std::make_unique<ScriptView>(window.GetSession(), ScriptViewSettings{home_.path().toStdString()},
+    scriptView_ = std::make_unique<ScriptView>(window.GetSession(), ScriptViewSettings{home_.path().toStdString(), {}, {}},
                                                &dialogs_);
     feeds_ = std::make_unique<FeedSelector>(std::make_shared<Content>(), 0, window.GetSession().Module1,
                                             FeedSelector::Calls{});
