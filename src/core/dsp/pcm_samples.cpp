@@ -56,14 +56,7 @@ StreamSamples ExtractPCMSamples(std::shared_ptr<const Stream> s, std::stop_token
   if (blocks > static_cast<int64_t>(std::numeric_limits<uint32_t>::max())) return Refused(std::move(r), "too many data blocks");
 
   progress.SetActivity(SampleActivity::PcmExtraction);
-  r.s = s;
-  r.Kind = SampleKind::Pcm;
-  r.flgPCM = s->flgPCM;
-  r.flgPDM = s->flgPDM;
-  r.iSampleSize = std::clamp<int64_t>(s->iSampleLength, 1, 32);
-  r.iNbrOfChannels = channels;
-  r.iFlowMode = s->iPortFlowMode;
-  r.iPortEnable = static_cast<uint8_t>(s->iPortEnable & 0xFF);
+  r.TakeStream(s, SampleKind::Pcm, channels);
   r.iNbrOfSamples = blocks;
 
   const bool flowControlled = r.iFlowMode > 0;

@@ -77,14 +77,7 @@ StreamSamples ExtractPDMSamples(std::shared_ptr<const Stream> s, std::stop_token
     r.Failure = "stopped";
     return r;
   }
-  r.s = s;
-  r.Kind = SampleKind::PdmBits;
-  r.flgPCM = s->flgPCM;
-  r.flgPDM = s->flgPDM;
-  r.iSampleSize = std::clamp<int64_t>(s->iSampleLength, 1, 32);
-  r.iNbrOfChannels = channels;
-  r.iFlowMode = s->iPortFlowMode;
-  r.iPortEnable = static_cast<uint8_t>(s->iPortEnable & 0xFF);
+  r.TakeStream(s, SampleKind::PdmBits, channels);
   r.iNbrOfPDMSamples = 32 * groups;
   r.fPDMSampleRate = s->fSampleRate;
   r.Ok = true;

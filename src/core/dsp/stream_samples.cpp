@@ -1,5 +1,7 @@
 #include "core/dsp/stream_samples.h"
 
+#include <algorithm>
+
 #include <utility>
 
 namespace corvalis {
@@ -178,6 +180,17 @@ StreamSamples& StreamSamples::operator=(StreamSamples&& other) noexcept {
   DecimatedRows = other.DecimatedRows;
   BindViews();
   return *this;
+}
+
+void StreamSamples::TakeStream(std::shared_ptr<const Stream> stream, SampleKind kind, int64_t channels) {
+  s = std::move(stream);
+  Kind = kind;
+  flgPCM = s->flgPCM;
+  flgPDM = s->flgPDM;
+  iSampleSize = std::clamp<int64_t>(s->iSampleLength, 1, 32);
+  iNbrOfChannels = channels;
+  iFlowMode = s->iPortFlowMode;
+  iPortEnable = static_cast<uint8_t>(s->iPortEnable & 0xFF);
 }
 
 void StreamSamples::BindViews() {

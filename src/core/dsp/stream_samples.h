@@ -195,6 +195,9 @@ struct StreamSamples {
   std::vector<double> Decimated;
   int64_t DecimatedRows = 0;
 
+  // Takes the stream snapshot and the fields that every extraction copies from it.
+  void TakeStream(std::shared_ptr<const Stream> stream, SampleKind kind, int64_t channels);
+
  private:
   void BindViews();
 };

@@ -40,16 +40,7 @@ QStringList ShownTexts(const QWidget* control) {
     if (label->wordWrap() || !label->pixmap().isNull()) return {};
     return label->text().split(QLatin1Char('\n'));
   }
-  if (auto* button = qobject_cast<const QAbstractButton*>(control)) return {button->text()};
-  if (auto* group = qobject_cast<const QGroupBox*>(control)) return {group->title()};
-  if (auto* field = qobject_cast<const QLineEdit*>(control)) return {field->text()};
-  if (auto* box = qobject_cast<const QComboBox*>(control)) {
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
-    if (box->isEditable()) items << box->currentText();
-    return items;
-  }
-  return {};
+  return InitialCaptions(control);
 }
 
 // "window/control: "text" needs 130 px, has 124" for each text that does not fit.
