@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/bra/bra_blocks.h"
-#include "core/bra/bra_records.h"
+#include "core/model/bra_records.h"
 #include "core/generation/bra_block_page.h"
 #include "core/generation/bra_block_picture.h"
 #include "core/generation/bra_block_rows.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/events/event_types.h"
-#include "core/generation/macro_expansion.h"
+#include "core/events/macro_expansion.h"
 #include "core/libraries/stream_library_add.h"
 #include "core/libraries/stream_library_bus.h"
 #include "core/libraries/stream_library_list.h"

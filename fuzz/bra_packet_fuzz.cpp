@@ -11,7 +11,7 @@
 #include "core/bra/bra_blocks.h"
 #include "core/bra/bra_image.h"
 #include "core/bra/bra_packets.h"
-#include "core/bra/bra_records.h"
+#include "core/model/bra_records.h"
 #include "core/model/module1.h"
 #include "core/model/stream.h"
 #include "core/model/text.h"

@@ -21,16 +21,22 @@ using Ranks = std::vector<std::vector<std::string_view>>;
 
 // src/core, bottom to top. Folders in one row may include each other.
 const Ranks kCoreOrder = {
-    {"model", "dsp", "bra", "files", "generation", "events", "checker", "libraries"},
-    {"capture", "tools"},
+    {"model", "dsp", "fileio"},
+    {"events"},
+    {"files", "bra"},
+    {"checker", "libraries"},
+    {"generation", "capture"},
+    {"tools"},
     {"remote"},
 };
 
 // src/gui, bottom to top; the whole of src/gui stands above src/core. "" is the files directly in src/gui.
 const Ranks kGuiOrder = {
-    {"", "layout", "menus", "remote"},
-    {"app", "capture", "eventlist", "feeds", "generation", "libraries", "registers", "scriptview", "support",
-     "tools"},
+    {"", "shared", "layout", "menus"},
+    {"eventlist", "libraries", "feeds", "registers", "remote", "support"},
+    {"capture", "scriptview", "tools"},
+    {"generation"},
+    {"app"},
 };
 
 // The rank of a file's folder ("core/model/text.h" -> the row of "model" in kCoreOrder), or nothing when

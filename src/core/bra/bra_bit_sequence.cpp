@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/bra/bra_records.h"
+#include "core/model/bra_records.h"
 
 namespace corvalis {
 

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/bra/bra_records.h"
+#include "core/model/bra_records.h"
 #include "core/events/event_types.h"
-#include "core/generation/stream_reference.h"
+#include "core/events/stream_reference.h"
 #include "core/model/event_records.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"

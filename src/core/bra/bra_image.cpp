@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/bra/bra_bit_sequence.h"
-#include "core/bra/bra_records.h"
-#include "core/files/file_replace.h"
+#include "core/model/bra_records.h"
+#include "core/fileio/file_replace.h"
 #include "core/model/module1.h"
 
 namespace corvalis {

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 
 namespace corvalis {
 

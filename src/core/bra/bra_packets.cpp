@@ -7,8 +7,8 @@
 #include <system_error>
 #include <utility>
 
-#include "core/bra/bra_records.h"
-#include "core/files/line_reader.h"
+#include "core/model/bra_records.h"
+#include "core/fileio/line_reader.h"
 #include "core/model/module1.h"
 #include "core/model/text.h"
 

@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 
 namespace corvalis {
 

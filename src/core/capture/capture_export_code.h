@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 
 namespace corvalis {
 

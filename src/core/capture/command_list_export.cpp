@@ -2,7 +2,7 @@
 
 #include "core/capture/cmd_event.h"
 #include "core/capture/command_list_rows.h"
-#include "core/files/file_replace.h"
+#include "core/fileio/file_replace.h"
 
 namespace corvalis {
 

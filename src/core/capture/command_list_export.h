@@ -16,7 +16,7 @@
 
 #include "core/capture/capture_export_code.h"
 #include "core/capture/command_list_source.h"
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 
 namespace corvalis {
 

@@ -4,7 +4,7 @@
 
 #include "core/capture/register_rows.h"
 #include "core/capture/register_selection.h"
-#include "core/files/file_replace.h"
+#include "core/fileio/file_replace.h"
 
 namespace corvalis {
 

@@ -8,7 +8,7 @@
 
 #include "core/capture/capture_export_code.h"
 #include "core/capture/zel_capture.h"
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 #include "core/model/device.h"
 
 namespace corvalis {

@@ -10,7 +10,7 @@
 
 #include "core/capture/mapped_file.h"
 #include "core/capture/zel_capture.h"
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 
 namespace corvalis {
 

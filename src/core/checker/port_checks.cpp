@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/checker/check_run.h"
-#include "core/generation/macro_expansion.h"
-#include "core/generation/stream_reference.h"
+#include "core/events/macro_expansion.h"
+#include "core/events/stream_reference.h"
 #include "core/model/event_records.h"
 #include "core/model/module1.h"
 #include "core/model/stream.h"

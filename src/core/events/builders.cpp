@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/events/event_types.h"
-#include "core/generation/macro_expansion.h"
+#include "core/events/macro_expansion.h"
 #include "core/model/session.h"
 #include "core/model/text.h"
 

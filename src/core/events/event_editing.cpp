@@ -5,7 +5,7 @@
 
 #include "core/events/event_insertion.h"
 #include "core/events/event_types.h"
-#include "core/generation/macro_expansion.h"
+#include "core/events/macro_expansion.h"
 #include "core/model/session.h"
 #include "core/model/text.h"
 

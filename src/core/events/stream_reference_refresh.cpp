@@ -1,7 +1,7 @@
 #include "core/events/stream_reference_refresh.h"
 
 #include "core/events/event_types.h"
-#include "core/generation/stream_reference.h"
+#include "core/events/stream_reference.h"
 #include "core/model/session.h"
 #include "core/model/stream.h"
 #include "core/model/text.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 
 namespace corvalis {
 

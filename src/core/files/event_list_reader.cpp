@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "core/events/event_types.h"
-#include "core/files/line_reader.h"
+#include "core/fileio/line_reader.h"
 #include "core/files/startup.h"
 #include "core/files/stream_set_block.h"
 #include "core/model/content.h"
 #include "core/model/device.h"
 #include "core/model/event_records.h"
-#include "core/generation/macro_expansion.h"
+#include "core/events/macro_expansion.h"
 #include "core/model/session.h"
 #include "core/model/stream.h"
 #include "core/model/text.h"

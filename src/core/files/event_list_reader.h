@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 #include "core/model/session.h"
 
 namespace corvalis {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 
 namespace corvalis {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "core/files/line_reader.h"
+#include "core/fileio/line_reader.h"
 #include "core/files/work_folder.h"
 #include "core/model/module1.h"
 #include "core/model/text.h"

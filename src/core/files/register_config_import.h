@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 #include "core/files/register_config_rows.h"
 
 namespace corvalis {

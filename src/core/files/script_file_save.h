@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 #include "core/files/stream_set_block.h"
 #include "core/model/window1_state.h"
 

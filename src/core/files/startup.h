@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 #include "core/model/window1_state.h"
 
 namespace corvalis {

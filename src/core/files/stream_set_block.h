@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/files/file_replace.h"
-#include "core/files/line_reader.h"
+#include "core/fileio/file_replace.h"
+#include "core/fileio/line_reader.h"
 #include "core/model/module1.h"
 
 namespace corvalis {
@@ -97,7 +97,7 @@ FileResult WriteLineFile(const std::filesystem::path& target, const FileHooks& h
                       const std::function<void()>& written = {}, FileResult* creationError = nullptr);
 
 // ---- Input ------------------------------------------------------------------
-// TextLineReader (core/files/line_reader.h) reads the lines.
+// TextLineReader (core/fileio/line_reader.h) reads the lines.
 
 // ---- Stream-set block -------------------------------------------------------
 // The four stream-library sets A to D (elements 0 to 3 of Module1.Streams).

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/files/file_replace.h"
-#include "core/files/line_reader.h"
+#include "core/fileio/file_replace.h"
+#include "core/fileio/line_reader.h"
 
 namespace corvalis {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/generation/feed_text.h"
+#include "core/events/feed_text.h"
 #include "core/model/module1.h"
 #include "core/model/text.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/bra/bra_bit_sequence.h"
-#include "core/bra/bra_records.h"
+#include "core/model/bra_records.h"
 #include "core/libraries/stream_frame_occupancy.h"
 #include "core/model/module1.h"
 #include "core/model/stream.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 #include "core/generation/bra_block_page.h"
 
 namespace corvalis {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/bra/bra_blocks.h"
-#include "core/bra/bra_records.h"
+#include "core/model/bra_records.h"
 #include "core/model/module1.h"
 #include "core/model/text.h"
 

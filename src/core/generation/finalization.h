@@ -16,7 +16,7 @@
 #include <stop_token>
 #include <string>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 #include "core/generation/xml_writer.h"
 #include "core/model/session.h"
 

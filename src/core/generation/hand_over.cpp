@@ -1,6 +1,6 @@
 #include "core/generation/hand_over.h"
 
-#include "core/files/file_replace.h"
+#include "core/fileio/file_replace.h"
 #include "core/generation/finalization.h"
 #include "core/model/text.h"
 #include "core/model/window1_state.h"

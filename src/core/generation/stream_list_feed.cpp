@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/bra/bra_blocks.h"
-#include "core/generation/feed_text.h"
-#include "core/generation/stream_reference.h"
+#include "core/events/feed_text.h"
+#include "core/events/stream_reference.h"
 #include "core/model/content.h"
 #include "core/model/module1.h"
 #include "core/model/text.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/generation/feed_text.h"
-#include "core/generation/stream_reference.h"
+#include "core/events/feed_text.h"
+#include "core/events/stream_reference.h"
 #include "core/model/content.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "core/files/file_replace.h"
-#include "core/generation/feed_text.h"
-#include "core/generation/stream_reference.h"
+#include "core/fileio/file_replace.h"
+#include "core/events/feed_text.h"
+#include "core/events/stream_reference.h"
 #include "core/model/content.h"
 #include "core/model/device.h"
 #include "core/model/session.h"

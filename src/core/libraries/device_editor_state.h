@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 #include "core/libraries/device_editor_manufacturers.h"
 #include "core/libraries/device_prompts.h"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 #include "core/libraries/device_prompts.h"
 
 namespace corvalis {

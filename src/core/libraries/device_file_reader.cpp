@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/files/line_reader.h"
+#include "core/fileio/line_reader.h"
 #include "core/libraries/device_file.h"
 #include "core/model/device.h"
 #include "core/model/module1.h"

@@ -1,7 +1,7 @@
 #include <cerrno>
 #include <string>
 
-#include "core/files/file_replace.h"
+#include "core/fileio/file_replace.h"
 #include "core/files/stream_set_block.h"
 #include "core/libraries/device_file.h"
 #include "core/model/device.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 #include "core/libraries/device_prompts.h"
 
 namespace corvalis {

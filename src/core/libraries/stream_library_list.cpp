@@ -1,7 +1,7 @@
 #include "core/libraries/stream_library_list.h"
 
 #include "core/events/event_types.h"
-#include "core/generation/stream_reference.h"
+#include "core/events/stream_reference.h"
 #include "core/libraries/stream_library_bus.h"
 #include "core/libraries/stream_library_definition.h"
 #include "core/libraries/stream_readouts.h"

@@ -5,7 +5,7 @@
 
 // BRA and BRABlock: the packets of a BRA packet file and the blocks built
 // from them or found in a capture.
-#include "core/bra/bra_records.h"
+#include "core/model/bra_records.h"
 
 namespace corvalis {
 

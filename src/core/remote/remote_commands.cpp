@@ -8,7 +8,7 @@
 #include "core/files/automator_file.h"
 #include "core/files/event_list_reader.h"
 #include "core/files/event_list_writer.h"
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 #include "core/files/message_files.h"
 #include "core/files/recent_files.h"
 #include "core/files/startup.h"

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "core/files/file_replace.h"
+#include "core/fileio/file_replace.h"
 #include "core/files/work_folder.h"
 #include "core/model/session.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/files/event_list_reader.h"
-#include "core/files/file_replace.h"
+#include "core/fileio/file_replace.h"
 #include "core/files/startup.h"
 #include "core/generation/script_expansion.h"
 #include "core/generation/xml_writer.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 #include "core/model/session.h"
 
 namespace corvalis {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 #include "core/files/stream_set_block.h"
 
 namespace corvalis {

@@ -11,7 +11,7 @@
 #include "core/checker/protocol_checker.h"
 #include "core/events/event_insertion.h"
 #include "core/events/event_types.h"
-#include "core/generation/macro_expansion.h"
+#include "core/events/macro_expansion.h"
 #include "core/generation/stream_list_rules.h"
 #include "core/libraries/stream_from_port_writes.h"
 #include "core/libraries/stream_library_insert.h"

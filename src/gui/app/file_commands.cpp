@@ -11,7 +11,7 @@
 #include "core/files/startup.h"
 #include "core/files/stream_library_file.h"
 #include "core/libraries/stream_library_save.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/user_dialogs.h"
 #include "gui/app/window1.h"
 #include "gui/libraries/device_editor.h"
 #include "gui/libraries/stream_editor_window.h"

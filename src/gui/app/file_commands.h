@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 
 class QMenuBar;
 

@@ -21,7 +21,7 @@
 
 #include "core/files/startup.h"
 #include "core/files/traffic_settings.h"
-#include "core/generation/macro_expansion.h"
+#include "core/events/macro_expansion.h"
 #include "core/generation/stream_list_rules.h"
 #include "core/model/content.h"
 #include "core/model/session.h"

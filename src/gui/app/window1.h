@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "core/events/event_types.h"
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 #include "core/files/register_config_import.h"
 #include "core/model/session.h"
 #include "gui/remote/remote_command_poller.h"

@@ -1,6 +1,6 @@
 #include "gui/app/window1_controls.h"
 
-#include "gui/app/pictures.h"
+#include "gui/shared/pictures.h"
 
 namespace corvalis {
 

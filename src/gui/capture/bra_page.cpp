@@ -17,7 +17,7 @@
 
 #include "core/capture/bra_block_store.h"
 #include "core/capture/register_history.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/user_dialogs.h"
 #include "gui/task_pump.h"
 
 namespace corvalis {

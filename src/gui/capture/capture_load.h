@@ -20,7 +20,7 @@
 #include <string>
 
 #include "core/capture/zel_capture.h"
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 #include "core/model/module1.h"
 #include "core/model/task.h"
 

@@ -15,7 +15,7 @@
 
 #include "core/capture/capture_search.h"
 #include "core/capture/command_list_menu.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/user_dialogs.h"
 #include "gui/capture/popup_placement.h"
 #include "gui/menus/menu_table.h"
 #include "gui/task_pump.h"

@@ -21,7 +21,7 @@
 
 #include "core/capture/command_list_rows.h"
 #include "core/model/session.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/user_dialogs.h"
 #include "gui/eventlist/captured_drag.h"
 #include "gui/task_pump.h"
 

@@ -14,7 +14,7 @@
 
 #include "core/capture/stream_creation.h"
 #include "core/model/session.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/user_dialogs.h"
 #include "gui/capture/popup_placement.h"
 #include "gui/libraries/stream_editor_window.h"
 

@@ -17,7 +17,7 @@
 
 #include "core/capture/frame_view_picture.h"
 #include "core/capture/frame_view_texts.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/user_dialogs.h"
 #include "gui/capture/popup_placement.h"
 #include "gui/layout/oval_shape.h"
 #include "gui/layout/paint_canvas.h"

@@ -16,8 +16,8 @@
 #include <QTreeWidget>
 
 #include "core/files/work_folder.h"
-#include "gui/app/application_icon.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/application_icon.h"
+#include "gui/shared/user_dialogs.h"
 #include "gui/capture/parser_layout.h"
 #include "gui/capture/parser_options_window.h"
 #include "gui/layout/oval_shape.h"

@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 #include <exception>
 
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/user_dialogs.h"
 
 namespace corvalis {
 namespace {

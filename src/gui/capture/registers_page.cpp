@@ -22,7 +22,7 @@
 #include "core/capture/register_mismatch.h"
 #include "core/capture/register_selection.h"
 #include "core/model/text.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/user_dialogs.h"
 #include "gui/capture/popup_placement.h"
 
 namespace corvalis {

@@ -9,7 +9,7 @@
 
 #include "core/capture/zel_capture.h"
 #include "core/model/device.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/user_dialogs.h"
 #include "gui/task_pump.h"
 
 namespace corvalis {

@@ -10,7 +10,7 @@
 #include "core/capture/slave_rows.h"
 #include "core/libraries/device_editor_manufacturers.h"
 #include "core/model/session.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/user_dialogs.h"
 
 namespace corvalis {
 

@@ -4,7 +4,7 @@
 #include <QMimeData>
 #include <QRandomGenerator>
 
-#include "core/events/captured_commands.h"
+#include "core/checker/captured_commands.h"
 
 namespace corvalis {
 

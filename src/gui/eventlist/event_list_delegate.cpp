@@ -7,7 +7,7 @@
 #include <QPen>
 
 #include "core/events/event_list_colours.h"
-#include "gui/app/pictures.h"
+#include "gui/shared/pictures.h"
 #include "gui/eventlist/event_list_rows.h"
 
 namespace corvalis {

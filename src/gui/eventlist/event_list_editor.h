@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/events/captured_commands.h"
+#include "core/checker/captured_commands.h"
 #include "core/events/event_editing.h"
 
 class QAction;

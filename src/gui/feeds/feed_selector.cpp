@@ -13,8 +13,8 @@
 
 #include "core/model/content.h"
 #include "core/model/module1.h"
-#include "gui/app/dialog_folders.h"
-#include "gui/app/application_icon.h"
+#include "gui/shared/dialog_folders.h"
+#include "gui/shared/application_icon.h"
 #include "gui/layout/control_table.h"
 
 namespace corvalis {

@@ -5,7 +5,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "gui/app/pictures.h"
+#include "gui/shared/pictures.h"
 #include "gui/layout/control_table.h"
 
 namespace corvalis {

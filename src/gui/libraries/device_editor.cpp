@@ -21,7 +21,7 @@
 #include "core/libraries/device_editor_ports.h"
 #include "core/libraries/device_editor_registers.h"
 #include "core/model/session.h"
-#include "gui/app/application_icon.h"
+#include "gui/shared/application_icon.h"
 #include "gui/layout/control_table.h"
 #include "gui/layout/image_well.h"
 #include "gui/libraries/device_editor_controls.h"

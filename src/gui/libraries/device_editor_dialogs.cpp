@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 
 #include "core/libraries/device_library_commands.h"
-#include "gui/app/dialog_folders.h"
+#include "gui/shared/dialog_folders.h"
 
 namespace corvalis {
 

@@ -5,7 +5,7 @@
 
 #include "core/bra/bra_blocks.h"
 #include "core/bra/bra_packets.h"
-#include "core/bra/bra_records.h"
+#include "core/model/bra_records.h"
 #include "core/generation/bra_block_rows.h"
 #include "core/model/event_records.h"
 #include "core/model/stream.h"

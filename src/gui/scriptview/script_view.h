@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 #include "core/generation/bra_block_page.h"
 #include "core/generation/bra_block_values.h"
 #include "core/libraries/stream_frame_picture.h"

@@ -18,12 +18,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/bra/bra_records.h"
+#include "core/model/bra_records.h"
 #include "core/generation/bra_block_picture.h"
 #include "core/generation/bra_block_rows.h"
 #include "core/generation/hand_over.h"
 #include "core/model/session.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/user_dialogs.h"
 #include "gui/layout/control_table.h"
 #include "gui/libraries/stream_editor_canvas.h"
 #include "gui/scriptview/bra_block_task.h"

@@ -11,7 +11,7 @@
 
 #include "core/files/message_files.h"
 #include "core/model/window1_state.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/user_dialogs.h"
 #include "gui/layout/control_table.h"
 
 namespace corvalis {

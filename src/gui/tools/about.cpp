@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QPushButton>
 
-#include "gui/app/pictures.h"
+#include "gui/shared/pictures.h"
 #include "gui/layout/control_table.h"
 #include "gui/tools/program_info.h"
 #include "gui/tools/tool_controls.h"

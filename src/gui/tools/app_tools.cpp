@@ -8,7 +8,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-#include "core/files/file_replace.h"
+#include "core/fileio/file_replace.h"
 #include "gui/tools/about.h"
 #include "gui/tools/check_update.h"
 #include "gui/tools/program_info.h"

@@ -20,8 +20,8 @@
 #include "core/files/automator_file.h"
 #include "core/model/session.h"
 #include "core/tools/automator_run.h"
-#include "gui/app/dialog_folders.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/dialog_folders.h"
+#include "gui/shared/user_dialogs.h"
 #include "gui/task_pump.h"
 
 namespace corvalis {

@@ -14,8 +14,8 @@
 #include <array>
 
 #include "core/model/session.h"
-#include "gui/app/pictures.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/pictures.h"
+#include "gui/shared/user_dialogs.h"
 #include "gui/eventlist/event_list_rows.h"
 #include "gui/layout/control_table.h"
 #include "gui/layout/disclosure_triangle.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 #include "core/tools/event_search.h"
 
 class QAction;

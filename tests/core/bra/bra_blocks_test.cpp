@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../test_support.h"
-#include "core/bra/bra_records.h"
+#include "core/model/bra_records.h"
 #include "core/events/event_types.h"
 #include "core/model/stream.h"
 

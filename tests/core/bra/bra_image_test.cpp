@@ -8,7 +8,7 @@
 
 #include "../test_support.h"
 #include "core/bra/bra_blocks.h"
-#include "core/bra/bra_records.h"
+#include "core/model/bra_records.h"
 #include "core/model/module1.h"
 
 namespace corvalis {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../test_support.h"
-#include "core/bra/bra_records.h"
+#include "core/model/bra_records.h"
 #include "core/model/module1.h"
 
 namespace corvalis {

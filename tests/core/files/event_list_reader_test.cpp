@@ -11,7 +11,7 @@
 #include "../test_support.h"
 #include "core/events/event_types.h"
 #include "core/files/event_list_writer.h"
-#include "core/generation/macro_expansion.h"
+#include "core/events/macro_expansion.h"
 #include "core/model/content.h"
 #include "core/model/device.h"
 #include "core/model/event_records.h"

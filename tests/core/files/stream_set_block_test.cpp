@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/files/line_reader.h"
+#include "core/fileio/line_reader.h"
 #include "core/model/stream.h"
 
 namespace corvalis {

@@ -1,6 +1,6 @@
 // Channel feed texts: classification, reading and writing, the frame rate of
 // a row, the N/M rule, the tolerance rule and the frequency suggestions.
-#include "core/generation/feed_text.h"
+#include "core/events/feed_text.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "core/bra/bra_blocks.h"
 #include "core/events/event_types.h"
 #include "core/files/work_folder.h"
-#include "core/generation/macro_expansion.h"
+#include "core/events/macro_expansion.h"
 #include "core/model/task.h"
 #include "core/model/text.h"
 #include "xml_test_support.h"

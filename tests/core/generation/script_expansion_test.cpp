@@ -9,7 +9,7 @@
 
 #include "../test_support.h"
 #include "core/events/event_types.h"
-#include "core/generation/macro_expansion.h"
+#include "core/events/macro_expansion.h"
 #include "script_test_support.h"
 
 namespace corvalis {

@@ -10,7 +10,7 @@
 
 #include "core/events/event_types.h"
 #include "core/files/startup.h"
-#include "core/generation/macro_expansion.h"
+#include "core/events/macro_expansion.h"
 #include "core/generation/xml_writer.h"
 #include "core/model/content.h"
 #include "core/model/event_records.h"

@@ -8,7 +8,7 @@
 
 #include "../test_support.h"
 #include "core/events/event_types.h"
-#include "core/generation/macro_expansion.h"
+#include "core/events/macro_expansion.h"
 #include "core/libraries/stream_library_bus.h"
 #include "core/libraries/stream_library_definition.h"
 #include "core/libraries/stream_library_list.h"

@@ -14,7 +14,7 @@
 
 #include "../test_support.h"
 #include "core/events/event_types.h"
-#include "core/generation/macro_expansion.h"
+#include "core/events/macro_expansion.h"
 #include "core/model/device.h"
 #include "core/model/startup_state.h"
 #include "core/model/stream.h"

@@ -13,7 +13,7 @@
 #include "core/files/startup.h"
 #include "core/events/event_types.h"
 #include "core/generation/finalization.h"
-#include "core/generation/macro_expansion.h"
+#include "core/events/macro_expansion.h"
 #include "core/model/text.h"
 #include "remote_test_support.h"
 

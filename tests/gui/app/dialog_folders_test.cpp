@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "gui/app/dialog_folders.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/dialog_folders.h"
+#include "gui/shared/user_dialogs.h"
 #include "gui/libraries/device_editor_dialogs.h"
 
 namespace corvalis {

@@ -17,7 +17,7 @@
 #include "core/files/csv_export.h"
 #include "core/files/event_list_reader.h"
 #include "core/files/event_list_writer.h"
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 #include "core/files/recent_files.h"
 #include "gui/app/file_commands.h"
 #include "gui/libraries/stream_editor_window.h"

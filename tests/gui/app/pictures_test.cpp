@@ -1,4 +1,4 @@
-#include "gui/app/pictures.h"
+#include "gui/shared/pictures.h"
 
 #include <gtest/gtest.h>
 

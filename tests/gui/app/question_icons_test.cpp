@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/user_dialogs.h"
 #include "gui/app/window1.h"
 #include "gui/libraries/device_editor_dialogs.h"
 #include "gui/libraries/stream_editor_window.h"

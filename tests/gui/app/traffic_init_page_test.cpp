@@ -17,7 +17,7 @@
 
 #include "core/events/event_types.h"
 #include "core/files/event_list_writer.h"
-#include "core/generation/macro_expansion.h"
+#include "core/events/macro_expansion.h"
 #include "core/model/content.h"
 #include "core/model/stream.h"
 #include "gui/feeds/feed_selector.h"

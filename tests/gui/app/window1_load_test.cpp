@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 #include "gui/eventlist/event_list_rows.h"
 #include "gui/menus/menu_table.h"
 #include "window1_test_support.h"

@@ -18,9 +18,9 @@
 #include <string>
 
 #include "core/model/module1.h"
-#include "gui/app/application_icon.h"
-#include "gui/app/pictures.h"
-#include "gui/app/program_resources.h"
+#include "gui/shared/application_icon.h"
+#include "gui/shared/pictures.h"
+#include "gui/shared/program_resources.h"
 #include "gui/layout/control_table.h"
 #include "gui/layout/tab_panel.h"
 #include "window1_test_support.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/model/session.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/user_dialogs.h"
 #include "gui/app/window1.h"
 
 namespace corvalis {

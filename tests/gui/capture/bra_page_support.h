@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/bra/bra_blocks.h"
-#include "core/bra/bra_records.h"
+#include "core/model/bra_records.h"
 #include "core/capture/zel_capture.h"
 #include "core/model/session.h"
 #include "core/model/stream.h"

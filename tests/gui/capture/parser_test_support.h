@@ -15,7 +15,7 @@
 
 #include "core/model/session.h"
 #include "core/model/startup_state.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/user_dialogs.h"
 #include "gui/capture/parser_window.h"
 
 namespace corvalis {

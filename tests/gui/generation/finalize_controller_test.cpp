@@ -17,7 +17,7 @@
 #include "core/generation/script_listing.h"
 #include "core/generation/xml_writer.h"
 #include "core/model/event_records.h"
-#include "gui/app/pictures.h"
+#include "gui/shared/pictures.h"
 #include "gui/generation/finalize_window.h"
 #include "gui/scriptview/script_view.h"
 

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "device_editor_test_support.h"
-#include "gui/app/application_icon.h"
+#include "gui/shared/application_icon.h"
 
 namespace corvalis {
 namespace {

@@ -10,7 +10,7 @@
 #include <QUrl>
 
 #include "device_editor_test_support.h"
-#include "gui/app/application_icon.h"
+#include "gui/shared/application_icon.h"
 #include "gui/layout/image_well.h"
 
 namespace corvalis {

@@ -12,7 +12,7 @@
 #include "core/files/work_folder.h"
 #include "core/libraries/device_file.h"
 #include "device_editor_test_support.h"
-#include "gui/app/application_icon.h"
+#include "gui/shared/application_icon.h"
 #include "gui/layout/image_well.h"
 #include "gui/layout/tab_panel.h"
 

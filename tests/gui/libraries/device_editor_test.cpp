@@ -11,7 +11,7 @@
 
 #include "core/files/work_folder.h"
 #include "device_editor_test_support.h"
-#include "gui/app/application_icon.h"
+#include "gui/shared/application_icon.h"
 #include "gui/layout/image_well.h"
 #include "gui/layout/tab_panel.h"
 #include "gui/libraries/device_editor_controls.h"

@@ -22,7 +22,7 @@
 #include "../../core/libraries/device_test_support.h"
 #include "../../core/test_support.h"
 #include "core/libraries/device_editor_state.h"
-#include "gui/app/program_resources.h"
+#include "gui/shared/program_resources.h"
 #include "gui/layout/control_table.h"
 #include "gui/libraries/device_editor.h"
 #include "gui/libraries/device_editor_dialogs.h"

@@ -17,7 +17,7 @@
 
 #include "core/model/session.h"
 #include "core/model/startup_state.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/user_dialogs.h"
 #include "gui/layout/control_table.h"
 #include "gui/libraries/stream_editor_window.h"
 

@@ -12,9 +12,9 @@
 #include "bra_test_support.h"
 #include "core/bra/bra_blocks.h"
 #include "core/bra/bra_image.h"
-#include "core/bra/bra_records.h"
+#include "core/model/bra_records.h"
 #include "core/generation/bra_block_picture.h"
-#include "core/generation/feed_text.h"
+#include "core/events/feed_text.h"
 #include "core/generation/hand_over.h"
 #include "core/model/session.h"
 

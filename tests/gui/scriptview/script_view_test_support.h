@@ -17,7 +17,7 @@
 #include "../../core/generation/xml_test_support.h"
 #include "core/events/event_types.h"
 #include "core/files/work_folder.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/user_dialogs.h"
 
 namespace corvalis::gui_test {
 

@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "core/model/window1_state.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/user_dialogs.h"
 #include "gui/support/support_files.h"
 
 namespace corvalis {

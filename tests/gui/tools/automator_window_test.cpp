@@ -21,7 +21,7 @@
 #include "core/files/automator_file.h"
 #include "core/model/startup_state.h"
 #include "core/model/session.h"
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/user_dialogs.h"
 
 namespace corvalis {
 namespace {

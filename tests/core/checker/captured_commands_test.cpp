@@ -1,4 +1,4 @@
-#include "core/events/captured_commands.h"
+#include "core/checker/captured_commands.h"
 
 #include <gtest/gtest.h>
 

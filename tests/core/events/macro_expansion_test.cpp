@@ -1,4 +1,4 @@
-#include "core/generation/macro_expansion.h"
+#include "core/events/macro_expansion.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../test_support.h"
-#include "core/generation/stream_reference.h"
+#include "core/events/stream_reference.h"
 #include "core/model/event_records.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../test_support.h"
-#include "core/files/file_replace.h"
+#include "core/fileio/file_replace.h"
 
 namespace corvalis {
 namespace {

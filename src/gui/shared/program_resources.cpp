@@ -1,4 +1,4 @@
-#include "gui/app/program_resources.h"
+#include "gui/shared/program_resources.h"
 
 #include <QFile>
 #include <mutex>

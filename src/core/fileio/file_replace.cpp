@@ -1,4 +1,4 @@
-#include "core/files/file_replace.h"
+#include "core/fileio/file_replace.h"
 
 #include <cerrno>
 #include <random>

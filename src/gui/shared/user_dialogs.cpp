@@ -1,11 +1,11 @@
-#include "gui/app/user_dialogs.h"
+#include "gui/shared/user_dialogs.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
 
-#include "gui/app/dialog_folders.h"
+#include "gui/shared/dialog_folders.h"
 
 namespace corvalis {
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "core/files/file_result.h"
+#include "core/fileio/file_result.h"
 
 namespace corvalis {
 

@@ -1,4 +1,4 @@
-#include "core/generation/stream_reference.h"
+#include "core/events/stream_reference.h"
 
 #include <limits>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "core/generation/feed_text.h"
+#include "core/events/feed_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "core/generation/stream_reference.h"
+#include "core/events/stream_reference.h"
 #include "core/model/module1.h"
 #include "core/model/stream.h"
 #include "core/model/text.h"

@@ -1,4 +1,4 @@
-#include "gui/app/dialog_folders.h"
+#include "gui/shared/dialog_folders.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "gui/app/application_icon.h"
+#include "gui/shared/application_icon.h"
 
 #include <QImageReader>
 #include <QWidget>
 
-#include "gui/app/program_resources.h"
+#include "gui/shared/program_resources.h"
 
 namespace corvalis {
 

@@ -12,10 +12,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/generation/macro_expansion.h"
+#include "core/events/macro_expansion.h"
 
 #include "core/events/event_types.h"
-#include "core/generation/stream_reference.h"
+#include "core/events/stream_reference.h"
 #include "core/model/event_records.h"
 #include "core/model/session.h"
 #include "core/model/stream.h"

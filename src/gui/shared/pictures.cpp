@@ -1,8 +1,8 @@
-#include "gui/app/pictures.h"
+#include "gui/shared/pictures.h"
 
 #include <utility>
 
-#include "gui/app/program_resources.h"
+#include "gui/shared/program_resources.h"
 
 namespace corvalis {
 

@@ -1,4 +1,4 @@
-#include "core/files/line_reader.h"
+#include "core/fileio/line_reader.h"
 
 namespace corvalis {
 
