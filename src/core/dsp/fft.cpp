@@ -70,6 +70,11 @@ WindowKind WindowByName(std::string_view name) {
 }
 
 // Kaiser-type window at position i of n + 1 points: I0(3 pi sqrt(1 - (2i/n - 1)^2)) / I0(3 pi).
+// a0 - a1 cos(2 pi i/n) + a2 cos(4 pi i/n) - a3 cos(6 pi i/n): the Blackman-Harris family.
+double FourTermCosine(double a0, double a1, double a2, double a3, double i, double n) {
+  return a0 - a1 * std::cos(kTwoPi * i / n) + a2 * std::cos(kFourPi * i / n) - a3 * std::cos(kSixPi * i / n);
+}
+
 double KaiserCoefficient(double i, double n, double bessel3Pi) {
   const double u = 2.0 * i / n - 1.0;
   return Bessel0(kThreePi * std::sqrt(std::max(0.0, 1.0 - u * u))) / bessel3Pi;
@@ -191,16 +196,13 @@ bool FFT::ComputeWindow(int64_t count, std::string_view name) {
         c = 0.42 - 0.5 * std::cos(kTwoPi * i / n) + 0.08 * std::cos(kFourPi * i / n);
         break;
       case WindowKind::BlackmanHarris:
-        c = 0.35875 - 0.48829 * std::cos(kTwoPi * i / n) + 0.14128 * std::cos(kFourPi * i / n) -
-            0.01168 * std::cos(kSixPi * i / n);
+        c = FourTermCosine(0.35875, 0.48829, 0.14128, 0.01168, i, n);
         break;
       case WindowKind::BlackmanNuttall:
-        c = 0.3635819 - 0.4891775 * std::cos(kTwoPi * i / n) + 0.1365995 * std::cos(kFourPi * i / n) -
-            0.0106411 * std::cos(kSixPi * i / n);
+        c = FourTermCosine(0.3635819, 0.4891775, 0.1365995, 0.0106411, i, n);
         break;
       case WindowKind::Nutall:
-        c = 0.355768 - 0.487396 * std::cos(kTwoPi * i / n) + 0.144232 * std::cos(kFourPi * i / n) -
-            0.012604 * std::cos(kSixPi * i / n);
+        c = FourTermCosine(0.355768, 0.487396, 0.144232, 0.012604, i, n);
         break;
       case WindowKind::FlatTop:
         c = 1.0 - 1.93 * std::cos(kTwoPi * i / n) + 1.29 * std::cos(kFourPi * i / n) -
