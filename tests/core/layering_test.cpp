@@ -26,6 +26,7 @@ const Ranks kCoreOrder = {
     {"files", "bra"},
     {"checker", "libraries"},
     {"generation", "capture"},
+    {"streamview"},
     {"tools"},
     {"remote"},
 };
@@ -34,7 +35,7 @@ const Ranks kCoreOrder = {
 const Ranks kGuiOrder = {
     {"", "shared", "layout", "menus"},
     {"eventlist", "libraries", "feeds", "registers", "remote", "support"},
-    {"capture", "scriptview", "tools"},
+    {"capture", "scriptview", "tools", "streamview"},
     {"generation"},
     {"app"},
 };

@@ -55,6 +55,7 @@
 #include "gui/layout/control_table.h"
 #include "gui/layout/tab_panel.h"
 #include "gui/menus/menu_table.h"
+#include "gui/streamview/data_file_generator_window.h"
 #include "gui/support/support_files.h"
 #include "gui/tools/app_tools.h"
 #include "gui/registers/register_command.h"
@@ -256,6 +257,10 @@ void Window1::AddMenuHandlers() {
       };
       parser->Hooks().LendCapturedCommands(parser->LentCapture());
     }
+    return true;
+  });
+  menuHandlers_.insert(QStringLiteral("ToolsDataFileGenerator"), [this] {
+    ShowDataFileGenerator(session_.Module1, dialogs_, this);
     return true;
   });
   menuHandlers_.insert(QStringLiteral("HelpCheckForUpdate"), [this] { return _HelpCheckForUpdate_Action(); });
@@ -621,6 +626,7 @@ void Window1::closeEvent(QCloseEvent* event) {
   AppTools::Instance().CloseAbout();
   CloseSearchPanel(this, EventListbox());
   if (Automator* automator = AutomatorOf(this)) automator->close();
+  if (DataFileGenerator* generator = DataFileGeneratorOf(this)) generator->close();
   event->accept();
 }
 

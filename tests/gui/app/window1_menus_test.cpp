@@ -133,7 +133,7 @@ TEST_F(Window1Test, CommandsThatExistAreEnabledAndTheOthersStayVisibleButDisable
                                "menuFileSaveAs", "FileExportEventListasCSV", "FileOpenStreamLibrary",
                                "FileSaveStreamLibrary", "FileSaveAsStreamLibrary", "FileSupportFiles",
                                "ToolsClearAllBRAFiles", "EditSearch", "FileImportRegisterConfiguration", "ToolsAutomator",
-                               "ToolsZELCaptureParsing"};
+                               "ToolsZELCaptureParsing", "ToolsDataFileGenerator"};
   for (const Entry& e : kMainMenu) {
     QAction* action = FindMenuItem(bar, e.name);
     ASSERT_NE(action, nullptr) << e.name;
@@ -141,7 +141,7 @@ TEST_F(Window1Test, CommandsThatExistAreEnabledAndTheOthersStayVisibleButDisable
     EXPECT_EQ(action->isEnabled(), enabled.contains(e.name)) << e.name;
     EXPECT_TRUE(action->isVisible()) << e.name;
   }
-  EXPECT_FALSE(window.RunMenuCommand("ToolsDataFileGenerator"));
+  EXPECT_FALSE(window.RunMenuCommand("EditSelectAll"));
   EXPECT_TRUE(window.RunMenuCommand("EditExpendAll"));
 }
 

@@ -78,7 +78,8 @@ class CaptionsFitTest : public Window1Test {
   std::vector<QWidget*> OpenEveryWindow() {
     Window1& window = Open();
     for (const char* command : {"ToolsDeviceLibraryEditor", "ToolsStreamLibraryEditor", "ToolsAutomator",
-                                "ToolsZELCaptureParsing", "EditSearch", "FileSupportFiles", "menuHelpAbout"})
+                                "ToolsZELCaptureParsing", "EditSearch", "FileSupportFiles", "menuHelpAbout",
+                                "ToolsDataFileGenerator"})
       EXPECT_TRUE(window.RunMenuCommand(QString::fromUtf8(command))) << command;
     window.RegisterCommandWindow();
     window.findChild<FinalizeController*>()->ShowProgressWindow();
@@ -133,7 +134,7 @@ TEST_F(CaptionsFitTest, EveryInitialCaptionOfEveryLayoutTableFitsItsControl) {
   EXPECT_FALSE(CurrentDeviceEditor()->findChildren<ControlTable*>().isEmpty());
   for (const char* expected : {"Window1", "FrameView", "Automator", "ZelParser", "SearchPanel",
                                "SupportFiles", "About", "RegisterCommand", "Finalize", "ParserOptions",
-                               "ScriptView", "FeedSelector", "CheckUpdate"})
+                               "ScriptView", "FeedSelector", "CheckUpdate", "DataFileGenerator"})
     EXPECT_TRUE(names.contains(QString::fromUtf8(expected))) << expected << " in " << names.join(' ').toStdString();
   EXPECT_GT(captions, 0);
   for (const std::string& overflow : overflows) ADD_FAILURE() << overflow;

@@ -1,0 +1,270 @@
+// The data-file generator window, opened from the main window's Tools menu: its controls as it
+// opens, the labels following the settings, and the data file written, refused or stopped.
+#include "gui/streamview/data_file_generator_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "../app/window1_test_support.h"
+
+namespace corvalis {
+namespace {
+
+QAction* ToolsItem(Window1& window, const char* name) {
+  for (QAction* top : window.menuBar()->actions())
+    if (top->menu() != nullptr)
+      for (QAction* entry : top->menu()->actions())
+        if (entry->objectName() == QString::fromUtf8(name)) return entry;
+  return nullptr;
+}
+
+std::string ReadFile(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class DataFileGeneratorWindowTest : public Window1Test {
+ protected:
+  void TearDown() override {
+    if (window_ != nullptr) {
+      if (DataFileGenerator* generator = DataFileGeneratorOf(window_.get())) generator->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Window1Test::TearDown();
+  }
+
+  // The main window and the generator opened from its Tools menu.
+  DataFileGenerator& OpenGenerator() {
+    Window1& window = Open();
+    dialogs_.onlyEventListSaves = false;
+    QAction* item = ToolsItem(window, "ToolsDataFileGenerator");
+    EXPECT_NE(item, nullptr);
+    window.Event_EnableMenuItems();
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    DataFileGenerator* generator = DataFileGeneratorOf(&window);
+    EXPECT_NE(generator, nullptr);
+    generator_ = generator;
+    return *generator;
+  }
+
+  template <class T>
+  T* Control(const char* name) {
+    T* control = generator_->findChild<T*>(QString::fromUtf8(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+  QString Text(const char* name) {
+    QWidget* control = Control<QWidget>(name);
+    if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
+    if (auto* field = qobject_cast<QLineEdit*>(control)) return field->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
+    if (auto* box = qobject_cast<QComboBox*>(control)) return box->currentText();
+    return {};
+  }
+  QStringList Items(const char* name) {
+    QStringList items;
+    auto* box = Control<QComboBox>(name);
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    return items;
+  }
+  void Type(const char* name, const QString& text) { Control<QLineEdit>(name)->setText(text); }
+
+  DataFileGenerator* generator_ = nullptr;
+};
+
+TEST_F(DataFileGeneratorWindowTest, ToolsMenuOpensTheOneWindowWithItsDerivedTexts) {
+  DataFileGenerator& generator = OpenGenerator();
+  EXPECT_TRUE(generator.isVisible());
+  EXPECT_EQ(generator.windowTitle(), "Data File Generator");
+  EXPECT_EQ(generator.size(), QSize(600, 411));
+  const struct {
+    const char* name;
+    const char* text;
+  } texts[] = {
+      {"PopDataMode", "Normal"},
+      {"PopFlowMode", "Normal (Isochronous)"},
+      {"T_BusFreq", "12.288"},
+      {"PopRows", "0 - 48 rows"},
+      {"PopColumns", "0 - 2 columns"},
+      {"L_FrameRate", "Frame Rate : 256 kHz"},
+      {"T_SampleInterval", "512"},
+      {"T_SampleSize", "24"},
+      {"PopChannels", "1"},
+      {"T_SampleRate", "48"},
+      {"L_ChannelRate", "Channel Rate : 48 kHz"},
+      {"RB_Source1", "From Tone Generator"},
+      {"RB_Source0", "From WAV File"},
+      {"T_SineFreq", "1000"},
+      {"T_SineAmpl", "-6"},
+      {"CB_AddDither", "Add dithering"},
+      {"B_Browse", "Browse"},
+      {"L_FileName", "-"},
+      {"CB_EmptyFrames", "Add an extra 3 nil data block(s) at the beginning"},
+      {"L_FrameCycle", "(it corresponds to 16 frames)"},
+      {"T_NbBlocks", "1"},
+      {"L_FramesInLoop", "block(s) of 3840 frames"},
+      {"L_DataBlocks", "A frame block contains 720 Data Blocks"},
+      {"L_ValidSamples", "A frame block contains 720 valid samples"},
+      {"L_SSP", "SSP can be set every 16 (max 240) frames"},
+      {"B_Generate", "Generate Data File"},
+  };
+  for (const auto& t : texts) EXPECT_EQ(Text(t.name), QString::fromUtf8(t.text)) << t.name;
+  EXPECT_EQ(Items("PopRows").size(), 24);
+  EXPECT_EQ(Items("PopRows").at(15), "15 - Reserved");
+  EXPECT_EQ(Items("PopChannels"), (QStringList{"1", "2"}));
+  EXPECT_FALSE(Control<QLineEdit>("T_SampleRate")->isEnabled());
+  EXPECT_FALSE(Control<QAbstractButton>("RB_Source0")->isEnabled());
+  EXPECT_TRUE(Control<QAbstractButton>("RB_Source1")->isChecked());
+  EXPECT_FALSE(Control<QAbstractButton>("B_Browse")->isEnabled());
+  EXPECT_TRUE(Control<QAbstractButton>("CB_AddDither")->isChecked());
+  EXPECT_TRUE(Control<QAbstractButton>("CB_EmptyFrames")->isChecked());
+  EXPECT_TRUE(Control<QPushButton>("B_Generate")->isEnabled());
+  EXPECT_FALSE(Control<QProgressBar>("PB_Generate")->isVisible());
+
+  // A second choice shows the same window; closing the main window closes it.
+  ToolsItem(*window_, "ToolsDataFileGenerator")->trigger();
+  EXPECT_EQ(DataFileGeneratorOf(window_.get()), &generator);
+  EXPECT_TRUE(window_->close());
+  QTest::qWait(0);
+  EXPECT_EQ(DataFileGeneratorOf(window_.get()), nullptr);
+}
+
+TEST_F(DataFileGeneratorWindowTest, ChangingASettingUpdatesTheLabels) {
+  OpenGenerator();
+  Type("T_SampleInterval", "96");
+  EXPECT_EQ(Text("L_FrameCycle"), "(it corresponds to 1 frames)");
+  EXPECT_EQ(Text("L_ChannelRate"), "Channel Rate : 256 kHz");
+  EXPECT_EQ(Text("T_SampleRate"), "256");
+  Type("T_SampleInterval", "0");
+  EXPECT_EQ(Text("T_SampleInterval"), "1");
+  Type("T_SampleInterval", "512");
+
+  Control<QComboBox>("PopFlowMode")->setCurrentIndex(1);
+  EXPECT_TRUE(Control<QLineEdit>("T_SampleRate")->isEnabled());
+  Type("T_SampleRate", "44.1");
+  EXPECT_EQ(Text("L_FramesInLoop"), "block(s) of 7680 frames");
+  EXPECT_EQ(Text("L_ValidSamples"), "A frame block contains 1323 valid samples");
+  EXPECT_EQ(generator_->State().iNbrValid, 147);
+
+  // The channel list follows the sample size and the count shrinks with it.
+  Control<QComboBox>("PopFlowMode")->setCurrentIndex(0);
+  Type("T_SampleSize", "16");
+  EXPECT_EQ(Items("PopChannels"), (QStringList{"1", "2", "3", "4"}));
+  Control<QComboBox>("PopChannels")->setCurrentIndex(3);
+  EXPECT_EQ(generator_->State().iNbrOfChannels, 4);
+  Control<QComboBox>("PopFlowMode")->setCurrentIndex(1);
+  EXPECT_EQ(Items("PopChannels"), (QStringList{"1", "2", "3"}));
+  EXPECT_EQ(Text("PopChannels"), "3");
+  EXPECT_EQ(generator_->State().iNbrOfChannels, 3);
+
+  // Settings without a frame block disable the button until they are mended.
+  Type("T_BusFreq", "0");
+  EXPECT_FALSE(Control<QPushButton>("B_Generate")->isEnabled());
+  EXPECT_EQ(Text("L_DataBlocks"), "A frame block contains - Data Blocks");
+  EXPECT_EQ(Text("L_FrameRate"), "Frame Rate : - kHz");
+  Type("T_BusFreq", "12.288");
+  EXPECT_TRUE(Control<QPushButton>("B_Generate")->isEnabled());
+  Control<QComboBox>("PopRows")->setCurrentIndex(15);
+  EXPECT_EQ(generator_->State().iFrameRows, 48);
+  Control<QComboBox>("PopDataMode")->setCurrentIndex(3);
+  EXPECT_EQ(generator_->State().iDataMode, 3);
+}
+
+TEST_F(DataFileGeneratorWindowTest, GenerateWritesTheFileThatTheDialogNames) {
+  OpenGenerator();
+  Control<QComboBox>("PopDataMode")->setCurrentIndex(3);  // Static_1
+  Type("T_NbBlocks", "0");
+
+  // A cancelled dialog writes nothing and says nothing.
+  Control<QPushButton>("B_Generate")->click();
+  ASSERT_EQ(dialogs_.dialogKinds.size(), 1u);
+  EXPECT_EQ(dialogs_.dialogKinds[0], (QStringList{"save", "Data file", "txt", "DataFile.txt"}));
+  EXPECT_FALSE(generator_->IsRunning());
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_EQ(Text("T_NbBlocks"), "0");
+
+  dialogs_.saveFile = HomeFile("DataFile.txt");
+  Control<QPushButton>("B_Generate")->click();
+  generator_->WaitForRun();
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_EQ(Text("T_NbBlocks"), "1");
+  std::string expected;
+  for (int i = 0; i < 3; ++i) expected += "0000000000000000\r\n";
+  for (int i = 0; i < 720; ++i) expected += "FFFFFF0000000000\r\n";
+  EXPECT_EQ(ReadFile(dialogs_.saveFile), expected);
+  EXPECT_EQ(Text("B_Generate"), "Generate Data File");
+  EXPECT_FALSE(Control<QProgressBar>("PB_Generate")->isVisible());
+
+  // A target that cannot be written is reported and left as it was.
+  ASSERT_TRUE(QDir(home_.path()).mkdir("folder"));
+  dialogs_.saveFile = HomeFile("folder");
+  Control<QPushButton>("B_Generate")->click();
+  generator_->WaitForRun();
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0], QString::fromUtf8(kDataFileWriteFailureText));
+  EXPECT_TRUE(QFileInfo(HomeFile("folder")).isDir());
+}
+
+TEST_F(DataFileGeneratorWindowTest, ARunStoppedByCancelLeavesNoFile) {
+  OpenGenerator();
+  Type("T_NbBlocks", "100000");  // 72 million lines: far more than the test waits for
+  dialogs_.saveFile = HomeFile("DataFile.txt");
+  auto* button = Control<QPushButton>("B_Generate");
+  button->click();
+  ASSERT_TRUE(generator_->IsRunning());
+  EXPECT_EQ(button->text(), "Cancel");
+  EXPECT_TRUE(button->isEnabled());
+  EXPECT_TRUE(Control<QProgressBar>("PB_Generate")->isVisibleTo(generator_));
+  QTRY_VERIFY_WITH_TIMEOUT(Control<QProgressBar>("PB_Generate")->value() > 0, 20000);
+  button->click();
+  generator_->WaitForRun();
+  EXPECT_FALSE(generator_->IsRunning());
+  EXPECT_EQ(button->text(), "Generate Data File");
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_EQ(QDir(home_.path()).entryList(QDir::Files), QStringList{});
+
+  // Closing the window stops a run the same way.
+  button->click();
+  ASSERT_TRUE(generator_->IsRunning());
+  generator_->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(DataFileGeneratorOf(window_.get()), nullptr);
+  EXPECT_EQ(QDir(home_.path()).entryList(QDir::Files), QStringList{});
+}
+
+QString DocsFolder() {
+  const QString named = qEnvironmentVariable("CORVALIS_DOCS_DIR");
+  return named.isEmpty() ? QDir(QStringLiteral(CORVALIS_TEST_DATA "/../../docs")).absolutePath() : named;
+}
+
+// Draws docs/data-file-generator.png. Not part of the normal run:
+//   QT_QPA_PLATFORM=offscreen gui_tests --gtest_also_run_disabled_tests --gtest_filter='*DataFileGeneratorScreenshot*'
+TEST_F(DataFileGeneratorWindowTest, DISABLED_DataFileGeneratorScreenshot) {
+  DataFileGenerator& generator = OpenGenerator();
+  Control<QComboBox>("PopFlowMode")->setCurrentIndex(1);
+  Type("T_SampleRate", "44.1");
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();  // no text cursor in the picture
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(generator.grab().save(QDir(DocsFolder()).filePath("data-file-generator.png")));
+}
+
+}  // namespace
+}  // namespace corvalis
