@@ -316,10 +316,12 @@ bool DataFileJobValid(const DataFileJob& job) {
 }
 
 DataFileLines::DataFileLines(const DataFileJob& job, PrbsRegister& Q) : job_(job), Q_(Q), random_(job.Seed) {
-  prefix_ = job_.EmptyFrames ? std::max<int64_t>(job_.iBlockCycle, 0) : 0;
+  // A job that cannot be written gives no line at all, not even the prefix.
+  const bool valid = DataFileJobValid(job_);
+  prefix_ = valid && job_.EmptyFrames ? job_.iBlockCycle : 0;
   int64_t data = 0;
   if (__builtin_mul_overflow(job_.iNbrOfDataBlocks, job_.Build, &data)) data = std::numeric_limits<int64_t>::max();
-  if (!DataFileJobValid(job_)) data = 0;
+  if (!valid) data = 0;
   if (__builtin_add_overflow(data, prefix_, &lines_)) lines_ = std::numeric_limits<int64_t>::max();
   const int64_t s = std::clamp<int64_t>(job_.iSampleSize, 1, kMaxSampleSize);
   mask_ = ~(0xFFFFFFFFu >> std::min<int64_t>(s, 32)) | (s >= 32 ? 0xFFFFFFFFu : 0u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <stop_token>
@@ -14,6 +15,10 @@
 #include "core/dsp/pattern_checks.h"
 #include "core/dsp/pcm_samples.h"
 #include "core/model/module1.h"
+
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
 
 namespace corvalis {
 namespace {
@@ -591,6 +596,7 @@ TEST(DataFileLinesTest, JobsThatCannotBeWrittenGiveNoLine) {
     job.iNbrValid = c.valid;
     job.iRepeatPeriod = c.period;
     job.iNbrOfDataBlocks = c.blocks;
+    job.EmptyFrames = true;
     EXPECT_FALSE(DataFileJobValid(job)) << c.what;
     PrbsRegister Q{};
     DataFileLines lines(job, Q);
@@ -675,6 +681,25 @@ TEST(DataFileWrite, AFailureOrAStopKeepsTheOldFile) {
   }
   EXPECT_EQ(ReadFileBytes(target), "old content");
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"DataFile.txt"});
+
+#ifdef __linux__
+  // A write that fails halfway: the file may grow no further than 64 KiB.
+  {
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 65536;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    r = WriteDataFile(target, job, Q);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_NE(r.result, FileResult::kOk);
+    EXPECT_FALSE(r.cancelled);
+  }
+  EXPECT_EQ(ReadFileBytes(target), "old content");
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"DataFile.txt"});
+#endif
 
   // A target that is a folder, and a job that cannot be written.
   std::filesystem::create_directory(folder / "sub");

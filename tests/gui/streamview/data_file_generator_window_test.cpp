@@ -239,7 +239,7 @@ TEST_F(DataFileGeneratorWindowTest, ARunStoppedByCancelLeavesNoFile) {
   EXPECT_FALSE(generator_->IsRunning());
   EXPECT_EQ(button->text(), "Generate Data File");
   EXPECT_TRUE(dialogs_.messages.empty());
-  EXPECT_EQ(QDir(home_.path()).entryList(QDir::Files), QStringList{});
+  EXPECT_EQ(QDir(home_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
 
   // Closing the window stops a run the same way.
   button->click();
@@ -247,7 +247,7 @@ TEST_F(DataFileGeneratorWindowTest, ARunStoppedByCancelLeavesNoFile) {
   generator_->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(DataFileGeneratorOf(window_.get()), nullptr);
-  EXPECT_EQ(QDir(home_.path()).entryList(QDir::Files), QStringList{});
+  EXPECT_EQ(QDir(home_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
 QString DocsFolder() {
