@@ -89,10 +89,11 @@ const ControlSettings kSettings[] = {
     {.name = "L_ChannelRate", .widest = "Channel Rate : 3510.857143 kHz\nChannel Rate : 1024000 kHz"},
     {.name = "CB_EmptyFrames", .widest = "Add an extra 4096 nil data block(s) at the beginning"},
     {.name = "L_FrameCycle", .widest = "(it corresponds to 65536 frames)"},
-    {.name = "L_FramesInLoop", .widest = "block(s) of 1966080000 frames"},
-    {.name = "L_DataBlocks", .widest = "A frame block contains 1966080000 Data Blocks"},
-    {.name = "L_ValidSamples", .widest = "A frame block contains 1966080000 valid samples"},
-    {.name = "L_SSP", .widest = "SSP can be set every 65536 (max 30000.25) frames"},
+    // Rates that are not whole in mHz (147 rows, say) give loops of a dozen digits.
+    {.name = "L_FramesInLoop", .widest = "block(s) of 2567941201920 frames"},
+    {.name = "L_DataBlocks", .widest = "A frame block contains 2567941201920 Data Blocks"},
+    {.name = "L_ValidSamples", .widest = "A frame block contains 2567941201920 valid samples"},
+    {.name = "L_SSP", .widest = "SSP can be set every 256 (max 10031020320) frames"},
     {.name = "B_Generate", .widest = "Cancel"},
     {.name = "PB_Generate", .hidden = true, .range = true, .minimum = 0, .maximum = 1000, .value = 0},
 };

@@ -20,6 +20,8 @@
 #include "core/capture/frame_view_texts.h"
 #include "core/libraries/stream_readouts.h"
 #include "core/model/content.h"
+#include "core/model/module1.h"
+#include "core/streamview/data_file_generator.h"
 #include "gui/capture/parser_window.h"
 #include "gui/feeds/feed_selector.h"
 #include "gui/generation/finalize_controller.h"
@@ -172,7 +174,7 @@ TEST_F(CaptionsFitTest, TheWidestRunTimeTextsFitTheirLabels) {
     const char* name;
     QStringList texts;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"L_GPIValue", gpi},
       {"L_StaticSync", syncs},
       {"L_DynamicSync", parities},
@@ -192,6 +194,24 @@ TEST_F(CaptionsFitTest, TheWidestRunTimeTextsFitTheirLabels) {
       {"L_BRACapacity",
        {QString::fromStdString(BlockSizeText(0xFFF8FFF8u)), QString::fromStdString(BlockSizeText(0xFFF80008u))}},
   };
+  // The generator's frame block of a 147-row frame at 44.1 kHz in push mode: a loop of 13 digits.
+  Module1Module separators;
+  separators.strDecimalSeparator = ".";
+  DataFileGeneratorState generator;
+  DataFileGeneratorForm form;
+  form.PopRows = 7;
+  form.PopFlowMode = 1;
+  form.T_SampleRate = "44.1";
+  GetValues(generator, form, separators);
+  for (const auto& [name, text] : {std::pair{"L_FramesInLoop", form.L_FramesInLoop},
+                                   {"L_DataBlocks", form.L_DataBlocks},
+                                   {"L_ValidSamples", form.L_ValidSamples},
+                                   {"L_SSP", form.L_SSP},
+                                   {"L_FrameRate", form.L_FrameRate},
+                                   {"L_ChannelRate", form.L_ChannelRate},
+                                   {"CB_EmptyFrames", form.CB_EmptyFramesCaption},
+                                   {"L_FrameCycle", form.L_FrameCycle}})
+    cases.push_back({name, {QString::fromStdString(text)}});
   for (const Case& c : cases) {
     QWidget* label = control(c.name);
     ASSERT_NE(label, nullptr) << c.name;
