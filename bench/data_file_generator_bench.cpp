@@ -55,7 +55,15 @@ void BM_WriteDataFilePrbs(benchmark::State& state) {
   WriteDataFileOf(state, 1);
 }
 
-BENCHMARK(BM_WriteDataFileTone)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_WriteDataFilePrbs)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_WriteDataFileTone)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_WriteDataFilePrbs)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace

@@ -27,7 +27,8 @@ constexpr double kInt64Limit = 9223372036854775808.0;  // 2^63
 // The decimal text of a field: thousand separators read as decimal separators, the decimal
 // separator as ".".
 double DecimalValue(const std::string& text, const Module1Module& module1) {
-  const std::string decimal = module1.strDecimalSeparator.empty() ? std::string(".") : module1.strDecimalSeparator;
+  const std::string decimal =
+      module1.strDecimalSeparator.empty() ? std::string(".") : module1.strDecimalSeparator;
   std::string t = text;
   if (!module1.strThousandSeparator.empty() && module1.strThousandSeparator != decimal)
     t = ReplaceAll(t, module1.strThousandSeparator, decimal);
@@ -90,7 +91,8 @@ std::optional<Loop> LoopOf(DataFileGeneratorState& w) {
   // A flow-controlled port carries at most one sample per data block.
   if (*sample > *channel) return std::nullopt;
 
-  const auto toneTerm = Whole(1000.0 * w.fFrameRate / static_cast<double>(Module1Module::PGCD(*frame, *tone)));
+  const auto toneTerm =
+      Whole(1000.0 * w.fFrameRate / static_cast<double>(Module1Module::PGCD(*frame, *tone)));
   const int64_t r = Module1Module::PGCD(*channel, *sample);
   if (r < 1) return std::nullopt;
   const auto repeat = Whole(1000.0 * w.fChannelRate / static_cast<double>(r));
@@ -164,7 +166,8 @@ const std::vector<std::string>& FrameRowItems() {
 const std::vector<std::string>& FrameColumnItems() {
   static const std::vector<std::string> items = [] {
     std::vector<std::string> made;
-    for (int64_t code = 0; code < 8; ++code) made.push_back(Count(code) + " - " + Count(2 * code + 2) + " columns");
+    for (int64_t code = 0; code < 8; ++code)
+      made.push_back(Count(code) + " - " + Count(2 * code + 2) + " columns");
     return made;
   }();
   return items;
@@ -190,7 +193,8 @@ std::string GeneratorNumberText(double value, const std::string& decimalSeparato
 }
 
 void GetValues(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Module1Module& module1) {
-  const std::string separator = module1.strDecimalSeparator.empty() ? std::string(".") : module1.strDecimalSeparator;
+  const std::string separator =
+      module1.strDecimalSeparator.empty() ? std::string(".") : module1.strDecimalSeparator;
   auto number = [&](double value) { return GeneratorNumberText(value, separator); };
 
   // 1 to 3: the bus and the frame.
@@ -266,15 +270,17 @@ void GetValues(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Mod
   form.L_ValidSamples = "A frame block contains " + loopCount(w.iNbrOfValidSamples) + " valid samples";
   form.CB_EmptyFramesCaption = "Add an extra " + Count(w.iBlockCycle) + " nil data block(s) at the beginning";
   form.L_FrameCycle = "(it corresponds to " + Count(w.iFrameCycle) + " frames)";
-  form.L_SSP = loop ? "SSP can be set every " + Count(Module1Module::PGCD(w.iNbrOfFramesInLoop, w.iFrameCycle)) +
-                          " (max " +
-                          number(static_cast<double>(w.iNbrOfFramesInLoop) / static_cast<double>(w.iFrameCycle)) +
-                          ") frames"
-                    : std::string("SSP can be set every - (max -) frames");
+  form.L_SSP =
+      loop ? "SSP can be set every " + Count(Module1Module::PGCD(w.iNbrOfFramesInLoop, w.iFrameCycle)) +
+                 " (max " +
+                 number(static_cast<double>(w.iNbrOfFramesInLoop) / static_cast<double>(w.iFrameCycle)) +
+                 ") frames"
+           : std::string("SSP can be set every - (max -) frames");
   form.B_GenerateEnabled = w.flgSettingsValid;
 }
 
-void PopChannels_Change(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Module1Module& module1) {
+void PopChannels_Change(DataFileGeneratorState& w, DataFileGeneratorForm& form,
+                        const Module1Module& module1) {
   w.iNbrOfChannels = form.PopChannels + 1;
   GetValues(w, form, module1);
 }
@@ -311,8 +317,8 @@ bool DataFileJobValid(const DataFileJob& job) {
   if (c * s > (job.iFlowMode != 0 ? 62 : 64)) return false;
   if (job.iFlowMode != 0 && (job.iRepeatPeriod < 1 || job.iNbrValid < 0 || job.iNbrValid > job.iRepeatPeriod))
     return false;
-  return job.iNbrOfDataBlocks >= 1 && job.Build >= 1 && job.iBlockCycle >= 0 && std::isfinite(job.fSampleRate) &&
-         job.fSampleRate > 0;
+  return job.iNbrOfDataBlocks >= 1 && job.Build >= 1 && job.iBlockCycle >= 0 &&
+         std::isfinite(job.fSampleRate) && job.fSampleRate > 0;
 }
 
 DataFileLines::DataFileLines(const DataFileJob& job, PrbsRegister& Q) : job_(job), Q_(Q), random_(job.Seed) {
@@ -320,7 +326,8 @@ DataFileLines::DataFileLines(const DataFileJob& job, PrbsRegister& Q) : job_(job
   const bool valid = DataFileJobValid(job_);
   prefix_ = valid && job_.EmptyFrames ? job_.iBlockCycle : 0;
   int64_t data = 0;
-  if (__builtin_mul_overflow(job_.iNbrOfDataBlocks, job_.Build, &data)) data = std::numeric_limits<int64_t>::max();
+  if (__builtin_mul_overflow(job_.iNbrOfDataBlocks, job_.Build, &data))
+    data = std::numeric_limits<int64_t>::max();
   if (!valid) data = 0;
   if (__builtin_add_overflow(data, prefix_, &lines_)) lines_ = std::numeric_limits<int64_t>::max();
   const int64_t s = std::clamp<int64_t>(job_.iSampleSize, 1, kMaxSampleSize);
@@ -433,8 +440,8 @@ bool DataFileLines::AppendNext(std::string& out) {
   return true;
 }
 
-DataFileWriteResult WriteDataFile(const std::filesystem::path& target, const DataFileJob& job, PrbsRegister& Q,
-                                  std::stop_token stop,
+DataFileWriteResult WriteDataFile(const std::filesystem::path& target, const DataFileJob& job,
+                                  PrbsRegister& Q, std::stop_token stop,
                                   const std::function<void(int64_t done, int64_t total)>& progress) {
   DataFileWriteResult outcome;
   if (!DataFileJobValid(job)) {

@@ -30,9 +30,9 @@ inline constexpr char kDataFileWriteFailureText[] =
     "application.";
 
 // The items of the window's popups, in order.
-const std::vector<std::string>& DataModeItems();   // "Normal", "PRBS", "Static_0", "Static_1"
-const std::vector<std::string>& FlowModeItems();   // "Normal (Isochronous)", "Tx Controlled (Push)", ...
-const std::vector<std::string>& FrameRowItems();   // "0 - 48 rows" ... "15 - Reserved" ... "23 - 180 rows"
+const std::vector<std::string>& DataModeItems();     // "Normal", "PRBS", "Static_0", "Static_1"
+const std::vector<std::string>& FlowModeItems();     // "Normal (Isochronous)", "Tx Controlled (Push)", ...
+const std::vector<std::string>& FrameRowItems();     // "0 - 48 rows" ... "15 - Reserved" ... "23 - 180 rows"
 const std::vector<std::string>& FrameColumnItems();  // "0 - 2 columns" ... "7 - 16 columns"
 
 // The window's properties. Integers are 64-bit, rates in Hz. The initial values are replaced by
@@ -42,20 +42,20 @@ struct DataFileGeneratorState {
   double fFrameRate = 256000;
   double fChannelRate = 48000;
   double fSampleRate = 48000;
-  int64_t iFrameSize = 96;       // bit slots of a frame: rows x columns
-  int64_t iSampleInterval = 1;   // bit slots of a data block
+  int64_t iFrameSize = 96;      // bit slots of a frame: rows x columns
+  int64_t iSampleInterval = 1;  // bit slots of a data block
   int64_t iFrameRows = 48;
   int64_t iFrameCols = 2;
-  int64_t iSampleSize = 24;      // bits per sample, 1 to 64
-  int64_t iNbrOfChannels = 1;    // channels written, 0 to 8
-  double fToneFrequency = 1000;  // Hz
-  double fToneAmplitude = -3.0;  // dBFs
+  int64_t iSampleSize = 24;         // bits per sample, 1 to 64
+  int64_t iNbrOfChannels = 1;       // channels written, 0 to 8
+  double fToneFrequency = 1000;     // Hz
+  double fToneAmplitude = -3.0;     // dBFs
   int64_t iNbrOfFramesInLoop = 15;  // frames of one frame block
   int64_t iNbrOfValidSamples = 1;   // samples per channel in one frame block
   int64_t iNbrOfDataBlocks = 1;     // data blocks in one frame block
-  int64_t iDataMode = 0;  // 0 Normal, 1 PRBS, 2 Static_0, 3 Static_1
-  int64_t iFlowMode = 0;  // 0 Normal (Isochronous), 1 Tx Controlled (Push), 2 Rx Controlled (Pull)
-  int64_t iRepeatPeriod = 160;  // data blocks in which iNbrValid samples are due
+  int64_t iDataMode = 0;            // 0 Normal, 1 PRBS, 2 Static_0, 3 Static_1
+  int64_t iFlowMode = 0;            // 0 Normal (Isochronous), 1 Tx Controlled (Push), 2 Rx Controlled (Pull)
+  int64_t iRepeatPeriod = 160;      // data blocks in which iNbrValid samples are due
   int64_t iNbrValid = 147;
   int64_t iFrameCycle = 1;  // frames after which data blocks and frames realign
   int64_t iBlockCycle = 1;  // data blocks in that span
@@ -169,7 +169,7 @@ class DataFileLines {
   int64_t accumulator_ = 0;
   double s1_ = 0, s2_ = 0, s3_ = 0, y_ = -1;
   uint64_t values_[8] = {};  // channel values, the sample in the top bits
-  std::mt19937_64 random_;  // the seeded source of the dither
+  std::mt19937_64 random_;   // the seeded source of the dither
   bool spareReady_ = false;
   double spare_ = 0;
 };
@@ -184,8 +184,8 @@ struct DataFileWriteResult {
 // target once complete, so that a failure or a stop leaves the target as it was. `progress` is told
 // the lines done and the lines in all now and then; `stop` is read between pieces of the file.
 // An invalid job writes nothing and gives kInternalError.
-DataFileWriteResult WriteDataFile(const std::filesystem::path& target, const DataFileJob& job, PrbsRegister& Q,
-                                  std::stop_token stop = {},
+DataFileWriteResult WriteDataFile(const std::filesystem::path& target, const DataFileJob& job,
+                                  PrbsRegister& Q, std::stop_token stop = {},
                                   const std::function<void(int64_t done, int64_t total)>& progress = {});
 
 }  // namespace corvalis

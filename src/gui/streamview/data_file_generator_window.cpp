@@ -125,8 +125,8 @@ std::span<const ControlRecord> DataFileGeneratorControls() {
 }
 
 DataFileGenerator::DataFileGenerator(const Module1Module& module1, UserDialogs* dialogs, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                         Qt::WindowCloseButtonHint),
+    : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       module1_(std::make_unique<Module1Module>()),
       dialogs_(dialogs),
       pump_(std::make_unique<TaskPump>()) {
@@ -178,11 +178,14 @@ DataFileGenerator::DataFileGenerator(const Module1Module& module1, UserDialogs* 
   popup("PopChannels")->setCurrentIndex(0);
   ApplySettings(*controls_, kSettings);
 
-  connect(popup("PopDataMode"), &QComboBox::currentIndexChanged, this, &DataFileGenerator::PopDataMode_Change);
-  connect(popup("PopChannels"), &QComboBox::currentIndexChanged, this, &DataFileGenerator::PopChannels_Change);
+  connect(popup("PopDataMode"), &QComboBox::currentIndexChanged, this,
+          &DataFileGenerator::PopDataMode_Change);
+  connect(popup("PopChannels"), &QComboBox::currentIndexChanged, this,
+          &DataFileGenerator::PopChannels_Change);
   for (const char* name : {"PopFlowMode", "PopRows", "PopColumns"})
     connect(popup(name), &QComboBox::currentIndexChanged, this, &DataFileGenerator::SettingChanged);
-  for (const char* name : {"T_BusFreq", "T_SampleInterval", "T_SampleRate", "T_SampleSize", "T_SineFreq", "T_SineAmpl"})
+  for (const char* name :
+       {"T_BusFreq", "T_SampleInterval", "T_SampleRate", "T_SampleSize", "T_SineFreq", "T_SineAmpl"})
     connect(field(name), &QLineEdit::textChanged, this, &DataFileGenerator::SettingChanged);
   connect(controls_->Get<QPushButton>(QStringLiteral("B_Generate")), &QPushButton::clicked, this,
           &DataFileGenerator::B_Generate_Action);
@@ -204,8 +207,12 @@ void DataFileGenerator::Event_Open() {
 
 void DataFileGenerator::ReadForm() {
   auto popup = [this](const char* name) { return controls_->Get<QComboBox>(QString::fromUtf8(name)); };
-  auto text = [this](const char* name) { return controls_->Get<QLineEdit>(QString::fromUtf8(name))->text().toStdString(); };
-  auto ticked = [this](const char* name) { return controls_->Get<QCheckBox>(QString::fromUtf8(name))->isChecked(); };
+  auto text = [this](const char* name) {
+    return controls_->Get<QLineEdit>(QString::fromUtf8(name))->text().toStdString();
+  };
+  auto ticked = [this](const char* name) {
+    return controls_->Get<QCheckBox>(QString::fromUtf8(name))->isChecked();
+  };
   form_.PopDataMode = popup("PopDataMode")->currentIndex();
   form_.PopFlowMode = popup("PopFlowMode")->currentIndex();
   form_.T_BusFreq = text("T_BusFreq");
@@ -293,8 +300,8 @@ void DataFileGenerator::B_Generate_Action() {
     return;
   }
   if (!state_.flgSettingsValid) return;
-  const QString chosen =
-      dialogs_->GetSaveFileName(this, QStringLiteral("Data file"), QStringLiteral("txt"), QStringLiteral("DataFile.txt"));
+  const QString chosen = dialogs_->GetSaveFileName(this, QStringLiteral("Data file"), QStringLiteral("txt"),
+                                                   QStringLiteral("DataFile.txt"));
   if (chosen.isEmpty()) return;
 
   ReadForm();
@@ -310,7 +317,8 @@ void DataFileGenerator::B_Generate_Action() {
     RunOutcome outcome;
     int64_t shown = -1;
     outcome.write = WriteDataFile(target, job, outcome.Q, stop, [&task, &shown](int64_t done, int64_t total) {
-      const int64_t permille = total > 0 ? static_cast<int64_t>(static_cast<double>(done) / static_cast<double>(total) * 1000) : 0;
+      const int64_t permille =
+          total > 0 ? static_cast<int64_t>(static_cast<double>(done) / static_cast<double>(total) * 1000) : 0;
       if (permille == shown) return;
       shown = permille;
       task.UpdateUI({{kProgressKey, permille}});
@@ -365,7 +373,8 @@ void DataFileGenerator::closeEvent(QCloseEvent* event) {
 
 DataFileGenerator* DataFileGeneratorOf(QWidget* owner) {
   if (owner == nullptr) return nullptr;
-  for (DataFileGenerator* window : owner->findChildren<DataFileGenerator*>(QString(), Qt::FindDirectChildrenOnly))
+  for (DataFileGenerator* window :
+       owner->findChildren<DataFileGenerator*>(QString(), Qt::FindDirectChildrenOnly))
     if (!window->IsClosed()) return window;
   return nullptr;
 }

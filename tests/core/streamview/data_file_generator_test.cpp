@@ -51,11 +51,12 @@ std::vector<std::string> Texts(const DataFileGeneratorForm& f) {
 
 TEST(DataFileGeneratorValues, TheInitialControlsGiveTheDocumentedWindow) {
   Opened o;
-  EXPECT_EQ(Texts(o.form), (std::vector<std::string>{
-                               "Frame Rate : 256 kHz", "Channel Rate : 48 kHz",
-                               "Add an extra 3 nil data block(s) at the beginning", "(it corresponds to 16 frames)",
-                               "block(s) of 3840 frames", "A frame block contains 720 Data Blocks",
-                               "A frame block contains 720 valid samples", "SSP can be set every 16 (max 240) frames"}));
+  EXPECT_EQ(Texts(o.form),
+            (std::vector<std::string>{
+                "Frame Rate : 256 kHz", "Channel Rate : 48 kHz",
+                "Add an extra 3 nil data block(s) at the beginning", "(it corresponds to 16 frames)",
+                "block(s) of 3840 frames", "A frame block contains 720 Data Blocks",
+                "A frame block contains 720 valid samples", "SSP can be set every 16 (max 240) frames"}));
   EXPECT_EQ(o.w.iBusFrequency, 12288000);
   EXPECT_EQ(o.w.fFrameRate, 256000);
   EXPECT_EQ(o.w.fChannelRate, 48000);
@@ -105,9 +106,9 @@ TEST(DataFileGeneratorValues, IntervalAndSizeFieldsAreHeldWithinTheirLimits) {
     const char* interval;
     int64_t value;
     const char* shown;
-  } intervals[] = {{"0", 1, "1"},         {"abc", 1, "1"},        {"", 1, "1"},
-                   {"-5", 1, "1"},        {"70000", 65536, "65536"}, {"65536", 65536, "65536"},
-                   {"512", 512, "512"},   {"96 bits", 96, "96 bits"}};
+  } intervals[] = {{"0", 1, "1"},       {"abc", 1, "1"},           {"", 1, "1"},
+                   {"-5", 1, "1"},      {"70000", 65536, "65536"}, {"65536", 65536, "65536"},
+                   {"512", 512, "512"}, {"96 bits", 96, "96 bits"}};
   for (const auto& c : intervals) {
     Opened o;
     o.form.T_SampleInterval = c.interval;
@@ -134,7 +135,7 @@ TEST(DataFileGeneratorValues, TheChannelListHoldsWhatFitsTheWord) {
     const char* size;
     int64_t flow;
     int64_t count;
-  } cases[] = {{"16", 0, 4}, {"16", 1, 3}, {"16", 2, 3}, {"8", 0, 8}, {"4", 0, 8}, {"4", 2, 8},
+  } cases[] = {{"16", 0, 4}, {"16", 1, 3}, {"16", 2, 3}, {"8", 0, 8},  {"4", 0, 8},  {"4", 2, 8},
                {"24", 0, 2}, {"31", 1, 2}, {"32", 0, 2}, {"32", 1, 1}, {"64", 0, 1}, {"100", 1, 0}};
   for (const auto& c : cases) {
     Opened o;
@@ -296,7 +297,8 @@ TEST(DataFileGeneratorValues, SettingsWithoutAFrameBlockDisableGeneration) {
     EXPECT_EQ(o.form.L_ValidSamples, "A frame block contains - valid samples") << c.what;
     EXPECT_EQ(o.form.L_SSP, "SSP can be set every - (max -) frames") << c.what;
     EXPECT_EQ(o.w.iNbrOfDataBlocks, 0) << c.what;
-    EXPECT_EQ(o.form.L_FrameRate == "Frame Rate : - kHz", !c.ratesShown) << c.what << ": " << o.form.L_FrameRate;
+    EXPECT_EQ(o.form.L_FrameRate == "Frame Rate : - kHz", !c.ratesShown)
+        << c.what << ": " << o.form.L_FrameRate;
     EXPECT_EQ(o.form.L_ChannelRate == "Channel Rate : - kHz", !c.ratesShown) << c.what;
 
     // Valid settings bring the button back.
@@ -308,7 +310,8 @@ TEST(DataFileGeneratorValues, SettingsWithoutAFrameBlockDisableGeneration) {
     o.form.T_SampleInterval = "512";
     o.Run();
     EXPECT_TRUE(o.form.B_GenerateEnabled) << c.what;
-    EXPECT_EQ(o.form.L_FramesInLoop, c.flow == 0 ? "block(s) of 3840 frames" : "block(s) of 7680 frames") << c.what;
+    EXPECT_EQ(o.form.L_FramesInLoop, c.flow == 0 ? "block(s) of 3840 frames" : "block(s) of 7680 frames")
+        << c.what;
   }
 }
 
@@ -316,8 +319,10 @@ TEST(DataFileGeneratorValues, NumbersShowWholeValuesPlainAndOthersWithSixDecimal
   const struct {
     double value;
     const char* text;
-  } cases[] = {{256, "256"}, {0, "0"},           {-48, "-48"},        {44.1, "44.1"},
-               {0.5, "0.5"}, {83.5918367, "83.591837"}, {1e-9, "0"}, {30000.25, "30000.25"}};
+  } cases[] = {{256, "256"}, {0, "0"},
+               {-48, "-48"}, {44.1, "44.1"},
+               {0.5, "0.5"}, {83.5918367, "83.591837"},
+               {1e-9, "0"},  {30000.25, "30000.25"}};
   for (const auto& c : cases) EXPECT_EQ(GeneratorNumberText(c.value, "."), c.text) << c.value;
   EXPECT_EQ(GeneratorNumberText(44.1, ","), "44,1");
 }
@@ -381,10 +386,17 @@ TEST(DataFileLinesTest, StaticPatternsFillTheChannelFields) {
     int64_t mode, size, channels, flow;
     const char* line;
   } cases[] = {
-      {3, 24, 2, 0, "FFFFFFFFFFFF0000"}, {3, 24, 1, 0, "FFFFFF0000000000"}, {3, 16, 4, 0, "FFFFFFFFFFFFFFFF"},
-      {3, 48, 1, 0, "FFFFFFFFFFFF0000"}, {3, 64, 1, 0, "FFFFFFFFFFFFFFFF"}, {3, 31, 2, 1, "FFFFFFFFFFFFFFFF"},
-      {3, 1, 1, 0, "1"},                 {2, 24, 2, 0, "0000000000000000"}, {2, 1, 1, 0, "0"},
-      {2, 62, 1, 1, "C000000000000000"}, {3, 1, 8, 0, "1"},
+      {3, 24, 2, 0, "FFFFFFFFFFFF0000"},
+      {3, 24, 1, 0, "FFFFFF0000000000"},
+      {3, 16, 4, 0, "FFFFFFFFFFFFFFFF"},
+      {3, 48, 1, 0, "FFFFFFFFFFFF0000"},
+      {3, 64, 1, 0, "FFFFFFFFFFFFFFFF"},
+      {3, 31, 2, 1, "FFFFFFFFFFFFFFFF"},
+      {3, 1, 1, 0, "1"},
+      {2, 24, 2, 0, "0000000000000000"},
+      {2, 1, 1, 0, "0"},
+      {2, 62, 1, 1, "C000000000000000"},
+      {3, 1, 8, 0, "1"},
   };
   for (const auto& c : cases) {
     DataFileJob job = Job();
@@ -394,7 +406,8 @@ TEST(DataFileLinesTest, StaticPatternsFillTheChannelFields) {
     job.iFlowMode = c.flow;
     const Generated g = LinesOf(job);
     ASSERT_EQ(g.lines.size(), 160u);
-    for (const std::string& line : g.lines) ASSERT_EQ(line, c.line) << c.mode << " " << c.size << " " << c.channels;
+    for (const std::string& line : g.lines)
+      ASSERT_EQ(line, c.line) << c.mode << " " << c.size << " " << c.channels;
     EXPECT_TRUE(g.crlf);
   }
 }
@@ -457,8 +470,8 @@ TEST(DataFileLinesTest, PrbsRunsMostSignificantBitFirstInChannelZero) {
   job.iNbrOfDataBlocks = 600;
   const Generated g = LinesOf(job);
   const std::vector<std::string> start(g.lines.begin(), g.lines.begin() + 16);
-  EXPECT_EQ(start, (std::vector<std::string>{"1", "1", "0", "0", "1", "0", "0", "0", "1", "0", "0", "0", "1", "1",
-                                             "0", "1"}));
+  EXPECT_EQ(start, (std::vector<std::string>{"1", "1", "0", "0", "1", "0", "0", "0", "1", "0", "0", "0", "1",
+                                             "1", "0", "1"}));
   for (size_t i = 0; i + 255 < g.lines.size(); ++i) ASSERT_EQ(g.lines[i], g.lines[i + 255]) << i;
 
   // A sample of more than 32 bits takes further bits of the register.
@@ -480,7 +493,8 @@ TEST(DataFileLinesTest, ToneWithoutDitherIsTheTruncatedSine) {
   EXPECT_EQ(g.lines[0], "0000000000000000");
   const double omega = 6.283185307179586 * 1000 / 48000;
   for (size_t n = 0; n < g.lines.size(); ++n) {
-    const auto v = static_cast<int32_t>(std::trunc(std::pow(10.0, -6.0 / 20) * std::sin(n * omega) * 2147483648.0));
+    const auto v =
+        static_cast<int32_t>(std::trunc(std::pow(10.0, -6.0 / 20) * std::sin(n * omega) * 2147483648.0));
     const uint64_t field = static_cast<uint32_t>(v) >> 8;
     ASSERT_EQ(std::stoull(g.lines[n], nullptr, 16), (field << 40) | (field << 16)) << n;
   }
@@ -609,7 +623,12 @@ TEST(DataFileJobTest, TheBuildCountIsAtLeastOne) {
     const char* text;
     int64_t build;
     const char* shown;
-  } cases[] = {{"1", 1, "1"}, {"2", 2, "2"}, {"0", 1, "1"}, {"-3", 1, "1"}, {"abc", 1, "1"}, {"", 1, "1"},
+  } cases[] = {{"1", 1, "1"},
+               {"2", 2, "2"},
+               {"0", 1, "1"},
+               {"-3", 1, "1"},
+               {"abc", 1, "1"},
+               {"", 1, "1"},
                {"7 blocks", 7, "7 blocks"}};
   for (const auto& c : cases) {
     DataFileGeneratorState w;
@@ -648,7 +667,8 @@ TEST(DataFileWrite, WritesEveryLineAndCrLf) {
   EXPECT_EQ(r.lines, 3);
   EXPECT_EQ(lastDone, 3);
   EXPECT_EQ(lastTotal, 3);
-  EXPECT_EQ(ReadFileBytes(folder / "DataFile.txt"), "0000000000000000\r\nC800000000000000\r\n8D00000000000000\r\n");
+  EXPECT_EQ(ReadFileBytes(folder / "DataFile.txt"),
+            "0000000000000000\r\nC800000000000000\r\n8D00000000000000\r\n");
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"DataFile.txt"});
 }
 

@@ -256,7 +256,8 @@ QString DocsFolder() {
 }
 
 // Draws docs/data-file-generator.png. Not part of the normal run:
-//   QT_QPA_PLATFORM=offscreen gui_tests --gtest_also_run_disabled_tests --gtest_filter='*DataFileGeneratorScreenshot*'
+//   QT_QPA_PLATFORM=offscreen gui_tests --gtest_also_run_disabled_tests
+//   --gtest_filter='*DataFileGeneratorScreenshot*'
 TEST_F(DataFileGeneratorWindowTest, DISABLED_DataFileGeneratorScreenshot) {
   DataFileGenerator& generator = OpenGenerator();
   Control<QComboBox>("PopFlowMode")->setCurrentIndex(1);
