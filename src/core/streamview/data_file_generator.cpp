@@ -331,7 +331,7 @@ DataFileLines::DataFileLines(const DataFileJob& job, PrbsRegister& Q) : job_(job
   if (!valid) data = 0;
   if (__builtin_add_overflow(data, prefix_, &lines_)) lines_ = std::numeric_limits<int64_t>::max();
   const int64_t s = std::clamp<int64_t>(job_.iSampleSize, 1, kMaxSampleSize);
-  mask_ = ~(0xFFFFFFFFu >> std::min<int64_t>(s, 32)) | (s >= 32 ? 0xFFFFFFFFu : 0u);
+  mask_ = s >= 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> s);
   sampleMask_ = s >= 64 ? ~uint64_t{0} : ~(~uint64_t{0} >> s);
   omega_ = kTwoPi * job_.fToneFrequency / job_.fSampleRate;
   amplitude_ = std::pow(10.0, job_.fToneAmplitude / 20.0);
