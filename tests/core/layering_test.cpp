@@ -26,6 +26,7 @@ const Ranks kCoreOrder = {
     {"files", "bra"},
     {"checker", "libraries"},
     {"generation", "capture"},
+    {"streamview"},
     {"tools"},
     {"remote"},
 };
@@ -35,6 +36,7 @@ const Ranks kGuiOrder = {
     {"", "shared", "layout", "menus"},
     {"eventlist", "libraries", "feeds", "registers", "remote", "support"},
     {"capture", "scriptview", "tools"},
+    {"streamview"},
     {"generation"},
     {"app"},
 };
