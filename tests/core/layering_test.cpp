@@ -35,7 +35,8 @@ const Ranks kCoreOrder = {
 const Ranks kGuiOrder = {
     {"", "shared", "layout", "menus"},
     {"eventlist", "libraries", "feeds", "registers", "remote", "support"},
-    {"capture", "scriptview", "tools", "streamview"},
+    {"capture", "scriptview", "tools"},
+    {"streamview"},
     {"generation"},
     {"app"},
 };
