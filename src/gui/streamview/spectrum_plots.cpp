@@ -64,7 +64,7 @@ void Outline(QPainter& painter, int64_t x, int64_t y, int64_t width, int64_t hei
 
 }  // namespace
 
-SpectrumPlots::SpectrumPlots(QWidget* window, DataStreamViewState& state) : QObject(window), state_(state) {
+SpectrumPlots::SpectrumPlots(QWidget* window, DataStreamViewState& state, bool connectPopup) : state_(state) {
   canvasFFT_ = window->findChild<QWidget*>(QStringLiteral("CanvasFFT"));
   canvasBitUsage_ = window->findChild<QWidget*>(QStringLiteral("CanvasBitUsage"));
   xScaleLog_ = window->findChild<QAbstractButton*>(QStringLiteral("CB_XScaleLog"));
@@ -80,7 +80,7 @@ SpectrumPlots::SpectrumPlots(QWidget* window, DataStreamViewState& state) : QObj
   if (canvasBitUsage_) canvasBitUsage_->installEventFilter(this);
   if (xScaleLog_) connect(xScaleLog_, &QAbstractButton::toggled, this, [this] { CB_XScaleLog_Action(); });
   if (average_) connect(average_, &QAbstractButton::toggled, this, [this] { CB_Average_Action(); });
-  if (fftSize_) {
+  if (fftSize_ && connectPopup) {
     connect(fftSize_, &QComboBox::currentIndexChanged, this, [this](int index) {
       if (index >= 0) PopFFTSize_Change();
     });
@@ -378,6 +378,33 @@ void SpectrumPlots::PopFFTSize_Change() {
   Fft.ComputeWindow(*n, "Qor");
   NewSpectra();
   if (OnFullWaveformRedraw) OnFullWaveformRedraw();
+}
+
+// ---- The viewer's part --------------------------------------------------------------------------
+
+SpectrumPlotsPart::SpectrumPlotsPart(DataStreamView& view)
+    : DataStreamViewController(view), plots_(std::make_unique<SpectrumPlots>(&view, view.State(), false)) {
+  SpectrumPlots* plots = plots_.get();
+  DataStreamView* window = &view;
+  plots->OnFullWaveformRedraw = [window] {
+    if (window->Hooks().DrawWaveform) window->Hooks().DrawWaveform();
+  };
+  DataStreamViewHooks& hooks = view.Hooks();
+  hooks.DrawFFTGrid = [plots, window] {
+    const DataStreamViewState& s = window->State();
+    plots->pFFTGrid = plots->DrawFFTGrid(s.iFFTGridMode, s.fGraphFreq, s.iFFTGridWidth, s.iFFTGridHeight);
+  };
+  hooks.DrawSpectrum = [plots] {
+    plots->pFFTTraces = plots->DrawAllFFT(plots->pFFTGrid);
+    plots->Recompose();
+  };
+  hooks.DrawBitUsage = [plots] { plots->DrawBitUsage(); };
+  hooks.PopFFTSize_Change = [plots] { plots->PopFFTSize_Change(); };
+  // Showing or hiding a channel computes the shown channels' spectra again.
+  hooks.ChannelShown = [plots, earlier = hooks.ChannelShown](int channel) {
+    if (earlier) earlier(channel);
+    plots->NewGridNewSpectra();
+  };
 }
 
 // ---- Events -------------------------------------------------------------------------------------

@@ -9,10 +9,12 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/dsp/fft.h"
 #include "core/streamview/data_stream_view_state.h"
+#include "gui/streamview/data_stream_view.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -26,9 +28,10 @@ class SpectrumPlots : public QObject {
 
  public:
   // Finds CanvasFFT, CanvasBitUsage, CB_XScaleLog, CB_Average, PopFFTSize, L_Freq, L_Amplitude
-  // and popTimeSpan below `window`, paints the two canvases and handles their mouse and the
-  // three controls. `state` must outlive this object.
-  SpectrumPlots(QWidget* window, DataStreamViewState& state);
+  // and popTimeSpan below `window`, paints the two canvases and handles their mouse and the two
+  // check boxes, and the popup's changes when `connectPopup` (the viewer passes them on itself).
+  // The window's controls and `state` must outlive this object.
+  SpectrumPlots(QWidget* window, DataStreamViewState& state, bool connectPopup = true);
 
   // The full waveform redraw, run after a new FFT size has chosen a new time span.
   std::function<void()> OnFullWaveformRedraw;
@@ -101,6 +104,18 @@ class SpectrumPlots : public QObject {
   QPointer<QLabel> amplitude_;
   std::vector<double> freqScratch_;
   std::vector<double> levelScratch_;
+};
+
+// The spectrum side as a part of the viewer window: fills the window's hooks DrawFFTGrid,
+// DrawSpectrum, DrawBitUsage, PopFFTSize_Change and ChannelShown (after any earlier one), and runs
+// the window's DrawWaveform hook as the full waveform redraw.
+class SpectrumPlotsPart : public DataStreamViewController {
+ public:
+  explicit SpectrumPlotsPart(DataStreamView& view);
+  SpectrumPlots& Plots() { return *plots_; }
+
+ private:
+  std::unique_ptr<SpectrumPlots> plots_;
 };
 
 }  // namespace corvalis

@@ -41,7 +41,7 @@ class SpectrumPlotsTest : public ::testing::Test {
     timeSpan = Child<QComboBox>("popTimeSpan");
     freq = Child<QLabel>("L_Freq");
     amplitude = Child<QLabel>("L_Amplitude");
-    plots = new SpectrumPlots(host.get(), state);
+    plots = std::make_unique<SpectrumPlots>(host.get(), state);
     plots->OnFullWaveformRedraw = [this] { ++waveformRedraws; };
     host->show();
   }
@@ -111,7 +111,7 @@ class SpectrumPlotsTest : public ::testing::Test {
   QComboBox* timeSpan = nullptr;
   QLabel* freq = nullptr;
   QLabel* amplitude = nullptr;
-  SpectrumPlots* plots = nullptr;
+  std::unique_ptr<SpectrumPlots> plots;  // goes before the host and its controls
   int waveformRedraws = 0;
 };
 
