@@ -80,6 +80,14 @@ class SpectrumPlotsTest : public ::testing::Test {
     fftSize->addItems({"Auto", "256", "512", "1024", "2048", "4096", "8192", "16384"});  // selects "Auto"
   }
 
+  // The pointer over the canvas with no button held (sent to the canvas, whatever window the test
+  // run has left in front).
+  void Hover(QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+  }
+
   void Wheel(QPoint at, int angle) {
     QWheelEvent event(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
@@ -166,19 +174,19 @@ TEST_F(SpectrumPlotsTest, ShortSpectrumWindowLeavesTheWaveformWindow) {
 TEST_F(SpectrumPlotsTest, MouseMovesWriteTheReadouts) {
   LoadStream(4096);
   Open();
-  QTest::mouseMove(canvas, QPoint(30, 100));
+  Hover(QPoint(30, 100));
   EXPECT_TRUE(freq->text().startsWith("Freq :  "));
   EXPECT_TRUE(amplitude->text().startsWith("Level : "));
-  QTest::mouseMove(canvas, QPoint(29, 100));
+  Hover(QPoint(29, 100));
   EXPECT_EQ(freq->text(), "");
   EXPECT_EQ(amplitude->text(), "");
   // 543 pixels wide: x = 31 + 543 / 2 reads 271/543 of 24 kHz.
-  QTest::mouseMove(canvas, QPoint(31 + 271, 17));
+  Hover(QPoint(31 + 271, 17));
   EXPECT_EQ(freq->text(), "Freq :  11.978 kHz");
   EXPECT_EQ(amplitude->text(), "Level : .00 dB");
   logBox->setChecked(true);
   EXPECT_EQ(state.iFFTGridMode, 1);
-  QTest::mouseMove(canvas, QPoint(31, 60));
+  Hover(QPoint(31, 60));
   EXPECT_EQ(freq->text(), "Freq :  10.000 Hz");
 }
 
