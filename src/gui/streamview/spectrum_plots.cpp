@@ -398,6 +398,7 @@ SpectrumPlotsPart::SpectrumPlotsPart(DataStreamView& view)
     plots->pFFTTraces = plots->DrawAllFFT(plots->pFFTGrid);
     plots->Recompose();
   };
+  hooks.NewSpectra = [plots] { plots->NewSpectra(); };
   hooks.DrawBitUsage = [plots] { plots->DrawBitUsage(); };
   hooks.PopFFTSize_Change = [plots] { plots->PopFFTSize_Change(); };
   // Showing or hiding a channel computes the shown channels' spectra again.

@@ -107,8 +107,8 @@ class SpectrumPlots : public QObject {
 };
 
 // The spectrum side as a part of the viewer window: fills the window's hooks DrawFFTGrid,
-// DrawSpectrum, DrawBitUsage, PopFFTSize_Change and ChannelShown (after any earlier one), and runs
-// the window's DrawWaveform hook as the full waveform redraw.
+// DrawSpectrum, NewSpectra, DrawBitUsage, PopFFTSize_Change and ChannelShown (after any earlier
+// one), and runs the window's DrawWaveform hook as the full waveform redraw.
 class SpectrumPlotsPart : public DataStreamViewController {
  public:
   explicit SpectrumPlotsPart(DataStreamView& view);

@@ -132,6 +132,13 @@ TEST_F(SpectrumViewerTest, TheEndOfTheProcessingDrawsTheSpectraOfTheShownChannel
   const QImage shown = canvas->grab().toImage();
   EXPECT_GT(CountColour(shown, state.cChannelColor[0]), 100);
   EXPECT_GT(CountColour(shown, state.cChannelColor[2]), 100);
+  // A highlighted channel is drawn with the wide pen by the grid and spectrum redraw.
+  const int plain = CountColour(shown, state.cChannelColor[0]);
+  state.TraceBold[0] = 1;
+  viewer->Hooks().DrawFFTGrid();
+  viewer->Hooks().DrawSpectrum();
+  EXPECT_GT(CountColour(canvas->grab().toImage(), state.cChannelColor[0]), 2 * plain);
+  state.TraceBold[0] = 0;
   // Channel 3 hidden: its curve goes, channel 1 stays.
   viewer->CB_Channel(2)->setChecked(false);
   const QImage hidden = canvas->grab().toImage();
@@ -192,6 +199,11 @@ TEST_F(SpectrumViewerTest, MouseWheelChecksAndPopupWorkOnTheViewersControls) {
   average->setChecked(true);
   EXPECT_EQ(average->text(), "Average 1");
   EXPECT_EQ(state.Spectrum.iAverage, 2);
+  // A move of the spectrum window computes the spectra again: one more in the average.
+  state.Spectrum.fTstartFFT = 0.01;
+  ASSERT_TRUE(viewer->Hooks().NewSpectra);
+  viewer->Hooks().NewSpectra();
+  EXPECT_EQ(average->text(), "Average 2");
   size->setCurrentText("1024");
   EXPECT_EQ(state.Spectrum.iNbrOfFFTPts, 1024);
   EXPECT_EQ(average->text(), "Average 1");  // the new size starts the average again
