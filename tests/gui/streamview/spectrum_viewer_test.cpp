@@ -150,6 +150,16 @@ TEST_F(SpectrumViewerTest, TheEndOfTheProcessingDrawsTheSpectraOfTheShownChannel
   const QImage usage = bits->grab().toImage();
   EXPECT_EQ(usage.pixel(36 + 31 * 15 + 5, 35 + 5) & 0xFFFFFFu, 0xD0D0D0u);
   EXPECT_EQ(usage.pixel(36 + 23 * 15 + 5, 35 + 5) & 0xFFFFFFu, 0x00FF00u);
+  // The parser's selection moves on while the viewer stays open: a redraw (the window's resize)
+  // still shows the viewer's own stream, channels 1 and 3.
+  FindZelParser()->State().iAxStreamID = -1;
+  FindZelParser()->State().iAxPortID = 5;
+  viewer->resize(viewer->size() + QSize(120, 0));
+  QApplication::processEvents();
+  const QImage again = bits->grab().toImage();
+  EXPECT_EQ(again.pixel(36 + 23 * 15 + 5, 35 + 5) & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_EQ(again.pixel(36 + 23 * 15 + 5, 35 + 2 * 15 + 5) & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_EQ(again.pixel(36 + 23 * 15 + 5, 35 + 1 * 15 + 5) & 0xFFFFFFu, 0xE6D9E6u);  // channel 2 not carried
 }
 
 TEST_F(SpectrumViewerTest, MouseWheelChecksAndPopupWorkOnTheViewersControls) {
