@@ -27,7 +27,8 @@ std::vector<double> Traces(int64_t n) {
   for (int t = 0; t < kChannels; ++t) {
     for (int64_t i = 0; i < n; ++i) {
       samples[static_cast<size_t>(t * n + i)] =
-          0.4 * std::sin(2.0 * std::numbers::pi * (101.0 + 37.0 * t) * static_cast<double>(i) / static_cast<double>(n)) +
+          0.4 * std::sin(2.0 * std::numbers::pi * (101.0 + 37.0 * t) * static_cast<double>(i) /
+                         static_cast<double>(n)) +
           noise(generator);
     }
   }

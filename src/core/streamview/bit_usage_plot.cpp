@@ -44,9 +44,13 @@ double PeakOf(std::span<const double> peak, int64_t trace) {
 
 }  // namespace
 
-double PeakLevel(double peak) { return 20.0 * std::log(peak) / std::log(10.0); }
+double PeakLevel(double peak) {
+  return 20.0 * std::log(peak) / std::log(10.0);
+}
 
-std::string PeakLevelText(double peak) { return ReadoutNumber(PeakLevel(peak), 3); }
+std::string PeakLevelText(double peak) {
+  return ReadoutNumber(PeakLevel(peak), 3);
+}
 
 double PeakChartFloor(std::span<const double> peak, int64_t channels) {
   double lowest = 0.0;
@@ -73,16 +77,24 @@ PaintList BuildBitUsagePlot(const BitUsageInput& input, int64_t width, int64_t h
   PaintList items;
   items.push_back(Rect(PaintKind::kFill, 0, 0, width, height, kBitUsageBackground));
   for (int64_t b = 0; b < 4; ++b) {
-    items.push_back(
-        Rect(PaintKind::kFill, 35 + 8 * P * b, 5, 8 * P, height - 10, b % 2 == 0 ? kBitUsageBandEven : kBitUsageBandOdd));
+    items.push_back(Rect(PaintKind::kFill, 35 + 8 * P * b, 5, 8 * P, height - 10,
+                         b % 2 == 0 ? kBitUsageBandEven : kBitUsageBandOdd));
   }
   const struct {
     const char* text;
     int64_t x, y;
   } header[] = {
-      {"MSB", 37, 15},           {"31", 37, 30},          {"24", 8 * P + 20, 30},  {"23", 8 * P + 37, 30},
-      {"16", 16 * P + 20, 30},   {"15", 16 * P + 37, 30}, {"8", 24 * P + 24, 30},  {"7", 24 * P + 39, 30},
-      {"0", 32 * P + 25, 30},    {"LSB", 32 * P + 12, 15}, {"Peak Level", 32 * P + 42, 15},
+      {"MSB", 37, 15},
+      {"31", 37, 30},
+      {"24", 8 * P + 20, 30},
+      {"23", 8 * P + 37, 30},
+      {"16", 16 * P + 20, 30},
+      {"15", 16 * P + 37, 30},
+      {"8", 24 * P + 24, 30},
+      {"7", 24 * P + 39, 30},
+      {"0", 32 * P + 25, 30},
+      {"LSB", 32 * P + 12, 15},
+      {"Peak Level", 32 * P + 42, 15},
       {"(dBFs)", 32 * P + 52, 28},
   };
   for (const auto& h : header) items.push_back(Text(h.x, h.y, h.text, kBitUsageText));
@@ -108,7 +120,8 @@ PaintList BuildBitUsagePlot(const BitUsageInput& input, int64_t width, int64_t h
       const int64_t y = 35 + k * R;
       if (carried) {
         const bool set = ((usage >> (31 - m)) & 1u) != 0;
-        items.push_back(Rect(PaintKind::kFill, x, y, P - 3, R - 3, set ? kBitUsageBitSet : kBitUsageBitClear));
+        items.push_back(
+            Rect(PaintKind::kFill, x, y, P - 3, R - 3, set ? kBitUsageBitSet : kBitUsageBitClear));
         pen = kBitUsageCellOutline;
       }
       items.push_back(Rect(PaintKind::kOutline, x, y, P - 3, R - 3, pen));

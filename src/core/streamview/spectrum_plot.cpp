@@ -13,7 +13,9 @@ namespace {
 // log10 as the plot computes it everywhere: the natural logarithm divided by ln 10, so that the
 // grid, the curves and the readouts agree to the last bit.
 const double kLn10 = std::log(10.0);
-double PlotLog10(double value) { return std::log(value) / kLn10; }
+double PlotLog10(double value) {
+  return std::log(value) / kLn10;
+}
 
 // How far beyond a layer's edge a point with no finite position is put: clear of the layer even
 // with the 3-pixel pen of a highlighted curve.
@@ -94,7 +96,8 @@ int64_t SpectrumLevelRow(double level, int64_t height, int64_t shift) {
   return Truncated((level + 200.0) * -h / 200.0 + h + static_cast<double>(shift), height);
 }
 
-int64_t SpectrumFrequencyColumn(bool logarithmic, double frequency, double axisEnd, int64_t width, int64_t shift) {
+int64_t SpectrumFrequencyColumn(bool logarithmic, double frequency, double axisEnd, int64_t width,
+                                int64_t shift) {
   const double w = static_cast<double>(width);
   if (std::isnan(frequency)) return -kBeyondEdge;
   if (frequency == INFINITY) return width + kBeyondEdge;
@@ -122,14 +125,22 @@ double SpectrumLevelStep(int64_t height) {
 
 double SpectrumFrequencyStep(double graphFreq, int64_t width) {
   double step = 500000.0;
-  if (graphFreq < 64000.0) step = 1000.0;
-  else if (graphFreq < 128000.0) step = 2000.0;
-  else if (graphFreq < 256000.0) step = 5000.0;
-  else if (graphFreq < 512000.0) step = 10000.0;
-  else if (graphFreq < 1024000.0) step = 20000.0;
-  else if (graphFreq < 2048000.0) step = 50000.0;
-  else if (graphFreq < 4096000.0) step = 100000.0;
-  else if (graphFreq < 16384000.0) step = 200000.0;
+  if (graphFreq < 64000.0)
+    step = 1000.0;
+  else if (graphFreq < 128000.0)
+    step = 2000.0;
+  else if (graphFreq < 256000.0)
+    step = 5000.0;
+  else if (graphFreq < 512000.0)
+    step = 10000.0;
+  else if (graphFreq < 1024000.0)
+    step = 20000.0;
+  else if (graphFreq < 2048000.0)
+    step = 50000.0;
+  else if (graphFreq < 4096000.0)
+    step = 100000.0;
+  else if (graphFreq < 16384000.0)
+    step = 200000.0;
   if (width > 1600) step *= 0.5;  // a zoomed layer gets lines twice as dense
   return step;
 }
@@ -186,8 +197,8 @@ SpectrumGrid BuildSpectrumGrid(bool logarithmic, double rate, int64_t width, int
 
 // ---- Curves ------------------------------------------------------------------------------
 
-void MergeSpectrumColumns(std::span<const int64_t> xs, std::span<const int64_t> ys, int64_t count, int64_t height,
-                          std::vector<PlotSegment>& out) {
+void MergeSpectrumColumns(std::span<const int64_t> xs, std::span<const int64_t> ys, int64_t count,
+                          int64_t height, std::vector<PlotSegment>& out) {
   count = std::min<int64_t>({count, static_cast<int64_t>(xs.size()), static_cast<int64_t>(ys.size())});
   if (count < 3) return;
   ColumnMerger merger(xs[0], ys[0], height, out);
@@ -195,8 +206,8 @@ void MergeSpectrumColumns(std::span<const int64_t> xs, std::span<const int64_t> 
 }
 
 std::vector<PlotSegment> SpectrumCurve(bool logarithmic, bool bold, int64_t width, int64_t height,
-                                       std::span<const double> freq, std::span<const double> level, double rate,
-                                       int64_t count) {
+                                       std::span<const double> freq, std::span<const double> level,
+                                       double rate, int64_t count) {
   std::vector<PlotSegment> out;
   count = std::min<int64_t>({count, static_cast<int64_t>(freq.size()), static_cast<int64_t>(level.size())});
   const double axisEnd = rate / 2.0;
@@ -300,8 +311,9 @@ std::optional<SpectrumView> WheelZoomSpectrum(const SpectrumView& view, int64_t 
 }
 
 std::optional<SpectrumView> RectangleZoomSpectrum(const SpectrumView& view, int64_t layerWidth,
-                                                  int64_t layerHeight, int64_t xInit, int64_t yInit, int64_t xFar,
-                                                  int64_t yFar, int64_t canvasWidth, int64_t canvasHeight) {
+                                                  int64_t layerHeight, int64_t xInit, int64_t yInit,
+                                                  int64_t xFar, int64_t yFar, int64_t canvasWidth,
+                                                  int64_t canvasHeight) {
   const int64_t dx = std::abs(xInit - xFar);
   const int64_t dy = std::abs(yInit - yFar);
   // A click that does not open a rectangle has nothing to zoom to.
@@ -336,7 +348,8 @@ SpectrumReadout SpectrumReadoutAt(int64_t x, int64_t y, int64_t canvasWidth, int
   SpectrumReadout readout;
   const bool inside = x > 29 && x <= canvasWidth - 15 && y >= 15 && y <= canvasHeight - 30;
   if (!inside || layerWidth < 1 || layerHeight < 1) return readout;
-  const double level = static_cast<double>(yOffset + kSpectrumAnchorY - y) / static_cast<double>(layerHeight) * 200.0;
+  const double level =
+      static_cast<double>(yOffset + kSpectrumAnchorY - y) / static_cast<double>(layerHeight) * 200.0;
   readout.Level = "Level : " + ReadoutNumber(level, 2) + " dB";
   const double along = static_cast<double>(x - kSpectrumAnchorX - xOffset) / static_cast<double>(layerWidth);
   if (!logarithmic) {
@@ -356,7 +369,9 @@ std::string AverageCaption(bool averaging, int64_t weight) {
   return averaging ? "Average " + std::to_string(weight) : "Average";
 }
 
-int64_t AutoFFTCap(bool pcm, int64_t pdmMode) { return pcm || pdmMode != 0 ? 16384 : 262144; }
+int64_t AutoFFTCap(bool pcm, int64_t pdmMode) {
+  return pcm || pdmMode != 0 ? 16384 : 262144;
+}
 
 std::optional<int64_t> ChosenFFTSize(const std::string& entry, int64_t samples, bool pcm, int64_t pdmMode) {
   if (InStr(Upper(entry), "AUTO") > 0) {

@@ -89,10 +89,10 @@ struct PlotSegment {
 };
 
 // The lines of a curve through points (xs[k], ys[k]), k = 0 to count - 2 (point 0 starts the
-// curve; point count - 1 is not drawn). Points that share the column of the previous drawn point are merged: the next
-// point in another column is then reached by four lines that show the merged points' lowest
-// and highest rows (largest and smallest y) as a bar in that column, so a curve draws at most
-// four lines per column whatever its number of points. `height` is the layer height.
+// curve; point count - 1 is not drawn). Points that share the column of the previous drawn point are merged:
+// the next point in another column is then reached by four lines that show the merged points' lowest and
+// highest rows (largest and smallest y) as a bar in that column, so a curve draws at most four lines per
+// column whatever its number of points. `height` is the layer height.
 void MergeSpectrumColumns(std::span<const int64_t> xs, std::span<const int64_t> ys, int64_t count,
                           int64_t height, std::vector<PlotSegment>& out);
 
@@ -101,8 +101,8 @@ void MergeSpectrumColumns(std::span<const int64_t> xs, std::span<const int64_t> 
 // the logarithmic scale moves every point one pixel left and up. Empty when the axis has no
 // span (SpectrumAxisUsable) or count < 3.
 std::vector<PlotSegment> SpectrumCurve(bool logarithmic, bool bold, int64_t width, int64_t height,
-                                       std::span<const double> freq, std::span<const double> level, double rate,
-                                       int64_t count);
+                                       std::span<const double> freq, std::span<const double> level,
+                                       double rate, int64_t count);
 
 // A carried and shown channel and its trace: channel c (0 to 7) is carried when bit c of
 // portEnable is set, and shown when bit c of shownChannels is; trace t of a carried channel is
@@ -152,12 +152,13 @@ std::optional<SpectrumView> WheelZoomSpectrum(const SpectrumView& view, int64_t 
 
 // The rectangle zoom from the press point (xInit, yInit) to the far corner (xFar, yFar): the
 // rectangle's extents become the plot area (both factors reduced by the same ratio when the layer
-// would exceed 16,000,000 pixels, so that it comes out just below that) and the press point the view's top-left corner. `layerWidth`,
-// `layerHeight` are the traces layer's size before the zoom. Offsets clamped. Nothing for a
-// rectangle with no width or no height.
+// would exceed 16,000,000 pixels, so that it comes out just below that) and the press point the view's
+// top-left corner. `layerWidth`, `layerHeight` are the traces layer's size before the zoom. Offsets clamped.
+// Nothing for a rectangle with no width or no height.
 std::optional<SpectrumView> RectangleZoomSpectrum(const SpectrumView& view, int64_t layerWidth,
-                                                  int64_t layerHeight, int64_t xInit, int64_t yInit, int64_t xFar,
-                                                  int64_t yFar, int64_t canvasWidth, int64_t canvasHeight);
+                                                  int64_t layerHeight, int64_t xInit, int64_t yInit,
+                                                  int64_t xFar, int64_t yFar, int64_t canvasWidth,
+                                                  int64_t canvasHeight);
 
 // The outline of the zoom rectangle while it is dragged: from the press point, right and down
 // by the drag's absolute extents.

@@ -22,8 +22,8 @@ namespace corvalis {
 namespace {
 
 QImage BlackPicture(int64_t width, int64_t height) {
-  QImage picture(static_cast<int>(std::max<int64_t>(1, width)), static_cast<int>(std::max<int64_t>(1, height)),
-                 QImage::Format_RGB32);
+  QImage picture(static_cast<int>(std::max<int64_t>(1, width)),
+                 static_cast<int>(std::max<int64_t>(1, height)), QImage::Format_RGB32);
   picture.fill(Qt::black);
   return picture;
 }
@@ -95,8 +95,12 @@ int64_t SpectrumPlots::ShownChannels() const {
   return mask;
 }
 
-int64_t SpectrumPlots::CanvasWidth() const { return canvasFFT_ ? canvasFFT_->width() : 1; }
-int64_t SpectrumPlots::CanvasHeight() const { return canvasFFT_ ? canvasFFT_->height() : 1; }
+int64_t SpectrumPlots::CanvasWidth() const {
+  return canvasFFT_ ? canvasFFT_->width() : 1;
+}
+int64_t SpectrumPlots::CanvasHeight() const {
+  return canvasFFT_ ? canvasFFT_->height() : 1;
+}
 
 // ---- Drawing ----------------------------------------------------------------------------------
 
@@ -194,7 +198,8 @@ void SpectrumPlots::DrawFFTCanvas(const QImage& traces, int64_t xOffset, int64_t
     painter.drawImage(0, kSpectrumPlotTop + oy, pFFTYaxis);
     painter.restore();
     if (state_.flgFFTZoom == 1) {
-      const PlotRect r = ZoomRectangleOutline(state_.iXinit, state_.iYinit, state_.iFFTXRectZoom, state_.iFFTYRectZoom);
+      const PlotRect r =
+          ZoomRectangleOutline(state_.iXinit, state_.iYinit, state_.iFFTXRectZoom, state_.iFFTYRectZoom);
       Outline(painter, r.Left, r.Top, r.Width, r.Height, kSpectrumFrame);
     }
   }
@@ -210,7 +215,8 @@ void SpectrumPlots::DrawBitUsage() {
   input.ChannelCount = state_.iNbrOfChannels;
   input.Usage = state_.iSampleBitUsage;
   input.Peak = state_.fValMax;
-  for (size_t c = 0; c < 8 && c < state_.cChannelColor.size(); ++c) input.Colours[c] = state_.cChannelColor[c];
+  for (size_t c = 0; c < 8 && c < state_.cChannelColor.size(); ++c)
+    input.Colours[c] = state_.cChannelColor[c];
   const int64_t w = canvasBitUsage_->width();
   const int64_t h = canvasBitUsage_->height();
   QImage picture = BlackPicture(w, h);
@@ -234,7 +240,9 @@ void SpectrumPlots::Clamp() {
   state_.iFFTYoffset = ClampSpectrumOffset(state_.iFFTYoffset, CanvasHeight(), pFFTTraces.height());
 }
 
-void SpectrumPlots::Recompose() { DrawFFTCanvas(pFFTTraces, state_.iFFTXoffset, state_.iFFTYoffset); }
+void SpectrumPlots::Recompose() {
+  DrawFFTCanvas(pFFTTraces, state_.iFFTXoffset, state_.iFFTYoffset);
+}
 
 void SpectrumPlots::FullSpectrumRedraw() {
   Regrid();
@@ -249,7 +257,8 @@ void SpectrumPlots::NewGridNewSpectra() {
 
 void SpectrumPlots::NewSpectra() {
   if (pFFTGrid.isNull()) {
-    pFFTGrid = DrawFFTGrid(state_.iFFTGridMode, state_.fGraphFreq, state_.iFFTGridWidth, state_.iFFTGridHeight);
+    pFFTGrid =
+        DrawFFTGrid(state_.iFFTGridMode, state_.fGraphFreq, state_.iFFTGridWidth, state_.iFFTGridHeight);
   }
   pFFTTraces = CalcAllFFT(pFFTGrid);
   Recompose();
@@ -294,7 +303,8 @@ void SpectrumPlots::CanvasFFT_MouseDrag(int x, int y) {
 void SpectrumPlots::CanvasFFT_MouseUp(int, int) {
   if (state_.flgFFTZoom == 1) {
     state_.flgFFTZoom = 0;
-    const SpectrumView view{state_.iFFTGridWidth, state_.iFFTGridHeight, state_.iFFTXoffset, state_.iFFTYoffset};
+    const SpectrumView view{state_.iFFTGridWidth, state_.iFFTGridHeight, state_.iFFTXoffset,
+                            state_.iFFTYoffset};
     const auto zoomed =
         RectangleZoomSpectrum(view, pFFTTraces.width(), pFFTTraces.height(), state_.iXinit, state_.iYinit,
                               state_.iFFTXRectZoom, state_.iFFTYRectZoom, CanvasWidth(), CanvasHeight());
@@ -313,7 +323,8 @@ void SpectrumPlots::CanvasFFT_MouseUp(int, int) {
 }
 
 bool SpectrumPlots::CanvasFFT_MouseWheel(int x, int y, int, int deltaY) {
-  const SpectrumView view{state_.iFFTGridWidth, state_.iFFTGridHeight, state_.iFFTXoffset, state_.iFFTYoffset};
+  const SpectrumView view{state_.iFFTGridWidth, state_.iFFTGridHeight, state_.iFFTXoffset,
+                          state_.iFFTYoffset};
   const auto next = WheelZoomSpectrum(view, x, y, deltaY, CanvasWidth(), CanvasHeight());
   if (next) {
     state_.iFFTGridWidth = next->Width;
@@ -356,7 +367,8 @@ void SpectrumPlots::PopFFTSize_Change() {
   SpectrumState& spectra = state_.Spectrum;
   spectra.iAverage = 1;
   const bool pcm = state_.flgPCM == 1;
-  const auto n = ChosenFFTSize(fftSize_->currentText().toStdString(), state_.iNbrOfSamples, pcm, state_.iPdmMode);
+  const auto n =
+      ChosenFFTSize(fftSize_->currentText().toStdString(), state_.iNbrOfSamples, pcm, state_.iPdmMode);
   if (!n) return;  // too few samples for a spectrum: everything stays as it is
   spectra.iNbrOfFFTPts = *n;
   spectra.fFFTDuration = FFTDurationOf(*n, state_.fGraphFreq);

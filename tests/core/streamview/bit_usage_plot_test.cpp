@@ -19,7 +19,8 @@ struct Plot {
   Plot(uint8_t mask, int64_t channels) {
     input.PortEnable = mask;
     input.ChannelCount = channels;
-    for (int c = 0; c < 8; ++c) input.Colours[static_cast<size_t>(c)] = 0x100000u * static_cast<uint32_t>(c + 1);
+    for (int c = 0; c < 8; ++c)
+      input.Colours[static_cast<size_t>(c)] = 0x100000u * static_cast<uint32_t>(c + 1);
   }
   PaintList Draw(int64_t width, int64_t height = 160) {
     input.Usage = usage;
@@ -40,7 +41,9 @@ PaintList OfKind(const PaintList& items, Kind kind) {
 const PaintOp* CellFill(const PaintList& items, int64_t k, int64_t m) {
   const int64_t R = (160 - 40) / 8;
   for (const auto& item : items) {
-    if (item.kind == Kind::kFill && item.rect.left == 36 + m * 15 && item.rect.top == 35 + k * R && item.rect.width == 12) return &item;
+    if (item.kind == Kind::kFill && item.rect.left == 36 + m * 15 && item.rect.top == 35 + k * R &&
+        item.rect.width == 12)
+      return &item;
   }
   return nullptr;
 }
@@ -58,8 +61,8 @@ TEST(BitUsagePlot, HeaderAndBands) {
   const struct {
     const char* text;
     int64_t x, y;
-  } header[] = {{"MSB", 37, 15}, {"31", 37, 30},   {"24", 140, 30},  {"23", 157, 30},
-                {"16", 260, 30}, {"15", 277, 30},  {"8", 384, 30},   {"7", 399, 30},
+  } header[] = {{"MSB", 37, 15}, {"31", 37, 30},   {"24", 140, 30},         {"23", 157, 30},
+                {"16", 260, 30}, {"15", 277, 30},  {"8", 384, 30},          {"7", 399, 30},
                 {"0", 505, 30},  {"LSB", 492, 15}, {"Peak Level", 522, 15}, {"(dBFs)", 532, 28}};
   for (const auto& h : header) {
     const PaintOp* text = TextAt(items, h.x, h.y);

@@ -48,7 +48,8 @@ std::vector<std::string> Texts(const PaintList& strip) {
 std::vector<Line> FrequencyLines(const SpectrumGrid& grid) {
   std::vector<Line> lines;
   for (const auto& op : grid.Layer) {
-    if (op.kind == PaintKind::kLine && op.x1 == op.x2) lines.push_back({op.x1, op.y1, op.x2, op.y2, op.colour});
+    if (op.kind == PaintKind::kLine && op.x1 == op.x2)
+      lines.push_back({op.x1, op.y1, op.x2, op.y2, op.colour});
   }
   return lines;
 }
@@ -56,7 +57,8 @@ std::vector<Line> FrequencyLines(const SpectrumGrid& grid) {
 std::vector<Line> LevelLines(const SpectrumGrid& grid) {
   std::vector<Line> lines;
   for (const auto& op : grid.Layer) {
-    if (op.kind == PaintKind::kLine && op.y1 == op.y2) lines.push_back({op.x1, op.y1, op.x2, op.y2, op.colour});
+    if (op.kind == PaintKind::kLine && op.y1 == op.y2)
+      lines.push_back({op.x1, op.y1, op.x2, op.y2, op.colour});
   }
   return lines;
 }
@@ -110,15 +112,18 @@ TEST(SpectrumPlot, CurveFollowsTheAxesAndTheBoldShiftOnlyOnTheLogScale) {
             (std::vector<PlotSegment>{{0, 100, 100, 50}, {100, 50, 200, 0}}));
   // Logarithmic: 6 kHz and 12 kHz at w (log10 f - 1) / (log10 24000 - 1).
   const double span = std::log(24000.0) / std::log(10.0) - 1.0;
-  const auto column = [&](double f) { return static_cast<int64_t>((std::log(f) / std::log(10.0) - 1.0) * 400 / span); };
+  const auto column = [&](double f) {
+    return static_cast<int64_t>((std::log(f) / std::log(10.0) - 1.0) * 400 / span);
+  };
   const std::vector<PlotSegment> log = SpectrumCurve(true, false, 400, 200, freq, level, 48000, 4);
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[1], (PlotSegment{column(6000), 50, column(12000), 0}));
   const std::vector<PlotSegment> bold = SpectrumCurve(true, true, 400, 200, freq, level, 48000, 4);
   ASSERT_EQ(bold.size(), 2u);
-  EXPECT_EQ(bold[1], (PlotSegment{static_cast<int64_t>((std::log(6000.0) / std::log(10.0) - 1.0) * 400 / span - 1),
-                                  49, static_cast<int64_t>((std::log(12000.0) / std::log(10.0) - 1.0) * 400 / span - 1),
-                                  -1}));
+  EXPECT_EQ(
+      bold[1],
+      (PlotSegment{static_cast<int64_t>((std::log(6000.0) / std::log(10.0) - 1.0) * 400 / span - 1), 49,
+                   static_cast<int64_t>((std::log(12000.0) / std::log(10.0) - 1.0) * 400 / span - 1), -1}));
 }
 
 TEST(SpectrumPlot, PointsWithNoFinitePositionLandJustBeyondTheLayer) {
@@ -233,8 +238,8 @@ TEST(SpectrumGrid, LinearFrequencyLines) {
   const auto wideLines = FrequencyLines(wide);
   ASSERT_EQ(wideLines.size(), 48u);
   EXPECT_EQ(wideLines[0].colour, kSpectrumMinorLine);
-  EXPECT_EQ(Labels(wide.FrequencyStrip)[0], (Label{static_cast<int64_t>(2000.0 * 500 / 24000) - 6, 15, "0.5k",
-                                               kSpectrumMinorLabel}));
+  EXPECT_EQ(Labels(wide.FrequencyStrip)[0],
+            (Label{static_cast<int64_t>(2000.0 * 500 / 24000) - 6, 15, "0.5k", kSpectrumMinorLabel}));
   EXPECT_EQ(wideLines[1].colour, kSpectrumMajorLine);
   EXPECT_EQ(Labels(wide.FrequencyStrip)[1].text, "1k");
   EXPECT_EQ(Labels(wide.FrequencyStrip)[1].colour, kSpectrumLabel);
@@ -251,9 +256,9 @@ TEST(SpectrumGrid, FrequencyStepTable) {
     double rate;
     double step;
   } cases[] = {
-      {48000, 1000},      {63999, 1000},      {64000, 2000},      {128000, 5000},    {256000, 10000},
-      {512000, 20000},    {1024000, 50000},   {2048000, 100000},  {3072000, 100000}, {4096000, 200000},
-      {16383999, 200000}, {16384000, 500000},
+      {48000, 1000},     {63999, 1000},     {64000, 2000},      {128000, 5000},
+      {256000, 10000},   {512000, 20000},   {1024000, 50000},   {2048000, 100000},
+      {3072000, 100000}, {4096000, 200000}, {16383999, 200000}, {16384000, 500000},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SpectrumFrequencyStep(c.rate, 1600), c.step) << c.rate;
@@ -264,8 +269,8 @@ TEST(SpectrumGrid, FrequencyStepTable) {
 TEST(SpectrumGrid, LogarithmicDecades) {
   const SpectrumGrid grid = BuildSpectrumGrid(true, 48000, 543, 300);
   EXPECT_EQ(Texts(grid.FrequencyStrip),
-            (std::vector<std::string>{"10", "20", "30", "50", "70", "100", "200", "300", "500", "700", "1k", "2k",
-                                      "3k", "5k", "7k", "10k", "20k"}));
+            (std::vector<std::string>{"10", "20", "30", "50", "70", "100", "200", "300", "500", "700", "1k",
+                                      "2k", "3k", "5k", "7k", "10k", "20k"}));
   const auto lines = FrequencyLines(grid);
   EXPECT_EQ(lines.size(), 29u);  // 10-90, 100-900, 1k-9k, 10k, 20k
   EXPECT_EQ(lines.front(), (Line{0, 300, 0, 0, kSpectrumMajorLine}));
@@ -346,7 +351,8 @@ TEST(SpectrumView, Readouts) {
   EXPECT_EQ(SpectrumReadoutAt(31 + 172, 100, 589, 300, 1088, 510, -100, -40, false, 48000).Freq,
             "Freq :  6.000 kHz");
   EXPECT_EQ(SpectrumReadoutAt(31, 17, 589, 300, 544, 255, 0, 0, true, 48000).Freq, "Freq :  10.000 Hz");
-  EXPECT_EQ(SpectrumReadoutAt(31 + 544, 17, 590, 300, 544, 255, 0, 0, true, 48000).Freq, "Freq :  24.000 kHz");
+  EXPECT_EQ(SpectrumReadoutAt(31 + 544, 17, 590, 300, 544, 255, 0, 0, true, 48000).Freq,
+            "Freq :  24.000 kHz");
   // The bottom edge of the layer reads -200 dB.
   EXPECT_EQ(SpectrumReadoutAt(100, 217, 589, 300, 544, 200, 0, 0, false, 48000).Level, "Level : -200.00 dB");
   EXPECT_EQ(SpectrumReadoutAt(100, 150, 589, 300, 544, 255, 0, -50, false, 48000).Level,
@@ -366,7 +372,7 @@ TEST(SpectrumFFTSize, AutomaticAndFixedSizes) {
     int64_t pdmMode;
     std::optional<int64_t> n;
   } cases[] = {
-      {"Auto", 100000, true, 0, 16384},    // 65536 capped
+      {"Auto", 100000, true, 0, 16384},     // 65536 capped
       {"auto", 1000000, false, 0, 262144},  // raw PDM bits: 524288 capped
       {"AUTO", 1000000, false, 1, 16384},   // decimated PDM
       {"xAutoX", 3000, true, 0, 2048},
@@ -390,7 +396,8 @@ TEST(SpectrumFFTSize, TimeSpansShorterThanTheSpectrumWindow) {
   const double duration = FFTDurationOf(16384, 48000);
   EXPECT_NEAR(duration, 0.3413, 1e-4);
   const auto spans = TimeSpanEntries(duration, true);
-  EXPECT_EQ(spans, (std::vector<std::string>{"0.25", "0.5", "1", "2", "4", "8", "16", "32", "64", "128", "256"}));
+  EXPECT_EQ(spans,
+            (std::vector<std::string>{"0.25", "0.5", "1", "2", "4", "8", "16", "32", "64", "128", "256"}));
   EXPECT_EQ(spans[static_cast<size_t>(TimeSpanSelection(static_cast<int64_t>(spans.size()), true, 0))], "4");
   const auto pdm = TimeSpanEntries(FFTDurationOf(1024, 3072000), false);
   EXPECT_EQ(pdm, (std::vector<std::string>{"0.0625", "0.125", "0.25"}));

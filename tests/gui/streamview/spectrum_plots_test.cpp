@@ -61,10 +61,13 @@ class SpectrumPlotsTest : public ::testing::Test {
       const double t = static_cast<double>(k) / 48000.0;
       const double a = 0.5 * std::sin(2 * std::numbers::pi * 6000 * t);
       const double b = 0.25 * std::sin(2 * std::numbers::pi * 12000 * t);
-      words.push_back(static_cast<uint32_t>(static_cast<int32_t>(std::lround(a * 2147483647.0))) & 0xFFFF0000u);
-      words.push_back(static_cast<uint32_t>(static_cast<int32_t>(std::lround(b * 2147483647.0))) & 0xFFFF0000u);
+      words.push_back(static_cast<uint32_t>(static_cast<int32_t>(std::lround(a * 2147483647.0))) &
+                      0xFFFF0000u);
+      words.push_back(static_cast<uint32_t>(static_cast<int32_t>(std::lround(b * 2147483647.0))) &
+                      0xFFFF0000u);
     }
-    auto samples = std::make_shared<StreamSamples>(ExtractPCMSamples(dsp_test::PcmStream(2, std::move(words))));
+    auto samples =
+        std::make_shared<StreamSamples>(ExtractPCMSamples(dsp_test::PcmStream(2, std::move(words))));
     ASSERT_TRUE(samples->Ok);
     state.flgPCM = 1;
     TakeSamples(state, samples, true);
@@ -83,8 +86,8 @@ class SpectrumPlotsTest : public ::testing::Test {
   // The pointer over the canvas with no button held (sent to the canvas, whatever window the test
   // run has left in front).
   void Hover(QPoint at) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(canvas, &move);
   }
 
@@ -104,7 +107,8 @@ class SpectrumPlotsTest : public ::testing::Test {
   int CountColour(const QImage& picture, QRgb colour) {
     int count = 0;
     for (int y = 0; y < picture.height(); ++y) {
-      for (int x = 0; x < picture.width(); ++x) count += (picture.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+      for (int x = 0; x < picture.width(); ++x)
+        count += (picture.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
     }
     return count;
   }

@@ -4,8 +4,6 @@
 // boxes, the FFT-size popup and the channel boxes then work on the viewer's own controls.
 //
 // The capture writer comes before any Qt header: it names a variable `slots`, a word Qt defines.
-#include "../../core/capture/command_walk_support.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -17,6 +15,7 @@
 #include <numbers>
 #include <vector>
 
+#include "../../core/capture/command_walk_support.h"
 #include "../app/window1_test_support.h"
 #include "core/model/device.h"
 #include "gui/app/window1.h"
@@ -71,15 +70,16 @@ std::shared_ptr<ZelCapture> CaptureWith(std::shared_ptr<Stream> stream) {
 
 // The pointer moved over `widget` with no button held.
 void Hover(QWidget* widget, QPoint at) {
-  QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
-                   Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(widget, &move);
 }
 
 int CountColour(const QImage& picture, QRgb colour) {
   int count = 0;
   for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x) count += (picture.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu);
+    for (int x = 0; x < picture.width(); ++x)
+      count += (picture.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu);
   return count;
 }
 
@@ -115,7 +115,6 @@ class SpectrumViewerTest : public Window1Test {
     }
     return viewer;
   }
-
 };
 
 TEST_F(SpectrumViewerTest, TheEndOfTheProcessingDrawsTheSpectraOfTheShownChannels) {
@@ -193,8 +192,8 @@ TEST_F(SpectrumViewerTest, MouseWheelChecksAndPopupWorkOnTheViewersControls) {
   QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(190, 150));
   EXPECT_EQ(state.iFFTXoffset, -15);
   QTest::mousePress(canvas, Qt::LeftButton, Qt::ControlModifier, QPoint(131, 117));
-  QMouseEvent stretch(QEvent::MouseMove, QPointF(231, 167), canvas->mapToGlobal(QPointF(231, 167)), Qt::NoButton,
-                      Qt::LeftButton, Qt::ControlModifier);
+  QMouseEvent stretch(QEvent::MouseMove, QPointF(231, 167), canvas->mapToGlobal(QPointF(231, 167)),
+                      Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
   QApplication::sendEvent(canvas, &stretch);
   QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ControlModifier, QPoint(231, 167));
   EXPECT_GT(state.iFFTGridWidth, 5 * fitWidth);
@@ -233,7 +232,8 @@ QString DocsFolder() {
 
 // Draws the picture of the spectrum plot for the documentation (docs/stream-spectrum.png). Not part
 // of the normal run:
-//   QT_QPA_PLATFORM=offscreen gui_tests --gtest_also_run_disabled_tests --gtest_filter='*StreamSpectrumScreenshot*'
+//   QT_QPA_PLATFORM=offscreen gui_tests --gtest_also_run_disabled_tests
+//   --gtest_filter='*StreamSpectrumScreenshot*'
 // writes into the folder named by CORVALIS_DOCS_DIR, or into docs/ of the source tree.
 TEST_F(SpectrumViewerTest, DISABLED_StreamSpectrumScreenshot) {
   DataStreamView* viewer = OpenViewer(ToneStream(48000));
