@@ -59,6 +59,9 @@ struct DataStreamViewHooks {
   std::function<void()> DrawFFTGrid;
   // The spectra drawn over the grid and shown on CanvasFFT with iFFTXoffset and iFFTYoffset.
   std::function<void()> DrawSpectrum;
+  // The spectra of the shown channels computed again (the spectrum window fTstartFFT moved), drawn
+  // over the grid and shown.
+  std::function<void()> NewSpectra;
   // The FFT-size popup's change: iNbrOfFFTPts, the time span, the spectra and the drawing of the
   // spectrum and the waveform. Called when the user picks a size and once after each rebuild of
   // the popup's items (which the window makes with the popup's signals blocked).

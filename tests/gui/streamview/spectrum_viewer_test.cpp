@@ -1,0 +1,252 @@
+// The spectrum and bit-usage plots in the data stream viewer, reached the user's way: the main
+// window's Tools > "ZEL Capture Parser", a stream chosen in the parser and its Tools > "Data Stream
+// Viewer". The end of the processing pass draws the first spectra; the wheel, the mouse, the check
+// boxes, the FFT-size popup and the channel boxes then work on the viewer's own controls.
+//
+// The capture writer comes before any Qt header: it names a variable `slots`, a word Qt defines.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <QWheelEvent>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "../../core/capture/command_walk_support.h"
+#include "../app/window1_test_support.h"
+#include "core/model/device.h"
+#include "gui/app/window1.h"
+#include "gui/capture/parser_window.h"
+#include "gui/layout/paint_canvas.h"
+#include "gui/layout/tab_panel.h"
+#include "gui/streamview/data_stream_view.h"
+#include "gui/task_pump.h"
+
+namespace corvalis {
+namespace {
+
+constexpr uint32_t kFrames = 40;
+
+// A 48 kHz PCM stream of channels 1 and 3 (mask 5) with 24-bit samples: channel 1 a tone of 1 kHz
+// at 0.6 of full scale, channel 3 one of 6 kHz at 0.3.
+std::shared_ptr<Stream> ToneStream(int blocks) {
+  auto stream = std::make_shared<Stream>();
+  stream->iSampleLength = 24;
+  stream->iNbrOfChannels = 2;
+  stream->iPortEnable = 5;
+  stream->iBlockGroupCount = 1;
+  stream->iFrameRows = 48;
+  stream->iFrameCols = 2;
+  stream->iEndFrame = kFrames;
+  stream->fSampleRate = 48;
+  stream->flgPCM = 1;
+  for (int b = 0; b < blocks; ++b) {
+    const double t = b / 48000.0;
+    for (const auto& [amplitude, frequency] : {std::pair(0.6, 1000.0), std::pair(0.3, 6000.0)}) {
+      const double v = amplitude * 2147483647.0 * std::sin(2 * std::numbers::pi * frequency * t);
+      stream->iSamplesPCM.push_back(static_cast<uint32_t>(static_cast<int32_t>(v)) & 0xFFFFFF00u);
+    }
+  }
+  return stream;
+}
+
+// A capture of 40 pings whose slave carries `stream` on its data port 3, samples extracted.
+std::shared_ptr<ZelCapture> CaptureWith(std::shared_ptr<Stream> stream) {
+  std::vector<test_zel::ZelFrame> frames;
+  for (uint32_t f = 0; f < kFrames; ++f) frames.push_back(test_walk::Frame(test_walk::Ping()));
+  std::shared_ptr<ZelCapture> capture = test_walk::Loaded(frames);
+  auto device = std::make_shared<Device>("Slave 11");
+  device->Address = 11;
+  auto port = std::make_shared<DataPort>();
+  port->Number = 3;
+  port->Streams.push_back(std::move(stream));
+  device->Ports.push_back(port);
+  capture->CapturedDevices.push_back(device);
+  return capture;
+}
+
+// The pointer moved over `widget` with no button held.
+void Hover(QWidget* widget, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
+}
+
+int CountColour(const QImage& picture, QRgb colour) {
+  int count = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      count += (picture.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu);
+  return count;
+}
+
+class SpectrumViewerTest : public Window1Test {
+ protected:
+  void TearDown() override {
+    CloseDataStreamView();
+    CloseZelParser();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Window1Test::TearDown();
+  }
+
+  DataStreamView* OpenViewer(std::shared_ptr<Stream> stream) {
+    Window1& window = Open();
+    EXPECT_TRUE(window.RunMenuCommand(QStringLiteral("ToolsZELCaptureParsing")));
+    ZelParser* parser = FindZelParser();
+    if (parser == nullptr) return nullptr;
+    parser->Capture() = CaptureWith(std::move(stream));
+    parser->RefreshAfterLoad();
+    parser->State().iAxSlaveID = 0;
+    parser->State().iAxPortID = 0;
+    parser->State().iAxStreamID = 0;
+    parser->RunMenuCommand(QStringLiteral("ToolsDataStreamViewer"));
+    parser->Hooks().Timer2Action();
+    DataStreamView* viewer = FindDataStreamView();
+    if (viewer != nullptr) {
+      TaskPump& pump = viewer->TaskProcessSamples();
+      pump.GetTask().Join();
+      pump.Drain();
+      viewer->Timer1_Action();
+      if (auto* tabs = viewer->control<TabPanel>(QStringLiteral("TabPanelSignal"))) tabs->SetCurrentPage(1);
+      QApplication::processEvents();
+    }
+    return viewer;
+  }
+};
+
+TEST_F(SpectrumViewerTest, TheEndOfTheProcessingDrawsTheSpectraOfTheShownChannels) {
+  DataStreamView* viewer = OpenViewer(ToneStream(4800));
+  ASSERT_NE(viewer, nullptr);
+  DataStreamViewState& state = viewer->State();
+  EXPECT_EQ(state.Spectrum.iNbrOfFFTPts, 4096);  // "Auto": 4800 samples
+  auto* span = viewer->control<QComboBox>(QStringLiteral("popTimeSpan"));
+  ASSERT_NE(span, nullptr);
+  EXPECT_EQ(span->currentText(), "4");
+  EXPECT_EQ(span->itemText(span->count() - 1), "64");  // below 85.3 ms
+  auto* canvas = viewer->control<PaintCanvas>(QStringLiteral("CanvasFFT"));
+  ASSERT_NE(canvas, nullptr);
+  const QImage shown = canvas->grab().toImage();
+  EXPECT_GT(CountColour(shown, state.cChannelColor[0]), 100);
+  EXPECT_GT(CountColour(shown, state.cChannelColor[2]), 100);
+  // A highlighted channel is drawn with the wide pen by the grid and spectrum redraw.
+  const int plain = CountColour(shown, state.cChannelColor[0]);
+  state.TraceBold[0] = 1;
+  viewer->Hooks().DrawFFTGrid();
+  viewer->Hooks().DrawSpectrum();
+  EXPECT_GT(CountColour(canvas->grab().toImage(), state.cChannelColor[0]), 2 * plain);
+  state.TraceBold[0] = 0;
+  // Channel 3 hidden: its curve goes, channel 1 stays.
+  viewer->CB_Channel(2)->setChecked(false);
+  const QImage hidden = canvas->grab().toImage();
+  EXPECT_EQ(CountColour(hidden, state.cChannelColor[2]), 0);
+  EXPECT_GT(CountColour(hidden, state.cChannelColor[0]), 100);
+  // The bit-usage plot on "Data Blocks": 24-bit words leave bit 0 grey, bit 8 is used.
+  auto* bits = viewer->control<PaintCanvas>(QStringLiteral("CanvasBitUsage"));
+  ASSERT_NE(bits, nullptr);
+  const QImage usage = bits->grab().toImage();
+  EXPECT_EQ(usage.pixel(36 + 31 * 15 + 5, 35 + 5) & 0xFFFFFFu, 0xD0D0D0u);
+  EXPECT_EQ(usage.pixel(36 + 23 * 15 + 5, 35 + 5) & 0xFFFFFFu, 0x00FF00u);
+  // The parser's selection moves on while the viewer stays open: a redraw (the window's resize)
+  // still shows the viewer's own stream, channels 1 and 3.
+  FindZelParser()->State().iAxStreamID = -1;
+  FindZelParser()->State().iAxPortID = 5;
+  viewer->resize(viewer->size() + QSize(120, 0));
+  QApplication::processEvents();
+  const QImage again = bits->grab().toImage();
+  EXPECT_EQ(again.pixel(36 + 23 * 15 + 5, 35 + 5) & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_EQ(again.pixel(36 + 23 * 15 + 5, 35 + 2 * 15 + 5) & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_EQ(again.pixel(36 + 23 * 15 + 5, 35 + 1 * 15 + 5) & 0xFFFFFFu, 0xE6D9E6u);  // channel 2 not carried
+}
+
+TEST_F(SpectrumViewerTest, MouseWheelChecksAndPopupWorkOnTheViewersControls) {
+  DataStreamView* viewer = OpenViewer(ToneStream(4800));
+  ASSERT_NE(viewer, nullptr);
+  DataStreamViewState& state = viewer->State();
+  auto* canvas = viewer->control<PaintCanvas>(QStringLiteral("CanvasFFT"));
+  ASSERT_NE(canvas, nullptr);
+  const int64_t fitWidth = canvas->width() - 45;
+  EXPECT_EQ(state.iFFTGridWidth, fitWidth);
+
+  // Readouts under the mouse.
+  auto* freq = viewer->control<QLabel>(QStringLiteral("L_Freq"));
+  auto* level = viewer->control<QLabel>(QStringLiteral("L_Amplitude"));
+  Hover(canvas, QPoint(31, 17));
+  EXPECT_EQ(freq->text(), "Freq :  .000 kHz");
+  EXPECT_EQ(level->text(), "Level : .00 dB");
+  Hover(canvas, QPoint(29, 17));
+  EXPECT_EQ(freq->text(), "");
+
+  // The wheel zooms in about the mouse; a drag pans; Ctrl+drag zooms to a rectangle.
+  QWheelEvent wheel(QPointF(131, 117), canvas->mapToGlobal(QPointF(131, 117)), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(canvas, &wheel);
+  EXPECT_EQ(state.iFFTGridWidth, static_cast<int64_t>(fitWidth * 1.05));
+  EXPECT_EQ(state.iFFTXoffset, -5);
+  QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+  QMouseEvent drag(QEvent::MouseMove, QPointF(190, 150), canvas->mapToGlobal(QPointF(190, 150)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas, &drag);
+  QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(190, 150));
+  EXPECT_EQ(state.iFFTXoffset, -15);
+  QTest::mousePress(canvas, Qt::LeftButton, Qt::ControlModifier, QPoint(131, 117));
+  QMouseEvent stretch(QEvent::MouseMove, QPointF(231, 167), canvas->mapToGlobal(QPointF(231, 167)),
+                      Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+  QApplication::sendEvent(canvas, &stretch);
+  QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ControlModifier, QPoint(231, 167));
+  EXPECT_GT(state.iFFTGridWidth, 5 * fitWidth);
+
+  // The scale box, the averaging box and a size from the popup.
+  auto* logBox = viewer->control<QCheckBox>(QStringLiteral("CB_XScaleLog"));
+  auto* average = viewer->control<QCheckBox>(QStringLiteral("CB_Average"));
+  auto* size = viewer->control<QComboBox>(QStringLiteral("PopFFTSize"));
+  ASSERT_TRUE(logBox && average && size);
+  logBox->setChecked(true);
+  EXPECT_EQ(state.iFFTGridMode, 1);
+  average->setChecked(true);
+  EXPECT_EQ(average->text(), "Average 1");
+  EXPECT_EQ(state.Spectrum.iAverage, 2);
+  // A move of the spectrum window computes the spectra again: one more in the average.
+  state.Spectrum.fTstartFFT = 0.01;
+  ASSERT_TRUE(viewer->Hooks().NewSpectra);
+  viewer->Hooks().NewSpectra();
+  EXPECT_EQ(average->text(), "Average 2");
+  size->setCurrentText("1024");
+  EXPECT_EQ(state.Spectrum.iNbrOfFFTPts, 1024);
+  EXPECT_EQ(average->text(), "Average 1");  // the new size starts the average again
+  auto* span = viewer->control<QComboBox>(QStringLiteral("popTimeSpan"));
+  EXPECT_EQ(span->itemText(span->count() - 1), "16");
+  // The window's resize drops the zoom.
+  viewer->resize(viewer->size() + QSize(100, 40));
+  QApplication::processEvents();
+  EXPECT_EQ(state.iFFTGridWidth, canvas->width() - 45);
+  EXPECT_EQ(state.iFFTXoffset, 0);
+}
+
+QString DocsFolder() {
+  const QString named = qEnvironmentVariable("CORVALIS_DOCS_DIR");
+  return named.isEmpty() ? QDir(QStringLiteral(CORVALIS_TEST_DATA "/../../docs")).absolutePath() : named;
+}
+
+// Draws the picture of the spectrum plot for the documentation (docs/stream-spectrum.png). Not part
+// of the normal run:
+//   QT_QPA_PLATFORM=offscreen gui_tests --gtest_also_run_disabled_tests
+//   --gtest_filter='*StreamSpectrumScreenshot*'
+// writes into the folder named by CORVALIS_DOCS_DIR, or into docs/ of the source tree.
+TEST_F(SpectrumViewerTest, DISABLED_StreamSpectrumScreenshot) {
+  DataStreamView* viewer = OpenViewer(ToneStream(48000));
+  ASSERT_NE(viewer, nullptr);
+  viewer->resize(1000, 760);
+  QApplication::processEvents();
+  auto* canvas = viewer->control<PaintCanvas>(QStringLiteral("CanvasFFT"));
+  ASSERT_NE(canvas, nullptr);
+  Hover(canvas, QPoint(200, 80));
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  ASSERT_TRUE(viewer->grab().save(QDir(DocsFolder()).filePath("stream-spectrum.png")));
+}
+
+}  // namespace
+}  // namespace corvalis
