@@ -1,6 +1,8 @@
 #include "core/generation/script_expansion.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "core/events/event_types.h"
@@ -209,6 +211,25 @@ int64_t BootRowControlCode(const Window1State& window1) {
   return code < 0 ? 0 : code;
 }
 
+namespace {
+
+// The data of a frame-control write (0x60 or 0x70 to an enumerated slave, a
+// group or all) that the frame of the Frame Start `frame` carries among
+// `entries`, when the frame has a valid parity and no NAK; nothing else.
+std::optional<uint64_t> FrameControlWrite(const MsgEvent& frame, std::span<const std::shared_ptr<MsgEvent>> entries) {
+  if (LeadingInteger(frame.ParameterValue[kNak]) == 1 || Upper(frame.ParameterValue[kParity]) != "VALID") return {};
+  for (const auto& entry : entries) {
+    if (!entry || EventKindOfFileName(entry->Name) != EventKind::Write) continue;
+    const uint64_t address = Window1State::StringValue(entry->ParameterValue[1]);
+    if (Window1State::StringValue(entry->ParameterValue[0]) > 0 && (address == 0x60 || address == 0x70)) {
+      return Window1State::StringValue(entry->ParameterValue[2]);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 ScriptEntries ExpandScript(const Session& s, std::stop_token stop) {
   const MessagesModule& messages = s.Messages;
   const Window1State& window1 = s.Window1;
@@ -369,6 +390,12 @@ ScriptEntries InsertPing(const ScriptEntries& script, const Window1State& window
     if (previous < 0) {
       frame->ParameterValue[kRowControl] = RowControlText(BootRowControlCode(window1));
       frame->ParameterValue[kColumnControl] = ColumnControlText(window1.iBootCols);
+    } else if (const auto data = FrameControlWrite(*out[static_cast<size_t>(previous)],
+                                                   std::span(out).subspan(static_cast<size_t>(previous) + 1,
+                                                                          static_cast<size_t>(latest - previous - 1)))) {
+      // The frame before switched the shape: the bus runs in the new one from here.
+      frame->ParameterValue[kRowControl] = RowControlText(static_cast<int64_t>(*data >> 3));
+      frame->ParameterValue[kColumnControl] = ColumnControlText(static_cast<int64_t>(*data & 7));
     }
     out.insert(out.begin() + latest, {std::move(frame), CopyOf(*templates.DumPing)});
     run = 0;

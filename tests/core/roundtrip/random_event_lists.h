@@ -24,9 +24,17 @@ class RandomListMaker {
  public:
   explicit RandomListMaker(uint64_t seed) : rng_(seed) {}
 
-  // A new program state holding an event list of about `events` events.
+  // A new program state holding an event list of about `events` events, a
+  // boot shape, the post-processing settings and streams of library set A
+  // in the stream list, fed with PRBS, static levels and sines.
   Session Make(int events) {
     Session s = xml_test::XmlSession();
+    Window1State& w = s.Window1;
+    w.iBootRows = Pick(4) == 0 ? Between(0, 22) : 0;
+    w.iBootCols = Pick(4) == 0 ? Between(0, 7) : 0;
+    w.iInsertPing = Pick(3) == 0 ? Between(2, 8) : 0;
+    w.flgAckAllFrames = Pick(2);
+    AddStreams(s);
     int depth = 0;
     for (int n = 0; n < events; ++n) {
       auto kind = static_cast<EventKind>(Pick(static_cast<int>(EventKind::Unknown)));
@@ -92,6 +100,36 @@ class RandomListMaker {
     if (name == "BitSlot Value") return std::to_string(Pick(2));
     if (name == "Text") return "note " + std::to_string(Pick(100));
     return {};
+  }
+
+  // Streams of one or two 8- to 24-bit channels in the first columns of set
+  // A's shape (48 rows, 2 or 4 columns), each in the stream list with a feed
+  // per channel.
+  void AddStreams(Session& s) {
+    StreamCollection& set = *s.Module1.Streams[0];
+    set.iBusFrequency = 12288000;
+    set.iFrameRows = 0;
+    set.iFrameColumns = Pick(2);
+    const char* feeds[] = {"PRBS", "Static0", "Static1", "Sine: 1kHz; -10dBFs", "Sine: 3kHz; -3dBFs"};
+    const int count = Pick(3);
+    for (int k = 0; k < count; ++k) {
+      auto stream = xml_test::AddLibraryStream(s, 0, "S" + std::to_string(k));
+      const int64_t channels = Between(1, 2);
+      stream->iSampleLength = Between(8, 24);
+      stream->iSampleInterval = 96 * Between(1, 2);
+      stream->iHStart = 1;
+      stream->iHStop = 1;
+      stream->iBlockOffset = Between(0, 8) * 2;
+      stream->iPortEnable = (int64_t{1} << channels) - 1;
+      stream->fSampleRate = 48;
+      stream->BuildPayloadDataBlock();
+      const std::string reference = "A" + std::to_string(k) + " - S" + std::to_string(k);
+      if (channels == 1) {
+        xml_test::AddStreamRow(s, reference, "0 - Primary Data Lane 0", {feeds[Pick(5)]});
+      } else {
+        xml_test::AddStreamRow(s, reference, "0 - Primary Data Lane 0", {feeds[Pick(5)], feeds[Pick(5)]});
+      }
+    }
   }
 
   void Add(Session& s, EventKind kind) {
