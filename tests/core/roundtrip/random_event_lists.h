@@ -132,6 +132,20 @@ class RandomListMaker {
     }
   }
 
+  // A menu entry; most devices and streams chosen are a few, so that pages,
+  // writes and streams meet each other.
+  std::string Choose(const std::string& name, const std::vector<std::string>& menu) {
+    std::vector<std::string> favourites;
+    for (const std::string& entry : menu) {
+      if (name == "Device Address" && (entry.rfind("1 -", 0) == 0 || entry.rfind("2 -", 0) == 0)) {
+        favourites.push_back(entry);
+      }
+      if (name == "Stream Definition" && entry.rfind("A", 0) == 0) favourites.push_back(entry);
+    }
+    const auto& from = !favourites.empty() && Pick(3) != 0 ? favourites : menu;
+    return from[static_cast<size_t>(Pick(static_cast<int>(from.size())))];
+  }
+
   void Add(Session& s, EventKind kind) {
     AddNewEvent(s, kind);
     const int64_t index = s.Messages.EventItemCount - 1;
@@ -152,7 +166,7 @@ class RandomListMaker {
       // ("Infinite" for a repeat count).
       const std::string typed = Typed(name);
       if (!menu.empty() && (typed.empty() || Pick(8) == 0)) {
-        ApplyChosenValue(s, index, k, menu[static_cast<size_t>(Pick(static_cast<int>(menu.size())))], false);
+        ApplyChosenValue(s, index, k, Choose(name, menu), false);
       } else if (!typed.empty()) {
         ApplyTypedValue(s, index, k, typed, true);
       }

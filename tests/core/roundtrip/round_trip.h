@@ -186,11 +186,12 @@ inline Differences CompareShapesAndSSP(const RoundTrip& rt) {
 // NAK) gives the frames after it the shape written. The first frame's shape
 // is the boot shape.
 //
-// A loop plays the same frames on every pass, shapes included, as the
-// shape pass found them on its one walk through the script: a loop whose
-// body changes the shape plays its later passes in the shapes of the first.
-// Differences in frames that a loop plays again go to `replayed` (an
-// expected difference), the others are returned.
+// A loop plays the same frames on every pass, and a frame of Repeat N the
+// same frame N times, shapes included, as the shape pass found them on its
+// one walk through the script: a loop whose body changes the shape plays
+// its later passes in the shapes of the first, a repeated frame-control
+// write its repetitions in the shape before it. Differences in frames played
+// again go to `replayed` (an expected difference), the others are returned.
 inline Differences CompareShapeWrites(const RoundTrip& rt, Differences* replayed = nullptr) {
   Differences d;
   const auto& frames = rt.Played.Frames;

@@ -39,7 +39,9 @@ struct PlayedFrame {
   uint8_t DynamicSyncFlip = 0;
   bool BadParity = false;
   uint8_t DynamicSync = 0;  // the dynamic-sync field as played
-  bool Replayed = false;    // played again by a loop (a pass after an enclosing loop's first)
+  // Played again: a repetition of a frame of Repeat above 1, or a pass of a
+  // loop after its first.
+  bool Replayed = false;
 };
 
 struct PlayedScript {
@@ -130,7 +132,10 @@ inline size_t PlaySteps(const XmlScript& script, size_t first, PlayedScript& out
         PlayedFrame played = FrameOf(step.Frame, i);
         played.Replayed = replayed;
         const int64_t repeat = PlainCount(Text(step.Frame.Frame, "Repeat"));
-        for (int64_t k = 0; k < (repeat < 0 ? kInfinitePlays : repeat); ++k) out.Frames.push_back(played);
+        for (int64_t k = 0; k < (repeat < 0 ? kInfinitePlays : repeat); ++k) {
+          out.Frames.push_back(played);
+          played.Replayed = true;  // the repetitions play the same frame again
+        }
         ended = repeat < 0;
         ++i;
         break;
