@@ -213,19 +213,25 @@ int64_t BootRowControlCode(const Window1State& window1) {
 
 namespace {
 
-// The data of a frame-control write (0x60 or 0x70 to an enumerated slave, a
-// group or all) that the frame of the Frame Start `frame` carries among
-// `entries`, when the frame has a valid parity and no NAK; nothing else.
-std::optional<uint64_t> FrameControlWrite(const MsgEvent& frame, std::span<const std::shared_ptr<MsgEvent>> entries) {
-  if (LeadingInteger(frame.ParameterValue[kNak]) == 1 || Upper(frame.ParameterValue[kParity]) != "VALID") return {};
+// The data of the last frame-control write (0x60 or 0x70 to an enumerated
+// slave, a group or all) among `entries`, which begin with a Frame Start,
+// in a frame with a valid parity and no NAK; nothing when there is none.
+std::optional<uint64_t> FrameControlWrite(std::span<const std::shared_ptr<MsgEvent>> entries) {
+  std::optional<uint64_t> data;
+  bool taken = false;
   for (const auto& entry : entries) {
-    if (!entry || EventKindOfFileName(entry->Name) != EventKind::Write) continue;
-    const uint64_t address = Window1State::StringValue(entry->ParameterValue[1]);
-    if (Window1State::StringValue(entry->ParameterValue[0]) > 0 && (address == 0x60 || address == 0x70)) {
-      return Window1State::StringValue(entry->ParameterValue[2]);
+    if (!entry) continue;
+    const EventKind kind = EventKindOfFileName(entry->Name);
+    if (kind == EventKind::FrameStart) {
+      taken = LeadingInteger(entry->ParameterValue[kNak]) != 1 && Upper(entry->ParameterValue[kParity]) == "VALID";
+    } else if (kind == EventKind::Write && taken) {
+      const uint64_t address = Window1State::StringValue(entry->ParameterValue[1]);
+      if (Window1State::StringValue(entry->ParameterValue[0]) > 0 && (address == 0x60 || address == 0x70)) {
+        data = Window1State::StringValue(entry->ParameterValue[2]);
+      }
     }
   }
-  return {};
+  return data;
 }
 
 }  // namespace
@@ -390,10 +396,9 @@ ScriptEntries InsertPing(const ScriptEntries& script, const Window1State& window
     if (previous < 0) {
       frame->ParameterValue[kRowControl] = RowControlText(BootRowControlCode(window1));
       frame->ParameterValue[kColumnControl] = ColumnControlText(window1.iBootCols);
-    } else if (const auto data = FrameControlWrite(*out[static_cast<size_t>(previous)],
-                                                   std::span(out).subspan(static_cast<size_t>(previous) + 1,
-                                                                          static_cast<size_t>(latest - previous - 1)))) {
-      // The frame before switched the shape: the bus runs in the new one from here.
+    } else if (const auto data = FrameControlWrite(std::span(out).subspan(
+                   static_cast<size_t>(previous), static_cast<size_t>(latest - previous)))) {
+      // A frame since the copied one switched the shape: the bus runs in the new one.
       frame->ParameterValue[kRowControl] = RowControlText(static_cast<int64_t>(*data >> 3));
       frame->ParameterValue[kColumnControl] = ColumnControlText(static_cast<int64_t>(*data & 7));
     }

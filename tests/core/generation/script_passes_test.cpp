@@ -285,6 +285,22 @@ TEST_F(ScriptPassTest, InsertedFrameAfterAFrameControlWriteHasTheWrittenShape) {
   }
 }
 
+TEST_F(ScriptPassTest, InsertedFrameAfterAPeriodEndsSeesTheShapeWrittenSince) {
+  // The end of a sync period lets the insertion run at the Set SSP entry; the
+  // next PING frame is then a copy of the one inserted there (of a frame with
+  // NAK), while a frame since has switched the shape.
+  Window1.iInsertPing = 2;
+  ScriptEntries script = Script("S4 F W F W S0 F W");
+  script[1]->ParameterValue[8] = "1 - Yes";
+  SetWrite(*script[4], "15 - Broadcast", "0x0060", "0x51");
+  AnalyzeScript(script, Window1);
+  script = InsertPing(script, Window1);
+  ASSERT_EQ(Render(script), "S4 F1 W F1 P F1 W S0 F1 P F1 W");
+  const std::string boot = "0 - 48 rows | 0 - 2 columns";
+  const std::string written = "10 - 120 rows | 1 - 4 columns";
+  EXPECT_EQ(Shapes(script), (std::vector<std::string>{boot, boot, boot, written, written}));
+}
+
 TEST_F(ScriptPassTest, WholeChainOnAnExpandedScript) {
   script_test::AddEvents(s, "FS1 W W W W R SSP2 FS1 PING FS3 W");
   Window1.flgAckAllFrames = 1;
