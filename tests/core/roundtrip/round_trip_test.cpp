@@ -45,61 +45,6 @@ void ExpectRoundTrip(const Session& s) {
   EXPECT_TRUE(registers.Empty()) << registers.Joined();
 }
 
-class RoundTripTest : public ::testing::Test {
- protected:
-  ScratchFolder home;
-  void SetUp() override { ASSERT_EQ(EnsureWorkFolder(home.path()), 0); }
-};
-
-TEST_F(RoundTripTest, HandMadeListWithLoopsPagesAndShapes) {
-  Session s = xml_test::XmlSession();
-  xml_test::BuildFinalizeEventList(s);
-  // Paged writes, a shape change, a repeated frame and a sync period.
-  const auto write = [&](const std::string& da, const std::string& ra, const std::string& data) {
-    auto e = AddNewEvent(s, EventKind::Write);
-    e->ParameterValue[0] = da;
-    e->ParameterValue[1] = ra;
-    e->ParameterValue[2] = data;
-  };
-  write("2 - Device 2", "0x0048", "0x01");
-  write("2 - Device 2", "0x0049", "0x23");
-  write("2 - Device 2", "0x8004", "0x77");
-  write("2 - Device 2", "0x0004", "0x66");
-  write("15 - Broadcast", "0x0070", "0x09");
-  AddNewEvent(s, EventKind::FrameStart)->ParameterValue[0] = "3";
-  AddNewEvent(s, EventKind::Ping);
-  AddNewEvent(s, EventKind::SetSSP)->ParameterValue[0] = "2";
-  AddNewEvent(s, EventKind::Ping);
-  AddNewEvent(s, EventKind::Ping);
-  write("1 - Device 1", "0x0010", "0x56");
-  ASSERT_EQ(Finalize(s, home.path()), "");
-  ExpectRoundTrip(s);
-}
-
-TEST_F(RoundTripTest, ProjectEventListsThatFinalizeAccepts) {
-  int accepted = 0;
-  for (const std::string name : {"rev_1_0_2.lst", "rev_1_0_4.lst", "rev_1_2_0.lst", "rev_1_2_2.lst",
-                                 "rev_1_2_17.lst", "rev_1_2_21.lst"}) {
-    SCOPED_TRACE(name);
-    Session s = xml_test::XmlSession();
-    ASSERT_EQ(FileLoad(s, TestData("lst/" + name), 0).code, FileResult::kOk);
-    if (!Finalize(s, home.path()).empty()) continue;
-    ++accepted;
-    ExpectRoundTrip(s);
-  }
-  EXPECT_GT(accepted, 0);
-}
-
-TEST_F(RoundTripTest, RandomEventListsOfEveryType) {
-  RandomListMaker maker(20261217);
-  for (int n = 0; n < 40; ++n) {
-    Session s = maker.Make(40);
-    SCOPED_TRACE(maker.Describe(s));
-    ASSERT_EQ(Finalize(s, home.path()), "");
-    ExpectRoundTrip(s);
-  }
-}
-
 // A stream of library set A (48 rows, `columnsCode`) in columns
 // hstart..hstop, of `channels` channels.
 std::shared_ptr<Stream> SetAStream(Session& s, int64_t columnsCode, const std::string& name, int64_t interval,
@@ -151,6 +96,86 @@ size_t StartFrame(const RoundTrip& rt) {
     }
   }
   return SIZE_MAX;
+}
+
+class RoundTripTest : public ::testing::Test {
+ protected:
+  ScratchFolder home;
+  void SetUp() override { ASSERT_EQ(EnsureWorkFolder(home.path()), 0); }
+};
+
+TEST_F(RoundTripTest, HandMadeListWithLoopsPagesAndShapes) {
+  Session s = xml_test::XmlSession();
+  xml_test::BuildFinalizeEventList(s);
+  // Paged writes, a shape change, a repeated frame and a sync period.
+  const auto write = [&](const std::string& da, const std::string& ra, const std::string& data) {
+    auto e = AddNewEvent(s, EventKind::Write);
+    e->ParameterValue[0] = da;
+    e->ParameterValue[1] = ra;
+    e->ParameterValue[2] = data;
+  };
+  write("2 - Device 2", "0x0048", "0x01");
+  write("2 - Device 2", "0x0049", "0x23");
+  write("2 - Device 2", "0x8004", "0x77");
+  write("2 - Device 2", "0x0004", "0x66");
+  write("15 - Broadcast", "0x0070", "0x09");
+  AddNewEvent(s, EventKind::FrameStart)->ParameterValue[0] = "3";
+  AddNewEvent(s, EventKind::Ping);
+  AddNewEvent(s, EventKind::SetSSP)->ParameterValue[0] = "2";
+  AddNewEvent(s, EventKind::Ping);
+  AddNewEvent(s, EventKind::Ping);
+  write("1 - Device 1", "0x0010", "0x56");
+  ASSERT_EQ(Finalize(s, home.path()), "");
+  ExpectRoundTrip(s);
+}
+
+// Expected difference: a loop plays the frames of its body again as they
+// stand in the script, so a body that switches the frame shape plays its
+// second pass, up to the switch, in the shape of its first.
+TEST_F(RoundTripTest, LoopsReplayTheShapesOfTheirFirstPass) {
+  Session s = xml_test::XmlSession();
+  AddNewEvent(s, EventKind::LoopBegin)->ParameterValue[0] = "2";
+  AddNewEvent(s, EventKind::Ping);
+  AddChosen(s, EventKind::SetFrameShape, {{2, "8 -"}});  // 96 rows, broadcast, bank 0
+  AddNewEvent(s, EventKind::LoopEnd);
+  AddNewEvent(s, EventKind::Ping);
+  ASSERT_EQ(Finalize(s, home.path()), "");
+  const RoundTrip rt = PlayAndLoad(s);
+  Differences replayed;
+  const Differences unexpected = CompareShapeWrites(rt, &replayed);
+  EXPECT_TRUE(unexpected.Empty()) << unexpected.Joined();
+  // The second pass's PING and WRITE frames: the bus is in 96 rows, the
+  // script plays 48.
+  EXPECT_EQ(replayed.Texts, (std::vector<std::string>{
+                                "frame 2: the script plays 48 x 2 where the frame-control writes leave 96 x 2",
+                                "frame 3: the script plays 48 x 2 where the frame-control writes leave 96 x 2"}));
+  // The capture shows the frames as the script plays them.
+  EXPECT_TRUE(CompareShapesAndSSP(rt).Empty());
+  EXPECT_TRUE(CompareCommands(rt).Empty());
+}
+
+TEST_F(RoundTripTest, ProjectEventListsThatFinalizeAccepts) {
+  int accepted = 0;
+  for (const std::string name : {"rev_1_0_2.lst", "rev_1_0_4.lst", "rev_1_2_0.lst", "rev_1_2_2.lst",
+                                 "rev_1_2_17.lst", "rev_1_2_21.lst"}) {
+    SCOPED_TRACE(name);
+    Session s = xml_test::XmlSession();
+    ASSERT_EQ(FileLoad(s, TestData("lst/" + name), 0).code, FileResult::kOk);
+    if (!Finalize(s, home.path()).empty()) continue;
+    ++accepted;
+    ExpectRoundTrip(s);
+  }
+  EXPECT_GT(accepted, 0);
+}
+
+TEST_F(RoundTripTest, RandomEventListsOfEveryType) {
+  RandomListMaker maker(20261217);
+  for (int n = 0; n < 40; ++n) {
+    Session s = maker.Make(40);
+    SCOPED_TRACE(maker.Describe(s));
+    ASSERT_EQ(Finalize(s, home.path()), "");
+    ExpectRoundTrip(s);
+  }
 }
 
 // A PRBS-fed stream of two 16-bit channels in column 1 of 48 x 2 frames.
