@@ -25,7 +25,7 @@ void BM_RandomListsRoundTrip(benchmark::State& state) {
   std::filesystem::create_directories(home);
   EnsureWorkFolder(home);
   int64_t ran = 0, held = 0, refused = 0, printed = 0;
-  uint64_t seed = 1000;
+  uint64_t seed = 1000 + static_cast<uint64_t>(events) * 100000;  // not the tests' seed
   for (auto _ : state) {
     for (int n = 0; n < lists; ++n) {
       RandomListMaker maker(seed++);
@@ -61,7 +61,7 @@ void BM_RandomListsRoundTrip(benchmark::State& state) {
   state.counters["did_not_hold"] = static_cast<double>(ran - held - refused);
 }
 
-BENCHMARK(BM_RandomListsRoundTrip)->Args({40, 200})->Args({200, 50})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RandomListsRoundTrip)->Args({40, 2000})->Args({200, 500})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace corvalis::roundtrip
