@@ -40,8 +40,8 @@ void BM_RandomListsRoundTrip(benchmark::State& state) {
       try {
         const RoundTrip rt = PlayAndLoad(s);
         Differences replayed;  // an expected difference: loops replay the shapes of their first pass
-        for (const Differences& d : {CompareCommands(rt), CompareShapesAndSSP(rt), CompareShapeWrites(rt, &replayed),
-                                     CompareRegisters(rt)}) {
+        for (const Differences& d : {CompareCommands(rt), CompareShapesAndSSP(rt),
+                                     CompareShapeWrites(rt, &replayed), CompareRegisters(rt)}) {
           why += d.Joined();
         }
       } catch (const std::exception& error) {
@@ -50,7 +50,8 @@ void BM_RandomListsRoundTrip(benchmark::State& state) {
       if (why.empty()) {
         ++held;
       } else if (printed++ < 3) {
-        std::fprintf(stderr, "seed %llu did not hold:\n%s", static_cast<unsigned long long>(seed - 1), why.c_str());
+        std::fprintf(stderr, "seed %llu did not hold:\n%s", static_cast<unsigned long long>(seed - 1),
+                     why.c_str());
       }
     }
   }
@@ -61,7 +62,11 @@ void BM_RandomListsRoundTrip(benchmark::State& state) {
   state.counters["did_not_hold"] = static_cast<double>(ran - held - refused);
 }
 
-BENCHMARK(BM_RandomListsRoundTrip)->Args({40, 2000})->Args({200, 500})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RandomListsRoundTrip)
+    ->Args({40, 2000})
+    ->Args({200, 500})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace corvalis::roundtrip

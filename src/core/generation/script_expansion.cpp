@@ -223,7 +223,8 @@ std::optional<uint64_t> FrameControlWrite(std::span<const std::shared_ptr<MsgEve
     if (!entry) continue;
     const EventKind kind = EventKindOfFileName(entry->Name);
     if (kind == EventKind::FrameStart) {
-      taken = LeadingInteger(entry->ParameterValue[kNak]) != 1 && Upper(entry->ParameterValue[kParity]) == "VALID";
+      taken = LeadingInteger(entry->ParameterValue[kNak]) != 1 &&
+              Upper(entry->ParameterValue[kParity]) == "VALID";
     } else if (kind == EventKind::Write && taken) {
       const uint64_t address = Window1State::StringValue(entry->ParameterValue[1]);
       if (Window1State::StringValue(entry->ParameterValue[0]) > 0 && (address == 0x60 || address == 0x70)) {

@@ -40,8 +40,10 @@ class RandomListMaker {
       auto kind = static_cast<EventKind>(Pick(static_cast<int>(EventKind::Unknown)));
       if (kind == EventKind::LoopBegin && depth >= 2) kind = EventKind::Write;
       if (kind == EventKind::LoopEnd) {
-        if (depth == 0) kind = EventKind::Read;
-        else --depth;
+        if (depth == 0)
+          kind = EventKind::Read;
+        else
+          --depth;
       }
       if (kind == EventKind::LoopBegin) ++depth;
       Add(s, kind);
@@ -56,7 +58,8 @@ class RandomListMaker {
     for (int64_t i = 0; i < s.Messages.EventItemCount; ++i) {
       const MsgEvent& e = *s.Messages.EventList[static_cast<size_t>(i)];
       out += e.Name + "(";
-      for (int64_t k = 0; k < e.ParameterCount; ++k) out += (k ? "|" : "") + e.ParameterValue[static_cast<size_t>(k)];
+      for (int64_t k = 0; k < e.ParameterCount; ++k)
+        out += (k ? "|" : "") + e.ParameterValue[static_cast<size_t>(k)];
       out += ") ";
     }
     return out;
@@ -88,10 +91,12 @@ class RandomListMaker {
   std::string Typed(const std::string& name) {
     if (name == "Register Address") return RegisterAddress();
     if (name == "Page Address") return Hex(Between(0, 0xFFFF), 4);
-    if (name == "Register Data" || name == "Clash Data" || name.rfind("DevID", 0) == 0) return Hex(Between(0, 255), 2);
+    if (name == "Register Data" || name == "Clash Data" || name.rfind("DevID", 0) == 0)
+      return Hex(Between(0, 255), 2);
     if (name == "Repeat") return std::to_string(Between(1, 3));
     if (name == "Period") return std::to_string(Between(0, 4));
-    if (name == "Opcode") return std::to_string(std::vector<int>{1, 4, 5, 6, 7}[static_cast<size_t>(Pick(5))]);
+    if (name == "Opcode")
+      return std::to_string(std::vector<int>{1, 4, 5, 6, 7}[static_cast<size_t>(Pick(5))]);
     if (name == "Reserved 1") return std::to_string(Between(0, 0xFFFFF));
     if (name == "Reserved 2") return std::to_string(Between(0, 0xFF));
     if (name == "Number of clock cycles") return std::to_string(Between(1, 4096));

@@ -101,7 +101,9 @@ inline RoundTrip PlayAndLoad(const Session& s,
   return rt;
 }
 
-inline std::string FrameText(size_t i) { return "frame " + std::to_string(i) + ": "; }
+inline std::string FrameText(size_t i) {
+  return "frame " + std::to_string(i) + ": ";
+}
 
 // The command of every frame, as the parser decodes it, against the script.
 inline Differences CompareCommands(const RoundTrip& rt) {
@@ -141,7 +143,8 @@ inline Differences CompareCommands(const RoundTrip& rt) {
     const bool staticBroken = ((p.Word >> 16) & 0xFF) != 0xB1;
     if (parityMark != p.BadParity || staticMark != staticBroken || syncMark != syncBroken) {
       d.Add(FrameText(i) + Fmt("error marks 0x%04X where the script plays %s%s%s", unsigned{marks},
-                               p.BadParity ? "a wrong parity " : "", staticBroken ? "a wrong static sync " : "",
+                               p.BadParity ? "a wrong parity " : "",
+                               staticBroken ? "a wrong static sync " : "",
                                syncBroken ? "a dynamic sync out of sequence" : "a good frame"));
     }
   }
@@ -157,8 +160,8 @@ inline Differences CompareShapesAndSSP(const RoundTrip& rt) {
   for (size_t i = 0; i < rt.Played.Frames.size() && i < frames.Size(); ++i) {
     const PlayedFrame& p = rt.Played.Frames[i];
     if (frames.Rows(i) != p.Rows || frames.Columns(i) != p.Columns) {
-      d.Add(FrameText(i) + Fmt("the script's shape is %d x %d, the parser's %d x %d", int{p.Rows}, int{p.Columns},
-                               int{frames.Rows(i)}, int{frames.Columns(i)}));
+      d.Add(FrameText(i) + Fmt("the script's shape is %d x %d, the parser's %d x %d", int{p.Rows},
+                               int{p.Columns}, int{frames.Rows(i)}, int{frames.Columns(i)}));
     }
     const auto code = static_cast<uint16_t>(p.Rows + 512u * p.Columns);
     if (std::find(shapes.begin(), shapes.end(), code) == shapes.end()) shapes.push_back(code);
@@ -169,9 +172,9 @@ inline Differences CompareShapesAndSSP(const RoundTrip& rt) {
     const bool wanted = marked.count(i) != 0;
     const uint16_t mask = frames.SSP(i);
     // A bank switch marks the slaves it reaches; a PING's sync point marks them all.
-    const bool afterBankSwitch = i > 0 && i - 1 < rt.Played.Frames.size() && rt.Played.Frames[i - 1].Opcode == 3 &&
-                                 (rt.Played.Frames[i - 1].Register == 0x60 ||
-                                  rt.Played.Frames[i - 1].Register == 0x70);
+    const bool afterBankSwitch =
+        i > 0 && i - 1 < rt.Played.Frames.size() && rt.Played.Frames[i - 1].Opcode == 3 &&
+        (rt.Played.Frames[i - 1].Register == 0x60 || rt.Played.Frames[i - 1].Register == 0x70);
     if (wanted ? mask != 0xFFFF : (mask != 0 && !afterBankSwitch)) {
       d.Add(FrameText(i) + Fmt("SSP mark 0x%04X where the script sets %s", unsigned{mask},
                                wanted ? "a sync point" : "none"));
@@ -201,8 +204,9 @@ inline Differences CompareShapeWrites(const RoundTrip& rt, Differences* replayed
   for (size_t i = 0; i < frames.size(); ++i) {
     const PlayedFrame& p = frames[i];
     if (p.Rows != rows || p.Columns != columns) {
-      (p.Replayed && replayed != nullptr ? *replayed : d).Add(FrameText(i) + Fmt("the script plays %d x %d where the frame-control writes leave %d x %d", int{p.Rows},
-                               int{p.Columns}, int{rows}, int{columns}));
+      (p.Replayed && replayed != nullptr ? *replayed : d)
+          .Add(FrameText(i) + Fmt("the script plays %d x %d where the frame-control writes leave %d x %d",
+                                  int{p.Rows}, int{p.Columns}, int{rows}, int{columns}));
     }
     const bool nak = ((p.Word >> 1) & 1) != 0;
     if (p.Opcode == 3 && p.Address > 0 && !nak && (p.Register == 0x60 || p.Register == 0x70)) {
@@ -220,18 +224,19 @@ inline Differences CompareRegisters(const RoundTrip& rt) {
   Differences d;
   std::map<int64_t, uint16_t> page;  // per device address
   std::map<int64_t, uint8_t> group;
-  std::set<int64_t> seen;            // devices the analysis knows of
+  std::set<int64_t> seen;  // devices the analysis knows of
   std::map<std::pair<int64_t, uint32_t>, uint8_t> last;
   const auto paged = [&](int64_t device, int64_t reg) -> uint32_t {
     const uint16_t p = page[device];
     return (reg & 0x8000) != 0 && p > 1 ? (uint32_t{p} << 15) + static_cast<uint32_t>(reg & 0x7FFF)
-                                         : static_cast<uint32_t>(reg);
+                                        : static_cast<uint32_t>(reg);
   };
   const auto write = [&](int64_t device, int64_t reg, uint8_t data, bool ownPage) {
     last[{device, ownPage ? paged(device, reg) : static_cast<uint32_t>(reg)}] = data;
     if (ownPage && (reg == 0x48 || reg == 0x49)) {
       uint16_t& p = page[device];
-      p = reg == 0x48 ? static_cast<uint16_t>((data << 8) | (p & 0xFF)) : static_cast<uint16_t>(data | (p & 0xFF00));
+      p = reg == 0x48 ? static_cast<uint16_t>((data << 8) | (p & 0xFF))
+                      : static_cast<uint16_t>(data | (p & 0xFF00));
     }
   };
   for (const PlayedFrame& p : rt.Played.Frames) {
@@ -252,7 +257,8 @@ inline Differences CompareRegisters(const RoundTrip& rt) {
     }
     write(p.Address, p.Register, data, false);
     for (int64_t k = 1; k <= 11; ++k) {
-      if (seen.count(k) != 0 && (p.Address == 15 || group[k] + 11 == p.Address)) write(k, p.Register, data, true);
+      if (seen.count(k) != 0 && (p.Address == 15 || group[k] + 11 == p.Address))
+        write(k, p.Register, data, true);
     }
   }
   const ZelCapture& c = *rt.Capture;
@@ -271,7 +277,8 @@ inline Differences CompareRegisters(const RoundTrip& rt) {
                 static_cast<long long>(key.first), unsigned{key.second}, unsigned{value}));
     } else if (it->second != value) {
       d.Add(Fmt("slave %lld register 0x%X: the script writes 0x%02X last, the page shows 0x%02X",
-                static_cast<long long>(key.first), unsigned{key.second}, unsigned{value}, unsigned{it->second}));
+                static_cast<long long>(key.first), unsigned{key.second}, unsigned{value},
+                unsigned{it->second}));
     }
   }
   for (const auto& [key, value] : shown) {

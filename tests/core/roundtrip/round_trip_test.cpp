@@ -2,6 +2,8 @@
 // script played into a capture as the bus would carry it, and the capture
 // loaded through the parser's own load and analysis decodes back to the
 // script's commands, shapes, sync points and register values.
+#include "round_trip.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,7 +24,6 @@
 #include "core/files/event_list_reader.h"
 #include "core/files/work_folder.h"
 #include "random_event_lists.h"
-#include "round_trip.h"
 
 namespace corvalis::roundtrip {
 namespace {
@@ -146,9 +147,10 @@ TEST_F(RoundTripTest, LoopsReplayTheShapesOfTheirFirstPass) {
   EXPECT_TRUE(unexpected.Empty()) << unexpected.Joined();
   // The second pass's PING and WRITE frames: the bus is in 96 rows, the
   // script plays 48.
-  EXPECT_EQ(replayed.Texts, (std::vector<std::string>{
-                                "frame 2: the script plays 48 x 2 where the frame-control writes leave 96 x 2",
-                                "frame 3: the script plays 48 x 2 where the frame-control writes leave 96 x 2"}));
+  EXPECT_EQ(replayed.Texts,
+            (std::vector<std::string>{
+                "frame 2: the script plays 48 x 2 where the frame-control writes leave 96 x 2",
+                "frame 3: the script plays 48 x 2 where the frame-control writes leave 96 x 2"}));
   // The capture shows the frames as the script plays them.
   EXPECT_TRUE(CompareShapesAndSSP(rt).Empty());
   EXPECT_TRUE(CompareCommands(rt).Empty());
@@ -215,7 +217,8 @@ class PrbsRoundTripTest : public RoundTripTest {
     const CreateStreamResult made = B_CreateNewStream_Action(e, st, module1);
     EXPECT_TRUE(made.Done());
     const Device& device = *st.Capture->CapturedDevices.at(static_cast<size_t>(made.slave));
-    Stream& stream = *device.Ports.at(static_cast<size_t>(made.port))->Streams.at(static_cast<size_t>(made.stream));
+    Stream& stream =
+        *device.Ports.at(static_cast<size_t>(made.port))->Streams.at(static_cast<size_t>(made.stream));
     const SampleExtractionResult extracted =
         ExtractSamples(st.Capture->Frames, CapturedStreamDefinitionOf(device, stream));
     EXPECT_TRUE(extracted.Ok) << extracted.Failure;
@@ -240,7 +243,8 @@ TEST_F(PrbsRoundTripTest, OneFlippedBitGivesOneErrorAtItsBlockAndChannel) {
   // Row 20 of column 1 is bit 4 of channel 2's sample; 12 frames in.
   size_t start = 0;
   RoundTrip rt = PlayAndLoad(s, [&](std::vector<test_zel::ZelFrame>& records) {
-    for (start = 0; start < records.size() && records[start].Data[0] == 0 && records[start].Data[1] == 0; ++start) {
+    for (start = 0; start < records.size() && records[start].Data[0] == 0 && records[start].Data[1] == 0;
+         ++start) {
     }
     records.at(start + 12).Data[20] ^= 2;
   });

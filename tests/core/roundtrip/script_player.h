@@ -98,9 +98,11 @@ inline PlayedFrame FrameOf(const ScriptFrame& f, size_t step) {
       word |= Bits(Number(a, "DeviceAddress"), 43, 40) | Bits(Number(a, "RegisterAddress"), 39, 24) |
               Bits(Number(a, "Data"), 14, 7);
     } else if (c.Opcode == 0) {
-      word |= Bits(Number(a, "ssp"), 42, 42) | Bits(Number(a, "breq"), 41, 41) | Bits(Number(a, "brel"), 40, 40);
+      word |=
+          Bits(Number(a, "ssp"), 42, 42) | Bits(Number(a, "breq"), 41, 41) | Bits(Number(a, "brel"), 40, 40);
     } else {
-      throw std::runtime_error("a control word of opcode " + std::to_string(c.Opcode) + " without its fields");
+      throw std::runtime_error("a control word of opcode " + std::to_string(c.Opcode) +
+                               " without its fields");
     }
     // The fields of the bus command the word stands for.
     if (c.Opcode == 2 || c.Opcode == 3) {
@@ -199,6 +201,5 @@ inline PlayedScript Play(const XmlScript& script) {
   }
   return out;
 }
-
 
 }  // namespace corvalis::roundtrip

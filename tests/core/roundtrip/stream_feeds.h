@@ -173,7 +173,8 @@ class StreamFeeder {
     const double kHz = std::atof(Text(feeds_[channel], "Freq").c_str()) / 1000.0;
     const double dB = std::atof(Text(feeds_[channel], "Amplitude").c_str());
     const double amplitude = std::pow(10.0, dB / 20.0);
-    const double value = amplitude * std::sin(2.0 * M_PI * kHz * static_cast<double>(sample_[channel]) / 48.0);
+    const double value =
+        amplitude * std::sin(2.0 * M_PI * kHz * static_cast<double>(sample_[channel]) / 48.0);
     if (length <= 1) return value >= 0 ? 0x80000000u : 0u;
     return static_cast<uint32_t>(static_cast<int32_t>(std::lround(value * 2147483647.0)));
   }

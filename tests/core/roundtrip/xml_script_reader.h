@@ -18,7 +18,7 @@ namespace corvalis::roundtrip {
 using Attributes = std::map<std::string, std::string>;
 
 struct XmlElement {
-  std::string Tag;       // "Swframe", "/Swframe", "controlword", ...
+  std::string Tag;  // "Swframe", "/Swframe", "controlword", ...
   Attributes Values;
   bool SelfClosed = false;
 };
@@ -33,13 +33,20 @@ inline std::string XmlUnescape(const std::string& text) {
     const size_t end = text.find(';', i);
     if (end == std::string::npos) throw std::runtime_error("bad character reference in " + text);
     const std::string name = text.substr(i + 1, end - i - 1);
-    if (name == "amp") out += '&';
-    else if (name == "lt") out += '<';
-    else if (name == "gt") out += '>';
-    else if (name == "quot") out += '"';
-    else if (name == "#13") out += '\r';
-    else if (name == "#10") out += '\n';
-    else throw std::runtime_error("unknown character reference &" + name + ";");
+    if (name == "amp")
+      out += '&';
+    else if (name == "lt")
+      out += '<';
+    else if (name == "gt")
+      out += '>';
+    else if (name == "quot")
+      out += '"';
+    else if (name == "#13")
+      out += '\r';
+    else if (name == "#10")
+      out += '\n';
+    else
+      throw std::runtime_error("unknown character reference &" + name + ";");
     i = end;
   }
   return out;
