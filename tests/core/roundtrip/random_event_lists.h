@@ -2,8 +2,7 @@
 // could give: list values chosen from the parameter's value menu and typed
 // values within their ranges, applied through the editor's own rules (so
 // that macros expand as they do when a user edits them). Loops are kept
-// balanced. The dynamic sync, the parity and the static sync of a frame stay
-// valid: the player does not play broken frames.
+// balanced. A few frames have a broken sync or parity.
 #pragma once
 
 #include <cstdint>
@@ -90,6 +89,8 @@ class RandomListMaker {
   // A typed value for a parameter without a menu, by its lookup name.
   std::string Typed(const std::string& name) {
     if (name == "Register Address") return RegisterAddress();
+    if (name == "Static Sync") return Hex(Between(0xB0, 0xB2), 2);
+    if (name == "Dynamic Sync") return std::to_string(Between(0, 15));
     if (name == "Page Address") return Hex(Between(0, 0xFFFF), 4);
     if (name == "Register Data" || name == "Clash Data" || name.rfind("DevID", 0) == 0)
       return Hex(Between(0, 255), 2);
@@ -158,8 +159,8 @@ class RandomListMaker {
     for (int64_t k = 0; k < s.Messages.EventList[static_cast<size_t>(index)]->ParameterCount; ++k) {
       const MsgEvent& e = *s.Messages.EventList[static_cast<size_t>(index)];
       const std::string name = LookupName(e.ParameterName[static_cast<size_t>(k)]);
-      // Broken frames are not played; the static sync stays 0xB1.
-      if (name == "Dynamic Sync" || name == "Parity" || name == "Static Sync") continue;
+      // Now and then a frame with a broken sync or parity.
+      if ((name == "Dynamic Sync" || name == "Parity" || name == "Static Sync") && Pick(10) != 0) continue;
       // The forced ROW and COL of a Frame Start are left to the shape pass.
       if (kind == EventKind::FrameStart && (name == "Row Control" || name == "Column Control")) continue;
       if (Pick(3) == 0) continue;  // keep the default now and then

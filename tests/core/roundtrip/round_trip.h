@@ -137,15 +137,22 @@ inline Differences CompareCommands(const RoundTrip& rt) {
     const bool parityMark = ((marks >> 1) & 1) != 0;
     const bool staticMark = ((marks >> 3) & 1) != 0;
     const bool syncMark = ((marks >> 5) & 1) != 0;
-    // The analyser checks the sequence only after a frame without an error.
+    // The analyser checks the sequence only after a frame without an error;
+    // 0 is no value of the cycle, so nothing follows it in sequence.
+    const uint8_t before = i > 0 ? rt.Played.Frames[i - 1].DynamicSync : 0;
     const bool syncBroken = i > 0 && frames.Error(i - 1) == 0 &&
-                            p.DynamicSync != test_zel::NextDynamicSync(rt.Played.Frames[i - 1].DynamicSync);
+                            (before == 0 || p.DynamicSync != test_zel::NextDynamicSync(before));
     const bool staticBroken = ((p.Word >> 16) & 0xFF) != 0xB1;
-    if (parityMark != p.BadParity || staticMark != staticBroken || syncMark != syncBroken) {
-      d.Add(FrameText(i) + Fmt("error marks 0x%04X where the script plays %s%s%s", unsigned{marks},
-                               p.BadParity ? "a wrong parity " : "",
-                               staticBroken ? "a wrong static sync " : "",
-                               syncBroken ? "a dynamic sync out of sequence" : "a good frame"));
+    // A wrong parity in the first frame is what the other start level of
+    // the line gives: the analyser takes that level and sees no error.
+    const bool parityBroken = p.BadParity && i > 0;
+    if ((i > 0 && parityMark != parityBroken) || staticMark != staticBroken || syncMark != syncBroken) {
+      std::string played;
+      if (parityBroken) played += "a wrong parity, ";
+      if (staticBroken) played += "a wrong static sync, ";
+      if (syncBroken) played += "a dynamic sync out of sequence, ";
+      played = played.empty() ? "a good frame" : played.substr(0, played.size() - 2);
+      d.Add(FrameText(i) + Fmt("error marks 0x%04X where the script plays ", unsigned{marks}) + played);
     }
   }
   return d;
