@@ -109,8 +109,8 @@ class RandomListMaker {
   }
 
   // Streams of one or two 8- to 24-bit channels in the first columns of set
-  // A's shape (48 rows, 2 or 4 columns), each in the stream list with a feed
-  // per channel.
+  // A's shape (48 rows, 2 or 4 columns), of either packing, with or without
+  // flow control, each in the stream list with a feed per channel.
   void AddStreams(Session& s) {
     StreamCollection& set = *s.Module1.Streams[0];
     set.iBusFrequency = 12288000;
@@ -124,7 +124,11 @@ class RandomListMaker {
       stream->iSampleLength = Between(8, 24);
       stream->iSampleInterval = 96 * Between(1, 2);
       stream->iHStart = 1;
-      stream->iHStop = 1;
+      stream->iHStop = set.iFrameColumns == 0 ? 1 : Between(1, 3);
+      stream->iBlockPackingMode = Pick(2);
+      stream->iBlockGroupCount = stream->iBlockPackingMode == 0 ? Between(1, 2) : 1;
+      stream->iSubBlockOffset = stream->iBlockPackingMode == 0 ? 0 : Between(0, 2);
+      stream->iPortFlowMode = Pick(4);
       stream->iBlockOffset = Between(0, 8) * 2;
       stream->iPortEnable = (int64_t{1} << channels) - 1;
       stream->fSampleRate = 48;
