@@ -172,8 +172,8 @@ TEST_F(RoundTripTest, ProjectEventListsThatFinalizeAccepts) {
 
 TEST_F(RoundTripTest, RandomEventListsOfEveryType) {
   RandomListMaker maker(20261217);
-  for (int n = 0; n < 40; ++n) {
-    Session s = maker.Make(40);
+  for (int n = 0; n < 100; ++n) {
+    Session s = maker.Make(60);
     SCOPED_TRACE(maker.Describe(s));
     ASSERT_EQ(Finalize(s, home.path()), "");
     ExpectRoundTrip(s);
