@@ -20,6 +20,7 @@
 
 #include "../capture/zel_writer.h"
 #include "core/capture/command_analysis.h"
+#include "core/capture/command_lookup.h"
 #include "core/capture/register_rows.h"
 #include "core/capture/zel_reader.h"
 #include "core/generation/finalization.h"
@@ -137,11 +138,11 @@ inline Differences CompareCommands(const RoundTrip& rt) {
     const bool parityMark = ((marks >> 1) & 1) != 0;
     const bool staticMark = ((marks >> 3) & 1) != 0;
     const bool syncMark = ((marks >> 5) & 1) != 0;
-    // The analyser checks the sequence only after a frame without an error;
-    // 0 is no value of the cycle, so nothing follows it in sequence.
+    // The analyser checks the sequence only after a frame without an error,
+    // against its own cycle (which also names a successor for 0, no value of
+    // the cycle).
     const uint8_t before = i > 0 ? rt.Played.Frames[i - 1].DynamicSync : 0;
-    const bool syncBroken = i > 0 && frames.Error(i - 1) == 0 &&
-                            (before == 0 || p.DynamicSync != test_zel::NextDynamicSync(before));
+    const bool syncBroken = i > 0 && frames.Error(i - 1) == 0 && p.DynamicSync != GetNextDynamicSync(before);
     const bool staticBroken = ((p.Word >> 16) & 0xFF) != 0xB1;
     // A wrong parity in the first frame is what the other start level of
     // the line gives: the analyser takes that level and sees no error.
