@@ -1,6 +1,8 @@
 #include "core/generation/script_expansion.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "core/events/event_types.h"
@@ -209,6 +211,32 @@ int64_t BootRowControlCode(const Window1State& window1) {
   return code < 0 ? 0 : code;
 }
 
+namespace {
+
+// The data of the last frame-control write (0x60 or 0x70 to an enumerated
+// slave, a group or all) among `entries`, which begin with a Frame Start,
+// in a frame with a valid parity and no NAK; nothing when there is none.
+std::optional<uint64_t> FrameControlWrite(std::span<const std::shared_ptr<MsgEvent>> entries) {
+  std::optional<uint64_t> data;
+  bool taken = false;
+  for (const auto& entry : entries) {
+    if (!entry) continue;
+    const EventKind kind = EventKindOfFileName(entry->Name);
+    if (kind == EventKind::FrameStart) {
+      taken = LeadingInteger(entry->ParameterValue[kNak]) != 1 &&
+              Upper(entry->ParameterValue[kParity]) == "VALID";
+    } else if (kind == EventKind::Write && taken) {
+      const uint64_t address = Window1State::StringValue(entry->ParameterValue[1]);
+      if (Window1State::StringValue(entry->ParameterValue[0]) > 0 && (address == 0x60 || address == 0x70)) {
+        data = Window1State::StringValue(entry->ParameterValue[2]);
+      }
+    }
+  }
+  return data;
+}
+
+}  // namespace
+
 ScriptEntries ExpandScript(const Session& s, std::stop_token stop) {
   const MessagesModule& messages = s.Messages;
   const Window1State& window1 = s.Window1;
@@ -369,6 +397,11 @@ ScriptEntries InsertPing(const ScriptEntries& script, const Window1State& window
     if (previous < 0) {
       frame->ParameterValue[kRowControl] = RowControlText(BootRowControlCode(window1));
       frame->ParameterValue[kColumnControl] = ColumnControlText(window1.iBootCols);
+    } else if (const auto data = FrameControlWrite(std::span(out).subspan(
+                   static_cast<size_t>(previous), static_cast<size_t>(latest - previous)))) {
+      // A frame since the copied one switched the shape: the bus runs in the new one.
+      frame->ParameterValue[kRowControl] = RowControlText(static_cast<int64_t>(*data >> 3));
+      frame->ParameterValue[kColumnControl] = ColumnControlText(static_cast<int64_t>(*data & 7));
     }
     out.insert(out.begin() + latest, {std::move(frame), CopyOf(*templates.DumPing)});
     run = 0;

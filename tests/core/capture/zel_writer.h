@@ -30,6 +30,12 @@ struct ZelFrame {
   std::optional<uint32_t> SlotCount;  // N (default Rows * Columns); slots past it are left out
   std::optional<std::vector<uint8_t>> RawSlots;  // the slot bytes as they stand (N = their count)
   bool KeepCmd = false;  // write Cmd as given: no sync, no parity
+  // A frame played broken: its own dynamic-sync value instead of the cycle's,
+  // bits flipped in the dynamic-sync field, a wrong parity bit. The cycle
+  // goes on as if the frame were good.
+  std::optional<uint8_t> DynamicSyncValue;
+  uint8_t DynamicSyncFlip = 0;
+  bool FlipParity = false;
 };
 
 struct ZelWriterOptions {
@@ -100,7 +106,10 @@ inline std::vector<uint8_t> WriteZel(const std::vector<ZelFrame>& frames, const 
     uint64_t cmd = f.Cmd & 0xFFFFFFFFFFFFull;
     if (!f.KeepCmd) {
       if (o.StaticSync) cmd = (cmd & ~(uint64_t{0xFF} << 16)) | uint64_t{0xB1} << 16;
-      if (o.DynamicSync) cmd = (cmd & ~(uint64_t{0xF} << 3)) | uint64_t{dsync} << 3;
+      if (o.DynamicSync) {
+        const uint64_t value = (f.DynamicSyncValue.value_or(dsync) ^ f.DynamicSyncFlip) & 0xF;
+        cmd = (cmd & ~(uint64_t{0xF} << 3)) | value << 3;
+      }
     }
     if (f.Kind == 2) dsync = NextDynamicSync(dsync);
     std::vector<uint8_t> slotBytes;
@@ -115,7 +124,7 @@ inline std::vector<uint8_t> WriteZel(const std::vector<ZelFrame>& frames, const 
         uint8_t probe = level;
         uint64_t lead = 0, trail = 0;
         CountHigh(slotBytes, split, probe, lead, trail);
-        const uint64_t parity = (lead + previousTrail) & 1;
+        const uint64_t parity = ((lead + previousTrail) & 1) ^ (f.FlipParity ? 1 : 0);
         cmd = (cmd & ~uint64_t{4}) | parity << 2;
         slotBytes = SlotBytes(f, cmd);
       }

@@ -261,6 +261,46 @@ TEST_F(ScriptPassTest, InsertedFrameCopiesThePreviousFrameStart) {
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(script[3]->ParameterValue[i], "0 - No");
 }
 
+TEST_F(ScriptPassTest, InsertedFrameAfterAFrameControlWriteHasTheWrittenShape) {
+  // The bus runs in the written shape from the frame after the write on, so
+  // a PING frame put there takes it; a write that is not taken changes nothing.
+  const std::string boot = "0 - 48 rows | 0 - 2 columns";
+  const std::string written = "10 - 120 rows | 1 - 4 columns";
+  struct Case {
+    const char* nak;
+    const char* address;
+    std::string after;
+  };
+  for (const Case& c : {Case{"0 - No", "0x0060", written}, Case{"0 - No", "0x0070", written},
+                        Case{"1 - Yes", "0x0060", boot}, Case{"0 - No", "0x0061", boot}}) {
+    Window1.iInsertPing = 2;
+    ScriptEntries script = Script("F W F W F W");
+    script[0]->ParameterValue[8] = c.nak;
+    SetWrite(*script[1], "15 - Broadcast", c.address, "0x51");
+    AnalyzeScript(script, Window1);
+    script = InsertPing(script, Window1);
+    ASSERT_EQ(Render(script), "F1 W F1 P F1 W F1 P F1 W") << c.address;
+    EXPECT_EQ(Shapes(script), (std::vector<std::string>{boot, c.after, c.after, c.after, c.after}))
+        << c.nak << ' ' << c.address;
+  }
+}
+
+TEST_F(ScriptPassTest, InsertedFrameAfterAPeriodEndsSeesTheShapeWrittenSince) {
+  // The end of a sync period lets the insertion run at the Set SSP entry; the
+  // next PING frame is then a copy of the one inserted there (of a frame with
+  // NAK), while a frame since has switched the shape.
+  Window1.iInsertPing = 2;
+  ScriptEntries script = Script("S4 F W F W S0 F W");
+  script[1]->ParameterValue[8] = "1 - Yes";
+  SetWrite(*script[4], "15 - Broadcast", "0x0060", "0x51");
+  AnalyzeScript(script, Window1);
+  script = InsertPing(script, Window1);
+  ASSERT_EQ(Render(script), "S4 F1 W F1 P F1 W S0 F1 P F1 W");
+  const std::string boot = "0 - 48 rows | 0 - 2 columns";
+  const std::string written = "10 - 120 rows | 1 - 4 columns";
+  EXPECT_EQ(Shapes(script), (std::vector<std::string>{boot, boot, boot, written, written}));
+}
+
 TEST_F(ScriptPassTest, WholeChainOnAnExpandedScript) {
   script_test::AddEvents(s, "FS1 W W W W R SSP2 FS1 PING FS3 W");
   Window1.flgAckAllFrames = 1;
