@@ -59,9 +59,8 @@ struct DataStreamViewHooks {
   std::function<void()> DrawFFTGrid;
   // The spectra drawn over the grid and shown on CanvasFFT with iFFTXoffset and iFFTYoffset.
   std::function<void()> DrawSpectrum;
-  // The spectra computed again for the spectrum window (fTstartFFT), drawn over the grid and shown
-  // on CanvasFFT: after the waveform's pan or the overview strip moved the window, or a channel
-  // box changed.
+  // The spectra of the shown channels computed again (the spectrum window fTstartFFT moved), drawn
+  // over the grid and shown.
   std::function<void()> NewSpectra;
   // The FFT-size popup's change: iNbrOfFFTPts, the time span, the spectra and the drawing of the
   // spectrum and the waveform. Called when the user picks a size and once after each rebuild of

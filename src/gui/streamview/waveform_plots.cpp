@@ -44,7 +44,11 @@ WaveformPlots::WaveformPlots(DataStreamView& view) : QObject(&view), DataStreamV
       connect(swatch, &RectangleShape::MouseDown, this, [this, c] { RectChannel_MouseDown(c); });
 
   view.Hooks().DrawWaveform = [this] { DrawWaveformForSize(); };
-  view.Hooks().ChannelShown = [this](int channel) { ChannelShown(channel); };
+  // A channel box: the waveform first, then whatever else follows the boxes (the spectra).
+  view.Hooks().ChannelShown = [this, earlier = view.Hooks().ChannelShown](int channel) {
+    ChannelShown(channel);
+    if (earlier) earlier(channel);
+  };
 }
 
 // ---- Drawing ----
@@ -228,11 +232,7 @@ bool WaveformPlots::RectChannel_MouseDown(int channel) {
   return false;
 }
 
-void WaveformPlots::ChannelShown(int) {
-  FullWaveformRedraw();
-  if (view_.Hooks().DrawFFTGrid) view_.Hooks().DrawFFTGrid();
-  NewSpectra();
-}
+void WaveformPlots::ChannelShown(int) { FullWaveformRedraw(); }
 
 // ---- Mouse on the two canvases ----
 

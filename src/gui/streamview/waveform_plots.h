@@ -7,6 +7,8 @@
 // The spectrum is redrawn through the window's hooks: DrawFFTGrid and
 // DrawSpectrum draw the spectra already computed; NewSpectra computes them
 // again for the spectrum window and draws them. A hook left empty is skipped.
+// A channel box redraws the waveform here; the spectrum part computes the
+// spectra again in its own ChannelShown.
 #pragma once
 
 #include <QImage>
@@ -61,7 +63,7 @@ class WaveformPlots : public QObject, public DataStreamViewController {
   void CanvasZoom_MouseDrag(int x, int y);
   void CanvasZoom_MouseUp(int x, int y);
   bool RectChannel_MouseDown(int channel);
-  // A channel box changed (the window has set iTraceEnable).
+  // A channel box changed (the window has set iTraceEnable): the full waveform redraw.
   void ChannelShown(int channel);
 
  protected:

@@ -170,6 +170,9 @@ TEST_F(WaveformPlotsTest, TimeSpanDrawsGridTracesAndTheStripAndAPanGoesBeforeZer
   Drag(Wave(), 301, 100);
   Release(Wave(), 301, 100);
   EXPECT_NEAR(S().fTstartTrace, -0.022, 1e-12);
+  // The spectrum window (empty here) no longer held the waveform window: it moved, the spectra follow.
+  EXPECT_NEAR(S().Spectrum.fTstartFFT, -0.022, 1e-12);
+  EXPECT_EQ(newSpectra_, 1);
   shown = Shown();
   // The traces now start right of the plot's left edge: trunc(0.022 x 523 / 0.032) = 359.
   EXPECT_EQ(Rgb(shown, 40 + 359 + 20, 71), 0x80FF80u);
@@ -310,7 +313,7 @@ TEST_F(WaveformPlotsTest, StripPressCentresTheSpectrumWindowAndRecomputesTheSpec
   EXPECT_EQ(S().flgZoomMove, 0);
 }
 
-TEST_F(WaveformPlotsTest, SwatchHighlightRedrawsTheSpectraAndABoxRecomputesThem) {
+TEST_F(WaveformPlotsTest, SwatchHighlightRedrawsWithoutRecomputingAndABoxShowsOrHidesTheTrace) {
   ASSERT_NE(OpenViewer(PcmStream(480, 0x05)), nullptr);
   ChooseSpan("1");
   RectangleShape* swatch = viewer_->RectChannel(0);
@@ -332,7 +335,6 @@ TEST_F(WaveformPlotsTest, SwatchHighlightRedrawsTheSpectraAndABoxRecomputesThem)
   EXPECT_NE(Rgb(Shown(), 100, 71), 0x80FF80u);
   EXPECT_EQ(Rgb(Shown(), 100, 154), 0xFFCCFFu);  // channel 3 keeps its column
   box->setChecked(true);
-  EXPECT_EQ(newSpectra_, 2);
   EXPECT_EQ(Rgb(Shown(), 100, 71), 0x80FF80u);
 }
 
