@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -106,6 +107,13 @@ class WaveformPlotsTest : public Window1Test {
     viewer_->Hooks().DrawFFTGrid = [this] { ++fftGrids_; };
     viewer_->Hooks().DrawSpectrum = [this] { ++drawnSpectra_; };
     if (auto* tabs = V<TabPanel>("TabPanelSignal")) tabs->SetCurrentPage(1);
+    // The spans the window opens with ("1" selected); the FFT size's handling may have made others.
+    if (auto* popup = V<QComboBox>("popTimeSpan")) {
+      const QSignalBlocker blocker(popup);
+      popup->clear();
+      popup->addItems({"0.25", "0.5", "1", "2", "4", "8", "16", "32"});
+      popup->setCurrentIndex(2);
+    }
     return viewer_;
   }
 
@@ -388,7 +396,7 @@ TEST_F(WaveformPlotsTest, DISABLED_StreamWaveformsScreenshot) {
   }
   ASSERT_NE(OpenViewer(stream), nullptr);
   viewer_->show();
-  S().Spectrum.fFFTDuration = 0.02;
+  if (S().Spectrum.fFFTDuration == 0) S().Spectrum.fFFTDuration = 0.02;  // without a spectrum part
   ChooseSpan("4");
   Press(Strip(), 200, 20);
   Release(Strip(), 200, 20);
