@@ -60,7 +60,7 @@ std::vector<TimeGridLine> TraceTimeGrid(const WaveformGeometry& g, double fTstar
   const TimeGridSteps steps = TraceTimeGridSteps(fTraceDuration);
   const auto from = TruncChecked(fTstartTrace / steps.Minor);
   const auto to = TruncChecked((fTstartTrace + fTraceDuration) / steps.Minor + 1);
-  if (!from || !to) return lines;
+  if (!from || !to || *to - *from > kMaxTimeGridLines) return lines;
   for (int64_t k = *from; k <= *to; ++k) {
     const double t = static_cast<double>(k) * steps.Minor;
     const int64_t x = Pixel((t - fTstartTrace) * static_cast<double>(g.W - 65) / fTraceDuration + 40);

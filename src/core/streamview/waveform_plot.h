@@ -68,8 +68,14 @@ struct TimeGridLine {
   double T = 0;       // seconds
   std::string Label;  // milliseconds, major lines only
 };
+// The most time-grid lines a window draws. The span lists stay far below it
+// (a 1024 ms span has about 5,000 lines); a window over seconds of samples
+// would need millions of lines, all crowded into the same few hundred
+// columns, and is drawn without a time grid.
+inline constexpr int64_t kMaxTimeGridLines = 20000;
+
 // The lines strictly inside the plot area, left to right. None while the
-// span is not positive.
+// span is not positive, nor when it would take more than kMaxTimeGridLines.
 std::vector<TimeGridLine> TraceTimeGrid(const WaveformGeometry& g, double fTstartTrace, double fTraceDuration);
 
 // Capture frames at the window's two ends; each absent when the frame

@@ -108,6 +108,15 @@ TEST(WaveformGrid, MajorTestTruncatesTheQuotient) {
   EXPECT_TRUE(found);
 }
 
+TEST(WaveformGrid, LongSpansKeepTheirGridUpToTheLimitAndLongerOnesHaveNone) {
+  const WaveformGeometry g{588, 226};
+  const auto second = TraceTimeGrid(g, 0, 1.024);  // the longest span a list offers: 0.2 ms minors
+  EXPECT_GT(second.size(), 5000u);
+  EXPECT_EQ(MajorTimesMs(second).front(), 2.0);  // 1 ms falls on column 40, the edge
+  EXPECT_TRUE(TraceTimeGrid(g, 0, 4.1).empty());     // 20,500 lines
+  EXPECT_TRUE(TraceTimeGrid(g, 10, 208.0).empty());  // a window over ten million samples
+}
+
 TEST(WaveformGrid, NoTimeGridWithoutASpan) {
   EXPECT_TRUE(TraceTimeGrid({588, 226}, 0, 0).empty());
   EXPECT_TRUE(TraceTimeGrid({588, 226}, 0, -0.001).empty());

@@ -321,6 +321,17 @@ TEST_F(WaveformPlotsTest, StripPressCentresTheSpectrumWindowAndRecomputesTheSpec
   EXPECT_EQ(S().flgZoomMove, 0);
 }
 
+TEST_F(WaveformPlotsTest, AStripPressBeforeAnyBackgroundBuildsTheBackgroundFirst) {
+  ASSERT_NE(OpenViewer(PcmStream(4800, 0x01)), nullptr);
+  Plots().pZoomGrid = QImage();  // as before the first span change or resize
+  Plots().pZoom = QImage();
+  Press(Strip(), 304, 5);
+  Release(Strip(), 304, 5);
+  ASSERT_FALSE(Plots().pZoomGrid.isNull());
+  EXPECT_EQ(Plots().pZoomGrid.size(), Strip()->size());
+  EXPECT_EQ(Rgb(Strip()->Backdrop(), 300, 32), 0xFFFFFFu);  // the axis under the brackets
+}
+
 TEST_F(WaveformPlotsTest, SwatchHighlightRedrawsWithoutRecomputingAndABoxShowsOrHidesTheTrace) {
   ASSERT_NE(OpenViewer(PcmStream(480, 0x05)), nullptr);
   ChooseSpan("1");
