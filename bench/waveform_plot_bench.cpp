@@ -47,9 +47,9 @@ void BM_PyramidBuild(benchmark::State& state) {
     auto pyramids = BuildTracePyramids(samples);
     benchmark::DoNotOptimize(pyramids.data());
   }
-  state.counters["ns_per_sample"] = benchmark::Counter(
-      static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_sample"] =
+      benchmark::Counter(static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["pyramid_bytes"] = static_cast<double>(BuildTracePyramids(samples)[0].MemoryBytes());
 }
 BENCHMARK(BM_PyramidBuild)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
@@ -68,7 +68,8 @@ void BM_TracePath(benchmark::State& state) {
     const TracePath path = BuildTracePath(*w, g.TraceWidth(), true, &pyramids[0], sample);
     benchmark::DoNotOptimize(path.Segments.data());
   }
-  state.counters["segments"] = static_cast<double>(BuildTracePath(*w, g.TraceWidth(), true, &pyramids[0], sample).Segments.size());
+  state.counters["segments"] =
+      static_cast<double>(BuildTracePath(*w, g.TraceWidth(), true, &pyramids[0], sample).Segments.size());
 }
 BENCHMARK(BM_TracePath)
     ->Args({1000000, 0})

@@ -26,7 +26,8 @@ DataStreamViewState ChannelState(int64_t n) {
   uint32_t noise = 7;
   for (int64_t k = 0; k < n; ++k) {
     noise = noise * 1664525u + 1013904223u;
-    stream->iSamplesPCM[static_cast<size_t>(k)] = static_cast<uint32_t>(((k % 4800) - 2400) << 20) + (noise >> 20);
+    stream->iSamplesPCM[static_cast<size_t>(k)] =
+        static_cast<uint32_t>(((k % 4800) - 2400) << 20) + (noise >> 20);
   }
   auto samples = std::make_shared<StreamSamples>();
   samples->TakeStream(stream, SampleKind::Pcm, 1);

@@ -3,7 +3,8 @@
 namespace corvalis {
 
 void SetChannelColor(std::span<uint32_t> cChannelColor) {
-  for (size_t c = 0; c < kChannelColours.size() && c < cChannelColor.size(); ++c) cChannelColor[c] = kChannelColours[c];
+  for (size_t c = 0; c < kChannelColours.size() && c < cChannelColor.size(); ++c)
+    cChannelColor[c] = kChannelColours[c];
 }
 
 std::vector<int64_t> CarriedChannels(uint8_t iPortEnable) {

@@ -26,7 +26,9 @@ inline constexpr std::array<uint32_t, 8> kChannelColours = {
 void SetChannelColor(std::span<uint32_t> cChannelColor);
 
 // Border width of a channel's swatch: 4 while highlighted, else 2.
-inline int64_t SwatchBorderWidth(int64_t traceBold) { return traceBold == 1 ? 4 : 2; }
+inline int64_t SwatchBorderWidth(int64_t traceBold) {
+  return traceBold == 1 ? 4 : 2;
+}
 
 // Channels 0 to 7 whose bit is set in the channel mask, ascending.
 std::vector<int64_t> CarriedChannels(uint8_t iPortEnable);

@@ -15,7 +15,9 @@ constexpr int64_t kMaxTicks = 1000000;
 
 }  // namespace
 
-int64_t StripGeometry::TitleX() const { return TruncClamped(static_cast<double>(W - 60) * 0.5 - 15, kPixelLimit); }
+int64_t StripGeometry::TitleX() const {
+  return TruncClamped(static_cast<double>(W - 60) * 0.5 - 15, kPixelLimit);
+}
 
 double StripTickStep(double fDuration) {
   if (fDuration < 0.005) return 0.0005;
@@ -90,6 +92,8 @@ bool StripDrag(StripMouse& m, TimeWindows& w, const StripGeometry& g, int64_t x)
   return true;
 }
 
-void StripRelease(StripMouse& m) { m.flgZoomMove = 0; }
+void StripRelease(StripMouse& m) {
+  m.flgZoomMove = 0;
+}
 
 }  // namespace corvalis

@@ -10,7 +10,8 @@ namespace corvalis {
 
 double CursorTimeMs(const WaveformGeometry& g, int64_t x, double fTstartTrace, double fTraceDuration) {
   const int64_t width = g.W - 65;
-  const double offset = width > 0 ? static_cast<double>(x - 40) * fTraceDuration / static_cast<double>(width) : 0.0;
+  const double offset =
+      width > 0 ? static_cast<double>(x - 40) * fTraceDuration / static_cast<double>(width) : 0.0;
   return (offset + fTstartTrace) * 1000;
 }
 
@@ -58,8 +59,9 @@ CursorOverlay ComposeTraceCursors(TraceCursors& c, const WaveformGeometry& g, co
   o.DifferenceTexts = distance > 90;
   if (o.DifferenceTexts) {
     const double d = std::fabs(o.X1.Ms - o.X2.Ms);
-    o.DifferenceX = TruncClamped(static_cast<double>(o.ArrowLeft) + static_cast<double>(o.ArrowRight - o.ArrowLeft) * 0.5 - 20,
-                                 int64_t{1} << 24);
+    o.DifferenceX = TruncClamped(
+        static_cast<double>(o.ArrowLeft) + static_cast<double>(o.ArrowRight - o.ArrowLeft) * 0.5 - 20,
+        int64_t{1} << 24);
     o.DurationText = PatternText(d, "#.000") + " ms";
     if (d != 0) o.FrequencyText = PatternText(1 / d, "#.000") + " KHz";
   }

@@ -29,10 +29,10 @@ struct CursorReadoutInputs {
 
 struct TimeCursorReadout {
   int64_t X = 0;
-  double Ms = 0;          // time under the cursor, milliseconds
-  std::string TimeText;   // "#.0000"
+  double Ms = 0;                 // time under the cursor, milliseconds
+  std::string TimeText;          // "#.0000"
   std::optional<int64_t> Frame;  // absent when the frame duration is not positive
-  std::string FrameText;  // "" without a frame
+  std::string FrameText;         // "" without a frame
 };
 
 struct CursorOverlay {

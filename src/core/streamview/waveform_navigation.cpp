@@ -4,7 +4,9 @@
 
 namespace corvalis {
 
-double TimeSpanSeconds(const std::string& item) { return Val(item) / 1000; }
+double TimeSpanSeconds(const std::string& item) {
+  return Val(item) / 1000;
+}
 
 void ApplyTimeSpan(TimeWindows& w, double spanSeconds) {
   w.fTraceDuration = spanSeconds;
@@ -47,11 +49,13 @@ void WaveformPress(WaveformMouse& m, const TraceCursors& c, int64_t W, int64_t H
   }
 }
 
-WaveformDragResult WaveformDrag(WaveformMouse& m, TraceCursors& c, TimeWindows& w, int64_t W, int64_t x, int64_t y) {
+WaveformDragResult WaveformDrag(WaveformMouse& m, TraceCursors& c, TimeWindows& w, int64_t W, int64_t x,
+                                int64_t y) {
   WaveformDragResult r;
   if (m.flgTraceMove == 1) {
     if (x != m.iXinit && W - 60 != 0) {
-      w.fTstartTrace = w.fTstartTrace - static_cast<double>(x - m.iXinit) * w.fTraceDuration / static_cast<double>(W - 60);
+      w.fTstartTrace =
+          w.fTstartTrace - static_cast<double>(x - m.iXinit) * w.fTraceDuration / static_cast<double>(W - 60);
       if (w.fTstartTrace < 0) w.fTstartTrace = 0;
       if (w.fTstartTrace > w.fDuration - w.fTraceDuration) w.fTstartTrace = w.fDuration - w.fTraceDuration;
       if (w.fTstartFFT > w.fTstartTrace) {

@@ -72,7 +72,8 @@ struct WaveformDragResult {
 // than the span starts before 0), and keeps the spectrum window around it.
 // A grabbed cursor takes the pointer coordinate as it is; the overlay
 // clamps it.
-WaveformDragResult WaveformDrag(WaveformMouse& m, TraceCursors& c, TimeWindows& w, int64_t W, int64_t x, int64_t y);
+WaveformDragResult WaveformDrag(WaveformMouse& m, TraceCursors& c, TimeWindows& w, int64_t W, int64_t x,
+                                int64_t y);
 
 // A release disarms the pan and every cursor.
 void WaveformRelease(WaveformMouse& m);

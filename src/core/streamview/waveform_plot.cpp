@@ -12,7 +12,9 @@ namespace {
 // Far enough outside any picture that a line to it looks the same as a line to the true point.
 constexpr int64_t kPixelLimit = int64_t{1} << 24;
 
-int64_t Pixel(double v) { return TruncClamped(v, kPixelLimit); }
+int64_t Pixel(double v) {
+  return TruncClamped(v, kPixelLimit);
+}
 
 }  // namespace
 
@@ -54,7 +56,8 @@ bool IsMajorGridTime(double t, double major) {
   return std::fabs(q - std::trunc(q)) < 0.001;
 }
 
-std::vector<TimeGridLine> TraceTimeGrid(const WaveformGeometry& g, double fTstartTrace, double fTraceDuration) {
+std::vector<TimeGridLine> TraceTimeGrid(const WaveformGeometry& g, double fTstartTrace,
+                                        double fTraceDuration) {
   std::vector<TimeGridLine> lines;
   if (!(fTraceDuration > 0) || !std::isfinite(fTraceDuration) || !std::isfinite(fTstartTrace)) return lines;
   const TimeGridSteps steps = TraceTimeGridSteps(fTraceDuration);
@@ -75,7 +78,8 @@ std::vector<TimeGridLine> TraceTimeGrid(const WaveformGeometry& g, double fTstar
   return lines;
 }
 
-FrameNumbers TraceFrameNumbers(int64_t iStartFrame, double fTstartTrace, double fTraceDuration, double fFrameDuration) {
+FrameNumbers TraceFrameNumbers(int64_t iStartFrame, double fTstartTrace, double fTraceDuration,
+                               double fFrameDuration) {
   FrameNumbers n;
   if (!(fFrameDuration > 0) || !std::isfinite(fFrameDuration)) return n;
   const double start = static_cast<double>(iStartFrame);
@@ -99,16 +103,19 @@ std::vector<TraceChannel> ShownTraceChannels(uint8_t iPortEnable, std::span<cons
   int64_t column = 0;
   for (int64_t c = 0; c < 8; ++c) {
     if (((iPortEnable >> c) & 1) == 0) continue;
-    const bool enabled = static_cast<size_t>(c) < iTraceEnable.size() && iTraceEnable[static_cast<size_t>(c)] == 1;
+    const bool enabled =
+        static_cast<size_t>(c) < iTraceEnable.size() && iTraceEnable[static_cast<size_t>(c)] == 1;
     if (enabled && column < channelCount) shown.push_back({c, column});
     ++column;
   }
   return shown;
 }
 
-std::optional<TraceWindow> TraceSampleWindow(const WaveformGeometry& g, double fTstartTrace, double fTraceDuration,
-                                             double fZoomY, double fGraphFreq, int64_t iNbrOfValidSamples) {
-  if (!(fTraceDuration > 0) || !std::isfinite(fTraceDuration) || !std::isfinite(fTstartTrace)) return std::nullopt;
+std::optional<TraceWindow> TraceSampleWindow(const WaveformGeometry& g, double fTstartTrace,
+                                             double fTraceDuration, double fZoomY, double fGraphFreq,
+                                             int64_t iNbrOfValidSamples) {
+  if (!(fTraceDuration > 0) || !std::isfinite(fTraceDuration) || !std::isfinite(fTstartTrace))
+    return std::nullopt;
   if (!(fZoomY > 0) || !std::isfinite(fZoomY)) return std::nullopt;
   TraceWindow w;
   w.Dt = TraceSampleSpacing(fGraphFreq);
@@ -126,7 +133,8 @@ std::optional<TraceWindow> TraceSampleWindow(const WaveformGeometry& g, double f
 
 namespace {
 
-void SampleSegments(const TraceWindow& w, bool marks, const std::function<double(int64_t)>& sample, TracePath& path) {
+void SampleSegments(const TraceWindow& w, bool marks, const std::function<double(int64_t)>& sample,
+                    TracePath& path) {
   const double half = static_cast<double>(w.Half);
   int64_t x0 = Pixel(-(w.Off * w.Xs));
   int64_t y0 = Pixel(half - sample(w.First) * w.Ys);

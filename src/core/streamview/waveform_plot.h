@@ -76,7 +76,8 @@ inline constexpr int64_t kMaxTimeGridLines = 20000;
 
 // The lines strictly inside the plot area, left to right. None while the
 // span is not positive, nor when it would take more than kMaxTimeGridLines.
-std::vector<TimeGridLine> TraceTimeGrid(const WaveformGeometry& g, double fTstartTrace, double fTraceDuration);
+std::vector<TimeGridLine> TraceTimeGrid(const WaveformGeometry& g, double fTstartTrace,
+                                        double fTraceDuration);
 
 // Capture frames at the window's two ends; each absent when the frame
 // duration is not positive or the number would not be finite.
@@ -84,7 +85,8 @@ struct FrameNumbers {
   std::optional<int64_t> First;
   std::optional<int64_t> Last;
 };
-FrameNumbers TraceFrameNumbers(int64_t iStartFrame, double fTstartTrace, double fTraceDuration, double fFrameDuration);
+FrameNumbers TraceFrameNumbers(int64_t iStartFrame, double fTstartTrace, double fTraceDuration,
+                               double fFrameDuration);
 
 // First sample index of the window: trunc(fSampleRate x fTstartTrace x 1000)
 // (fSampleRate in kHz), at least 0 for a window that begins before time 0.
@@ -119,8 +121,9 @@ struct TraceWindow {
   bool Dense() const { return Dt * Xs < 1.0; }
 };
 // Nothing while the span is not positive or the zoom factor not positive.
-std::optional<TraceWindow> TraceSampleWindow(const WaveformGeometry& g, double fTstartTrace, double fTraceDuration,
-                                             double fZoomY, double fGraphFreq, int64_t iNbrOfValidSamples);
+std::optional<TraceWindow> TraceSampleWindow(const WaveformGeometry& g, double fTstartTrace,
+                                             double fTraceDuration, double fZoomY, double fGraphFreq,
+                                             int64_t iNbrOfValidSamples);
 
 struct PlotSegment {
   int64_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;

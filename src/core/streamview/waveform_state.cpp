@@ -32,7 +32,8 @@ void Store(DataStreamViewState& s, const TraceCursors& c) {
 }
 
 WaveformMouse WaveformMouseOf(const DataStreamViewState& s) {
-  return WaveformMouse{s.flgTraceMove, s.flgX1CursorMove, s.flgX2CursorMove, s.flgY1CursorMove, s.iXinit, s.iYinit};
+  return WaveformMouse{s.flgTraceMove,    s.flgX1CursorMove, s.flgX2CursorMove,
+                       s.flgY1CursorMove, s.iXinit,          s.iYinit};
 }
 
 void Store(DataStreamViewState& s, const WaveformMouse& m) {
@@ -44,7 +45,9 @@ void Store(DataStreamViewState& s, const WaveformMouse& m) {
   s.iYinit = m.iYinit;
 }
 
-StripMouse StripMouseOf(const DataStreamViewState& s) { return StripMouse{s.flgZoomMove, s.iXinit}; }
+StripMouse StripMouseOf(const DataStreamViewState& s) {
+  return StripMouse{s.flgZoomMove, s.iXinit};
+}
 
 void Store(DataStreamViewState& s, const StripMouse& m) {
   s.flgZoomMove = m.flgZoomMove;

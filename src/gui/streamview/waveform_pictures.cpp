@@ -26,9 +26,13 @@ QImage NewPicture(int W, int H) {
   return picture;
 }
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
+QString Text(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
-int I(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(1 << 24), 1 << 24)); }
+int I(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, -(1 << 24), 1 << 24));
+}
 
 void Line(QPainter& p, uint32_t colour, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   p.setPen(QPen(PlotColour(colour), 1));
@@ -86,7 +90,8 @@ QImage DrawTraces(const QImage& grid, int W, int H, DataStreamViewState& s) {
   }
 
   if (s.flgShowTraceCursors == 0) {
-    const FrameNumbers frames = TraceFrameNumbers(s.iStartFrame, s.fTstartTrace, s.fTraceDuration, s.fFrameDuration);
+    const FrameNumbers frames =
+        TraceFrameNumbers(s.iStartFrame, s.fTstartTrace, s.fTraceDuration, s.fFrameDuration);
     TextAt(p, 0xFFFFFF, 38, 12, "Frame");
     if (frames.First) TextAt(p, 0xFFFFFF, 38, 24, QString::number(*frames.First));
     TextAt(p, 0xFFFFFF, W - 55, 12, "Frame");
@@ -104,21 +109,26 @@ QImage DrawTraces(const QImage& grid, int W, int H, DataStreamViewState& s) {
     p.save();
     p.setClipRect(QRect(I(g.Left()), I(g.Top()), I(g.TraceWidth()), I(g.TraceHeight())));
     p.translate(I(g.Left()), I(g.Top()));
-    for (const TraceChannel& shown : ShownTraceChannels(s.iPortEnable, s.iTraceEnable, samples.iNbrOfChannels)) {
+    for (const TraceChannel& shown :
+         ShownTraceChannels(s.iPortEnable, s.iTraceEnable, samples.iNbrOfChannels)) {
       const size_t c = static_cast<size_t>(shown.Channel);
       const uint32_t colour = c < s.cChannelColor.size() ? s.cChannelColor[c] : 0;
       const bool bold = c < s.TraceBold.size() && s.TraceBold[c] == 1;
       const int64_t column = shown.Column;
-      const MinMaxPyramid* pyramid =
-          static_cast<size_t>(column) < samples.Pyramids.size() ? &samples.Pyramids[static_cast<size_t>(column)] : nullptr;
-      const TracePath path = BuildTracePath(*window, g.TraceWidth(), s.flgShowSamplePoints == 1, pyramid,
-                                            [&samples, column](int64_t k) { return samples.Sample(column, k); });
+      const MinMaxPyramid* pyramid = static_cast<size_t>(column) < samples.Pyramids.size()
+                                         ? &samples.Pyramids[static_cast<size_t>(column)]
+                                         : nullptr;
+      const TracePath path =
+          BuildTracePath(*window, g.TraceWidth(), s.flgShowSamplePoints == 1, pyramid,
+                         [&samples, column](int64_t k) { return samples.Sample(column, k); });
       QVector<QLine> lines;
       lines.reserve(static_cast<int>(path.Segments.size()));
-      for (const PlotSegment& seg : path.Segments) lines.push_back(QLine(I(seg.X0), I(seg.Y0), I(seg.X1), I(seg.Y1)));
+      for (const PlotSegment& seg : path.Segments)
+        lines.push_back(QLine(I(seg.X0), I(seg.Y0), I(seg.X1), I(seg.Y1)));
       p.setPen(QPen(PlotColour(colour), bold ? 3 : 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
       p.drawLines(lines);
-      for (const PlotMark& mark : path.Marks) p.fillRect(QRect(I(mark.X), I(mark.Y), I(mark.W), I(mark.H)), PlotColour(colour));
+      for (const PlotMark& mark : path.Marks)
+        p.fillRect(QRect(I(mark.X), I(mark.Y), I(mark.W), I(mark.H)), PlotColour(colour));
     }
     p.restore();
   }
@@ -164,7 +174,8 @@ QImage DrawTraceCursors(const QImage& trace, int W, int H, DataStreamViewState& 
   }
   if (o.DifferenceTexts) {
     TextAt(p, kCursorDifferenceColour, o.DifferenceX, 17, Text(o.DurationText));
-    if (!o.FrequencyText.empty()) TextAt(p, kCursorDifferenceColour, o.DifferenceX, 43, Text(o.FrequencyText));
+    if (!o.FrequencyText.empty())
+      TextAt(p, kCursorDifferenceColour, o.DifferenceX, 43, Text(o.FrequencyText));
   }
   return picture;
 }

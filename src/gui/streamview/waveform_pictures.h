@@ -14,7 +14,9 @@
 namespace corvalis {
 
 // A 0xRRGGBB colour of the plots.
-inline QColor PlotColour(uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb & 0xFFFFFFu)); }
+inline QColor PlotColour(uint32_t rgb) {
+  return QColor::fromRgb(static_cast<QRgb>(rgb & 0xFFFFFFu));
+}
 
 // Grid layer W x H: black, the plot outline, the centre line, the four
 // level lines each side with their dB labels at the zoom factor.

@@ -18,8 +18,12 @@ namespace corvalis {
 
 namespace {
 
-int WidthOf(const QWidget* w) { return w != nullptr ? w->width() : 0; }
-int HeightOf(const QWidget* w) { return w != nullptr ? w->height() : 0; }
+int WidthOf(const QWidget* w) {
+  return w != nullptr ? w->width() : 0;
+}
+int HeightOf(const QWidget* w) {
+  return w != nullptr ? w->height() : 0;
+}
 
 }  // namespace
 
@@ -88,7 +92,8 @@ QImage WaveformPlots::DrawZoomGrid() {
 void WaveformPlots::DrawZoomCursor(const QImage& background) {
   if (pZoomGrid.isNull()) pZoomGrid = DrawZoomGrid();
   const QImage& under = background.isNull() ? pZoomGrid : background;
-  pZoom = corvalis::DrawZoomCursor(under, WidthOf(zoomCanvas_), HeightOf(zoomCanvas_), WindowsOf(view_.State()));
+  pZoom =
+      corvalis::DrawZoomCursor(under, WidthOf(zoomCanvas_), HeightOf(zoomCanvas_), WindowsOf(view_.State()));
   if (zoomCanvas_ != nullptr) {
     zoomCanvas_->SetBackdrop(pZoom);
     zoomCanvas_->repaint();
@@ -226,13 +231,16 @@ bool WaveformPlots::RectChannel_MouseDown(int channel) {
   DataStreamViewState& s = view_.State();
   int64_t& bold = s.TraceBold[static_cast<size_t>(channel)];
   bold = 1 - bold;
-  if (RectangleShape* swatch = view_.RectChannel(channel)) swatch->SetBorderWidth(static_cast<int>(SwatchBorderWidth(bold)));
+  if (RectangleShape* swatch = view_.RectChannel(channel))
+    swatch->SetBorderWidth(static_cast<int>(SwatchBorderWidth(bold)));
   FullWaveformRedraw();
   RedrawSpectra();
   return false;
 }
 
-void WaveformPlots::ChannelShown(int) { FullWaveformRedraw(); }
+void WaveformPlots::ChannelShown(int) {
+  FullWaveformRedraw();
+}
 
 // ---- Mouse on the two canvases ----
 

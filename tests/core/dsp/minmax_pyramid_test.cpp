@@ -15,15 +15,19 @@ namespace {
 // saw tooth with a few spikes at places that straddle block edges.
 std::vector<double> Signal(int64_t n) {
   std::vector<double> v(static_cast<size_t>(n));
-  for (int64_t k = 0; k < n; ++k) v[static_cast<size_t>(k)] = static_cast<double>((k * 37) % 1001 - 500) / 1024.0;
-  for (int64_t spike : {int64_t{15}, int64_t{16}, int64_t{255}, int64_t{4097}, int64_t{65535}, int64_t{65536}, int64_t{70001}})
-    if (spike < n) v[static_cast<size_t>(spike)] = (spike % 2 == 0 ? 1.0 : -1.0) * static_cast<double>(spike % 7 + 1);
+  for (int64_t k = 0; k < n; ++k)
+    v[static_cast<size_t>(k)] = static_cast<double>((k * 37) % 1001 - 500) / 1024.0;
+  for (int64_t spike : {int64_t{15}, int64_t{16}, int64_t{255}, int64_t{4097}, int64_t{65535}, int64_t{65536},
+                        int64_t{70001}})
+    if (spike < n)
+      v[static_cast<size_t>(spike)] = (spike % 2 == 0 ? 1.0 : -1.0) * static_cast<double>(spike % 7 + 1);
   return v;
 }
 
 SampleMinMax Direct(const std::vector<double>& v, int64_t begin, int64_t end) {
   SampleMinMax r;
-  for (int64_t k = std::max<int64_t>(begin, 0); k < std::min<int64_t>(end, static_cast<int64_t>(v.size())); ++k)
+  for (int64_t k = std::max<int64_t>(begin, 0); k < std::min<int64_t>(end, static_cast<int64_t>(v.size()));
+       ++k)
     r.Add(v[static_cast<size_t>(k)]);
   return r;
 }
@@ -40,9 +44,9 @@ TEST(MinMaxPyramid, RangesEqualTheSamplesTheyCoverAtEveryAlignment) {
   struct Case {
     int64_t begin, end;
   };
-  const Case cases[] = {{0, 1},         {0, 16},        {15, 17},      {1, 255},        {16, 256},
-                        {17, 4097},     {255, 65537},   {0, 140000},   {65535, 65537},  {4095, 131073},
-                        {70000, 70002}, {100, 100},     {500, 400},    {-5, 20},        {139990, 150000},
+  const Case cases[] = {{0, 1},         {0, 16},        {15, 17},    {1, 255},       {16, 256},
+                        {17, 4097},     {255, 65537},   {0, 140000}, {65535, 65537}, {4095, 131073},
+                        {70000, 70002}, {100, 100},     {500, 400},  {-5, 20},       {139990, 150000},
                         {12345, 98765}, {65536, 131072}};
   for (const Case& c : cases) {
     reads = 0;

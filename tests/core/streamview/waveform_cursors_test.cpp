@@ -103,7 +103,8 @@ TEST(WaveformCursors, PositionsAreClampedIntoThePlotAndStored) {
     int64_t x1, x2, y1;
     int64_t wx1, wx2, wy1;
   };
-  const Case cases[] = {{900, 10, 5, 563, 40, 30}, {-5, 563, 500, 40, 563, 196}, {300, 200, 100, 300, 200, 100}};
+  const Case cases[] = {
+      {900, 10, 5, 563, 40, 30}, {-5, 563, 500, 40, 563, 196}, {300, 200, 100, 300, 200, 100}};
   for (const Case& k : cases) {
     TraceCursors c{1, k.x1, k.x2, k.y1};
     const auto o = ComposeTraceCursors(c, {588, 226}, CursorReadoutInputs{});

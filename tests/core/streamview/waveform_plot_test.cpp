@@ -80,10 +80,11 @@ TEST(WaveformGrid, StepTableByExactSpanAndLastRowForOthers) {
   struct Case {
     double span, minor, major;
   };
-  const Case cases[] = {{0.00025, 0.000025, 0.0001}, {0.0005, 0.000025, 0.0001}, {0.001, 0.00005, 0.0002},
-                        {0.002, 0.0001, 0.0005},     {0.004, 0.0002, 0.001},     {0.008, 0.0005, 0.002},
-                        {0.016, 0.001, 0.005},       {0.032, 0.002, 0.01},       {0.0000625, 0.0002, 0.001},
-                        {0.000125, 0.0002, 0.001},   {0.064, 0.0002, 0.001},     {0.0010000001, 0.0002, 0.001}};
+  const Case cases[] = {
+      {0.00025, 0.000025, 0.0001}, {0.0005, 0.000025, 0.0001}, {0.001, 0.00005, 0.0002},
+      {0.002, 0.0001, 0.0005},     {0.004, 0.0002, 0.001},     {0.008, 0.0005, 0.002},
+      {0.016, 0.001, 0.005},       {0.032, 0.002, 0.01},       {0.0000625, 0.0002, 0.001},
+      {0.000125, 0.0002, 0.001},   {0.064, 0.0002, 0.001},     {0.0010000001, 0.0002, 0.001}};
   for (const Case& c : cases) {
     const auto s = TraceTimeGridSteps(c.span);
     EXPECT_EQ(s.Minor, c.minor) << c.span;
@@ -112,7 +113,7 @@ TEST(WaveformGrid, LongSpansKeepTheirGridUpToTheLimitAndLongerOnesHaveNone) {
   const WaveformGeometry g{588, 226};
   const auto second = TraceTimeGrid(g, 0, 1.024);  // the longest span a list offers: 0.2 ms minors
   EXPECT_GT(second.size(), 5000u);
-  EXPECT_EQ(MajorTimesMs(second).front(), 2.0);  // 1 ms falls on column 40, the edge
+  EXPECT_EQ(MajorTimesMs(second).front(), 2.0);      // 1 ms falls on column 40, the edge
   EXPECT_TRUE(TraceTimeGrid(g, 0, 4.1).empty());     // 20,500 lines
   EXPECT_TRUE(TraceTimeGrid(g, 10, 208.0).empty());  // a window over ten million samples
 }
@@ -212,8 +213,10 @@ TEST(WaveformTraces, FewSamplesGiveOneSegmentPerSampleWithMarksAtTheStarts) {
   const auto w = TraceSampleWindow(g, 0, 10.0 / 1024, 1, 1024, static_cast<int64_t>(v.size()));
   ASSERT_TRUE(w);
   EXPECT_FALSE(w->Dense());
-  const auto path = BuildTracePath(*w, g.TraceWidth(), true, nullptr, [&](int64_t k) { return v[static_cast<size_t>(k)]; });
-  const std::vector<PlotSegment> segments = {{0, 50, 10, 0}, {10, 0, 20, 100}, {20, 100, 30, 25}, {30, 25, 40, 50}};
+  const auto path =
+      BuildTracePath(*w, g.TraceWidth(), true, nullptr, [&](int64_t k) { return v[static_cast<size_t>(k)]; });
+  const std::vector<PlotSegment> segments = {
+      {0, 50, 10, 0}, {10, 0, 20, 100}, {20, 100, 30, 25}, {30, 25, 40, 50}};
   EXPECT_EQ(path.Segments, segments);
   const std::vector<PlotMark> marks = {{-1, 49, 3, 3}, {9, -1, 3, 3}, {19, 99, 3, 3}, {29, 24, 3, 3}};
   EXPECT_EQ(path.Marks, marks);
@@ -223,7 +226,8 @@ TEST(WaveformTraces, ZoomScalesTheLevels) {
   const WaveformGeometry g{165, 160};
   const auto w = TraceSampleWindow(g, 0, 10.0 / 1024, 2, 1024, 2);
   ASSERT_TRUE(w);
-  const auto path = BuildTracePath(*w, g.TraceWidth(), false, nullptr, [](int64_t k) { return k == 0 ? 0.5 : -0.5; });
+  const auto path =
+      BuildTracePath(*w, g.TraceWidth(), false, nullptr, [](int64_t k) { return k == 0 ? 0.5 : -0.5; });
   ASSERT_EQ(path.Segments.size(), 1u);
   EXPECT_EQ(path.Segments[0], (PlotSegment{0, 25, 10, 75}));  // the 0 dB lines at zoom 2
 }
@@ -234,7 +238,7 @@ TEST(WaveformTraces, DenseWindowDrawsOneLinePerColumnFromThePyramid) {
   const WaveformGeometry g{165, 160};
   const int64_t n = 204800;  // 200 s, 2048 samples a column
   std::vector<double> v(static_cast<size_t>(n), 0.0);
-  v[102400] = 0.5;  // the first sample of column 50
+  v[102400] = 0.5;    // the first sample of column 50
   v[153700] = -0.25;  // inside column 75
   auto sample = [&](int64_t k) { return v[static_cast<size_t>(k)]; };
   const auto pyramid = MinMaxPyramid::Build(n, sample);

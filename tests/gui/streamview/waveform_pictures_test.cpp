@@ -15,7 +15,9 @@
 namespace corvalis {
 namespace {
 
-uint32_t Rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
+uint32_t Rgb(const QImage& image, int x, int y) {
+  return image.pixel(x, y) & 0xFFFFFFu;
+}
 
 // Two carried channels (mask bits 0 and 2), n samples at 48 kHz: channel 0
 // holds +0.25 (a quarter of full scale above the centre), channel 2 -0.25.

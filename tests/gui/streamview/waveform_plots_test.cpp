@@ -4,7 +4,11 @@
 // on a few pixels of the pictures the canvases show.
 //
 // The capture writer comes before any Qt header: it names a variable `slots`, a word Qt defines.
+// clang-format off
 #include "../../core/capture/command_walk_support.h"
+// clang-format on
+
+#include "gui/streamview/waveform_plots.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +29,6 @@
 #include "gui/layout/tab_panel.h"
 #include "gui/streamview/data_stream_view.h"
 #include "gui/streamview/rectangle_shape.h"
-#include "gui/streamview/waveform_plots.h"
 #include "gui/task_pump.h"
 
 namespace corvalis {
@@ -71,7 +74,9 @@ std::shared_ptr<ZelCapture> CaptureWith(std::shared_ptr<Stream> stream) {
   return capture;
 }
 
-uint32_t Rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
+uint32_t Rgb(const QImage& image, int x, int y) {
+  return image.pixel(x, y) & 0xFFFFFFu;
+}
 
 class WaveformPlotsTest : public Window1Test {
  protected:
@@ -395,15 +400,20 @@ QString DocsFolder() {
 
 // Draws the picture of the waveform tab for the documentation (docs/stream-waveforms.png). Not part
 // of the normal run:
-//   QT_QPA_PLATFORM=offscreen gui_tests --gtest_also_run_disabled_tests --gtest_filter='*StreamWaveformsScreenshot*'
+//   QT_QPA_PLATFORM=offscreen gui_tests --gtest_also_run_disabled_tests
+//   --gtest_filter='*StreamWaveformsScreenshot*'
 // writes into the folder named by CORVALIS_DOCS_DIR, or into docs/ of the source tree.
 TEST_F(WaveformPlotsTest, DISABLED_StreamWaveformsScreenshot) {
   auto stream = PcmStream(0, 0x03);
   stream->iSampleLength = 24;
   for (int b = 0; b < 4800; ++b) {
     const double t = b / 48000.0;
-    stream->iSamplesPCM.push_back(static_cast<uint32_t>(static_cast<int32_t>(0.6 * 2147483647.0 * std::sin(6.2831853 * 1000 * t))) & 0xFFFFFF00u);
-    stream->iSamplesPCM.push_back(static_cast<uint32_t>(static_cast<int32_t>(0.3 * 2147483647.0 * std::sin(6.2831853 * 3000 * t))) & 0xFFFFFF00u);
+    stream->iSamplesPCM.push_back(
+        static_cast<uint32_t>(static_cast<int32_t>(0.6 * 2147483647.0 * std::sin(6.2831853 * 1000 * t))) &
+        0xFFFFFF00u);
+    stream->iSamplesPCM.push_back(
+        static_cast<uint32_t>(static_cast<int32_t>(0.3 * 2147483647.0 * std::sin(6.2831853 * 3000 * t))) &
+        0xFFFFFF00u);
   }
   ASSERT_NE(OpenViewer(stream), nullptr);
   viewer_->show();
