@@ -106,6 +106,7 @@ StreamSamples::StreamSamples(const StreamSamples& other)
       fValMax(other.fValMax),
       iSampleBitUsage(other.iSampleBitUsage),
       TestErrors(other.TestErrors),
+      Pyramids(other.Pyramids),
       ValidRows(other.ValidRows),
       Decimated(other.Decimated),
       DecimatedRows(other.DecimatedRows) {
@@ -144,6 +145,7 @@ StreamSamples::StreamSamples(StreamSamples&& other) noexcept
       fValMax(std::move(other.fValMax)),
       iSampleBitUsage(std::move(other.iSampleBitUsage)),
       TestErrors(std::move(other.TestErrors)),
+      Pyramids(std::move(other.Pyramids)),
       ValidRows(std::move(other.ValidRows)),
       Decimated(std::move(other.Decimated)),
       DecimatedRows(other.DecimatedRows) {
@@ -175,6 +177,7 @@ StreamSamples& StreamSamples::operator=(StreamSamples&& other) noexcept {
   fValMax = std::move(other.fValMax);
   iSampleBitUsage = std::move(other.iSampleBitUsage);
   TestErrors = std::move(other.TestErrors);
+  Pyramids = std::move(other.Pyramids);
   ValidRows = std::move(other.ValidRows);
   Decimated = std::move(other.Decimated);
   DecimatedRows = other.DecimatedRows;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dsp/minmax_pyramid.h"
 #include "core/model/stream.h"
 
 namespace corvalis {
@@ -182,6 +183,11 @@ struct StreamSamples {
   std::vector<uint32_t> iSampleBitUsage = std::vector<uint32_t>(9, 0); // PCM: OR of every word
 
   TestErrorList TestErrors;
+
+  // Min/max summaries of fTraces, one per trace index, for the waveform plot; filled by the
+  // processing with BuildTracePyramids (core/dsp/stream_pyramids.h) once the samples are made,
+  // empty until then.
+  std::vector<MinMaxPyramid> Pyramids;
 
   // fTraces as a double: the value of trace t at sample index i.
   double Sample(int64_t trace, int64_t index) const;

@@ -6,6 +6,7 @@
 #include "core/dsp/pattern_checks.h"
 #include "core/dsp/pcm_samples.h"
 #include "core/dsp/pdm_samples.h"
+#include "core/dsp/stream_pyramids.h"
 #include "core/streamview/stream_view_texts.h"
 
 namespace corvalis {
@@ -71,6 +72,7 @@ StreamSamples ProcessSamples(const SampleProcessingInput& input, std::stop_token
       samples.Failure = "stopped";
     }
   }
+  if (samples.Ok) BuildSamplePyramids(samples, stop);
   return samples;
 }
 
@@ -82,6 +84,7 @@ StreamSamples RebuildPdmSamples(const StreamSamples& samples, uint8_t iPdmMode, 
     rebuilt.Stopped = stop.stop_requested();
     rebuilt.Failure = rebuilt.Stopped ? "stopped" : "the stream holds no PDM bits";
   }
+  if (rebuilt.Ok) BuildSamplePyramids(rebuilt, stop);
   return rebuilt;
 }
 
