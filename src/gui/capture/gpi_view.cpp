@@ -10,20 +10,28 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QDropEvent>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
 #include "core/capture/gpi_navigation.h"
+#include "core/capture/gpi_search.h"
 #include "core/model/session.h"
 #include "gui/capture/gpi_view_layout.h"
 #include "gui/layout/control_table.h"
 #include "gui/layout/paint_ops.h"
 #include "gui/shared/application_icon.h"
+#include "gui/task_pump.h"
 
 namespace corvalis {
 
@@ -60,6 +68,47 @@ void GpiCanvas::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
 }
 
+// ---- The signal list's in-place editor ----
+
+// Cells are edited in a line of their own; a committed text goes to the window's commit handler
+// (which writes the cell), an editor closed without a commit abandons the edit.
+class GpiSignalDelegate : public QStyledItemDelegate {
+ public:
+  explicit GpiSignalDelegate(GpiView& view) : QStyledItemDelegate(&view), view_(view) {
+    connect(this, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
+      if (editor != view_.editor_.data()) return;
+      // A register chosen from the menu for an edit that is abandoned is forgotten with it.
+      if (!committed_ && view_.editorColumn_ == 1) view_.state_.iValReg = -1;
+      view_.editor_ = nullptr;
+      view_.editorRow_ = -1;
+      view_.editorColumn_ = -1;
+    });
+  }
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    auto* editor = new QLineEdit(parent);
+    editor->setObjectName(QStringLiteral("SignalCellEditor"));
+    editor->setFrame(false);
+    view_.editor_ = editor;
+    view_.editorRow_ = index.row();
+    view_.editorColumn_ = index.column();
+    committed_ = false;
+    return editor;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(index.data().toString());
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    committed_ = true;
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+      view_.ListboxSignal_CellAction(index.row(), index.column(), line->text());
+  }
+
+ private:
+  GpiView& view_;
+  mutable bool committed_ = false;
+};
+
 // ---- GpiView ----
 
 GpiView::GpiView(Session& session, std::shared_ptr<const ZelCapture> capture, std::function<void()> closed,
@@ -76,6 +125,8 @@ GpiView::GpiView(Session& session, std::shared_ptr<const ZelCapture> capture, st
   setMaximumSize(32000, 32000);
   resize(kGpiViewWidth, kGpiViewHeight);
   CreateControls();
+  ConnectSignalList();
+  ConnectSearch();
   show();
   Event_Open();
   opened_ = true;
@@ -83,6 +134,7 @@ GpiView::GpiView(Session& session, std::shared_ptr<const ZelCapture> capture, st
 
 GpiView::~GpiView() {
   if (!closed_) Event_CancelClose();
+  threadSearch_.reset();
 }
 
 void GpiView::CreateControls() {
@@ -192,6 +244,9 @@ void GpiView::closeEvent(QCloseEvent* event) {
 
 void GpiView::Event_CancelClose() {
   closed_ = true;
+  // Nothing of a running search outlives the window.
+  StopSearch();
+  if (timer1_ != nullptr) timer1_->stop();
   if (closedHook_) closedHook_();
 }
 
@@ -209,7 +264,9 @@ void GpiView::PopulateSignalList() {
   for (const std::array<std::string, 5>& row : SignalListRows(session_.Module1)) {
     QStringList cells;
     for (const std::string& cell : row) cells << QString::fromStdString(cell);
-    list->addTopLevelItem(new QTreeWidgetItem(cells));
+    auto* item = new QTreeWidgetItem(cells);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
+    list->addTopLevelItem(item);
   }
 }
 
@@ -346,6 +403,296 @@ bool GpiView::CanvasCursor_MouseDown(int, int y) {
   if (const std::optional<int64_t> start = corvalis::CanvasCursor_MouseDown(state_, y, cursorCanvas_->height()))
     MoveTo(*start);
   return true;
+}
+
+// ---- Signal list ----
+
+QTreeWidget* GpiView::List() const { return controls_->Get<QTreeWidget>(QStringLiteral("ListboxSignal")); }
+
+void GpiView::ConnectSignalList() {
+  QTreeWidget* list = List();
+  list->setItemDelegate(new GpiSignalDelegate(*this));
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setContextMenuPolicy(Qt::CustomContextMenu);
+  list->setDragEnabled(true);
+  list->setAcceptDrops(true);
+  list->viewport()->setAcceptDrops(true);
+  list->setDropIndicatorShown(true);
+  list->setDragDropMode(QAbstractItemView::InternalMove);
+  list->installEventFilter(this);
+  list->viewport()->installEventFilter(this);
+  connect(list, &QTreeWidget::itemClicked, this, [this, list](QTreeWidgetItem* item, int column) {
+    ListboxSignal_CellClick(list->indexOfTopLevelItem(item), column);
+  });
+  connect(list, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (QMenu* menu = ListboxSignal_ConstructContextualMenu(at)) menu->popup(List()->viewport()->mapToGlobal(at));
+  });
+}
+
+bool GpiView::eventFilter(QObject* watched, QEvent* event) {
+  QTreeWidget* list = List();
+  if (list != nullptr && watched == list->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      ListboxSignal_MouseDown(at.x(), at.y() + list->header()->height());
+    } else if (event->type() == QEvent::Drop) {
+      // The list does not move the row itself: the tables move and the list is filled again.
+      auto* drop = static_cast<QDropEvent*>(event);
+      const QPoint at = drop->position().toPoint();
+      const QList<QTreeWidgetItem*> selected = list->selectedItems();
+      const int from = selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.front());
+      int before = list->topLevelItemCount();  // the row the dragged one goes in front of
+      if (QTreeWidgetItem* item = list->itemAt(at)) {
+        const QRect place = list->visualItemRect(item);
+        before = list->indexOfTopLevelItem(item) + (at.y() > place.center().y() ? 1 : 0);
+      }
+      if (from >= 0) ListboxSignal_DragReorderRows(before > from ? before - 1 : before);
+      drop->setDropAction(Qt::IgnoreAction);
+      drop->accept();
+      return true;
+    }
+  } else if (list != nullptr && watched == list && event->type() == QEvent::KeyPress) {
+    ListboxSignal_KeyDown(static_cast<QKeyEvent*>(event)->key());
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void GpiView::ListboxSignal_CellClick(int row, int column) {
+  state_.iSelectedRow = row;
+  state_.iSelectedCol = column;
+  QTreeWidget* list = List();
+  QTreeWidgetItem* item = list->topLevelItem(row);
+  if (item != nullptr && column >= 1 && column <= 4) list->editItem(item, column);
+}
+
+bool GpiView::ListboxSignal_MouseDown(int x, int y) {
+  QTreeWidget* list = List();
+  const bool onRow = list->itemAt(QPoint(x, y - list->header()->height())) != nullptr;
+  if (!corvalis::ListboxSignal_MouseDown(session_.Module1, x, y, onRow)) return false;
+  // The new row; its trace comes with the next rebuild.
+  const auto rows = SignalListRows(session_.Module1);
+  QStringList cells;
+  for (const std::string& cell : rows.back()) cells << QString::fromStdString(cell);
+  auto* item = new QTreeWidgetItem(cells);
+  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
+  list->addTopLevelItem(item);
+  return false;
+}
+
+void GpiView::ListboxSignal_CellAction(int row, int column, const QString& text) {
+  const GpiCellCommit commit =
+      corvalis::ListboxSignal_CellAction(session_.Module1, state_.iValReg, row, column, text.toStdString());
+  if (QTreeWidgetItem* item = List()->topLevelItem(row))
+    item->setText(column, commit.CellText ? QString::fromStdString(*commit.CellText) : text);
+  Apply(commit.Change);
+}
+
+bool GpiView::ListboxSignal_KeyDown(int key) {
+  QTreeWidget* list = List();
+  if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    if (selected.isEmpty()) return false;
+    const int row = list->indexOfTopLevelItem(selected.front());
+    if (!DeleteSignal(session_.Module1, row)) return false;
+    delete list->takeTopLevelItem(row);
+    RebuildAndRedraw();
+  } else if (key == Qt::Key_Escape) {
+    list->clearSelection();
+    StopSearch();
+  }
+  return false;
+}
+
+bool GpiView::ListboxSignal_DragReorderRows(int position) {
+  QTreeWidget* list = List();
+  const QList<QTreeWidgetItem*> selected = list->selectedItems();
+  if (selected.isEmpty()) return true;
+  const int from = list->indexOfTopLevelItem(selected.front());
+  if (!MoveSignal(session_.Module1, from, position)) return true;
+  PopulateSignalList();
+  if (QTreeWidgetItem* moved = list->topLevelItem(position)) moved->setSelected(true);
+  RebuildAndRedraw();
+  return true;
+}
+
+QMenu* GpiView::ListboxSignal_ConstructContextualMenu(const QPoint& at) {
+  QTreeWidget* list = List();
+  if (signalMenu_) signalMenu_->close();
+  QTreeWidgetItem* item = list->itemAt(at);
+  state_.iSelectedRow = item != nullptr ? list->indexOfTopLevelItem(item) : -1;
+  state_.iSelectedCol = list->header()->logicalIndexAt(at.x());
+  const std::vector<std::string> entries = corvalis::ListboxSignal_ConstructContextualMenu(
+      *capture_, session_.Module1, state_.iSelectedRow, state_.iSelectedCol,
+      item != nullptr ? item->text(0).toStdString() : std::string());
+  if (entries.empty()) return nullptr;
+  auto* menu = new QMenu(list);
+  menu->setObjectName(QStringLiteral("SignalListMenu"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const std::string& entry : entries) {
+    const QString text = QString::fromStdString(entry);
+    connect(menu->addAction(text), &QAction::triggered, this, [this, text] { ListboxSignal_ContextualMenuAction(text); });
+  }
+  signalMenu_ = menu;
+  return menu;
+}
+
+void GpiView::ListboxSignal_ContextualMenuAction(const QString& entry) {
+  const int row = static_cast<int>(state_.iSelectedRow);
+  const int column = static_cast<int>(state_.iSelectedCol);
+  const bool editorOpen = !editor_.isNull() && editorRow_ == row && editorColumn_ == 1 && column == 1;
+  const GpiMenuChoice choice = corvalis::ListboxSignal_ContextualMenuAction(
+      session_.Module1, state_.iValReg, row, column, entry.toStdString(), editorOpen);
+  if (choice.Text) {
+    const QString text = QString::fromStdString(*choice.Text);
+    if (editorOpen) {
+      editor_->setText(text);
+    } else if (QTreeWidgetItem* item = List()->topLevelItem(row)) {
+      item->setText(column, text);
+    }
+  }
+  Apply(choice.Change);
+}
+
+void GpiView::RebuildAndRedraw() {
+  StopSearch();
+  BuildTraces();
+  RedrawAll();
+}
+
+void GpiView::Apply(GpiListChange change) {
+  if (change == GpiListChange::kRebuild) {
+    RebuildAndRedraw();
+  } else if (change == GpiListChange::kRedraw) {
+    RedrawAll();
+  }
+}
+
+// ---- Search ----
+
+void GpiView::ConnectSearch() {
+  timer1_ = new QTimer(this);
+  timer1_->setObjectName(QStringLiteral("Timer1"));
+  timer1_->setInterval(1000);
+  connect(timer1_, &QTimer::timeout, this, &GpiView::Timer1_Action);
+  timer1_->start();
+  threadSearch_ = std::make_unique<TaskPump>(this);
+  threadSearch_->setObjectName(QStringLiteral("ThreadSearch"));
+  connect(threadSearch_.get(), &TaskPump::UpdateUI, this, [this](const Dictionary& args) {
+    const auto hits = args.find("hits");
+    const auto generation = args.find("generation");
+    if (hits == args.end() || generation == args.end()) return;
+    const auto* found = std::any_cast<std::vector<uint32_t>>(&hits->second);
+    const auto* number = std::any_cast<uint64_t>(&generation->second);
+    if (found != nullptr && number != nullptr) SearchHits(*found, *number);
+  });
+  connect(controls_->Get<QLineEdit>(QStringLiteral("T_GPISearchValue")), &QLineEdit::textChanged, this,
+          &GpiView::T_GPISearchValue_TextChange);
+  connect(controls_->Get<QCheckBox>(QStringLiteral("CB_Transition")), &QCheckBox::toggled, this,
+          &GpiView::CB_Transition_Action);
+  connect(controls_->Get<QPushButton>(QStringLiteral("B_Search")), &QPushButton::clicked, this,
+          &GpiView::B_Search_Action);
+  connect(controls_->Get<QPushButton>(QStringLiteral("B_SearchNext")), &QPushButton::clicked, this,
+          &GpiView::B_SearchNext_Action);
+  connect(controls_->Get<QPushButton>(QStringLiteral("B_SearchPrev")), &QPushButton::clicked, this,
+          &GpiView::B_SearchPrev_Action);
+}
+
+void GpiView::T_GPISearchValue_TextChange() {
+  session_.Module1.strGPISearchText = controls_->Get<QLineEdit>(QStringLiteral("T_GPISearchValue"))->text().toStdString();
+}
+
+void GpiView::CB_Transition_Action() {
+  state_.iGPISearchMode = controls_->Get<QCheckBox>(QStringLiteral("CB_Transition"))->isChecked() ? 1 : 0;
+}
+
+bool GpiView::SearchRunning() const {
+  return threadSearch_ && (threadSearch_->GetTask().IsRunning() || threadSearch_->IsArmed());
+}
+
+void GpiView::B_Search_Action() {
+  Module1Module& m = session_.Module1;
+  m.strGPISearchText = controls_->Get<QLineEdit>(QStringLiteral("T_GPISearchValue"))->text().toStdString();
+  const int64_t last = state_.LogicTraces ? state_.LogicTraces->LastFrame() : -1;
+  auto* bar = controls_->Get<QProgressBar>(QStringLiteral("ProgressBarSearch"));
+  bar->setMaximum(static_cast<int>(std::clamp<int64_t>(std::max<int64_t>(last, 0) / 512, 0, INT_MAX)));
+  bar->setValue(0);
+  bar->setVisible(true);
+  timer1_->setInterval(50);
+  timer1_->start();
+  // One search at a time: the running one goes on with what it started with.
+  if (SearchRunning()) return;
+  // Signals added since the last rebuild have no trace yet.
+  if (state_.LogicTraces->TraceCount() != GpiTraces::kGpiTraces + static_cast<int64_t>(m.iGPISlave.size()))
+    RebuildAndRedraw();
+  const std::vector<GpiCriterion> criteria = CompileCriteria(m);
+  const uint64_t generation = ++searchGeneration_;
+  pendingHits_.reset();
+  searchReached_->store(0);
+  Task& task = threadSearch_->GetTask();
+  task.OnRun = [&task, traces = state_.LogicTraces, criteria, transitionOnly = state_.iGPISearchMode == 1,
+                reached = searchReached_, generation](std::stop_token stop) {
+    std::vector<uint32_t> hits = SearchPatterns(*traces, criteria, transitionOnly, reached.get(), stop);
+    if (!stop.stop_requested()) task.UpdateUI({{"hits", std::move(hits)}, {"generation", generation}});
+  };
+  threadSearch_->Run();
+}
+
+void GpiView::SearchHits(const std::vector<uint32_t>& hits, uint64_t generation) {
+  if (generation == searchGeneration_) pendingHits_ = hits;
+}
+
+void GpiView::StopSearch() {
+  ++searchGeneration_;  // whatever a stopped search still reports is dropped
+  pendingHits_.reset();
+  if (threadSearch_ && threadSearch_->GetTask().IsRunning()) {
+    threadSearch_->Kill();
+    threadSearch_->GetTask().Join();
+  }
+}
+
+void GpiView::Timer1_Action() {
+  auto* bar = controls_->Get<QProgressBar>(QStringLiteral("ProgressBarSearch"));
+  if (SearchRunning()) {
+    bar->setValue(static_cast<int>(std::clamp<int64_t>(searchReached_->load() >> 9, 0, INT_MAX)));
+    return;
+  }
+  bool show = !state_.iGPISearchResults.empty();
+  if (pendingHits_) {
+    state_.iGPISearchResults = std::move(*pendingHits_);
+    pendingHits_.reset();
+    state_.iSearchFrameID = 0;
+    show = !state_.iGPISearchResults.empty();
+    if (show) ShowHit();
+  }
+  for (const char* name : {"L_SearchID", "B_SearchPrev", "B_SearchNext"})
+    controls_->Control(QString::fromUtf8(name))->setVisible(show);
+  bar->setVisible(false);
+  timer1_->stop();
+}
+
+void GpiView::ShowHit() {
+  const std::vector<uint32_t>& hits = state_.iGPISearchResults;
+  if (hits.empty()) return;
+  state_.iSearchFrameID = std::clamp<int64_t>(state_.iSearchFrameID, 0, static_cast<int64_t>(hits.size()) - 1);
+  controls_->Get<QLabel>(QStringLiteral("L_SearchID"))
+      ->setText(QString::fromStdString(SearchHitText(hits, state_.iSearchFrameID)));
+  state_.iStartFrame = hits[static_cast<size_t>(state_.iSearchFrameID)];
+  MoveTo(state_.iStartFrame);
+}
+
+void GpiView::B_SearchNext_Action() {
+  ++state_.iSearchFrameID;
+  ShowHit();
+}
+
+void GpiView::B_SearchPrev_Action() {
+  --state_.iSearchFrameID;
+  ShowHit();
+}
+
+void GpiView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) StopSearch();
+  QWidget::keyPressEvent(event);
 }
 
 // ---- The open analyser ----
