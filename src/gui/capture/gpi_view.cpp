@@ -77,8 +77,16 @@ class GpiSignalDelegate : public QStyledItemDelegate {
   explicit GpiSignalDelegate(GpiView& view) : QStyledItemDelegate(&view), view_(view) {
     connect(this, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
       if (editor != view_.editor_.data()) return;
-      // A register chosen from the menu for an edit that is abandoned is forgotten with it.
-      if (!committed_ && view_.editorColumn_ == 1) view_.state_.iValReg = -1;
+      // A register chosen from the menu for an edit that is abandoned is forgotten with it; the cell
+      // shows what the table holds (the choice is stored already).
+      if (!committed_ && view_.editorColumn_ == 1) {
+        view_.state_.iValReg = -1;
+        const std::vector<int64_t>& registers = view_.session_.Module1.iGPIReg;
+        const int row = view_.editorRow_;
+        if (QTreeWidgetItem* item = view_.List()->topLevelItem(row); item != nullptr && row >= 0 &&
+                                                                    static_cast<size_t>(row) < registers.size())
+          item->setText(1, QString::fromStdString(RegisterCellText(registers[static_cast<size_t>(row)])));
+      }
       view_.editor_ = nullptr;
       view_.editorRow_ = -1;
       view_.editorColumn_ = -1;

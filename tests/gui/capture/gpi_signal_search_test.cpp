@@ -179,6 +179,33 @@ TEST_F(GpiSignalSearchTest, SignalsAreAddedEditedAndChosenFromTheCapture) {
   EXPECT_EQ(view.State().iNbrOfTraces, 9);
 }
 
+TEST_F(GpiSignalSearchTest, ARegisterChosenForAnOpenEditorWaitsForItsCommit) {
+  GpiView& view = OpenAnalyser();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  Module1Module& m = WindowModule1();
+  m.iGPIReg[0] = 0x10;
+  view.PopulateSignalList();
+  // The editor of the Register cell is open: the choice goes into it and waits for the commit.
+  ClickCell(view, 0, 1);
+  auto* editor = view.findChild<QLineEdit*>("SignalCellEditor");
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(MenuAt(view, 0, 1), (QStringList{"Register 0x0040"}));
+  Choose(view, "Register 0x0040");
+  EXPECT_EQ(editor->text(), "0x0040");
+  EXPECT_EQ(view.State().iValReg, 0x40);
+  EXPECT_EQ(m.iGPIReg[0], 0x40);
+  // Abandoned: nothing is left waiting for the next commit of another cell.
+  QTest::keyClick(editor, Qt::Key_Escape);
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(view.State().iValReg, -1);
+  EXPECT_EQ(Row(view, 0)[1], "0x0040");
+  ClickCell(view, 0, 1);
+  Type(view, "0x22");
+  EXPECT_EQ(m.iGPIReg[0], 0x22);
+  EXPECT_EQ(Row(view, 0)[1], "0x0022");
+}
+
 TEST_F(GpiSignalSearchTest, DraggedRowsMoveInEveryTable) {
   GpiView& view = OpenAnalyser();
   Module1Module& m = WindowModule1();
@@ -233,6 +260,17 @@ TEST_F(GpiSignalSearchTest, ASearchShowsItsProgressAndStepsThroughItsHits) {
   EXPECT_FALSE(label->isVisible());
   EXPECT_FALSE(view.findChild<QPushButton*>("B_SearchNext")->isVisible());
   EXPECT_EQ(view.State().iStartFrame, 40);
+
+  // A signal added since the last rebuild gets its trace before the search reads it.
+  QTreeWidget* list = List(view);
+  const int below = list->visualItemRect(list->topLevelItem(0)).bottom() + 10;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, below));
+  WindowModule1().strGPISearchValue[1] = "0";
+  view.findChild<QLineEdit*>("T_GPISearchValue")->setText("");
+  EXPECT_EQ(view.State().iNbrOfTraces, 9);
+  Search(view);
+  EXPECT_EQ(view.State().iNbrOfTraces, 10);
+  EXPECT_EQ(view.State().iGPISearchResults.size(), 2000u);
 }
 
 // A capture of `count` frames whose records are bare headers in memory.
