@@ -46,6 +46,11 @@ std::vector<uint32_t> SearchPatterns(const GpiTraces& traces, const std::vector<
                                      bool transitionOnly, std::atomic<int64_t>* reached = nullptr,
                                      std::stop_token stop = {});
 
+// The progress bar of a search over frames 0 to lastFrame counts steps of
+// 512 frames: its maximum, and its value once the search reached `frame`.
+inline int64_t SearchProgressMaximum(int64_t lastFrame) { return lastFrame > 0 ? lastFrame / 512 : 0; }
+inline int64_t SearchProgressValue(int64_t frame) { return frame > 0 ? frame >> 9 : 0; }
+
 // The texts of the hit label: "Frame 120 (1/2)".
 std::string SearchHitText(const std::vector<uint32_t>& hits, int64_t shown);
 

@@ -622,7 +622,7 @@ void GpiView::B_Search_Action() {
   m.strGPISearchText = controls_->Get<QLineEdit>(QStringLiteral("T_GPISearchValue"))->text().toStdString();
   const int64_t last = state_.LogicTraces ? state_.LogicTraces->LastFrame() : -1;
   auto* bar = controls_->Get<QProgressBar>(QStringLiteral("ProgressBarSearch"));
-  bar->setMaximum(static_cast<int>(std::clamp<int64_t>(std::max<int64_t>(last, 0) / 512, 0, INT_MAX)));
+  bar->setMaximum(static_cast<int>(std::min<int64_t>(SearchProgressMaximum(last), INT_MAX)));
   bar->setValue(0);
   bar->setVisible(true);
   timer1_->setInterval(50);
@@ -661,7 +661,7 @@ void GpiView::StopSearch() {
 void GpiView::Timer1_Action() {
   auto* bar = controls_->Get<QProgressBar>(QStringLiteral("ProgressBarSearch"));
   if (SearchRunning()) {
-    bar->setValue(static_cast<int>(std::clamp<int64_t>(searchReached_->load() >> 9, 0, INT_MAX)));
+    bar->setValue(static_cast<int>(std::min<int64_t>(SearchProgressValue(searchReached_->load()), INT_MAX)));
     return;
   }
   bool show = !state_.iGPISearchResults.empty();

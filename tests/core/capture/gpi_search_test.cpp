@@ -68,6 +68,15 @@ TEST(GpiSearchTest, EveryCriterionMustHold) {
             (std::vector<uint32_t>{0}));
 }
 
+TEST(GpiSearchTest, ProgressCountsStepsOf512Frames) {
+  EXPECT_EQ(SearchProgressMaximum(999), 1);
+  EXPECT_EQ(SearchProgressMaximum(511), 0);
+  EXPECT_EQ(SearchProgressMaximum(-1), 0);
+  EXPECT_EQ(SearchProgressValue(511), 0);
+  EXPECT_EQ(SearchProgressValue(512), 1);
+  EXPECT_EQ(SearchProgressValue(999), 1);
+}
+
 TEST(GpiSearchTest, TheHitLabelNamesTheFrameAndItsPlace) {
   const std::vector<uint32_t> hits = {120, 4000};
   EXPECT_EQ(SearchHitText(hits, 0), "Frame 120 (1/2)");
