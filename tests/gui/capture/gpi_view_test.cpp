@@ -339,6 +339,26 @@ TEST_F(GpiViewTest, TheCanvasTheScrollBarAndTheLegendMoveTheView) {
   EXPECT_EQ(list->topLevelItem(0)->text(1), "0x00000040");
 }
 
+// A view that ends at the capture's last frame shows more frames once scrolled back: the kept grid
+// is drawn again, so that its right border stays at the last frame.
+TEST_F(GpiViewTest, ScrollingAViewThatEndsAtTheLastFrameMovesTheRightBorder) {
+  ZelParser& parser = OpenParser(700);
+  GpiView* view = OpenFromCommandList(parser, 100);
+  ASSERT_NE(view, nullptr);
+  Control<QPushButton>(*view, "B_ZoomOut")->click();
+  ASSERT_EQ(view->State().iStartFrame, 100);
+  ASSERT_EQ(view->State().iEndFrame, 699);
+  const QColor border(0xA0, 0xA0, 0xA0);
+  // (Cursor 2 stands on the last frame: the border shows in the grid under it.)
+  EXPECT_EQ(view->GridPicture().pixelColor(80 + 599 / 2, 200), border);
+  Control<QScrollBar>(*view, "ScrollBarGPI")->setValue(50);
+  EXPECT_EQ(view->State().iStartFrame, 50);
+  EXPECT_EQ(view->State().iEndFrame, 699);
+  EXPECT_EQ(view->GridPicture().pixelColor(80 + 649 / 2, 200), border);
+  EXPECT_EQ(view->TracesPicture().pixelColor(80 + 649 / 2, 200), QColor(0xA0, 0xA0, 0xFF));
+  EXPECT_EQ(view->TracesPicture().pixelColor(80 + 599 / 2, 200), QColor(Qt::black));
+}
+
 TEST_F(GpiViewTest, TheToolsItemWaitsForADecodedCapture) {
   Window1& window = Open();
   window.RunMenuCommand("ToolsZELCaptureParsing");
