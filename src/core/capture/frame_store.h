@@ -141,6 +141,8 @@ class FrameStore {
   uint16_t Rows(size_t i) const { return Shape(i).Rows; }
   uint8_t Columns(size_t i) const { return Shape(i).Columns; }
   uint8_t GPI(size_t i) const { return Shape(i).GPI; }
+  // The same for a walk over many frames, `limit` as for RowWords below.
+  uint8_t GPI(size_t i, uint64_t limit) const { return ShapeWithin(i, limit).GPI; }
   // The frame's Rows + 1 row words, as FrameContent::Bits.
   void RowWords(size_t i, std::vector<uint16_t>& bits) const;
   // The same for a walk over many frames: `limit` is a FileLength() the

@@ -21,10 +21,10 @@ struct PixelRect {
 // One painting step. kFill and kOutline use `rect` (an outline's pen lies
 // inside the rectangle); kLine goes from (x1, y1) to (x2, y2); kTriangle fills
 // the triangle (x1, y1), (x2, y2), (x3, y3); kText writes `text` starting at x1
-// with its baseline at y1 in the picture's font, bold when `bold` is set. Pen
-// sizes apply to outlines and lines. `transparency` runs from 0 (opaque) to
-// 255 (invisible).
-enum class PaintKind { kFill, kOutline, kLine, kText, kTriangle };
+// with its baseline at y1 in the picture's font, bold when `bold` is set;
+// kEllipse fills the ellipse inside `rect`. Pen sizes apply to outlines and
+// lines. `transparency` runs from 0 (opaque) to 255 (invisible).
+enum class PaintKind { kFill, kOutline, kLine, kText, kTriangle, kEllipse };
 struct PaintOp {
   PaintKind kind = PaintKind::kFill;
   uint32_t colour = 0;  // 0xRRGGBB

@@ -7,6 +7,7 @@
 #include "gui/capture/command_lists.h"
 #include "gui/capture/data_streams_page.h"
 #include "gui/capture/frame_view.h"
+#include "gui/capture/gpi_link.h"
 #include "gui/capture/parser_window.h"
 #include "gui/capture/port_list.h"
 #include "gui/capture/registers_page.h"
@@ -26,6 +27,7 @@ void InstallPageControllers(ZelParser& window) {
   window.AddController(std::make_unique<DataStreamsPage>(window));
   window.AddController(std::make_unique<FrameContentPage>(window));
   window.AddController(std::make_unique<PortList>(window));
+  window.AddController(std::make_unique<GpiAnalyzerLink>(window));
 }
 
 }  // namespace corvalis

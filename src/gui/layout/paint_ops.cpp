@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPen>
 #include <QPolygon>
+#include <QRectF>
 #include <QString>
 #include <algorithm>
 
@@ -71,6 +72,14 @@ void ReplayOne(QPainter& painter, const PaintOp& op, const QFont& plain, const Q
       painter.setBrush(Qt::NoBrush);
       break;
     }
+    case PaintKind::kEllipse:
+      if (r.width <= 0 || r.height <= 0) break;
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(colour);
+      painter.drawEllipse(QRectF(static_cast<qreal>(r.left), static_cast<qreal>(r.top), static_cast<qreal>(r.width),
+                                 static_cast<qreal>(r.height)));
+      painter.setBrush(Qt::NoBrush);
+      break;
     case PaintKind::kText:
       painter.setFont(op.bold ? bold : plain);
       painter.setPen(colour);

@@ -18,11 +18,13 @@
 #include <vector>
 
 #include "core/capture/frame_view_texts.h"
+#include "core/capture/gpi_navigation.h"
 #include "core/libraries/stream_readouts.h"
 #include "core/model/content.h"
 #include "core/model/module1.h"
 #include "core/streamview/data_file_generator.h"
 #include "core/streamview/stream_view_texts.h"
+#include "gui/capture/gpi_view.h"
 #include "gui/capture/parser_window.h"
 #include "gui/feeds/feed_selector.h"
 #include "gui/generation/finalize_controller.h"
@@ -70,6 +72,7 @@ std::vector<std::string> Overflows(const QString& where, const QWidget* control,
 class CaptionsFitTest : public Window1Test {
  protected:
   void TearDown() override {
+    gpiView_.reset();
     scriptView_.reset();
     feeds_.reset();
     checkUpdate_.reset();
@@ -93,6 +96,8 @@ class CaptionsFitTest : public Window1Test {
     if (ZelParser* parser = FindZelParser()) OpenDataStreamView(*parser);
     scriptView_ = std::make_unique<ScriptView>(window.GetSession(), ScriptViewSettings{home_.path().toStdString(), {}, {}},
                                                &dialogs_);
+    // The GPI analyser over a capture without frames (the parser opens it only over a decoded one).
+    gpiView_ = std::make_unique<GpiView>(window.GetSession(), std::make_shared<ZelCapture>(), std::function<void()>());
     feeds_ = std::make_unique<FeedSelector>(std::make_shared<Content>(), 0, window.GetSession().Module1,
                                             FeedSelector::Calls{});
     // The update window asks the maker's server as it opens: its table is built on a window of
@@ -135,6 +140,7 @@ class CaptionsFitTest : public Window1Test {
   }
 
   std::unique_ptr<ScriptView> scriptView_;
+  std::unique_ptr<GpiView> gpiView_;
   std::unique_ptr<FeedSelector> feeds_;
   std::unique_ptr<QWidget> checkUpdate_;
 };
@@ -162,7 +168,7 @@ TEST_F(CaptionsFitTest, EveryInitialCaptionOfEveryLayoutTableFitsItsControl) {
   for (const char* expected : {"Window1", "FrameView", "Automator", "ZelParser", "SearchPanel",
                                "SupportFiles", "About", "RegisterCommand", "Finalize", "ParserOptions",
                                "ScriptView", "FeedSelector", "CheckUpdate", "DataFileGenerator",
-                               "DataStreamView"})
+                               "DataStreamView", "GpiView"})
     EXPECT_TRUE(names.contains(QString::fromUtf8(expected))) << expected << " in " << names.join(' ').toStdString();
   EXPECT_GT(captions, 0);
   for (const std::string& overflow : overflows) ADD_FAILURE() << overflow;
@@ -220,6 +226,11 @@ TEST_F(CaptionsFitTest, TheWidestRunTimeTextsFitTheirLabels) {
       {"L_SampleRate",
        {QString::fromStdString(SampleRateText(11.025)), QString::fromStdString(BandwidthText({}, 0)),
         QString::fromStdString(SampleRateText(24576)), QString::fromStdString(BandwidthText({65535}, 24576))}},
+      // The GPI analyser's cursor readouts: a capture of 100 million frames, some 2.8 hours long.
+      {"L_Cursor1", {QStringLiteral("Frame 99999999"), QString::fromStdString(GpiTimeText("T=", 9999999999999ull))}},
+      {"L_Cursor2", {QStringLiteral("Frame 99999999"), QString::fromStdString(GpiTimeText("T=", 9999999999999ull))}},
+      {"L_DF", {QString::fromUtf8("\xE2\x96\xB2" "Frame: 99999999")}},
+      {"L_DT", {QString::fromStdString(GpiTimeText("\xE2\x96\xB2T=", 9999999999999ull))}},
       {"L_BRACapacity",
        {QString::fromStdString(BlockSizeText(0xFFF8FFF8u)), QString::fromStdString(BlockSizeText(0xFFF80008u))}},
   };

@@ -1,0 +1,403 @@
+// The GPI logic analyser from the main window: Tools > "ZEL Capture Parser" loads a capture made by
+// the test writer; the parser's Tools item and the command list's "Show in GPI logic analyzer" open
+// the analyser, another capture and the parser's close close it, and the canvas, the zoom buttons,
+// the scroll bar and the cursor legend move the view.
+// The writer names a variable "slots": it comes before any Qt header.
+#include "../../core/capture/command_walk_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gui/capture/command_list_actions.h"
+#include "gui/capture/gpi_view.h"
+#include "gui/capture/parser_window.h"
+#include "gui/menus/menu_table.h"
+#include "gui/task_pump.h"
+#include "../app/window1_test_support.h"
+
+namespace corvalis {
+
+// The writer's frames of a capture of `count` frames: GPI line n (0 to 3) toggling every 10 x 2^n
+// frames, line 5 high from frame 50 to 59, a WRITE of 0x5A to register 0x40 of slave 1 in frame
+// 100 and a READ of 0x03 from it in frame 300; PINGs elsewhere.
+std::vector<test_zel::ZelFrame> GpiTestFrames(size_t count) {
+  std::vector<test_zel::ZelFrame> frames;
+  for (size_t f = 0; f < count; ++f) {
+    uint64_t command = test_walk::Ping();
+    if (f == 100) command = test_walk::Write(1, 0x40, 0x5A);
+    if (f == 300) command = test_walk::Read(1, 0x40, 0x03);
+    frames.push_back(test_walk::Frame(command));
+    uint8_t gpi = f >= 50 && f < 60 ? 0x20 : 0;
+    for (size_t n = 0; n < 4; ++n) gpi |= static_cast<uint8_t>(((f / (size_t{10} << n)) & 1) << n);
+    frames.back().GPI = gpi;
+  }
+  return frames;
+}
+
+namespace {
+
+class GpiViewTest : public Window1Test {
+ protected:
+  void TearDown() override {
+    CloseZelParser();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Window1Test::TearDown();
+  }
+
+  QString WriteCapture(const std::string& name, size_t count) {
+    const std::string path = home_.path().toStdString() + "/" + name;
+    const std::vector<uint8_t> bytes = test_zel::WriteZel(GpiTestFrames(count));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return QString::fromStdString(path);
+  }
+
+  // The main window with one register signal, and its capture parser over a capture of `count`
+  // frames.
+  ZelParser& OpenParser(size_t count = 2000) {
+    Window1& window = Open();
+    Module1Module& m = window.GetSession().Module1;
+    m.iGPISlave = {1};
+    m.iGPIReg = {0x40};
+    m.iGPIMask = {0xFF};
+    m.strGPILabel = {"Reg 0x40"};
+    m.strGPISearchValue = {""};
+    m.strGPISearchText = "0b1";
+    QAction* item = FindMenuItem(window.menuBar(), "ToolsZELCaptureParsing");
+    EXPECT_NE(item, nullptr);
+    if (item != nullptr) item->trigger();
+    ZelParser* parser = FindZelParser();
+    EXPECT_NE(parser, nullptr);
+    parser->Event_EnableMenuItems();
+    EXPECT_FALSE(GpiItem(*parser)->isEnabled());
+    Load(*parser, WriteCapture("gpi.zel", count));
+    return *parser;
+  }
+
+  // The parser's File > "Open ZEL Capture File" on `file`, waited for to its end.
+  void Load(ZelParser& parser, const QString& file) {
+    dialogs_.openFile = file;
+    ASSERT_TRUE(parser.RunMenuCommand("FileOpenZELCapture"));
+    TaskPump& pump = parser.TaskLoadZel();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((pump.GetTask().IsRunning() || pump.IsArmed() || parser.State().flgFileDecoded != 1) &&
+           std::chrono::steady_clock::now() < giveUp)
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    ASSERT_EQ(parser.State().flgFileDecoded, 1);
+  }
+
+  static QAction* GpiItem(ZelParser& parser) { return FindMenuItem(parser.MenuBar4(), "ToolsGPILogicAnalyzer"); }
+
+  // The parser's Tools > "GPI Logic Analyzer".
+  static GpiView* OpenFromTools(ZelParser& parser) {
+    parser.Event_EnableMenuItems();
+    QAction* item = GpiItem(parser);
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    return FindGpiView();
+  }
+
+  // "Show in GPI logic analyzer" of the full command list, with `frame` in the frame view.
+  static GpiView* OpenFromCommandList(ZelParser& parser, uint32_t frame) {
+    parser.Hooks().ShowFrame(frame);
+    auto* list = parser.control<QTableView>(QStringLiteral("ListboxFull"));
+    const QPoint at = list->visualRect(list->model()->index(1, 1)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    auto* actions = parser.findChild<CommandListActions*>(QStringLiteral("CommandListActions"));
+    EXPECT_NE(actions, nullptr);
+    QMenu* menu = actions != nullptr ? actions->LastMenu() : nullptr;
+    EXPECT_NE(menu, nullptr);
+    if (menu == nullptr || menu->actions().isEmpty()) return nullptr;
+    EXPECT_EQ(menu->actions().front()->text(), "Show in GPI logic analyzer");
+    menu->actions().front()->trigger();
+    menu->close();
+    return FindGpiView();
+  }
+
+  template <class T>
+  static T* Control(GpiView& view, const char* name) {
+    T* found = view.findChild<T*>(QString::fromUtf8(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  static QString Text(GpiView& view, const char* name) { return Control<QLabel>(view, name)->text(); }
+
+  static void CloseAndSettle(QWidget* window) {
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+};
+
+TEST_F(GpiViewTest, TheToolsItemOpensTheAnalyserAtTheFirstFrame) {
+  ZelParser& parser = OpenParser();
+  GpiView* view = OpenFromTools(parser);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->windowTitle(), "GPI Logic Analyzer");
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_EQ(parser.State().flgShowGPI, 1);
+  const GpiViewState& s = view->State();
+  EXPECT_EQ(s.iStartFrame, 0);
+  EXPECT_EQ(s.fZoom, 1.0);
+  EXPECT_EQ(s.iEndFrame, 568);
+  EXPECT_EQ(s.iCursor1Pos, 0);
+  EXPECT_EQ(s.iCursor2Pos, 1999);
+  EXPECT_EQ(s.iNbrOfTraces, 9);
+  auto* bar = Control<QScrollBar>(*view, "ScrollBarGPI");
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(bar->maximum(), 1999 - 568);
+
+  // The readouts of the two cursors: frames 3906 ns apart.
+  EXPECT_EQ(Text(*view, "L_Cursor1"), "Frame 0\nT=0.000.000.000 ns");
+  EXPECT_EQ(Text(*view, "L_Cursor2"), "Frame 1999\nT=0.007.808.094 ns");
+  EXPECT_EQ(Text(*view, "L_DF"), QString::fromUtf8("\xE2\x96\xB2" "Frame: 1999"));
+  EXPECT_EQ(Text(*view, "L_DT"), QString::fromUtf8("\xE2\x96\xB2T=0.007.808.094 ns"));
+
+  // The signal list, the search text of the run, and the traces of the capture.
+  auto* list = Control<QTreeWidget>(*view, "ListboxSignal");
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  QStringList cells;
+  for (int c = 0; c < 5; ++c) cells << list->topLevelItem(0)->text(c);
+  EXPECT_EQ(cells, (QStringList{"1", "0x00000040", "0xFF", "Reg 0x40", ""}));
+  EXPECT_EQ(list->headerItem()->text(0), "Slv");
+  EXPECT_EQ(Control<QLineEdit>(*view, "T_GPISearchValue")->text(), "0b1");
+  EXPECT_TRUE(Control<QCheckBox>(*view, "CB_Transition")->isChecked());
+  const GpiTraces& traces = *s.LogicTraces;
+  EXPECT_EQ(traces.LogicTraces(10, 0), 1);
+  EXPECT_EQ(traces.LogicTraces(55, 7), 0x25);
+  EXPECT_EQ(traces.LogicTraces(100, 8), 0);
+  EXPECT_EQ(traces.LogicTraces(101, 8), 0x5A);
+  EXPECT_EQ(traces.LogicTraces(300, 8), 0x03);
+
+  // The picture: the canvas's size; GPI line 0 high (y = 30) over frames 10 to 19, low before.
+  auto* canvas = Control<PaintCanvas>(*view, "C_LogicAnalyzer");
+  EXPECT_EQ(view->TracesPicture().size(), canvas->size());
+  EXPECT_EQ(canvas->Backdrop(), view->TracesPicture());
+  const QColor line0 = QColor::fromRgb(WindowModule1().ColorSet[0]);
+  EXPECT_EQ(view->TracesPicture().pixelColor(80 + 15, 30), line0);
+  EXPECT_EQ(view->TracesPicture().pixelColor(80 + 5, 42), line0);
+  EXPECT_EQ(view->TracesPicture().pixelColor(80 + 5, 30), QColor(Qt::black));
+  // Hidden until a search: the result label, Prev., Next and the progress bar.
+  for (const char* name : {"L_SearchID", "B_SearchPrev", "B_SearchNext", "ProgressBarSearch"})
+    EXPECT_FALSE(Control<QWidget>(*view, name)->isVisible()) << name;
+}
+
+TEST_F(GpiViewTest, ShowInGpiOpensAtTheFrameShownAndMovesAnOpenAnalyserOnly) {
+  ZelParser& parser = OpenParser();
+  GpiView* view = OpenFromCommandList(parser, 1234);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(parser.State().flgShowGPI, 1);
+  EXPECT_EQ(view->State().iStartFrame, 1234);
+  EXPECT_EQ(Control<QScrollBar>(*view, "ScrollBarGPI")->value(), 1234);
+  EXPECT_EQ(view->State().iEndFrame, 1234 + 568);
+  EXPECT_EQ(view->State().iCursor1Pos, 0);
+  EXPECT_EQ(view->State().iCursor2Pos, 1999);
+
+  // Zoom in and place cursor 1, then ask again for a frame past the last start the range allows.
+  Control<QPushButton>(*view, "B_ZoomIn")->click();
+  EXPECT_EQ(view->State().fZoom, 0.5);
+  QTest::mouseClick(Control<QWidget>(*view, "C_LogicAnalyzer"), Qt::LeftButton, Qt::ShiftModifier, QPoint(90, 100));
+  EXPECT_EQ(view->State().iCursor1Pos, 1239);
+  EXPECT_EQ(OpenFromCommandList(parser, 1990), view);
+  EXPECT_EQ(FindGpiView(), view);
+  EXPECT_EQ(view->State().iStartFrame, 1999 - 284);
+  EXPECT_EQ(view->State().iEndFrame, 1999);
+  EXPECT_EQ(view->State().fZoom, 0.5);
+  EXPECT_EQ(view->State().iCursor1Pos, 1239);
+  // The Tools item goes back to frame 0, zoom and cursors as they are.
+  EXPECT_EQ(OpenFromTools(parser), view);
+  EXPECT_EQ(view->State().iStartFrame, 0);
+  EXPECT_EQ(view->State().fZoom, 0.5);
+  EXPECT_EQ(view->State().iCursor1Pos, 1239);
+}
+
+TEST_F(GpiViewTest, ReopeningStartsFreshButKeepsTheSignalsAndTheSearchText) {
+  ZelParser& parser = OpenParser();
+  GpiView* view = OpenFromTools(parser);
+  ASSERT_NE(view, nullptr);
+  Control<QPushButton>(*view, "B_ZoomOut")->click();
+  QTest::mouseClick(Control<QWidget>(*view, "C_LogicAnalyzer"), Qt::LeftButton, Qt::ControlModifier, QPoint(100, 100));
+  EXPECT_EQ(view->State().fZoom, 2.0);
+  EXPECT_EQ(view->State().iCursor2Pos, 40);
+  EXPECT_EQ(Text(*view, "L_DF"), QString::fromUtf8("\xE2\x96\xB2" "Frame: 40"));
+  CloseAndSettle(view);
+  EXPECT_EQ(FindGpiView(), nullptr);
+  EXPECT_EQ(parser.State().flgShowGPI, 0);
+
+  view = OpenFromTools(parser);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->State().fZoom, 1.0);
+  EXPECT_EQ(view->State().iCursor1Pos, 0);
+  EXPECT_EQ(view->State().iCursor2Pos, 1999);
+  EXPECT_EQ(Control<QTreeWidget>(*view, "ListboxSignal")->topLevelItemCount(), 1);
+  EXPECT_EQ(view->State().iNbrOfTraces, 9);
+  EXPECT_EQ(Control<QLineEdit>(*view, "T_GPISearchValue")->text(), "0b1");
+}
+
+TEST_F(GpiViewTest, AnotherCaptureOrTheParsersCloseClosesTheAnalyser) {
+  ZelParser& parser = OpenParser();
+  ASSERT_NE(OpenFromTools(parser), nullptr);
+  Load(parser, WriteCapture("second.zel", 700));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(FindGpiView(), nullptr);
+  EXPECT_EQ(parser.State().flgShowGPI, 0);
+  // Opened again, it shows the new capture.
+  GpiView* view = OpenFromTools(parser);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->State().LogicTraces->FrameCount(), 700u);
+  EXPECT_EQ(view->State().iCursor2Pos, 699);
+  EXPECT_EQ(Control<QScrollBar>(*view, "ScrollBarGPI")->maximum(), 699 - 568);
+
+  CloseAndSettle(&parser);
+  EXPECT_EQ(FindGpiView(), nullptr);
+}
+
+TEST_F(GpiViewTest, ResizingRedrawsForTheCanvasAndKeepsTheView) {
+  ZelParser& parser = OpenParser();
+  GpiView* view = OpenFromCommandList(parser, 300);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  EXPECT_EQ(view->minimumSize(), QSize(668, 480));
+  view->resize(900, 600);
+  QApplication::processEvents();
+  auto* canvas = Control<QWidget>(*view, "C_LogicAnalyzer");
+  EXPECT_EQ(canvas->size(), QSize(900, 338));
+  EXPECT_EQ(view->GridPicture().size(), QSize(900, 338));
+  EXPECT_EQ(view->TracesPicture().size(), QSize(900, 338));
+  EXPECT_EQ(view->State().iStartFrame, 300);
+  EXPECT_EQ(view->State().iEndFrame, 300 + 800);
+  EXPECT_EQ(Control<QScrollBar>(*view, "ScrollBarGPI")->geometry(), QRect(131, 338, 768, 22));
+  EXPECT_EQ(Control<QWidget>(*view, "TabPanel1")->geometry(), QRect(20, 368, 628, 212));
+  view->resize(668, 480);
+  QApplication::processEvents();
+  EXPECT_EQ(canvas->size(), QSize(668, 218));
+  EXPECT_EQ(view->TracesPicture().size(), QSize(668, 218));
+}
+
+TEST_F(GpiViewTest, TheCanvasTheScrollBarAndTheLegendMoveTheView) {
+  ZelParser& parser = OpenParser();
+  GpiView* view = OpenFromTools(parser);
+  ASSERT_NE(view, nullptr);
+  QWidget* canvas = Control<QWidget>(*view, "C_LogicAnalyzer");
+
+  // A drag in the trace zone: 30 pixels to the left, 30 frames on.
+  Control<QScrollBar>(*view, "ScrollBarGPI")->setValue(100);
+  EXPECT_EQ(view->State().iStartFrame, 100);
+  QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
+  QMouseEvent move(QEvent::MouseMove, QPointF(270, 100), canvas->mapToGlobal(QPointF(270, 100)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas, &move);
+  QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(270, 100));
+  EXPECT_EQ(view->State().iStartFrame, 130);
+  EXPECT_EQ(Control<QScrollBar>(*view, "ScrollBarGPI")->value(), 130);
+  EXPECT_EQ(view->State().flgTraceMove, 0);
+
+  // Shift places cursor 1; its readout follows.
+  QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, QPoint(100, 100));
+  EXPECT_EQ(view->State().iCursor1Pos, 150);
+  EXPECT_EQ(Text(*view, "L_Cursor1"), "Frame 150\nT=0.000.585.900 ns");
+  EXPECT_EQ(Text(*view, "L_DF"), QString::fromUtf8("\xE2\x96\xB2" "Frame: 1849"));
+  // The cursor is drawn: its line at x = 100 in red.
+  EXPECT_EQ(view->TracesPicture().pixelColor(100, 200), QColor(0xFF, 0, 0));
+
+  // The legend's lower half centres cursor 2 (as far as the capture allows), the upper half cursor 1.
+  QWidget* legend = Control<QWidget>(*view, "CanvasCursor");
+  QTest::mouseClick(legend, Qt::LeftButton, Qt::NoModifier, QPoint(5, 29));
+  EXPECT_EQ(view->State().iStartFrame, 1999 - 568);
+  QTest::mouseClick(legend, Qt::LeftButton, Qt::NoModifier, QPoint(5, 28));
+  EXPECT_EQ(view->State().iStartFrame, 0);
+  EXPECT_EQ(view->State().iCursor1Pos, 150);
+
+  // Three "+" give 8 pixels a frame; "-" back out stops once the capture fits.
+  for (int i = 0; i < 3; ++i) Control<QPushButton>(*view, "B_ZoomIn")->click();
+  EXPECT_EQ(view->State().fZoom, 0.125);
+  for (int i = 0; i < 10; ++i) Control<QPushButton>(*view, "B_ZoomOut")->click();
+  EXPECT_EQ(view->State().fZoom, 4.0);
+  EXPECT_EQ(view->State().iEndFrame, 1999);
+
+  // A heading click leaves the signal list as it is.
+  auto* list = Control<QTreeWidget>(*view, "ListboxSignal");
+  QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(list->header()->sectionPosition(1) + 5, 5));
+  EXPECT_EQ(list->topLevelItem(0)->text(1), "0x00000040");
+}
+
+// A view that ends at the capture's last frame shows more frames once scrolled back: the kept grid
+// is drawn again, so that its right border stays at the last frame.
+TEST_F(GpiViewTest, ScrollingAViewThatEndsAtTheLastFrameMovesTheRightBorder) {
+  ZelParser& parser = OpenParser(700);
+  GpiView* view = OpenFromCommandList(parser, 100);
+  ASSERT_NE(view, nullptr);
+  Control<QPushButton>(*view, "B_ZoomOut")->click();
+  ASSERT_EQ(view->State().iStartFrame, 100);
+  ASSERT_EQ(view->State().iEndFrame, 699);
+  const QColor border(0xA0, 0xA0, 0xA0);
+  // (Cursor 2 stands on the last frame: the border shows in the grid under it.)
+  EXPECT_EQ(view->GridPicture().pixelColor(80 + 599 / 2, 200), border);
+  Control<QScrollBar>(*view, "ScrollBarGPI")->setValue(50);
+  EXPECT_EQ(view->State().iStartFrame, 50);
+  EXPECT_EQ(view->State().iEndFrame, 699);
+  EXPECT_EQ(view->GridPicture().pixelColor(80 + 649 / 2, 200), border);
+  EXPECT_EQ(view->TracesPicture().pixelColor(80 + 649 / 2, 200), QColor(0xA0, 0xA0, 0xFF));
+  EXPECT_EQ(view->TracesPicture().pixelColor(80 + 599 / 2, 200), QColor(Qt::black));
+}
+
+TEST_F(GpiViewTest, TheToolsItemWaitsForADecodedCapture) {
+  Window1& window = Open();
+  window.RunMenuCommand("ToolsZELCaptureParsing");
+  ZelParser* parser = FindZelParser();
+  ASSERT_NE(parser, nullptr);
+  // Asked anyway (the hook) before any capture: nothing opens and the flag stays clear.
+  ASSERT_TRUE(parser->Hooks().ShowGpiAnalyzer);
+  parser->State().flgShowGPI = 1;
+  parser->Hooks().ShowGpiAnalyzer();
+  EXPECT_EQ(FindGpiView(), nullptr);
+  EXPECT_EQ(parser->State().flgShowGPI, 0);
+}
+
+// Draws the picture of the analyser for the documentation (docs/gpi-analyser.png). Not part of the
+// normal run:
+//   QT_QPA_PLATFORM=offscreen gui_tests --gtest_also_run_disabled_tests --gtest_filter='*GpiAnalyserScreenshot*'
+// writes into the folder named by CORVALIS_DOCS_DIR, or into docs/ of the source tree.
+TEST_F(GpiViewTest, DISABLED_GpiAnalyserScreenshot) {
+  ZelParser& parser = OpenParser();
+  Module1Module& m = WindowModule1();
+  m.iGPISlave = {1, 1};
+  m.iGPIReg = {0x40, 0x40};
+  m.iGPIMask = {0xFF, 0x0C};
+  m.strGPILabel = {"Reg 0x40", "Bits 3:2"};
+  m.strGPISearchValue = {"", ""};
+  m.strGPISearchText = "";
+  GpiView* view = OpenFromTools(parser);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  QWidget* canvas = Control<QWidget>(*view, "C_LogicAnalyzer");
+  QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, QPoint(80 + 50, 100));
+  QTest::mouseClick(canvas, Qt::LeftButton, Qt::ControlModifier, QPoint(80 + 300, 100));
+  QApplication::processEvents();
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  const QString named = qEnvironmentVariable("CORVALIS_DOCS_DIR");
+  const QString folder =
+      named.isEmpty() ? QDir(QStringLiteral(CORVALIS_TEST_DATA "/../../docs")).absolutePath() : named;
+  ASSERT_TRUE(view->grab().save(QDir(folder).filePath("gpi-analyser.png")));
+}
+
+}  // namespace
+}  // namespace corvalis
