@@ -82,7 +82,7 @@ TEST_P(Window1FinalizeRowsTest, ScriptWindowShowsTheRowsItShowedBefore) {
   EXPECT_EQ(shown, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, Window1FinalizeRowsTest, ::testing::Values("rev_1_2_21", "rev_1_0_2", "rev_1_2_2"));
+INSTANTIATE_TEST_SUITE_P(Lists, Window1FinalizeRowsTest, ::testing::Values("rev_1_2_21", "rev_1_0_2", "rev_1_2_0"));
 
 }  // namespace
 }  // namespace corvalis
