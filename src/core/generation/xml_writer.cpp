@@ -1,5 +1,6 @@
 #include "core/generation/xml_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <unordered_map>
@@ -153,6 +154,8 @@ class Writer {
     module1_.strDecimalSeparator = separator;
     decimal_ = separator;
     WriteText(w_, "");
+    // About three lines per script entry besides the settings.
+    w_.strXML.reserve(static_cast<size_t>(std::max<int64_t>(messages_.ScriptListCount, 0)) * 3 + 256);
     stage = 2;
     Header();
     Devices();
@@ -199,27 +202,32 @@ class Writer {
 
   // The last guard before the document: a character that XML cannot hold
   // ends the run with the stage's code rather than reach the script.
-  void Line(const std::string& text) {
+  void Line(std::string text) {
     const size_t at = XmlForbiddenCharacter(text);
     if (at != std::string::npos) {
       throw XmlFailure(Fmt("a character that XML cannot hold (0x%02X) in the line \"%s\"",
                            static_cast<unsigned>(static_cast<unsigned char>(text[at])),
                            XmlVisible(text).c_str()));
     }
-    Keep(text);
+    Keep(std::move(text));
   }
   void Separator() { Keep(" "); }
 
   // A line into the buffer of the main window and, when a file is written,
   // into the file's buffer, which goes to the file a block at a time.
-  void Keep(const std::string& text) {
-    WriteText(w_, text);
-    if (!file_) return;
-    fileBuffer_ += text;
-    fileBuffer_ += "\r\n";
-    if (fileBuffer_.size() >= kFileBlock) {
-      file_->Write(fileBuffer_);
-      fileBuffer_.clear();
+  void Keep(std::string text) {
+    if (file_) {
+      fileBuffer_ += text;
+      fileBuffer_ += "\r\n";
+      if (fileBuffer_.size() >= kFileBlock) {
+        file_->Write(fileBuffer_);
+        fileBuffer_.clear();
+      }
+    }
+    if (text.empty()) {
+      WriteText(w_, text);
+    } else {
+      w_.strXML.push_back(std::move(text));
     }
   }
   static constexpr size_t kFileBlock = size_t{1} << 20;
@@ -719,13 +727,16 @@ class Writer {
   }
 
   std::string FrameLine(const Script& script, size_t index) {
+    // A Frame Start's texts are its record's or the script's own: none is made
+    // for the call, so one scratch serves them all.
     std::string scratch;
-    std::array<std::string, 10> p;
-    for (size_t k = 0; k < p.size(); ++k) p[k] = script.Value(index, k, scratch);
-    if (InStr(Upper(p[5]), "REPEAT") == 0) carriedPhy_ = LeadingNumber(p[5]);
-    const std::string sync = Upper(p[6]);
+    const auto text = [&](size_t k) -> const std::string& { return script.Value(index, k, scratch); };
+    const std::array<const std::string*, 10> p = {&text(0), &text(1), &text(2), &text(3), &text(4),
+                                                  &text(5), &text(6), &text(7), &text(8), &text(9)};
+    if (InStr(Upper(*p[5]), "REPEAT") == 0) carriedPhy_ = LeadingNumber(*p[5]);
+    const std::string sync = Upper(*p[6]);
     if (InStr(sync, "VALID") == 0) {
-      dynamicSync_ = U(Value(p[6]) & 15);
+      dynamicSync_ = U(Value(*p[6]) & 15);
     } else if (sync == "VALID") {
       dynamicSync_ = "Valid";
     } else if (sync == "INVALID - 1 BIT ERROR") {
@@ -733,11 +744,11 @@ class Writer {
     } else if (sync == "INVALID - 2 BIT ERRORS" || sync == "INVALID") {
       dynamicSync_ = "Invalid2";
     }
-    return "<Swframe Repeat=\"" + XmlAttribute(p[0]) + "\" rows=\"" + D(Module1Module::GetRows(LeadingNumber(p[1]))) +
-           "\" cols=\"" + D(Module1Module::GetColumns(LeadingNumber(p[2]))) + "\" preq=\"" + U(Value(p[3])) +
-           "\" StaticSync=\"" + U(Value(p[4])) + "\" Phy=\"" + D(carriedPhy_) + "\" DynamicSync=\"" +
-           XmlAttribute(dynamicSync_) + "\" Parity=\"" + XmlAttribute(p[7]) + "\" nak=\"" + U(Value(p[8])) +
-           "\" ack=\"" + U(Value(p[9])) + "\" >";
+    return "<Swframe Repeat=\"" + XmlAttribute(*p[0]) + "\" rows=\"" + D(Module1Module::GetRows(LeadingNumber(*p[1]))) +
+           "\" cols=\"" + D(Module1Module::GetColumns(LeadingNumber(*p[2]))) + "\" preq=\"" + U(Value(*p[3])) +
+           "\" StaticSync=\"" + U(Value(*p[4])) + "\" Phy=\"" + D(carriedPhy_) + "\" DynamicSync=\"" +
+           XmlAttribute(dynamicSync_) + "\" Parity=\"" + XmlAttribute(*p[7]) + "\" nak=\"" + U(Value(*p[8])) +
+           "\" ack=\"" + U(Value(*p[9])) + "\" >";
   }
 };
 
