@@ -71,7 +71,7 @@ void BM_ExpandUnrolled(benchmark::State& state) {
   for (auto _ : state) {
     ScriptEntries script = ExpandScript(s);
     entries = static_cast<int64_t>(script.size());
-    benchmark::DoNotOptimize(script.data());
+    benchmark::DoNotOptimize(script.Entries().data());
     state.PauseTiming();
     script = {};
     state.ResumeTiming();
@@ -81,6 +81,7 @@ void BM_ExpandUnrolled(benchmark::State& state) {
 BENCHMARK(BM_ExpandUnrolled)
     ->Arg(100000)
     ->Arg(1000000)
+    ->Arg(5000000)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
@@ -122,7 +123,7 @@ void BM_ExpandMixed(benchmark::State& state) {
   for (auto _ : state) {
     ScriptEntries script = ExpandScript(s);
     entries = static_cast<int64_t>(script.size());
-    benchmark::DoNotOptimize(script.data());
+    benchmark::DoNotOptimize(script.Entries().data());
     state.PauseTiming();
     script = {};
     state.ResumeTiming();
@@ -132,6 +133,7 @@ void BM_ExpandMixed(benchmark::State& state) {
 BENCHMARK(BM_ExpandMixed)
     ->Arg(100000)
     ->Arg(1000000)
+    ->Arg(5000000)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
@@ -149,13 +151,14 @@ void BM_ExpandAndPasses(benchmark::State& state) {
     AnalyzeScript(s);
     SetSSP(s);
     InsertPing(s);
-    benchmark::DoNotOptimize(s.Messages.ScriptList.data());
+    benchmark::DoNotOptimize(s.Messages.ScriptList.Entries().data());
   }
   Report(state, s.Messages.ScriptListCount, baseline);
 }
 BENCHMARK(BM_ExpandAndPasses)
     ->Arg(100000)
     ->Arg(1000000)
+    ->Arg(5000000)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);

@@ -70,7 +70,8 @@ void BM_FinalizeSend(benchmark::State& state) {
     }
     frames = 0;
     MessagesModule& messages = s.Messages;
-    for (const auto& e : messages.ScriptList) frames += e && e->Name == "Frame Start";
+    const Script& script = messages.ScriptList;
+    for (size_t i = 0; i < script.size(); ++i) frames += script.HasRecord(i) && script.Name(i) == "Frame Start";
     state.PauseTiming();
     s = Session{};  // the script's records go outside the timing
     state.ResumeTiming();
@@ -79,7 +80,7 @@ void BM_FinalizeSend(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
   std::filesystem::remove_all(home);
 }
-BENCHMARK(BM_FinalizeSend)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FinalizeSend)->Arg(100000)->Arg(1000000)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The XML writer alone, on a script of `frames` frames with a PING each
 // (the entries shared, as a repeated frame would hold them).
@@ -103,6 +104,6 @@ void BM_GenerateXML(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(GenerateXML(s, {}, options));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_GenerateXML)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_GenerateXML)->Arg(100000)->Arg(1000000)->Arg(5000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace

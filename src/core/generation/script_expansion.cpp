@@ -27,33 +27,32 @@ constexpr size_t kAck = 9;
 constexpr size_t kRowForced = 10;
 constexpr size_t kColumnForced = 11;
 
-const char* const kNo = "0 - No";
-// The positive acknowledgment that the expansion gives a frame.
-const char* const kAckGiven = "1";
 
 // How often a long walk looks at a stop request.
 constexpr int64_t kStopCheckInterval = 4096;
 
-// A new entry that is a deep copy of `source`: frames become new records.
-std::shared_ptr<MsgEvent> CopyOf(const MsgEvent& source) {
-  auto entry = std::make_shared<MsgEvent>(source);
-  for (auto& frame : entry->Frames)
-    frame = frame ? std::make_shared<Frame>(*frame) : std::make_shared<Frame>();
-  entry->FrameCount = static_cast<int64_t>(entry->Frames.size());
-  return entry;
+uint8_t KindByte(EventKind kind) {
+  return static_cast<uint8_t>(kind);
 }
 
-// The walk over the event list, with its frame state.
+// The walk over the event list, with its frame state. Entries name the
+// events they come from; nothing is copied.
 class Walk {
  public:
-  Walk(ScriptEntries& out, const MsgEvent& dumFrame, const MsgEvent& dumPing, bool ackAll,
-       std::stop_token stop)
-      : out_(out), dumFrame_(dumFrame), dumPing_(dumPing), ackAll_(ackAll), stop_(std::move(stop)) {}
+  Walk(Script& out, const std::shared_ptr<const MsgEvent>& dumFrame, const std::shared_ptr<const MsgEvent>& dumPing,
+       bool ackAll, std::stop_token stop)
+      : out_(out), ackAll_(ackAll), stop_(std::move(stop)) {
+    dumFrame_ = Source(dumFrame);
+    dumPing_ = Source(dumPing);
+  }
 
-  void Event(const MsgEvent& e) {
+  void Event(const std::shared_ptr<MsgEvent>& event) {
+    const MsgEvent& e = *event;
+    current_ = kNoScriptSource;
+    currentEvent_ = event;
     const std::string& code = e.Code;
     if (code == "7") {
-      Emit(e);
+      Emit();
       sspSet_ = LeadingInteger(e.ParameterValue[0]) > 0;
     } else if (code == "6") {
       if (frameOpen_ && !frameHasCommand_) {
@@ -65,18 +64,18 @@ class Walk {
         frameOpen_ = false;
         frameHasCommand_ = false;
       }
-      Emit(e);
+      Emit();
     } else if (code == "2") {
       FrameStart(e);
     } else if (code == "1") {
       if (!frameOpen_ || frameHasCommand_) NewFrame();
       frameHasCommand_ = true;
-      Emit(e);
+      Emit();
     } else if (code == "3") {
       if (!frameOpen_) NewFrame();
-      Emit(e);
+      Emit();
     } else if (code == "4") {
-      Emit(e);
+      Emit();
     } else if (code == "5") {
       Macro(e);
     }
@@ -88,30 +87,52 @@ class Walk {
   bool Stopped() const { return stop_.stop_requested(); }
 
  private:
-  MsgEvent& Emit(const MsgEvent& source) {
-    out_.push_back(CopyOf(source));
-    return *out_.back();
+  struct SourceInfo {
+    uint32_t index;
+    uint8_t code;
+    uint8_t kind;
+  };
+
+  SourceInfo Source(const std::shared_ptr<const MsgEvent>& record) {
+    return {out_.AddSource(record), ScriptCodeOf(record->Code), KindByte(EventKindOfFileName(record->Name))};
   }
 
-  MsgEvent& EmitNew(const char* code, const std::string& name) {
-    auto entry = std::make_shared<MsgEvent>(name);
-    entry->Code = code;
-    out_.push_back(std::move(entry));
-    return *out_.back();
+  // The current event as a source, added at its first entry.
+  SourceInfo CurrentSource() {
+    if (current_ == kNoScriptSource) {
+      currentInfo_ = Source(currentEvent_);
+      current_ = currentInfo_.index;
+    }
+    return currentInfo_;
   }
+
+  ScriptEntry& Emit(const SourceInfo& source) {
+    ScriptEntry entry;
+    entry.source = source.index;
+    entry.code = source.code;
+    entry.kind = source.kind;
+    auto& entries = out_.Entries();
+    entries.push_back(entry);
+    return entries.back();
+  }
+  ScriptEntry& Emit() { return Emit(CurrentSource()); }
 
   void Fill() {
     if (frameOpen_ && !frameHasCommand_) Emit(dumPing_);
   }
 
-  void NewFrame() {
-    frameOpen_ = true;
-    MsgEvent& frame = Emit(dumFrame_);
-    frame.ParameterValue[kAck] = ackAll_ ? kAckGiven : kNo;
+  static void SetAck(ScriptEntry& entry, bool given) {
+    entry.flags = static_cast<uint8_t>((entry.flags & ~(kScriptAckGiven | kScriptAckTakenBack)) |
+                                       (given ? kScriptAckGiven : kScriptAckTakenBack));
   }
 
-  void Acknowledge(MsgEvent& entry) const {
-    if (ackAll_) entry.ParameterValue[kAck] = kAckGiven;
+  void NewFrame() {
+    frameOpen_ = true;
+    SetAck(Emit(dumFrame_), ackAll_);
+  }
+
+  void Acknowledge(ScriptEntry& entry) const {
+    if (ackAll_) SetAck(entry, true);
   }
 
   void FrameStart(const MsgEvent& e) {
@@ -119,21 +140,23 @@ class Walk {
     frameOpen_ = true;
     frameHasCommand_ = false;
     if (!sspSet_) {
-      Acknowledge(Emit(e));
+      Acknowledge(Emit());
       return;
     }
     // A sync-point period counts frames: a repeated frame becomes that many
     // frames of one, each but the last filled with a PING.
     const int64_t repeat = LeadingInteger(e.ParameterValue[kRepeat]);
+    const SourceInfo source = CurrentSource();
+    if (repeat > 1) out_.reserve(out_.size() + static_cast<size_t>(repeat) * 2);
     for (int64_t k = 0; k + 1 < repeat; ++k) {
       if (k % kStopCheckInterval == 0 && Stopped()) return;
-      MsgEvent& frame = Emit(e);
-      frame.ParameterValue[kRepeat] = "1";
+      ScriptEntry& frame = Emit(source);
+      frame.flags |= kScriptRepeatOne;
       Acknowledge(frame);
       Emit(dumPing_);
     }
-    MsgEvent& frame = Emit(e);
-    frame.ParameterValue[kRepeat] = "1";
+    ScriptEntry& frame = Emit(source);
+    frame.flags |= kScriptRepeatOne;
     Acknowledge(frame);
   }
 
@@ -144,7 +167,7 @@ class Walk {
       Emit(dumPing_);
       frameHasCommand_ = true;
     }
-    Comment("Begin Macro " + e.Name + "(" + e.Summary() + ")");
+    Comment(ScriptOrigin::MacroBegin);
     const auto frames = static_cast<int64_t>(
         std::min<size_t>(static_cast<size_t>(std::max<int64_t>(e.FrameCount, 0)), e.Frames.size()));
     for (int64_t j = 0; j < frames; ++j) {
@@ -152,47 +175,58 @@ class Walk {
       if (!sub) continue;
       const EventKind kind = EventKindOfFileName(sub->Name);
       if (kind == EventKind::SetSSP) {
-        SubFrameEntry("7", *sub);
+        SubFrameEntry(7, j, kind);
         sspSet_ = LeadingInteger(sub->ParameterValue[0]) > 0;
       } else if (kind == EventKind::ClockPause) {
-        SubFrameEntry("6", *sub);
+        SubFrameEntry(6, j, kind);
       } else {
         NewFrame();
         frameHasCommand_ = true;
-        SubFrameEntry("1", *sub);
+        SubFrameEntry(1, j, kind);
       }
     }
-    Comment("End of Macro " + e.Name);
+    Comment(ScriptOrigin::MacroEnd);
   }
 
-  void Comment(const std::string& text) {
-    MsgEvent& entry = EmitNew("4", "Comment");
-    entry.ParameterCount = 1;
-    entry.ParameterName[0] = "Text";
-    entry.ParameterValue[0] = text;
+  void Comment(ScriptOrigin origin) {
+    ScriptEntry& entry = Emit();
+    entry.origin = origin;
+    entry.code = 4;
+    entry.kind = KindByte(EventKind::Comment);
   }
 
-  void SubFrameEntry(const char* code, const Frame& sub) {
-    MsgEvent& entry = EmitNew(code, sub.Name);
-    const auto count =
-        std::clamp<int64_t>(sub.ParameterCount, 0, static_cast<int64_t>(Frame::kParameterEntries));
-    entry.ParameterCount = count;
-    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
-      entry.ParameterName[i] = sub.ParameterName[i];
-      entry.ParameterValue[i] = sub.ParameterValue[i];
-      entry.ParameterEdit[i] = sub.ParameterEdit[i];
-    }
+  void SubFrameEntry(uint8_t code, int64_t frame, EventKind kind) {
+    ScriptEntry& entry = Emit();
+    entry.origin = ScriptOrigin::SubFrame;
+    entry.sub = static_cast<uint32_t>(frame);
+    entry.code = code;
+    entry.kind = KindByte(kind);
   }
 
-  ScriptEntries& out_;
-  const MsgEvent& dumFrame_;
-  const MsgEvent& dumPing_;
+  Script& out_;
+  SourceInfo dumFrame_{};
+  SourceInfo dumPing_{};
   const bool ackAll_;
   std::stop_token stop_;
+  std::shared_ptr<const MsgEvent> currentEvent_;
+  uint32_t current_ = kNoScriptSource;
+  SourceInfo currentInfo_{};
   bool frameOpen_ = false;
   bool frameHasCommand_ = false;
   bool sspSet_ = false;
 };
+
+// The event kind of entry `i`: as the expansion found it, else from its name.
+EventKind KindAt(const Script& script, size_t i) {
+  const ScriptEntry& e = script.Entry(i);
+  if (e.kind != kScriptKindUnknown) return static_cast<EventKind>(e.kind);
+  return EventKindOfFileName(script.Name(i));
+}
+
+// The code of entry `i` as its text would be compared ("7" ...): 0 for another text.
+uint8_t CodeAt(const Script& script, size_t i) {
+  return script.Entry(i).code;
+}
 
 }  // namespace
 
@@ -214,21 +248,22 @@ int64_t BootRowControlCode(const Window1State& window1) {
 namespace {
 
 // The data of the last frame-control write (0x60 or 0x70 to an enumerated
-// slave, a group or all) among `entries`, which begin with a Frame Start,
-// in a frame with a valid parity and no NAK; nothing when there is none.
-std::optional<uint64_t> FrameControlWrite(std::span<const std::shared_ptr<MsgEvent>> entries) {
+// slave, a group or all) among the entries [first, end) of `script`, which
+// begin with a Frame Start, in a frame with a valid parity and no NAK;
+// nothing when there is none.
+std::optional<uint64_t> FrameControlWrite(const Script& script, size_t first, size_t end) {
   std::optional<uint64_t> data;
   bool taken = false;
-  for (const auto& entry : entries) {
-    if (!entry) continue;
-    const EventKind kind = EventKindOfFileName(entry->Name);
+  std::string scratch;
+  for (size_t i = first; i < end; ++i) {
+    if (!script.HasRecord(i)) continue;
+    const EventKind kind = KindAt(script, i);
     if (kind == EventKind::FrameStart) {
-      taken = LeadingInteger(entry->ParameterValue[kNak]) != 1 &&
-              Upper(entry->ParameterValue[kParity]) == "VALID";
+      taken = LeadingInteger(script.Value(i, kNak, scratch)) != 1 && Upper(script.Value(i, kParity, scratch)) == "VALID";
     } else if (kind == EventKind::Write && taken) {
-      const uint64_t address = Window1State::StringValue(entry->ParameterValue[1]);
-      if (Window1State::StringValue(entry->ParameterValue[0]) > 0 && (address == 0x60 || address == 0x70)) {
-        data = Window1State::StringValue(entry->ParameterValue[2]);
+      const uint64_t address = Window1State::StringValue(script.Value(i, 1, scratch));
+      if (Window1State::StringValue(script.Value(i, 0, scratch)) > 0 && (address == 0x60 || address == 0x70)) {
+        data = Window1State::StringValue(script.Value(i, 2, scratch));
       }
     }
   }
@@ -242,18 +277,20 @@ ScriptEntries ExpandScript(const Session& s, std::stop_token stop) {
   const Window1State& window1 = s.Window1;
   // The templates exist from start-up on; a state without them expands with
   // templates of its own.
-  MessagesModule ownTemplates;
-  const MessagesModule* templates = &messages;
-  if (!messages.DumFrame || !messages.DumPing) {
-    ownTemplates.BuildTemplates();
-    templates = &ownTemplates;
+  std::shared_ptr<const MsgEvent> dumFrame = messages.DumFrame;
+  std::shared_ptr<const MsgEvent> dumPing = messages.DumPing;
+  if (!dumFrame || !dumPing) {
+    MessagesModule own;
+    own.BuildTemplates();
+    dumFrame = own.DumFrame;
+    dumPing = own.DumPing;
   }
 
   ScriptEntries script;
   script.reserve(messages.EventList.size() * 2);
-  Walk walk(script, *templates->DumFrame, *templates->DumPing, window1.flgAckAllFrames == 1, std::move(stop));
+  Walk walk(script, dumFrame, dumPing, window1.flgAckAllFrames == 1, std::move(stop));
   for (const auto& event : messages.EventList) {
-    if (event) walk.Event(*event);
+    if (event) walk.Event(event);
     if (walk.Stopped()) return script;
   }
   walk.End();
@@ -268,19 +305,17 @@ void GenerateScript(Session& s) {
 
 void AnalyzeScript(ScriptEntries& script, const Window1State& window1) {
   const size_t n = script.size();
-  std::vector<EventKind> kinds(n, EventKind::Unknown);
-  for (size_t i = 0; i < n; ++i) {
-    if (script[i]) kinds[i] = EventKindOfFileName(script[i]->Name);
-  }
   // Whether the frame opened at each Frame Start is a PING frame: the first
   // Frame Start or PING entry after it is a PING.
   std::vector<bool> pingFrame(n, false);
   bool nextIsPing = false;
   for (size_t i = n; i-- > 0;) {
-    if (kinds[i] == EventKind::FrameStart) {
+    if (!script.HasRecord(i)) continue;
+    const EventKind kind = KindAt(script, i);
+    if (kind == EventKind::FrameStart) {
       pingFrame[i] = nextIsPing;
       nextIsPing = false;
-    } else if (kinds[i] == EventKind::Ping) {
+    } else if (kind == EventKind::Ping) {
       nextIsPing = true;
     }
   }
@@ -288,24 +323,53 @@ void AnalyzeScript(ScriptEntries& script, const Window1State& window1) {
   const bool ackAll = window1.flgAckAllFrames == 1;
   int64_t row = BootRowControlCode(window1);
   int64_t column = window1.iBootCols;
+  // The shape texts of the current row and column, added when a Frame Start
+  // first needs them.
+  bool shapeAdded = false;
+  uint32_t shape = 0;
   bool parityInvalid = false;
   bool nak = false;
+  std::string scratch;
   for (size_t i = 0; i < n; ++i) {
-    if (!script[i]) continue;
-    MsgEvent& e = *script[i];
-    if (kinds[i] == EventKind::FrameStart) {
-      nak = LeadingInteger(e.ParameterValue[kNak]) == 1;
-      parityInvalid = Upper(e.ParameterValue[kParity]) != "VALID";
-      if (e.ParameterValue[kRowForced] != "1") e.ParameterValue[kRowControl] = RowControlText(row);
-      if (e.ParameterValue[kColumnForced] != "1")
-        e.ParameterValue[kColumnControl] = ColumnControlText(column);
-      if (pingFrame[i] && ackAll) e.ParameterValue[kAck] = kNo;
-    } else if (kinds[i] == EventKind::Write && !parityInvalid && !nak) {
-      const uint64_t address = Window1State::StringValue(e.ParameterValue[1]);
-      if (Window1State::StringValue(e.ParameterValue[0]) > 0 && (address == 0x60 || address == 0x70)) {
-        const uint64_t data = Window1State::StringValue(e.ParameterValue[2]);
-        column = static_cast<int64_t>(data & 7);
-        row = static_cast<int64_t>(data >> 3);
+    if (!script.HasRecord(i)) continue;
+    const EventKind kind = KindAt(script, i);
+    if (kind == EventKind::FrameStart) {
+      ScriptEntry& e = script.Entry(i);
+      nak = LeadingInteger(script.Value(i, kNak, scratch)) == 1;
+      parityInvalid = Upper(script.Value(i, kParity, scratch)) != "VALID";
+      const bool rowForced = script.Value(i, kRowForced, scratch) == "1";
+      const bool columnForced = script.Value(i, kColumnForced, scratch) == "1";
+      if (!rowForced || !columnForced) {
+        if (!shapeAdded) {
+          shape = script.AddShape(RowControlText(row), ColumnControlText(column));
+          shapeAdded = true;
+        }
+        // An entry keeps the shape texts it has for what is forced.
+        if ((rowForced && (e.flags & kScriptRowSet)) || (columnForced && (e.flags & kScriptColumnSet))) {
+          const std::string rowText = script.Value(i, kRowControl, scratch);
+          const std::string columnText = script.Value(i, kColumnControl, scratch);
+          e.shape = script.AddShape(rowForced ? rowText : RowControlText(row),
+                                    columnForced ? columnText : ColumnControlText(column));
+          e.flags |= kScriptRowSet | kScriptColumnSet;
+        } else {
+          e.shape = shape;
+          if (!rowForced) e.flags |= kScriptRowSet;
+          if (!columnForced) e.flags |= kScriptColumnSet;
+        }
+      }
+      if (pingFrame[i] && ackAll) {
+        e.flags = static_cast<uint8_t>((e.flags & ~kScriptAckGiven) | kScriptAckTakenBack);
+      }
+    } else if (kind == EventKind::Write && !parityInvalid && !nak) {
+      const uint64_t address = Window1State::StringValue(script.Value(i, 1, scratch));
+      if (address != 0x60 && address != 0x70) continue;
+      if (Window1State::StringValue(script.Value(i, 0, scratch)) > 0) {
+        const uint64_t data = Window1State::StringValue(script.Value(i, 2, scratch));
+        const auto newColumn = static_cast<int64_t>(data & 7);
+        const auto newRow = static_cast<int64_t>(data >> 3);
+        if (newColumn != column || newRow != row) shapeAdded = false;
+        column = newColumn;
+        row = newRow;
       }
     }
   }
@@ -320,22 +384,24 @@ void SetSSP(ScriptEntries& script) {
   int64_t period = 0;
   int64_t frames = 0;
   bool due = false;
-  for (const auto& entry : script) {
-    if (!entry) continue;
-    MsgEvent& e = *entry;
-    if (e.Code == "7") {
-      period = LeadingInteger(e.ParameterValue[0]);
+  std::string scratch;
+  for (size_t i = 0; i < script.size(); ++i) {
+    if (!script.HasRecord(i)) continue;
+    const uint8_t code = CodeAt(script, i);
+    if (code == 7) {
+      period = LeadingInteger(script.Value(i, 0, scratch));
       frames = 0;
       // A period of 0 switches the sync points off at once.
       if (period <= 0) due = false;
-    } else if (e.Code == "2" && period > 0) {
+    } else if (code == 2 && period > 0) {
       ++frames;
       due = frames % period == 0;
-    } else if (e.Code == "1") {
-      if (EventKindOfFileName(e.Name) != EventKind::Ping) {
+    } else if (code == 1) {
+      if (KindAt(script, i) != EventKind::Ping) {
         due = false;
       } else if (due) {
-        e.ParameterValue[0] = "1 - Yes";
+        ScriptEntry& e = script.Entry(i);
+        e.flags = static_cast<uint8_t>((e.flags & ~kScriptRepeatOne) | kScriptSyncPoint);
       }
     }
   }
@@ -346,17 +412,38 @@ void SetSSP(Session& s) {
   SetSSP(messages.ScriptList);
 }
 
-ScriptEntries InsertPing(const ScriptEntries& script, const Window1State& window1) {
+namespace {
+
+// The PING pass over the entries of `script`, written to `out` (which holds
+// the script's sources and shapes).
+void InsertPingEntries(const std::vector<ScriptEntry>& in, Script& out, const Window1State& window1) {
   const int64_t interval = std::max<int64_t>(window1.iInsertPing, 2);
   MessagesModule templates;
   templates.BuildTemplates();
+  // Template entries of the inserted frames, their sources added when first needed.
+  ScriptEntry templateFrame;
+  ScriptEntry templatePing;
+  bool templatesAdded = false;
+  const auto addTemplates = [&] {
+    if (templatesAdded) return;
+    templatesAdded = true;
+    templateFrame.source = out.AddSource(templates.DumFrame);
+    templateFrame.code = ScriptCodeOf(templates.DumFrame->Code);
+    templateFrame.kind = static_cast<uint8_t>(EventKindOfFileName(templates.DumFrame->Name));
+    templateFrame.shape = out.AddShape(RowControlText(BootRowControlCode(window1)), ColumnControlText(window1.iBootCols));
+    templateFrame.flags = kScriptRowSet | kScriptColumnSet;
+    templatePing.source = out.AddSource(templates.DumPing);
+    templatePing.code = ScriptCodeOf(templates.DumPing->Code);
+    templatePing.kind = static_cast<uint8_t>(EventKindOfFileName(templates.DumPing->Name));
+  };
 
   // The walk visits the entries in order; an insertion puts a Frame Start and
   // a PING before the latest Frame Start and visits the two entries before
   // the current one again, as a walk over the growing list would.
-  ScriptEntries out;
-  out.reserve(script.size() + script.size() / 2 + 2);
-  std::vector<std::shared_ptr<MsgEvent>> revisit;  // entries to visit again, the next one last
+  std::vector<ScriptEntry>& entries = out.Entries();
+  entries.clear();
+  entries.reserve(in.size() + in.size() / 2 + 2);
+  std::vector<ScriptEntry> revisit;  // entries to visit again, the next one last
   size_t next = 0;
   int64_t run = 0;
   int64_t period = 0;
@@ -365,23 +452,25 @@ ScriptEntries InsertPing(const ScriptEntries& script, const Window1State& window
   // True once the latest Frame Start has had a PING frame put before it: it
   // takes another only after the walk has met a Frame Start again.
   bool latestUsed = false;
+  std::string scratch;
 
-  while (!revisit.empty() || next < script.size()) {
-    std::shared_ptr<MsgEvent> entry;
+  while (!revisit.empty() || next < in.size()) {
+    ScriptEntry entry;
     if (!revisit.empty()) {
-      entry = std::move(revisit.back());
+      entry = revisit.back();
       revisit.pop_back();
     } else {
-      entry = script[next++];
+      entry = in[next++];
     }
-    out.push_back(entry);
-    if (!entry) continue;
-    const MsgEvent& e = *entry;
-    const EventKind kind = EventKindOfFileName(e.Name);
-    if (e.Code == "7") period = LeadingInteger(e.ParameterValue[0]);
-    if (e.Code == "2") {
+    entries.push_back(entry);
+    if (entry.source == kNoScriptSource) continue;
+    const size_t at = entries.size() - 1;
+    const EventKind kind = KindAt(out, at);
+    const uint8_t code = entry.code;
+    if (code == 7) period = LeadingInteger(out.Value(at, 0, scratch));
+    if (code == 2) {
       previous = latest;
-      latest = static_cast<int64_t>(out.size()) - 1;
+      latest = static_cast<int64_t>(at);
       latestUsed = false;
     }
     if (kind == EventKind::Ping) run = 0;
@@ -391,33 +480,49 @@ ScriptEntries InsertPing(const ScriptEntries& script, const Window1State& window
     // A PING frame before the latest Frame Start: one frame, a copy of the
     // Frame Start before it (the template before the second Frame Start),
     // without acknowledgment.
-    auto frame = CopyOf(previous >= 0 ? *out[static_cast<size_t>(previous)] : *templates.DumFrame);
-    frame->ParameterValue[kRepeat] = "1";
-    frame->ParameterValue[kAck] = kNo;
-    if (previous < 0) {
-      frame->ParameterValue[kRowControl] = RowControlText(BootRowControlCode(window1));
-      frame->ParameterValue[kColumnControl] = ColumnControlText(window1.iBootCols);
-    } else if (const auto data = FrameControlWrite(std::span(out).subspan(
-                   static_cast<size_t>(previous), static_cast<size_t>(latest - previous)))) {
-      // A frame since the copied one switched the shape: the bus runs in the new one.
-      frame->ParameterValue[kRowControl] = RowControlText(static_cast<int64_t>(*data >> 3));
-      frame->ParameterValue[kColumnControl] = ColumnControlText(static_cast<int64_t>(*data & 7));
+    ScriptEntry frame;
+    if (previous >= 0) {
+      frame = entries[static_cast<size_t>(previous)];
+      if (const auto data = FrameControlWrite(out, static_cast<size_t>(previous), static_cast<size_t>(latest))) {
+        // A frame since the copied one switched the shape: the bus runs in the new one.
+        frame.shape = out.AddShape(RowControlText(static_cast<int64_t>(*data >> 3)),
+                                   ColumnControlText(static_cast<int64_t>(*data & 7)));
+        frame.flags |= kScriptRowSet | kScriptColumnSet;
+      }
+    } else {
+      addTemplates();
+      frame = templateFrame;
     }
-    out.insert(out.begin() + latest, {std::move(frame), CopyOf(*templates.DumPing)});
+    frame.flags = static_cast<uint8_t>((frame.flags & ~(kScriptAckGiven | kScriptSyncPoint)) | kScriptRepeatOne |
+                                       kScriptAckTakenBack);
+    if (previous < 0) frame.flags |= kScriptRowSet | kScriptColumnSet;
+    addTemplates();
+    entries.insert(entries.begin() + latest, {frame, templatePing});
     run = 0;
     latestUsed = true;
     // The last two entries of the list are visited again.
     for (int t = 0; t < 2; ++t) {
-      revisit.push_back(std::move(out.back()));
-      out.pop_back();
+      revisit.push_back(entries.back());
+      entries.pop_back();
     }
   }
+}
+
+}  // namespace
+
+ScriptEntries InsertPing(const ScriptEntries& script, const Window1State& window1) {
+  ScriptEntries out = script;
+  InsertPingEntries(script.Entries(), out, window1);
   return out;
 }
 
 void InsertPing(Session& s) {
   MessagesModule& messages = s.Messages;
-  ScriptEntries script = InsertPing(messages.ScriptList, s.Window1);
+  // The pass reads the entries it replaces: they move out first; the sources
+  // and shapes stay with the script.
+  Script script = std::move(messages.ScriptList);
+  const std::vector<ScriptEntry> in = std::move(script.Entries());
+  InsertPingEntries(in, script, s.Window1);
   messages.SetScript(std::move(script));
 }
 

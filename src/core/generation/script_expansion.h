@@ -15,20 +15,24 @@
 #include <string>
 #include <vector>
 
+#include "core/model/script.h"
+
 namespace corvalis {
 
 struct MsgEvent;
 struct Session;
 struct Window1State;
 
-using ScriptEntries = std::vector<std::shared_ptr<MsgEvent>>;
+// An expanded script: compact entries naming the records their texts come
+// from (see core/model/script.h).
+using ScriptEntries = Script;
 
 // Expands the event list of `s` into a new script and returns it; `s` is only
 // read (the event list, the templates DumFrame and DumPing, and
 // flgAckAllFrames), so a worker can run it on a snapshot (DeepCopy) while the
-// user keeps editing. Every entry is a new record that shares nothing with
-// the event list or the templates. A stop request ends the walk early with
-// the entries made so far.
+// user keeps editing. The entries name the events and templates they come
+// from instead of copying them: expand a snapshot that is not edited
+// afterwards. A stop request ends the walk early with the entries made so far.
 ScriptEntries ExpandScript(const Session& s, std::stop_token stop = {});
 
 // Expands the event list of `s` and stores the script into its ScriptList
@@ -53,7 +57,8 @@ void SetSSP(Session& s);
 // Inserts a PING frame (a one-frame copy of the previous Frame Start without
 // acknowledgment, then a PING) so that no more than interval - 1 WRITE or
 // READ frames follow each other while no sync-point period is in force. The
-// interval is iInsertPing, at least 2. Returns the new script.
+// interval is iInsertPing, at least 2. Returns the new script; the Session
+// form changes the script's entries in one walk, the records stay shared.
 ScriptEntries InsertPing(const ScriptEntries& script, const Window1State& window1);
 void InsertPing(Session& s);
 

@@ -4,15 +4,19 @@
 
 #include "core/model/event_records.h"
 #include "core/model/module1.h"
+#include "core/model/script.h"
 #include "core/model/text.h"
 
 namespace corvalis {
 
-ScriptSize MeasureScript(const std::vector<std::shared_ptr<MsgEvent>>& script) {
+ScriptSize MeasureScript(const Script& script) {
   ScriptSize size;
-  for (const std::shared_ptr<MsgEvent>& entry : script) {
-    if (!entry || LeadingInteger(entry->Code) != 2) continue;
-    const auto value = [&](size_t k) { return k < entry->ParameterValue.size() ? entry->ParameterValue[k] : ""; };
+  std::string scratch;
+  for (size_t i = 0; i < script.size(); ++i) {
+    if (!script.HasRecord(i)) continue;
+    const uint8_t code = script.Entry(i).code;
+    if (code != 2 && (code != 0 || LeadingInteger(script.Code(i)) != 2)) continue;
+    const auto value = [&](size_t k) -> const std::string& { return script.Value(i, k, scratch); };
     const int64_t repeat = LeadingInteger(value(0));
     const int64_t rows = Module1Module::GetRows(LeadingInteger(value(1)));
     const int64_t cols = Module1Module::GetColumns(LeadingInteger(value(2)));

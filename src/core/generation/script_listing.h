@@ -10,7 +10,7 @@
 
 namespace corvalis {
 
-struct MsgEvent;
+class Script;
 
 // The limit of a script's size, in bit slots (the label calls it 128 Mbits).
 inline constexpr int64_t kScriptSizeLimit = 131000000;
@@ -23,7 +23,7 @@ struct ScriptSize {
 
 // Counts the Frame Start entries (kind code 2) of the script; other entries,
 // whatever frames they carry, count nothing.
-ScriptSize MeasureScript(const std::vector<std::shared_ptr<MsgEvent>>& script);
+ScriptSize MeasureScript(const Script& script);
 
 // "The script contains N frames. Its size is S DododOzer BitSlots." and, over
 // the limit, " It is over the limit of 128 Mbits.".

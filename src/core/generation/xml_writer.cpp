@@ -1,6 +1,10 @@
 #include "core/generation/xml_writer.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 #include <stdexcept>
 #include <string_view>
 
@@ -130,8 +134,17 @@ std::string FullPath(const std::filesystem::path& path) {
 
 class Writer {
  public:
-  Writer(Session& s, const XmlOptions& options)
-      : messages_(s.Messages), module1_(s.Module1), w_(s.Window1), options_(options) {}
+  Writer(Session& s, const XmlOptions& options, ReplacingFile* file)
+      : messages_(s.Messages), module1_(s.Module1), w_(s.Window1), options_(options), file_(file) {}
+
+  // Writes what the buffer still holds and renames the temporary file over
+  // the target.
+  FileResult FinishFile() {
+    if (!file_) return FileResult::kOk;
+    const FileResult result = file_->Commit(fileBuffer_);
+    fileBuffer_.clear();
+    return result;
+  }
 
   int64_t stage = 0;
 
@@ -141,6 +154,8 @@ class Writer {
     module1_.strDecimalSeparator = separator;
     decimal_ = separator;
     WriteText(w_, "");
+    // About three lines per script entry besides the settings.
+    w_.strXML.reserve(static_cast<size_t>(std::max<int64_t>(messages_.ScriptListCount, 0)) * 3 + 256);
     stage = 2;
     Header();
     Devices();
@@ -172,6 +187,12 @@ class Writer {
   Module1Module& module1_;
   Window1State& w_;
   const XmlOptions& options_;
+  ReplacingFile* file_;
+  std::string fileBuffer_;  // lines on their way to the file, CR LF after each
+  // Entry kinds by name record (see EntryOfName).
+  std::unordered_map<const std::string*, std::pair<std::string, Entry>> entryOfName_;
+  const std::string* lastName_ = nullptr;
+  Entry lastEntry_ = Entry::Other;
   std::string decimal_;
   Stream work_;
   PllSetting pll_;
@@ -181,16 +202,35 @@ class Writer {
 
   // The last guard before the document: a character that XML cannot hold
   // ends the run with the stage's code rather than reach the script.
-  void Line(const std::string& text) {
+  void Line(std::string text) {
     const size_t at = XmlForbiddenCharacter(text);
     if (at != std::string::npos) {
       throw XmlFailure(Fmt("a character that XML cannot hold (0x%02X) in the line \"%s\"",
                            static_cast<unsigned>(static_cast<unsigned char>(text[at])),
                            XmlVisible(text).c_str()));
     }
-    WriteText(w_, text);
+    Keep(std::move(text));
   }
-  void Separator() { WriteText(w_, " "); }
+  void Separator() { Keep(" "); }
+
+  // A line into the buffer of the main window and, when a file is written,
+  // into the file's buffer, which goes to the file a block at a time.
+  void Keep(std::string text) {
+    if (file_) {
+      fileBuffer_ += text;
+      fileBuffer_ += "\r\n";
+      if (fileBuffer_.size() >= kFileBlock) {
+        file_->Write(fileBuffer_);
+        fileBuffer_.clear();
+      }
+    }
+    if (text.empty()) {
+      WriteText(w_, text);
+    } else {
+      w_.strXML.push_back(std::move(text));
+    }
+  }
+  static constexpr size_t kFileBlock = size_t{1} << 20;
 
   // ---- Header and Info ----
 
@@ -535,8 +575,13 @@ class Writer {
 
   // ---- Command section ----
 
-  void EventComment(int64_t index, const MsgEvent& e, bool inFrame) {
-    Line(std::string(inFrame ? "   " : "") + "<!-- Event #" + D(index) + " : " + XmlComment(e.Name) + " -->");
+  void EventComment(int64_t index, const std::string& name, bool inFrame) {
+    std::string line = inFrame ? "   <!-- Event #" : "<!-- Event #";
+    line += D(index);
+    line += " : ";
+    line += XmlComment(name);
+    line += " -->";
+    Line(line);
   }
 
   // Closes an open frame element; true when one was open.
@@ -547,100 +592,123 @@ class Writer {
     return true;
   }
 
+  // The entry kind of a name, remembered by the name's record (entries of one
+  // source share it).
+  Entry EntryOfName(const std::string& name) {
+    if (&name == lastName_) return lastEntry_;
+    const auto found = entryOfName_.find(&name);
+    Entry entry;
+    if (found != entryOfName_.end() && found->second.first == name) {
+      entry = found->second.second;
+    } else {
+      entry = EntryOf(name);
+      entryOfName_[&name] = {name, entry};
+    }
+    lastName_ = &name;
+    lastEntry_ = entry;
+    return entry;
+  }
+
   void Commands() {
+    const Script& script = messages_.ScriptList;
     for (int64_t i = 0; i <= messages_.ScriptListCount - 1; ++i) {
       w_.iCurrentEventList = i;
       if (options_.progress) options_.progress->store(i, std::memory_order_relaxed);
       if ((i & 1023) == 0 && options_.stop.stop_requested()) throw TaskKilled();
-      const MsgEvent& e = Need(messages_.ScriptList.at(static_cast<size_t>(i)), "script entry");
-      Command(i, e);
+      const auto index = static_cast<size_t>(i);
+      if (index >= script.size() || !script.HasRecord(index)) throw XmlFailure("missing script entry");
+      Command(i, script, index);
     }
   }
 
-  void Command(int64_t i, const MsgEvent& e) {
-    const auto& p = e.ParameterValue;
-    switch (EntryOf(e.Name)) {
+  void Command(int64_t i, const Script& script, size_t index) {
+    std::string scratch;
+    const auto p = [&](size_t k) -> const std::string& { return script.Value(index, k, scratch); };
+    const std::string& name = script.Name(index);
+    switch (EntryOfName(name)) {
       case Entry::FrameStart:
         if (CloseFrame()) Separator();
         frameOpen_ = true;
-        EventComment(i, e, false);
-        Line(FrameLine(e));
+        EventComment(i, name, false);
+        Line(FrameLine(script, index));
         break;
       case Entry::Reset:
         if (CloseFrame()) Separator();
         Separator();
-        EventComment(i, e, false);
-        Line("<Reset Nbc=\"" + XmlAttribute(p[0]) + "\" />");
+        EventComment(i, name, false);
+        Line("<Reset Nbc=\"" + XmlAttribute(p(0)) + "\" />");
         Separator();
         break;
       case Entry::ClockPause:
         CloseFrame();
         Separator();
-        EventComment(i, e, false);
-        Line("<ClockPause Restart=\"" + U(Value(p[0])) + "\" Stopping=\"" + D(LeadingNumber(p[1])) + "\"/>");
+        EventComment(i, name, false);
+        Line("<ClockPause Restart=\"" + U(Value(p(0))) + "\" Stopping=\"" + D(LeadingNumber(p(1))) + "\"/>");
         Separator();
         break;
       case Entry::LoopBegin:
         if (CloseFrame()) Separator();
         Separator();
-        EventComment(i, e, false);
-        Line("<Loop Repeat=\"" + XmlAttribute(p[0]) + "\" >");
+        EventComment(i, name, false);
+        Line("<Loop Repeat=\"" + XmlAttribute(p(0)) + "\" >");
         Separator();
         break;
       case Entry::LoopEnd:
         if (CloseFrame()) Separator();
-        EventComment(i, e, false);
+        EventComment(i, name, false);
         Line("</Loop>");
         Separator();
         break;
       case Entry::Ping:
-        EventComment(i, e, true);
-        Line("   <controlword opcode=\"0\" ssp=\"" + U(Value(p[0])) + "\" breq=\"" + U(Value(p[1])) + "\" brel=\"" +
-             U(Value(p[2])) + "\" reserved=\"0\" />");
+        EventComment(i, name, true);
+        Line("   <controlword opcode=\"0\" ssp=\"" + U(Value(p(0))) + "\" breq=\"" + U(Value(p(1))) + "\" brel=\"" +
+             U(Value(p(2))) + "\" reserved=\"0\" />");
         break;
       case Entry::Write:
-        EventComment(i, e, true);
-        Line("   <controlword opcode=\"3\" DeviceAddress=\"" + U(Value(p[0])) + "\" RegisterAddress=\"0x" +
-             Module1Module::CHex16(static_cast<int64_t>(Value(p[1]))) + "\" Data=\"0x" +
-             Hex(static_cast<int64_t>(Value(Left(p[2], 5)))) + "\" />");
+        EventComment(i, name, true);
+        Line("   <controlword opcode=\"3\" DeviceAddress=\"" + U(Value(p(0))) + "\" RegisterAddress=\"0x" +
+             Module1Module::CHex16(static_cast<int64_t>(Value(p(1)))) + "\" Data=\"0x" +
+             Hex(static_cast<int64_t>(Value(Left(p(2), 5)))) + "\" />");
         break;
       case Entry::Read:
-        EventComment(i, e, true);
-        Line("   <controlword opcode=\"2\" DeviceAddress=\"" + U(Value(p[0])) + "\" RegisterAddress=\"0x" +
-             Module1Module::CHex16(static_cast<int64_t>(Value(p[1]))) + "\" Data=\"0x" +
-             Hex(static_cast<int64_t>(Value(p[2]))) + "\" />");
+        EventComment(i, name, true);
+        Line("   <controlword opcode=\"2\" DeviceAddress=\"" + U(Value(p(0))) + "\" RegisterAddress=\"0x" +
+             Module1Module::CHex16(static_cast<int64_t>(Value(p(1)))) + "\" Data=\"0x" +
+             Hex(static_cast<int64_t>(Value(p(2)))) + "\" />");
         break;
       case Entry::UserDefined:
-        EventComment(i, e, true);
-        Line("   <controlword opcode=\"" + U(Value(p[0])) + "\" Reserved1=\"" + U(Value(p[1])) + "\" Reserved2=\"" +
-             U(Value(p[2])) + "\" />");
+        EventComment(i, name, true);
+        Line("   <controlword opcode=\"" + U(Value(p(0))) + "\" Reserved1=\"" + U(Value(p(1))) + "\" Reserved2=\"" +
+             U(Value(p(2))) + "\" />");
         break;
       case Entry::Comment:
-        Line("   <Comment=\"" + XmlAttribute(p[0]) + "\"/>");
+        Line("   <Comment=\"" + XmlAttribute(p(0)) + "\"/>");
         break;
       case Entry::ClockGear:
-        EventComment(i, e, true);
-        Line("   <Clock CG=\"" + U(Value(p[0])) + "\" />");
+        EventComment(i, name, true);
+        Line("   <Clock CG=\"" + U(Value(p(0))) + "\" />");
         break;
       case Entry::PdmEnable:
-        EventComment(i, e, true);
-        Line("   <PDM Enable=\"" + U(Value(p[0])) + "\" />");
+        EventComment(i, name, true);
+        Line("   <PDM Enable=\"" + U(Value(p(0))) + "\" />");
         break;
       case Entry::DataLineError: {
-        EventComment(i, e, true);
-        const std::string range = "StartSlot=\"" + U(Value(p[0])) + "\" EndSlot=\"" + U(Value(p[1])) + "\"";
+        EventComment(i, name, true);
+        const std::string range = "StartSlot=\"" + U(Value(p(0))) + "\" EndSlot=\"" + U(Value(p(1))) + "\"";
         Line("   <Error>");
-        Line("       <EData " + range + " Val=\"" + U(Value(p[2])) + "\" />");
+        Line("       <EData " + range + " Val=\"" + U(Value(p(2))) + "\" />");
         Line("       <ETxEN " + range + " Val=\"1\" />");
         Line("   </Error>");
         break;
       }
       case Entry::StartStream: {
-        EventComment(i, e, true);
-        Line("   <DataStream Id=\"" + XmlAttribute(StreamName(p[0])) + "\" >");
+        EventComment(i, name, true);
+        Line("   <DataStream Id=\"" + XmlAttribute(StreamName(p(0))) + "\" >");
         int64_t mask = 0;
-        for (int64_t k = 0; k <= e.ParameterCount - 2; ++k) {
-          const double bit = static_cast<double>(LeadingNumber(p.at(static_cast<size_t>(k + 1))));
+        const int64_t count = script.ParameterCount(index);
+        for (int64_t k = 0; k <= count - 2; ++k) {
+          if (static_cast<size_t>(k + 1) >= MsgEvent::kParameterEntries) throw XmlFailure("parameter beyond the record");
+          const double bit = static_cast<double>(LeadingNumber(p(static_cast<size_t>(k + 1))));
           mask = static_cast<int64_t>(bit * std::pow(2.0, static_cast<double>(k)) + static_cast<double>(mask));
         }
         Line("      <Start ChannelEnable=\"0x" + Hex(mask) + "\" />");
@@ -648,8 +716,8 @@ class Writer {
         break;
       }
       case Entry::StopStream:
-        EventComment(i, e, true);
-        Line("   <DataStream Id=\"" + XmlAttribute(StreamName(p[0])) + "\" >");
+        EventComment(i, name, true);
+        Line("   <DataStream Id=\"" + XmlAttribute(StreamName(p(0))) + "\" >");
         Line("      <Stop/>");
         Line("   </DataStream>");
         break;
@@ -658,12 +726,17 @@ class Writer {
     }
   }
 
-  std::string FrameLine(const MsgEvent& e) {
-    const auto& p = e.ParameterValue;
-    if (InStr(Upper(p[5]), "REPEAT") == 0) carriedPhy_ = LeadingNumber(p[5]);
-    const std::string sync = Upper(p[6]);
+  std::string FrameLine(const Script& script, size_t index) {
+    // A Frame Start's texts are its record's or the script's own: none is made
+    // for the call, so one scratch serves them all.
+    std::string scratch;
+    const auto text = [&](size_t k) -> const std::string& { return script.Value(index, k, scratch); };
+    const std::array<const std::string*, 10> p = {&text(0), &text(1), &text(2), &text(3), &text(4),
+                                                  &text(5), &text(6), &text(7), &text(8), &text(9)};
+    if (InStr(Upper(*p[5]), "REPEAT") == 0) carriedPhy_ = LeadingNumber(*p[5]);
+    const std::string sync = Upper(*p[6]);
     if (InStr(sync, "VALID") == 0) {
-      dynamicSync_ = U(Value(p[6]) & 15);
+      dynamicSync_ = U(Value(*p[6]) & 15);
     } else if (sync == "VALID") {
       dynamicSync_ = "Valid";
     } else if (sync == "INVALID - 1 BIT ERROR") {
@@ -671,11 +744,11 @@ class Writer {
     } else if (sync == "INVALID - 2 BIT ERRORS" || sync == "INVALID") {
       dynamicSync_ = "Invalid2";
     }
-    return "<Swframe Repeat=\"" + XmlAttribute(p[0]) + "\" rows=\"" + D(Module1Module::GetRows(LeadingNumber(p[1]))) +
-           "\" cols=\"" + D(Module1Module::GetColumns(LeadingNumber(p[2]))) + "\" preq=\"" + U(Value(p[3])) +
-           "\" StaticSync=\"" + U(Value(p[4])) + "\" Phy=\"" + D(carriedPhy_) + "\" DynamicSync=\"" +
-           XmlAttribute(dynamicSync_) + "\" Parity=\"" + XmlAttribute(p[7]) + "\" nak=\"" + U(Value(p[8])) +
-           "\" ack=\"" + U(Value(p[9])) + "\" >";
+    return "<Swframe Repeat=\"" + XmlAttribute(*p[0]) + "\" rows=\"" + D(Module1Module::GetRows(LeadingNumber(*p[1]))) +
+           "\" cols=\"" + D(Module1Module::GetColumns(LeadingNumber(*p[2]))) + "\" preq=\"" + U(Value(*p[3])) +
+           "\" StaticSync=\"" + U(Value(*p[4])) + "\" Phy=\"" + D(carriedPhy_) + "\" DynamicSync=\"" +
+           XmlAttribute(dynamicSync_) + "\" Parity=\"" + XmlAttribute(*p[7]) + "\" nak=\"" + U(Value(*p[8])) +
+           "\" ack=\"" + U(Value(*p[9])) + "\" >";
   }
 };
 
@@ -747,23 +820,26 @@ void WriteText(Window1State& w, const std::string& text) {
 int64_t GetFrameShape(const MessagesModule& messages, const Window1State& w) {
   const int64_t count = messages.ScriptListCount;
   if (count <= 0) return 0;
-  const auto entry = [&](int64_t i) -> const MsgEvent& {
-    const auto& record = messages.ScriptList.at(static_cast<size_t>(i));
-    if (!record) throw XmlFailure("missing script entry");
-    return *record;
+  const Script& script = messages.ScriptList;
+  // The name of entry i; a missing entry ends the writer's run.
+  const auto name = [&](int64_t i) -> const std::string& {
+    const auto index = static_cast<size_t>(i);
+    if (index >= script.size() || !script.HasRecord(index)) throw XmlFailure("missing script entry");
+    return script.Name(index);
   };
   int64_t start = 0;
   for (int64_t i = 0; i < count; ++i) {
-    if (Upper(entry(i).Name) == "PDM ENABLE") {
+    if (Upper(name(i)) == "PDM ENABLE") {
       start = i;
       break;
     }
   }
+  std::string scratch;
   for (int64_t i = start; i >= 0; --i) {
-    const MsgEvent& e = entry(i);
-    if (Upper(e.Name) != "WRITE") continue;
-    const uint64_t address = Window1State::StringValue(e.ParameterValue[1]);
-    if ((address | 0x10) == 0x70) return static_cast<int64_t>(Window1State::StringValue(e.ParameterValue[2]));
+    if (Upper(name(i)) != "WRITE") continue;
+    const auto index = static_cast<size_t>(i);
+    const uint64_t address = Window1State::StringValue(script.Value(index, 1, scratch));
+    if ((address | 0x10) == 0x70) return static_cast<int64_t>(Window1State::StringValue(script.Value(index, 2, scratch)));
   }
   const int64_t rowCode = Module1Module::BootRowCode(w.iBootRows);
   return (rowCode < 0 ? 0 : rowCode) * 8 + w.iBootCols;
@@ -791,7 +867,14 @@ PllSetting PllFor(int64_t pcmFrequency) {
 
 int64_t GenerateXML(Session& s, const std::filesystem::path& file, const XmlOptions& options) {
   if (options.failure) options.failure->clear();
-  Writer writer(s, options);
+  // The document goes to the file's temporary twin as it is built, through
+  // the writer's own buffer; the twin replaces the file only once the whole
+  // document was built.
+  ReplacingFile target;
+  FileResult fileResult = FileResult::kOk;
+  const bool toFile = !file.empty();
+  if (toFile) fileResult = target.Create(file);
+  Writer writer(s, options, toFile && fileResult == FileResult::kOk ? &target : nullptr);
   try {
     writer.Run();
   } catch (const TaskKilled&) {
@@ -800,25 +883,10 @@ int64_t GenerateXML(Session& s, const std::filesystem::path& file, const XmlOpti
     if (options.failure) *options.failure = error.what();
     return writer.stage;
   }
-  if (file.empty()) return kXmlOk;
-
-  const std::vector<std::string>& lines = s.Window1.strXML;
-  std::string text;
-  size_t size = 0;
-  for (const std::string& line : lines) size += line.size() + 2;
-  try {
-    text.reserve(size);
-    for (const std::string& line : lines) {
-      text += line;
-      text += "\r\n";
-    }
-  } catch (const std::exception& error) {
-    if (options.failure) *options.failure = error.what();
-    return kXmlFileError;
-  }
-  const FileResult result = ReplaceFile(file, text);
-  if (result != FileResult::kOk) {
-    if (options.failure) *options.failure = "the script file cannot be written (" + std::to_string(ResultCode(result)) + ")";
+  if (!toFile) return kXmlOk;
+  if (fileResult == FileResult::kOk) fileResult = writer.FinishFile();
+  if (fileResult != FileResult::kOk) {
+    if (options.failure) *options.failure = "the script file cannot be written (" + std::to_string(ResultCode(fileResult)) + ")";
     return kXmlFileError;
   }
   return kXmlOk;

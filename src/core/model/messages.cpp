@@ -114,15 +114,18 @@ void MessagesModule::SetEvents(std::vector<std::shared_ptr<MsgEvent>> events) {
 }
 
 int64_t MessagesModule::AddScriptItem(std::shared_ptr<MsgEvent> event) {
-  return Append(ScriptList, ScriptListCount, std::move(event));
+  ScriptList.push_back(std::move(event));
+  ScriptListCount = static_cast<int64_t>(ScriptList.size());
+  return ScriptListCount - 1;
 }
 
 void MessagesModule::ClearScript() {
-  Replace(ScriptList, ScriptListCount, {});
+  SetScript(Script{});
 }
 
-void MessagesModule::SetScript(std::vector<std::shared_ptr<MsgEvent>> script) {
-  Replace(ScriptList, ScriptListCount, std::move(script));
+void MessagesModule::SetScript(Script script) {
+  ScriptList = std::move(script);
+  ScriptListCount = static_cast<int64_t>(ScriptList.size());
 }
 
 int64_t MessagesModule::AddContent(std::shared_ptr<Content> row) {

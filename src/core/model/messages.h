@@ -9,13 +9,14 @@
 
 #include "core/model/content.h"
 #include "core/model/event_records.h"
+#include "core/model/script.h"
 
 namespace corvalis {
 
 struct MessagesModule {
   std::vector<std::shared_ptr<MsgEvent>> EventList;
   int64_t EventItemCount = 0;
-  std::vector<std::shared_ptr<MsgEvent>> ScriptList;
+  Script ScriptList;  // the expanded script (compact entries, see script.h)
   int64_t ScriptListCount = 0;
   std::vector<std::shared_ptr<Content>> ChannelContent;
   int64_t iStreamCount = 0;
@@ -47,7 +48,8 @@ struct MessagesModule {
 
   int64_t AddScriptItem(std::shared_ptr<MsgEvent> event);
   void ClearScript();
-  void SetScript(std::vector<std::shared_ptr<MsgEvent>> script);
+  // (A list of records converts to a script of those records as they are.)
+  void SetScript(Script script);
 
   int64_t AddContent(std::shared_ptr<Content> row);
   void InsertContent(int64_t index, std::shared_ptr<Content> row);

@@ -70,7 +70,11 @@ Session DeepCopy(const Session& source) {
 
   MessagesModule& m = copy.Messages;
   clone.All(m.EventList);
-  clone.All(m.ScriptList);
+  // The script's records are those of the event list (or templates) it was
+  // expanded from: the copy's script names the copies.
+  m.ScriptList.RelinkSources([&clone](const Script::Record& record) -> Script::Record {
+    return clone(std::const_pointer_cast<MsgEvent>(record));
+  });
   clone.All(m.ChannelContent);
   clone.All(m.CopyList);
   m.DumSSP = clone(m.DumSSP);

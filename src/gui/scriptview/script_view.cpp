@@ -209,7 +209,8 @@ void ScriptView::ShowScript() {
   QList<QTreeWidgetItem*> rows;
   rows.reserve(static_cast<qsizetype>(messages.ScriptList.size()));
   for (size_t i = 0; i < messages.ScriptList.size(); ++i) {
-    const std::shared_ptr<MsgEvent>& entry = messages.ScriptList[i];
+    // The entry's record with its texts, made for the row.
+    const Script::Record entry = messages.ScriptList[i];
     auto* row = new QTreeWidgetItem();
     row->setText(0, QString::number(static_cast<qulonglong>(i)));
     if (entry) {
@@ -237,8 +238,10 @@ void ScriptView::ScriptListbox_ExpandRow(QTreeWidgetItem* row) {
   const qulonglong index = row->text(0).toULongLong(&ok);
   const MessagesModule& messages = session_.Messages;
   // A script changed meanwhile shows no child rows for an entry that is gone.
-  if (!ok || index >= messages.ScriptList.size() || !messages.ScriptList[index]) return;
-  const MsgEvent& entry = *messages.ScriptList[index];
+  if (!ok || index >= messages.ScriptList.size()) return;
+  const Script::Record record = messages.ScriptList[index];
+  if (!record) return;
+  const MsgEvent& entry = *record;
   QList<QTreeWidgetItem*> children;
   const auto parameters = std::min<int64_t>(entry.ParameterCount, static_cast<int64_t>(entry.ParameterName.size()));
   for (int64_t l = 0; l < parameters; ++l) {

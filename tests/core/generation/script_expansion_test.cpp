@@ -88,26 +88,29 @@ TEST_F(ScriptExpansionTest, FrameStartKeepsItsOwnAcknowledgmentUnlessAllAreAckno
   EXPECT_EQ(Render(Messages.ScriptList), "F2! W");
 }
 
-TEST_F(ScriptExpansionTest, EntriesAreCopiesAndTheListStaysUnchanged) {
+TEST_F(ScriptExpansionTest, ExpansionLeavesTheListInPlaceAndACopyNamesItsOwnRecords) {
   AddEvents(s, "FS1 W");
   Messages.EventList[1]->AddFrame(std::make_shared<Frame>("x"));
   Messages.SetScript({std::make_shared<MsgEvent>("old"), std::make_shared<MsgEvent>("old")});
   const Session before = DeepCopy(s);
   const ScriptEntries script = ExpandScript(s);
   ASSERT_EQ(script.size(), 2u);
-  EXPECT_NE(script[1], Messages.EventList[1]);
   ASSERT_EQ(script[1]->FrameCount, 1);
-  EXPECT_NE(script[1]->Frames[0], Messages.EventList[1]->Frames[0]);
-  script[0]->ParameterValue[0] = "9";
-  script[1]->Frames[0]->Name = "y";
+  EXPECT_EQ(script[1]->Frames[0]->Name, "x");
   EXPECT_EQ(Messages.EventList[0]->ParameterValue[0], "1");
-  EXPECT_EQ(Messages.EventList[1]->Frames[0]->Name, "x");
+  EXPECT_EQ(Messages.EventList[1]->FrameCount, 1);
   EXPECT_EQ(Messages.ScriptListCount, 2);  // the expansion alone leaves the script in place
   EXPECT_EQ(Messages.ScriptList[0]->Name, "old");
   GenerateScript(s);
   EXPECT_EQ(Render(Messages.ScriptList), "F1 W");
   EXPECT_EQ(Messages.ScriptListCount, 2);
   EXPECT_EQ(Messages.DumPing->ParameterValue[0], before.Messages.DumPing->ParameterValue[0]);
+
+  // A deep copy's script takes its texts from the copy's records, not from the original's.
+  Session copy = DeepCopy(s);
+  copy.Messages.EventList[1]->ParameterValue[1] = "0x0042";
+  EXPECT_EQ(copy.Messages.ScriptList[1]->ParameterValue[1], "0x0042");
+  EXPECT_NE(Messages.ScriptList[1]->ParameterValue[1], "0x0042");
 }
 
 TEST_F(ScriptExpansionTest, SnapshotExpandsLikeTheOriginal) {
@@ -142,11 +145,13 @@ TEST_F(ScriptMacroTest, SingleWriteMacroAfterAFullFrame) {
   EXPECT_EQ(Render(Messages.ScriptList), "F1! W C F1! W C");
   EXPECT_EQ(Text(2), "Begin Macro CHANGE CLOCK GEAR(CG=1)");
   EXPECT_EQ(Text(5), "End of Macro CHANGE CLOCK GEAR");
-  const MsgEvent& comment = *Messages.ScriptList[2];
+  const auto commentRecord = Messages.ScriptList[2];
+  const MsgEvent& comment = *commentRecord;
   EXPECT_EQ(comment.Code, "4");
   EXPECT_EQ(comment.ParameterCount, 1);
   EXPECT_EQ(comment.ParameterName[0], "Text");
-  const MsgEvent& command = *Messages.ScriptList[4];
+  const auto commandRecord = Messages.ScriptList[4];
+  const MsgEvent& command = *commandRecord;
   const Frame& sub = *gear->Frames[0];
   EXPECT_EQ(command.Code, "1");
   EXPECT_EQ(command.Name, sub.Name);

@@ -19,8 +19,12 @@ class ScriptPassTest : public test_support::SharedStateTest {
   // A script from tokens: "F" Frame Start ("F!" with ACK "1", "F3" with Repeat
   // 3), "W" WRITE, "R" READ, "P" PING, "U" USER DEFINED, "C" comment, "S4"
   // Set SSP of period 4, "CP" Clock Pause.
-  ScriptEntries Script(const std::string& tokens) {
-    ScriptEntries script;
+  ScriptEntries Script(const std::string& tokens) { return Records(tokens); }
+
+  // The records of a script from tokens, to change before they become a
+  // script (a script's records are not changed through it).
+  std::vector<std::shared_ptr<MsgEvent>> Records(const std::string& tokens) {
+    std::vector<std::shared_ptr<MsgEvent>> script;
     std::istringstream in(tokens);
     std::string token;
     while (in >> token) {
@@ -118,29 +122,32 @@ TEST_F(ScriptPassTest, FrameControlWritesChangeTheFollowingFrames) {
         Case{"Device", "0x0060", "0x51", "Valid", "0 - No", boot},
         Case{"15 - Broadcast", "0x0060", "0x51", "Invalid", "0 - No", boot},
         Case{"15 - Broadcast", "0x0060", "0x51", "Valid", "1 - Yes", boot}}) {
-    ScriptEntries script = Script("F W F P");
-    script[0]->ParameterValue[7] = c.parity;
-    script[0]->ParameterValue[8] = c.nak;
-    SetWrite(*script[1], c.device, c.address, c.data);
+    auto records = Records("F W F P");
+    records[0]->ParameterValue[7] = c.parity;
+    records[0]->ParameterValue[8] = c.nak;
+    SetWrite(*records[1], c.device, c.address, c.data);
+    ScriptEntries script = records;
     AnalyzeScript(script, Window1);
     EXPECT_EQ(Shapes(script), (std::vector<std::string>{boot, c.after})) << c.address << ' ' << c.parity;
   }
   // A later write in a frame with valid parity and no NAK takes effect again.
-  ScriptEntries script = Script("F W F W F");
-  script[0]->ParameterValue[7] = "Invalid";
-  SetWrite(*script[1], "15 - Broadcast", "0x0060", "0x51");
-  SetWrite(*script[3], "15 - Broadcast", "0x0060", "0x0A");
+  auto records = Records("F W F W F");
+  records[0]->ParameterValue[7] = "Invalid";
+  SetWrite(*records[1], "15 - Broadcast", "0x0060", "0x51");
+  SetWrite(*records[3], "15 - Broadcast", "0x0060", "0x0A");
+  ScriptEntries script = records;
   AnalyzeScript(script, Window1);
   EXPECT_EQ(Shapes(script), (std::vector<std::string>{boot, boot, "1 - 50 rows | 2 - 6 columns"}));
 }
 
 TEST_F(ScriptPassTest, ForcedRowOrColumnStaysAsTheUserSetIt) {
-  ScriptEntries script = Script("F W F W F P");
-  SetWrite(*script[1], "15 - Broadcast", "0x0060", "0x51");
-  script[2]->ParameterValue[1] = "3 - 64 Rows";
-  script[2]->ParameterValue[10] = "1";
-  script[4]->ParameterValue[2] = "5 - 12 Columns";
-  script[4]->ParameterValue[11] = "1";
+  auto records = Records("F W F W F P");
+  SetWrite(*records[1], "15 - Broadcast", "0x0060", "0x51");
+  records[2]->ParameterValue[1] = "3 - 64 Rows";
+  records[2]->ParameterValue[10] = "1";
+  records[4]->ParameterValue[2] = "5 - 12 Columns";
+  records[4]->ParameterValue[11] = "1";
+  ScriptEntries script = records;
   AnalyzeScript(script, Window1);
   EXPECT_EQ(Shapes(script),
             (std::vector<std::string>{"0 - 48 rows | 0 - 2 columns", "3 - 64 Rows | 1 - 4 columns",
@@ -248,9 +255,10 @@ TEST_F(ScriptPassTest, TemplateFrameCarriesTheBootShape) {
 
 TEST_F(ScriptPassTest, InsertedFrameCopiesThePreviousFrameStart) {
   Window1.iInsertPing = 2;
-  ScriptEntries source = Script("F W F W");
-  source[0]->ParameterValue[1] = "10 - 120 rows";
-  source[0]->ParameterValue[4] = "0xB2";
+  auto records = Records("F W F W");
+  records[0]->ParameterValue[1] = "10 - 120 rows";
+  records[0]->ParameterValue[4] = "0xB2";
+  const ScriptEntries source = records;
   const ScriptEntries script = InsertPing(source, Window1);
   ASSERT_EQ(script.size(), 6u);
   EXPECT_NE(script[2], source[0]);
@@ -274,9 +282,10 @@ TEST_F(ScriptPassTest, InsertedFrameAfterAFrameControlWriteHasTheWrittenShape) {
   for (const Case& c : {Case{"0 - No", "0x0060", written}, Case{"0 - No", "0x0070", written},
                         Case{"1 - Yes", "0x0060", boot}, Case{"0 - No", "0x0061", boot}}) {
     Window1.iInsertPing = 2;
-    ScriptEntries script = Script("F W F W F W");
-    script[0]->ParameterValue[8] = c.nak;
-    SetWrite(*script[1], "15 - Broadcast", c.address, "0x51");
+    auto records = Records("F W F W F W");
+    records[0]->ParameterValue[8] = c.nak;
+    SetWrite(*records[1], "15 - Broadcast", c.address, "0x51");
+    ScriptEntries script = records;
     AnalyzeScript(script, Window1);
     script = InsertPing(script, Window1);
     ASSERT_EQ(Render(script), "F1 W F1 P F1 W F1 P F1 W") << c.address;
@@ -290,9 +299,10 @@ TEST_F(ScriptPassTest, InsertedFrameAfterAPeriodEndsSeesTheShapeWrittenSince) {
   // next PING frame is then a copy of the one inserted there (of a frame with
   // NAK), while a frame since has switched the shape.
   Window1.iInsertPing = 2;
-  ScriptEntries script = Script("S4 F W F W S0 F W");
-  script[1]->ParameterValue[8] = "1 - Yes";
-  SetWrite(*script[4], "15 - Broadcast", "0x0060", "0x51");
+  auto records = Records("S4 F W F W S0 F W");
+  records[1]->ParameterValue[8] = "1 - Yes";
+  SetWrite(*records[4], "15 - Broadcast", "0x0060", "0x51");
+  ScriptEntries script = records;
   AnalyzeScript(script, Window1);
   script = InsertPing(script, Window1);
   ASSERT_EQ(Render(script), "S4 F1 W F1 P F1 W S0 F1 P F1 W");

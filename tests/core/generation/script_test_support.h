@@ -9,6 +9,7 @@
 
 #include "core/events/event_types.h"
 #include "core/model/event_records.h"
+#include "core/model/script.h"
 #include "core/model/session.h"
 #include "core/model/text.h"
 
@@ -73,7 +74,7 @@ inline std::string Token(const MsgEvent& e) {
   return e.Name;
 }
 
-inline std::string Render(const std::vector<std::shared_ptr<MsgEvent>>& script) {
+inline std::string Render(const Script& script) {
   std::string text;
   for (const auto& entry : script) {
     if (!text.empty()) text += ' ';

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../test_support.h"
+#include "core/generation/hand_over.h"
 #include "core/generation/xml_writer.h"
 #include "core/model/device.h"
 #include "xml_test_support.h"
@@ -126,6 +127,29 @@ TEST(XmlDocument, FailedBuildWritesNoFile) {
   WriteFileBytes(file, "old");
   EXPECT_EQ(GenerateXML(s, file, TestOptions()), 5);
   EXPECT_EQ(ReadFileBytes(file), "old");
+  // The document went to a temporary file as it was built; that file is gone.
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"script.xml"});
+}
+
+TEST(XmlDocument, LongScriptReachesTheFileWhole) {
+  // Several megabytes: the writer hands the file its lines a block at a time.
+  Session s = DocumentSession();
+  const auto frame = FrameStart();
+  const auto write = Write("3", "0x0010", "0x55");
+  std::vector<std::shared_ptr<MsgEvent>> script;
+  for (int i = 0; i < 20000; ++i) {
+    script.push_back(frame);
+    script.push_back(write);
+  }
+  MessagesModule& messages = s.Messages;
+  messages.SetScript(std::move(script));
+  ScratchFolder folder;
+  const auto file = folder / "script.xml";
+  ASSERT_EQ(GenerateXML(s, file, TestOptions()), 0);
+  const std::string written = ReadFileBytes(file);
+  EXPECT_GT(written.size(), size_t{4} << 20);
+  EXPECT_TRUE(written == XmlFileText(s.Window1.strXML));
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"script.xml"});
 }
 
 TEST(XmlDocument, OutsideTextIsEscaped) {

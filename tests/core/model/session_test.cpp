@@ -149,7 +149,9 @@ void DumpEvent(std::ostream& o, const MsgEvent& e) {
   for (const auto& frame : e.Frames) DumpFrame(o, *frame);
 }
 
-void DumpEvents(std::ostream& o, const char* title, const std::vector<std::shared_ptr<MsgEvent>>& events) {
+// A list of events or a script (whose entries give their records).
+template <class Events>
+void DumpEvents(std::ostream& o, const char* title, const Events& events) {
   o << title << ' ' << events.size() << '\n';
   for (const auto& event : events) DumpEvent(o, *event);
 }
@@ -216,14 +218,15 @@ std::string Describe(const Session& s) {
 // Every record that a state holds through a shared pointer.
 std::set<const void*> Records(const Session& s) {
   std::set<const void*> records;
-  auto event = [&records](const std::shared_ptr<MsgEvent>& e) {
+  auto event = [&records](const std::shared_ptr<const MsgEvent>& e) {
     records.insert(e.get());
     for (const auto& frame : e->Frames) records.insert(frame.get());
   };
   const MessagesModule& m = s.Messages;
-  for (const auto* list : {&m.EventList, &m.ScriptList, &m.CopyList}) {
+  for (const auto* list : {&m.EventList, &m.CopyList}) {
     for (const auto& e : *list) event(e);
   }
+  for (const auto& e : m.ScriptList) event(e);
   for (const auto& row : m.ChannelContent) records.insert(row.get());
   for (const auto& frame : {m.DumSSP, m.DumPause, m.DumWrite, m.DumRead, m.DumPingCmd})
     records.insert(frame.get());
@@ -259,7 +262,8 @@ std::set<const void*> Records(const Session& s) {
 // and settings.
 void ChangeEverything(Session& s) {
   MessagesModule& m = s.Messages;
-  for (const auto* list : {&m.EventList, &m.ScriptList, &m.CopyList}) {
+  // (The script's records are changed through the records it was made of.)
+  for (const auto* list : {&m.EventList, &m.CopyList}) {
     for (const auto& event : *list) {
       event->ParameterValue[0] = "changed";
       event->Code = "9";
