@@ -26,6 +26,7 @@ const Ranks kCoreOrder = {
     {"files", "bra"},
     {"checker", "libraries"},
     {"generation", "capture"},
+    {"streamview"},
     {"tools"},
     {"remote"},
 };
