@@ -36,6 +36,7 @@ const Ranks kGuiOrder = {
     {"", "shared", "layout", "menus"},
     {"eventlist", "libraries", "feeds", "registers", "remote", "support"},
     {"capture", "scriptview", "tools"},
+    {"streamview"},
     {"generation"},
     {"app"},
 };
