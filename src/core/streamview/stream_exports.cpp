@@ -217,6 +217,16 @@ StreamExportFile ExportFileOf(StreamExport kind) {
   return {"", "", ""};
 }
 
+SpectrumSnapshot TakeSpectrumSnapshot(const DataStreamViewState& state) {
+  SpectrumSnapshot snapshot;
+  snapshot.iNbrOfFFTPts = state.Spectrum.iNbrOfFFTPts;
+  snapshot.fGraphFreq = state.fGraphFreq;
+  snapshot.flgDoAverage = state.Spectrum.flgDoAverage;
+  snapshot.iNbrOfChannels = state.iNbrOfChannels;
+  snapshot.fTracesFFT = state.Spectrum.fTracesFFT;
+  return snapshot;
+}
+
 std::string ExportDouble(double value) {
   std::string text;
   AppendDouble(text, value);

@@ -27,6 +27,7 @@
 #include "core/dsp/spectrum.h"
 #include "core/dsp/stream_samples.h"
 #include "core/fileio/file_result.h"
+#include "core/streamview/data_stream_view_state.h"
 
 namespace corvalis {
 
@@ -55,6 +56,9 @@ struct SpectrumSnapshot {
   int64_t iNbrOfChannels = 0;
   SpectrumTable fTracesFFT;  // rows 2k and 2k + 1 of bin k, per trace
 };
+
+// The spectrum of the viewer as it stands, for the frequency-data file.
+SpectrumSnapshot TakeSpectrumSnapshot(const DataStreamViewState& state);
 
 // The headings of the text files.
 inline constexpr const char* kDataBlocksPcmHeading = "Block number,RxReady,TxReady,channels";
