@@ -1,11 +1,14 @@
 #include "gui/streamview/stream_export_actions.h"
 
+#include <QAction>
+#include <QMenuBar>
 #include <QProgressDialog>
 #include <QWidget>
 #include <any>
 #include <filesystem>
 #include <utility>
 
+#include "gui/menus/menu_table.h"
 #include "gui/shared/user_dialogs.h"
 #include "gui/task_pump.h"
 
@@ -22,6 +25,20 @@ const T* Arg(const Dictionary& args, const char* name) {
   const auto found = args.find(name);
   return found == args.end() ? nullptr : std::any_cast<T>(&found->second);
 }
+
+// The export items of the viewer's File menu.
+struct ExportItem {
+  const char* Name;
+  StreamExport Kind;
+};
+constexpr ExportItem kExportItems[] = {
+    {"FileExportDataBlocks", StreamExport::DataBlocks},
+    {"FileExportSamples", StreamExport::Samples},
+    {"FileExportTraces", StreamExport::Traces},
+    {"FileExportFFTdata", StreamExport::FFTdata},
+    {"FileExportSamplesinBinary", StreamExport::SamplesBin},
+    {"FileExportDataBlocksinBinary", StreamExport::DataBlocksBin},
+};
 
 }  // namespace
 
@@ -58,6 +75,24 @@ StreamExportActions::StreamExportActions(QWidget& window, UserDialogs& dialogs, 
 }
 
 StreamExportActions::~StreamExportActions() = default;
+
+void StreamExportActions::AttachMenu(QMenuBar* bar) {
+  bar_ = bar;
+  if (bar == nullptr) return;
+  for (const ExportItem& item : kExportItems) {
+    QAction* action = FindMenuItem(bar, QString::fromUtf8(item.Name));
+    if (action == nullptr) continue;
+    action->setEnabled(true);
+    const StreamExport kind = item.Kind;
+    connect(action, &QAction::triggered, this, [this, action, kind] { Export(kind, action->text()); });
+  }
+  connect(this, &StreamExportActions::RunningChanged, this, [this](bool running) {
+    if (bar_ == nullptr) return;
+    for (const ExportItem& item : kExportItems) {
+      if (QAction* action = FindMenuItem(bar_, QString::fromUtf8(item.Name))) action->setEnabled(!running);
+    }
+  });
+}
 
 bool StreamExportActions::Export(StreamExport kind, const QString& itemText) {
   if (running_) return true;

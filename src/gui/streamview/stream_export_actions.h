@@ -7,6 +7,7 @@
 // export, whose temporary file then goes and whose target stays as it was.
 #pragma once
 
+#include <QMenuBar>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -37,6 +38,9 @@ class StreamExportActions : public QObject {
   // The menu handler of export `kind` (its text `itemText` labels the progress box): the save
   // dialog, then the export task. Returns true (handled).
   bool Export(StreamExport kind, const QString& itemText);
+  // Attaches the six export items of the viewer's menu bar (FileExportDataBlocks and the others) to
+  // their exports and enables them; they are disabled while an export runs.
+  void AttachMenu(QMenuBar* bar);
   // True while an export runs; a second export is not started meanwhile.
   bool Running() const { return running_; }
   // Stops the running export (the progress box's Cancel button).
@@ -51,6 +55,7 @@ class StreamExportActions : public QObject {
  private:
   void Ended();
 
+  QPointer<QMenuBar> bar_;
   QWidget& window_;
   UserDialogs& dialogs_;
   SamplesSource samples_;
