@@ -52,6 +52,7 @@
 #include "gui/tools/automator_window.h"
 #include "gui/capture/captured_command_source.h"
 #include "gui/capture/parser_window.h"
+#include "gui/streamview/data_stream_view.h"
 #include "gui/layout/control_table.h"
 #include "gui/layout/tab_panel.h"
 #include "gui/menus/menu_table.h"
@@ -255,6 +256,8 @@ void Window1::AddMenuHandlers() {
         eventList_->SetCapturedCommandSource(CapturedCommandSourceOf(std::move(capture)));
       };
       parser->Hooks().LendCapturedCommands(parser->LentCapture());
+      // "Show Stream Content" and Tools > "Data Stream Viewer" open the data stream viewer.
+      InstallDataStreamViewerHooks(*parser, dialogs_);
     }
     return true;
   });

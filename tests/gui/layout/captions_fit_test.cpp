@@ -20,12 +20,14 @@
 #include "core/capture/frame_view_texts.h"
 #include "core/libraries/stream_readouts.h"
 #include "core/model/content.h"
+#include "core/streamview/stream_view_texts.h"
 #include "gui/capture/parser_window.h"
 #include "gui/feeds/feed_selector.h"
 #include "gui/generation/finalize_controller.h"
 #include "gui/libraries/device_editor.h"
 #include "gui/layout/control_table.h"
 #include "gui/scriptview/script_view.h"
+#include "gui/streamview/data_stream_view.h"
 #include "gui/tools/tool_controls.h"
 #include "../app/window1_test_support.h"
 
@@ -69,6 +71,7 @@ class CaptionsFitTest : public Window1Test {
     scriptView_.reset();
     feeds_.reset();
     checkUpdate_.reset();
+    CloseDataStreamView();
     CloseZelParser();
     Window1Test::TearDown();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -84,6 +87,7 @@ class CaptionsFitTest : public Window1Test {
     window.findChild<FinalizeController*>()->ShowProgressWindow();
     for (QWidget* top : QApplication::topLevelWidgets())
       if (auto* parser = qobject_cast<ZelParser*>(top)) parser->RunMenuCommand(QStringLiteral("EditOptions"));
+    if (ZelParser* parser = FindZelParser()) OpenDataStreamView(*parser);
     scriptView_ = std::make_unique<ScriptView>(window.GetSession(), ScriptViewSettings{home_.path().toStdString(), {}, {}},
                                                &dialogs_);
     feeds_ = std::make_unique<FeedSelector>(std::make_shared<Content>(), 0, window.GetSession().Module1,
@@ -104,6 +108,27 @@ class CaptionsFitTest : public Window1Test {
     for (QWidget* top : QApplication::topLevelWidgets())
       if (!top->findChildren<ControlTable*>().isEmpty()) windows.push_back(top);
     return windows;
+  }
+
+  // The data stream viewer on a one-frame capture whose slave carries a PCM stream.
+  void OpenDataStreamView(ZelParser& parser) {
+    auto capture = std::make_shared<ZelCapture>();
+    capture->Frames.Append(FrameRecord{});
+    capture->Frames.Publish(1);
+    auto device = std::make_shared<Device>("Slave");
+    auto port = std::make_shared<DataPort>();
+    auto stream = std::make_shared<Stream>();
+    stream->iSampleLength = 16;
+    stream->iNbrOfChannels = 1;
+    stream->flgPCM = 1;
+    port->Streams.push_back(stream);
+    device->Ports.push_back(port);
+    capture->CapturedDevices.push_back(device);
+    parser.Capture() = capture;
+    parser.State().iAxSlaveID = 0;
+    parser.State().iAxPortID = 0;
+    parser.State().iAxStreamID = 0;
+    EXPECT_NE(ShowDataStreamView(parser, 0, 0, 0, &dialogs_), nullptr);
   }
 
   std::unique_ptr<ScriptView> scriptView_;
@@ -133,7 +158,7 @@ TEST_F(CaptionsFitTest, EveryInitialCaptionOfEveryLayoutTableFitsItsControl) {
   EXPECT_FALSE(CurrentDeviceEditor()->findChildren<ControlTable*>().isEmpty());
   for (const char* expected : {"Window1", "FrameView", "Automator", "ZelParser", "SearchPanel",
                                "SupportFiles", "About", "RegisterCommand", "Finalize", "ParserOptions",
-                               "ScriptView", "FeedSelector", "CheckUpdate"})
+                               "ScriptView", "FeedSelector", "CheckUpdate", "DataStreamView"})
     EXPECT_TRUE(names.contains(QString::fromUtf8(expected))) << expected << " in " << names.join(' ').toStdString();
   EXPECT_GT(captions, 0);
   for (const std::string& overflow : overflows) ADD_FAILURE() << overflow;
@@ -142,10 +167,13 @@ TEST_F(CaptionsFitTest, EveryInitialCaptionOfEveryLayoutTableFitsItsControl) {
 // The readouts that the windows rewrite while they run, each with the widest text the code can write.
 TEST_F(CaptionsFitTest, TheWidestRunTimeTextsFitTheirLabels) {
   OpenEveryWindow();
+  // Names shared by several windows are those of the other windows here; the viewer's own are looked up
+  // in the viewer.
   auto control = [](const char* name) -> QWidget* {
     for (QWidget* top : QApplication::topLevelWidgets())
-      for (const ControlTable* table : top->findChildren<ControlTable*>())
-        if (QWidget* found = table->Control(QString::fromUtf8(name))) return found;
+      if (top->objectName() != QStringLiteral("DataStreamView"))
+        for (const ControlTable* table : top->findChildren<ControlTable*>())
+          if (QWidget* found = table->Control(QString::fromUtf8(name))) return found;
     return nullptr;
   };
 
@@ -196,6 +224,41 @@ TEST_F(CaptionsFitTest, TheWidestRunTimeTextsFitTheirLabels) {
     ASSERT_NE(label, nullptr) << c.name;
     for (const std::string& overflow : Overflows(label->window()->objectName(), label, c.texts))
       ADD_FAILURE() << overflow;
+  }
+
+  // The data stream viewer's stream information, activity and error browser.
+  DataStreamView* viewer = FindDataStreamView();
+  ASSERT_NE(viewer, nullptr);
+  QStringList activities;
+  for (int code = 1; code <= 7; ++code) activities << QString::fromStdString(*ActivityText(code));
+  Device device;
+  device.Address = 255;
+  device.SCP_DevID_0 = device.SCP_DevID_1 = device.SCP_DevID_2 = 0x88;
+  device.SCP_DevID_3 = device.SCP_DevID_4 = device.SCP_DevID_5 = 0x88;
+  DataPort port;
+  port.Number = 255;
+  Stream stream;
+  stream.iSampleLength = 32;
+  stream.iNbrOfChannels = 8;
+  stream.iBlockGroupCount = 8;
+  stream.fSampleRate = 24576;
+  const StreamInfoTexts info = StreamInfoOf(device, port, stream, 1, 705.6);
+  const std::vector<Case> viewerCases = {
+      {"L_Activity", activities},
+      {"L_Errors", {QString::fromStdString(ErrorCountText(1000000))}},
+      {"L_SampleID", {QString::fromStdString(ErrorEntryText((uint64_t{1} << 32) - 1))}},
+      {"L_SlaveAddr", {QString::fromStdString(info.L_SlaveAddr)}},
+      {"L_SlaveEA", {QString::fromStdString(info.L_SlaveEA)}},
+      {"L_PortNbr", {QString::fromStdString(info.L_PortNbr)}},
+      {"L_ChannelRate", {QString::fromStdString(info.L_ChannelRate)}},
+      {"L_BlockSize", {QString::fromStdString(info.L_BlockSize)}},
+      {"L_SampleSize", {QString::fromStdString(info.L_SampleSize)}},
+      {"L_SampleRate", {"Sample Rate :", "Bit Rate :"}},
+  };
+  for (const Case& c : viewerCases) {
+    QWidget* label = viewer->control<QWidget>(QString::fromUtf8(c.name));
+    ASSERT_NE(label, nullptr) << c.name;
+    for (const std::string& overflow : Overflows("DataStreamView", label, c.texts)) ADD_FAILURE() << overflow;
   }
 }
 
