@@ -6,12 +6,14 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
 #include <limits>
 
 #include "gui/capture/parser_window.h"
 #include "gui/layout/tab_panel.h"
+#include "gui/streamview/data_stream_view.h"
 
 namespace corvalis {
 
@@ -84,6 +86,37 @@ FrameMenu DataTableMenu::Open(const Stream& s, std::optional<int64_t> block, int
     ShowFrameMenuChoice(*parser, built, static_cast<std::size_t>(found - actions.begin()));
   }
   return built;
+}
+
+namespace {
+
+class DataTableMenuPart : public DataStreamViewController {
+ public:
+  explicit DataTableMenuPart(DataStreamView& view) : DataStreamViewController(view) {
+    QTreeWidget* list = view.control<QTreeWidget>(QStringLiteral("ListboxData"));
+    if (list == nullptr) return;
+    auto* menu = new DataTableMenu(*list);
+    menu->setObjectName(QStringLiteral("ListboxDataMenu"));
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(list, &QWidget::customContextMenuRequested, menu, [this, list, menu](const QPoint& at) {
+      DataStreamViewState& state = view_.State();
+      if (!state.s) return;
+      // The pointer position is the viewport's.
+      QTreeWidgetItem* item = list->itemAt(at);
+      std::optional<int64_t> block;
+      if (item != nullptr && !item->text(0).isEmpty()) block = state.iSampleIndex + list->indexOfTopLevelItem(item);
+      const int column = list->columnAt(at.x());
+      const FrameMenu built =
+          menu->Open(*state.s, block, column < 0 ? kBeyondColumns : column, list->viewport()->mapToGlobal(at));
+      if (!built.Items.empty()) state.iShowPos = built.iShowPos;
+    });
+  }
+};
+
+}  // namespace
+
+void InstallDataTableMenu(DataStreamView& view) {
+  view.AddController(std::make_unique<DataTableMenuPart>(view));
 }
 
 }  // namespace corvalis

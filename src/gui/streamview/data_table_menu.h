@@ -20,6 +20,7 @@ class QWidget;
 
 namespace corvalis {
 
+class DataStreamView;
 class ZelParser;
 
 // The menu for a right-click on the row of block `block` (nothing: a blank row) in table column
@@ -51,5 +52,11 @@ class DataTableMenu : public QObject {
  private:
   QWidget& table_;
 };
+
+// The viewer's table part: a right-click on the data-block table ListboxData opens the menu for the
+// row's block (the page's first block plus the row; a blank row has none) and the column under the
+// pointer, and keeps the menu's scroll position in the viewer's iShowPos. The menu is the child
+// DataTableMenu of the table, "ListboxDataMenu".
+void InstallDataTableMenu(DataStreamView& view);
 
 }  // namespace corvalis

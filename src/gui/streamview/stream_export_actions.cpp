@@ -10,6 +10,7 @@
 
 #include "gui/menus/menu_table.h"
 #include "gui/shared/user_dialogs.h"
+#include "gui/streamview/data_stream_view.h"
 #include "gui/task_pump.h"
 
 namespace corvalis {
@@ -26,12 +27,9 @@ const T* Arg(const Dictionary& args, const char* name) {
   return found == args.end() ? nullptr : std::any_cast<T>(&found->second);
 }
 
-// The export items of the viewer's File menu.
-struct ExportItem {
-  const char* Name;
-  StreamExport Kind;
-};
-constexpr ExportItem kExportItems[] = {
+}  // namespace
+
+const StreamExportItem kStreamExportItems[6] = {
     {"FileExportDataBlocks", StreamExport::DataBlocks},
     {"FileExportSamples", StreamExport::Samples},
     {"FileExportTraces", StreamExport::Traces},
@@ -39,8 +37,6 @@ constexpr ExportItem kExportItems[] = {
     {"FileExportSamplesinBinary", StreamExport::SamplesBin},
     {"FileExportDataBlocksinBinary", StreamExport::DataBlocksBin},
 };
-
-}  // namespace
 
 StreamExportActions::StreamExportActions(QWidget& window, UserDialogs& dialogs, SamplesSource samples,
                                          SpectrumSource spectrum)
@@ -76,26 +72,8 @@ StreamExportActions::StreamExportActions(QWidget& window, UserDialogs& dialogs, 
 
 StreamExportActions::~StreamExportActions() = default;
 
-void StreamExportActions::AttachMenu(QMenuBar* bar) {
-  bar_ = bar;
-  if (bar == nullptr) return;
-  for (const ExportItem& item : kExportItems) {
-    QAction* action = FindMenuItem(bar, QString::fromUtf8(item.Name));
-    if (action == nullptr) continue;
-    action->setEnabled(true);
-    const StreamExport kind = item.Kind;
-    connect(action, &QAction::triggered, this, [this, action, kind] { Export(kind, action->text()); });
-  }
-  connect(this, &StreamExportActions::RunningChanged, this, [this](bool running) {
-    if (bar_ == nullptr) return;
-    for (const ExportItem& item : kExportItems) {
-      if (QAction* action = FindMenuItem(bar_, QString::fromUtf8(item.Name))) action->setEnabled(!running);
-    }
-  });
-}
-
 bool StreamExportActions::Export(StreamExport kind, const QString& itemText) {
-  if (running_) return true;
+  if (running_ || shutDown_) return true;
   const StreamExportFile offer = ExportFileOf(kind);
   const QString name = dialogs_.GetSaveFileName(&window_, QString::fromUtf8(offer.TypeName),
                                                 QString::fromUtf8(offer.Extensions),
@@ -136,6 +114,14 @@ void StreamExportActions::Cancel() {
   if (running_) pump_->Kill();
 }
 
+void StreamExportActions::Shutdown() {
+  shutDown_ = true;
+  pump_->disconnect(this);
+  pump_->Kill();
+  pump_->GetTask().Join();
+  if (running_) Ended();
+}
+
 void StreamExportActions::Ended() {
   running_ = false;
   if (progress_) {
@@ -144,6 +130,45 @@ void StreamExportActions::Ended() {
     progress_ = nullptr;
   }
   emit RunningChanged(false);
+}
+
+namespace {
+
+class StreamExportsPart : public DataStreamViewController {
+ public:
+  explicit StreamExportsPart(DataStreamView& view)
+      : DataStreamViewController(view),
+        actions_(new StreamExportActions(
+            view, view.Dialogs(), [&view] { return view.Samples(); },
+            [&view] { return std::make_shared<const SpectrumSnapshot>(TakeSpectrumSnapshot(view.State())); })) {
+    actions_->setObjectName(QStringLiteral("StreamExports"));
+    for (const StreamExportItem& item : kStreamExportItems) {
+      const QString name = QString::fromUtf8(item.Name);
+      const StreamExport kind = item.Kind;
+      view.SetMenuAction(name, [this, name, kind] {
+        const QAction* entry = FindMenuItem(view_.MenuBar5(), name);
+        return actions_->Export(kind, entry != nullptr ? entry->text() : name);
+      });
+    }
+    QObject::connect(actions_, &StreamExportActions::RunningChanged, actions_, [this](bool running) {
+      for (const StreamExportItem& item : kStreamExportItems) {
+        if (QAction* entry = FindMenuItem(view_.MenuBar5(), QString::fromUtf8(item.Name))) entry->setEnabled(!running);
+      }
+    });
+  }
+
+  void Closing() override {
+    if (actions_) actions_->Shutdown();
+  }
+
+ private:
+  QPointer<StreamExportActions> actions_;
+};
+
+}  // namespace
+
+void InstallStreamExports(DataStreamView& view) {
+  view.AddController(std::make_unique<StreamExportsPart>(view));
 }
 
 }  // namespace corvalis

@@ -7,7 +7,6 @@
 // export, whose temporary file then goes and whose target stays as it was.
 #pragma once
 
-#include <QMenuBar>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,8 +20,16 @@ class QWidget;
 
 namespace corvalis {
 
+class DataStreamView;
 class TaskPump;
 class UserDialogs;
+
+// The menu items of the six exports in the viewer's menu bar, by name.
+struct StreamExportItem {
+  const char* Name;
+  StreamExport Kind;
+};
+extern const StreamExportItem kStreamExportItems[6];
 
 class StreamExportActions : public QObject {
   Q_OBJECT
@@ -38,13 +45,12 @@ class StreamExportActions : public QObject {
   // The menu handler of export `kind` (its text `itemText` labels the progress box): the save
   // dialog, then the export task. Returns true (handled).
   bool Export(StreamExport kind, const QString& itemText);
-  // Attaches the six export items of the viewer's menu bar (FileExportDataBlocks and the others) to
-  // their exports and enables them; they are disabled while an export runs.
-  void AttachMenu(QMenuBar* bar);
   // True while an export runs; a second export is not started meanwhile.
   bool Running() const { return running_; }
   // Stops the running export (the progress box's Cancel button).
   void Cancel();
+  // The owner closes: a running export is stopped and waited for, and nothing more is shown.
+  void Shutdown();
   // The task of the exports (tests wait for it).
   TaskPump& Pump() { return *pump_; }
 
@@ -55,15 +61,20 @@ class StreamExportActions : public QObject {
  private:
   void Ended();
 
-  QPointer<QMenuBar> bar_;
   QWidget& window_;
   UserDialogs& dialogs_;
   SamplesSource samples_;
   SpectrumSource spectrum_;
   bool running_ = false;
+  bool shutDown_ = false;
   int64_t result_ = 0;
   QPointer<QProgressDialog> progress_;
   std::unique_ptr<TaskPump> pump_;  // last: stopped and joined first
 };
+
+// The viewer's export part: its six File menu items attached to the exports (and enabled), the
+// samples shown and the spectrum as they stand when an export starts, the exports stopped when the
+// viewer closes.
+void InstallStreamExports(DataStreamView& view);
 
 }  // namespace corvalis
