@@ -72,10 +72,11 @@ ViewerFixture& FixtureOf(int64_t blocks) {
   auto& fixtures = ViewerFixtures();
   static const bool cleared = (qAddPostRoutine(ClearViewerFixtures), true);
   (void)cleared;
-  if (fixtures.size() > 0 && fixtures.count(blocks) == 0) fixtures.clear();  // one stream in memory at a time
-  auto& fixture = fixtures[blocks];
-  if (!fixture) fixture = std::make_unique<ViewerFixture>(blocks);
-  return *fixture;
+  if (fixtures.count(blocks) == 0) {
+    fixtures.clear();  // one stream in memory at a time
+    fixtures[blocks] = std::make_unique<ViewerFixture>(blocks);
+  }
+  return *fixtures[blocks];
 }
 
 void BM_ShowSamples(benchmark::State& state) {
