@@ -81,8 +81,10 @@ bool StreamExportActions::Export(StreamExport kind, const QString& itemText) {
   // A cancelled dialog: nothing written, nothing shown.
   if (name.isEmpty()) return true;
 
-  std::shared_ptr<const StreamSamples> samples = samples_ ? samples_() : nullptr;
-  std::shared_ptr<const SpectrumSnapshot> spectrum = spectrum_ ? spectrum_() : nullptr;
+  // Only what the export reads is taken (the spectrum table can be tens of megabytes).
+  const bool frequency = kind == StreamExport::FFTdata;
+  std::shared_ptr<const StreamSamples> samples = !frequency && samples_ ? samples_() : nullptr;
+  std::shared_ptr<const SpectrumSnapshot> spectrum = frequency && spectrum_ ? spectrum_() : nullptr;
   if (!samples) samples = std::make_shared<const StreamSamples>();
   if (!spectrum) spectrum = std::make_shared<const SpectrumSnapshot>();
 

@@ -236,6 +236,26 @@ TEST_F(StreamExportsTest, FrequencyDataStaysWithinTheStoredTableAndUses48000Hert
             Lines({"Frequency (Hz),channel amplitude (N x)"}));
 }
 
+TEST_F(StreamExportsTest, TheViewersSpectrumIsTakenWithItsSizeRateAveragingAndChannels) {
+  DataStreamViewState state;
+  state.fGraphFreq = 8000;
+  state.iNbrOfChannels = 1;
+  state.Spectrum.iNbrOfFFTPts = 4;
+  state.Spectrum.flgDoAverage = 1;
+  state.Spectrum.fTracesFFT.Dimension(16, 9);
+  state.Spectrum.fTracesFFT(2, 0) = 16;  // bin 1: averaged power N^2
+  const SpectrumSnapshot snapshot = TakeSpectrumSnapshot(state);
+  // Changing the viewer afterwards does not reach the snapshot.
+  state.Spectrum.fTracesFFT(2, 0) = 0;
+  const auto lines = SplitLines(Export(StreamExport::FFTdata, StreamSamples{}, snapshot));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(Fields(lines[1]), (std::vector<std::string>{"0", "-inf"}));
+  const auto bin1 = Fields(lines[2]);
+  ASSERT_EQ(bin1.size(), 2u);
+  EXPECT_EQ(bin1[0], "2000");
+  EXPECT_NEAR(std::strtod(bin1[1].c_str(), nullptr), 12.0412, 1e-9);
+}
+
 TEST_F(StreamExportsTest, BinaryFilesOfTheWorkedExamples) {
   const StreamSamples s = ExampleStream();
   EXPECT_EQ(Export(StreamExport::SamplesBin, s),
