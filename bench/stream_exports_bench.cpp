@@ -52,7 +52,8 @@ void Export(benchmark::State& state, StreamExport kind, const char* name) {
   const SpectrumSnapshot spectrum;
   const auto file = Target(name);
   for (auto _ : state) {
-    if (RunStreamExport(kind, file, samples, spectrum) != FileResult::kOk) state.SkipWithError("export failed");
+    if (RunStreamExport(kind, file, samples, spectrum) != FileResult::kOk)
+      state.SkipWithError("export failed");
     state.PauseTiming();
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
     std::filesystem::remove(file);
@@ -61,11 +62,21 @@ void Export(benchmark::State& state, StreamExport kind, const char* name) {
   state.SetItemsProcessed(state.iterations() * blocks);
 }
 
-void BM_ExportDataBlocksCsv(benchmark::State& state) { Export(state, StreamExport::DataBlocks, "DataBlocks.csv"); }
-void BM_ExportSamplesCsv(benchmark::State& state) { Export(state, StreamExport::Samples, "Samples.csv"); }
-void BM_ExportTracesCsv(benchmark::State& state) { Export(state, StreamExport::Traces, "AnalogTraces.csv"); }
-void BM_ExportSamplesBin(benchmark::State& state) { Export(state, StreamExport::SamplesBin, "Samples.bin"); }
-void BM_ExportDataBlocksBin(benchmark::State& state) { Export(state, StreamExport::DataBlocksBin, "DataBlocks.bin"); }
+void BM_ExportDataBlocksCsv(benchmark::State& state) {
+  Export(state, StreamExport::DataBlocks, "DataBlocks.csv");
+}
+void BM_ExportSamplesCsv(benchmark::State& state) {
+  Export(state, StreamExport::Samples, "Samples.csv");
+}
+void BM_ExportTracesCsv(benchmark::State& state) {
+  Export(state, StreamExport::Traces, "AnalogTraces.csv");
+}
+void BM_ExportSamplesBin(benchmark::State& state) {
+  Export(state, StreamExport::SamplesBin, "Samples.bin");
+}
+void BM_ExportDataBlocksBin(benchmark::State& state) {
+  Export(state, StreamExport::DataBlocksBin, "DataBlocks.bin");
+}
 
 // All exports of the 1M snapshot run before those of the 10M one.
 #define STREAM_EXPORT_OF(blocks) ->Arg(blocks)->Unit(benchmark::kMillisecond)->UseRealTime()

@@ -28,7 +28,8 @@ std::string Decimal(int64_t n) {
 std::optional<BlockFrameArithmetic> FrameArithmetic(const Stream& s, int64_t block) {
   const int64_t rows = s.iFrameRows;
   const int64_t columns = s.iFrameCols;
-  if (block < 0 || rows < 1 || columns < 1 || s.iSampleInterval < 1 || s.iBlockGroupCount < 1) return std::nullopt;
+  if (block < 0 || rows < 1 || columns < 1 || s.iSampleInterval < 1 || s.iBlockGroupCount < 1)
+    return std::nullopt;
   BlockFrameArithmetic a;
   a.B = rows * columns;
   a.P = block / s.iBlockGroupCount;

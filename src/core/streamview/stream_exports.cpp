@@ -107,8 +107,8 @@ void AppendHeading(std::string& out, const char* heading) {
 
 // The data lines of the PCM data-block and samples files and of both PDM
 // files. `validOnly`: only blocks of flow 3, numbered from 0 (PCM samples).
-FileResult WriteWordLines(const std::filesystem::path& file, const StreamSamples& samples, const char* heading,
-                          bool validOnly, const JobControl& control) {
+FileResult WriteWordLines(const std::filesystem::path& file, const StreamSamples& samples,
+                          const char* heading, bool validOnly, const JobControl& control) {
   if (file.empty()) return FileResult::kFileNotFound;
   const int64_t rows = samples.iTraces.Rows();
   const int64_t n = Channels(samples);
@@ -187,7 +187,8 @@ FileResult WriteBinary(const std::filesystem::path& file, const StreamSamples& s
     for (int64_t r = 0; r < rows; ++r) {
       if (!sink.Next(r)) break;
       for (int64_t c = 0; c < n; ++c) {
-        if ((samples.iTraces(r, c) & 0xFF) != 0) accumulator = static_cast<uint8_t>(accumulator | (1u << bit));
+        if ((samples.iTraces(r, c) & 0xFF) != 0)
+          accumulator = static_cast<uint8_t>(accumulator | (1u << bit));
         if (--bit < 0) {
           out += static_cast<char>(accumulator);
           accumulator = 0;
@@ -207,12 +208,18 @@ double PositiveRate(double rate) {
 
 StreamExportFile ExportFileOf(StreamExport kind) {
   switch (kind) {
-    case StreamExport::DataBlocks: return {"Data Blocks (HEX format)", "csv;txt", "DataBlocks.csv"};
-    case StreamExport::Samples: return {"Samples (HEX format)", "csv;txt", "Samples.csv"};
-    case StreamExport::Traces: return {"Time Domain Data", "csv;txt", "AnalogTraces.csv"};
-    case StreamExport::FFTdata: return {"Frequency Domain Data", "csv;txt", "FFTTraces.csv"};
-    case StreamExport::SamplesBin: return {"Samples (binary format)", "bin", "Samples.bin"};
-    case StreamExport::DataBlocksBin: return {"Data Blocks (binary format)", "bin", "DataBlocks.bin"};
+    case StreamExport::DataBlocks:
+      return {"Data Blocks (HEX format)", "csv;txt", "DataBlocks.csv"};
+    case StreamExport::Samples:
+      return {"Samples (HEX format)", "csv;txt", "Samples.csv"};
+    case StreamExport::Traces:
+      return {"Time Domain Data", "csv;txt", "AnalogTraces.csv"};
+    case StreamExport::FFTdata:
+      return {"Frequency Domain Data", "csv;txt", "FFTTraces.csv"};
+    case StreamExport::SamplesBin:
+      return {"Samples (binary format)", "bin", "Samples.bin"};
+    case StreamExport::DataBlocksBin:
+      return {"Data Blocks (binary format)", "bin", "DataBlocks.bin"};
   }
   return {"", "", ""};
 }
@@ -283,7 +290,8 @@ FileResult FileSaveFFT(const std::filesystem::path& file, const SpectrumSnapshot
   const int64_t points = std::max<int64_t>(0, spectrum.iNbrOfFFTPts);
   const auto m = static_cast<int64_t>(static_cast<double>(points) * 0.5);
   const int64_t bins = std::min(m, table.Rows() / 2);
-  const int64_t n = std::min(std::clamp<int64_t>(spectrum.iNbrOfChannels, 0, kMaxStreamChannels), table.Traces());
+  const int64_t n =
+      std::min(std::clamp<int64_t>(spectrum.iNbrOfChannels, 0, kMaxStreamChannels), table.Traces());
   const double halfRate = 0.5 * PositiveRate(spectrum.fGraphFreq);
   const double offset = 20.0 * std::log(static_cast<double>(points)) / 2.302585092994046 - 12.0412;
   const bool average = spectrum.flgDoAverage != 0;
@@ -323,12 +331,18 @@ FileResult FileSaveDataBlocksBin(const std::filesystem::path& file, const Stream
 FileResult RunStreamExport(StreamExport kind, const std::filesystem::path& file, const StreamSamples& samples,
                            const SpectrumSnapshot& spectrum, const JobControl& control) {
   switch (kind) {
-    case StreamExport::DataBlocks: return FileSaveDataBlocks(file, samples, control);
-    case StreamExport::Samples: return FileSaveSamples(file, samples, control);
-    case StreamExport::Traces: return FileSaveTraces(file, samples, control);
-    case StreamExport::FFTdata: return FileSaveFFT(file, spectrum, control);
-    case StreamExport::SamplesBin: return FileSaveSamplesBin(file, samples, control);
-    case StreamExport::DataBlocksBin: return FileSaveDataBlocksBin(file, samples, control);
+    case StreamExport::DataBlocks:
+      return FileSaveDataBlocks(file, samples, control);
+    case StreamExport::Samples:
+      return FileSaveSamples(file, samples, control);
+    case StreamExport::Traces:
+      return FileSaveTraces(file, samples, control);
+    case StreamExport::FFTdata:
+      return FileSaveFFT(file, spectrum, control);
+    case StreamExport::SamplesBin:
+      return FileSaveSamplesBin(file, samples, control);
+    case StreamExport::DataBlocksBin:
+      return FileSaveDataBlocksBin(file, samples, control);
   }
   return FileResult::kInternalError;
 }

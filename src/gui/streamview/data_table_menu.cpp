@@ -28,7 +28,8 @@ int ScrollValue(int64_t value) {
 
 }  // namespace
 
-FrameMenu BuildDataTableMenu(const Stream& s, std::optional<int64_t> block, int64_t column, ZelParser* parser) {
+FrameMenu BuildDataTableMenu(const Stream& s, std::optional<int64_t> block, int64_t column,
+                             ZelParser* parser) {
   if (parser == nullptr) return {};
   const auto* scroll = parser->control<QScrollBar>(QStringLiteral("ScrollFrame"));
   const int64_t maximum = scroll != nullptr ? scroll->maximum() : 0;
@@ -67,17 +68,18 @@ bool ShowFrameMenuChoice(ZelParser& parser, const FrameMenu& menu, std::size_t i
   return true;
 }
 
-DataTableMenu::DataTableMenu(QWidget& table)
-    : QObject(&table), table_(table) {
+DataTableMenu::DataTableMenu(QWidget& table) : QObject(&table), table_(table) {
   PopupMenu = [](QMenu& menu, const QPoint& global) { return menu.exec(global); };
 }
 
-FrameMenu DataTableMenu::Open(const Stream& s, std::optional<int64_t> block, int64_t column, const QPoint& global) {
+FrameMenu DataTableMenu::Open(const Stream& s, std::optional<int64_t> block, int64_t column,
+                              const QPoint& global) {
   const FrameMenu built = BuildDataTableMenu(s, block, column, FindZelParser());
   if (built.Items.empty()) return built;
   QMenu menu(&table_);
   std::vector<QAction*> actions;
-  for (const FrameMenuItem& item : built.Items) actions.push_back(menu.addAction(QString::fromStdString(item.Text)));
+  for (const FrameMenuItem& item : built.Items)
+    actions.push_back(menu.addAction(QString::fromStdString(item.Text)));
   QAction* chosen = PopupMenu ? PopupMenu(menu, global) : nullptr;
   const auto found = std::find(actions.begin(), actions.end(), chosen);
   if (chosen == nullptr || found == actions.end()) return built;
@@ -104,10 +106,11 @@ class DataTableMenuPart : public DataStreamViewController {
       // The pointer position is the viewport's.
       QTreeWidgetItem* item = list->itemAt(at);
       std::optional<int64_t> block;
-      if (item != nullptr && !item->text(0).isEmpty()) block = state.iSampleIndex + list->indexOfTopLevelItem(item);
+      if (item != nullptr && !item->text(0).isEmpty())
+        block = state.iSampleIndex + list->indexOfTopLevelItem(item);
       const int column = list->columnAt(at.x());
-      const FrameMenu built =
-          menu->Open(*state.s, block, column < 0 ? kBeyondColumns : column, list->viewport()->mapToGlobal(at));
+      const FrameMenu built = menu->Open(*state.s, block, column < 0 ? kBeyondColumns : column,
+                                         list->viewport()->mapToGlobal(at));
       if (!built.Items.empty()) state.iShowPos = built.iShowPos;
     });
   }

@@ -26,7 +26,8 @@ class ZelParser;
 // The menu for a right-click on the row of block `block` (nothing: a blank row) in table column
 // `column` of the viewer of stream `s`, as the parser `parser` (null: none open) stands now: its
 // capture's frames and the maximum of its frame-view scroll bar.
-FrameMenu BuildDataTableMenu(const Stream& s, std::optional<int64_t> block, int64_t column, ZelParser* parser);
+FrameMenu BuildDataTableMenu(const Stream& s, std::optional<int64_t> block, int64_t column,
+                             ZelParser* parser);
 
 // Carries out item `index` of `menu` in `parser`: the highlight request and the mark flag, the
 // "Full" list tab on the span's first frame (in its first row, selected), the "Frame Content" page

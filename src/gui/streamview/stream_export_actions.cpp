@@ -19,7 +19,9 @@ namespace {
 
 constexpr int kProgressSteps = 1000;
 
-std::filesystem::path PathOf(const QString& file) { return std::filesystem::path(file.toStdU16String()); }
+std::filesystem::path PathOf(const QString& file) {
+  return std::filesystem::path(file.toStdU16String());
+}
 
 template <class T>
 const T* Arg(const Dictionary& args, const char* name) {
@@ -75,9 +77,9 @@ StreamExportActions::~StreamExportActions() = default;
 bool StreamExportActions::Export(StreamExport kind, const QString& itemText) {
   if (running_ || shutDown_) return true;
   const StreamExportFile offer = ExportFileOf(kind);
-  const QString name = dialogs_.GetSaveFileName(&window_, QString::fromUtf8(offer.TypeName),
-                                                QString::fromUtf8(offer.Extensions),
-                                                QString::fromUtf8(offer.ProposedName));
+  const QString name =
+      dialogs_.GetSaveFileName(&window_, QString::fromUtf8(offer.TypeName),
+                               QString::fromUtf8(offer.Extensions), QString::fromUtf8(offer.ProposedName));
   // A cancelled dialog: nothing written, nothing shown.
   if (name.isEmpty()) return true;
 
@@ -142,7 +144,9 @@ class StreamExportsPart : public DataStreamViewController {
       : DataStreamViewController(view),
         actions_(new StreamExportActions(
             view, view.Dialogs(), [&view] { return view.Samples(); },
-            [&view] { return std::make_shared<const SpectrumSnapshot>(TakeSpectrumSnapshot(view.State())); })) {
+            [&view] {
+              return std::make_shared<const SpectrumSnapshot>(TakeSpectrumSnapshot(view.State()));
+            })) {
     actions_->setObjectName(QStringLiteral("StreamExports"));
     for (const StreamExportItem& item : kStreamExportItems) {
       const QString name = QString::fromUtf8(item.Name);
@@ -154,7 +158,8 @@ class StreamExportsPart : public DataStreamViewController {
     }
     QObject::connect(actions_, &StreamExportActions::RunningChanged, actions_, [this](bool running) {
       for (const StreamExportItem& item : kStreamExportItems) {
-        if (QAction* entry = FindMenuItem(view_.MenuBar5(), QString::fromUtf8(item.Name))) entry->setEnabled(!running);
+        if (QAction* entry = FindMenuItem(view_.MenuBar5(), QString::fromUtf8(item.Name)))
+          entry->setEnabled(!running);
       }
     });
   }

@@ -58,7 +58,8 @@ TEST(FrameNavigation, ArithmeticOfTheWorkedExample) {
 
 TEST(FrameNavigation, BlockColumnOfABlockOverTwoFrames) {
   const FrameMenu menu = BuildFrameMenu(ExampleStream(), 7, kBlockColumn, 48, kFrames);
-  EXPECT_EQ(Texts(menu), (std::vector<std::string>{"Go to Frame 1004.", "Show Data Block from Frame 1004 to frame 1005."}));
+  EXPECT_EQ(Texts(menu), (std::vector<std::string>{"Go to Frame 1004.",
+                                                   "Show Data Block from Frame 1004 to frame 1005."}));
   EXPECT_FALSE(menu.Items[0].Show);
   EXPECT_TRUE(menu.Items[1].Show);
   EXPECT_EQ(menu.iShowFrameID, 1004);
@@ -89,9 +90,10 @@ TEST(FrameNavigation, ChannelOfEachColumn) {
     int64_t column;
     int64_t channel;
   };
-  const Case cases[] = {{5, 0, 0},    {5, 1, 0},    {5, 2, 1},     {5, 3, 3},      {5, 4, 0},    {5, -1, 0},
-                        {0x80, 2, 8}, {0x80, 3, 0}, {0xFF, 9, 8},  {0xFF, 10, 0},  {0, 2, 0},    {0x106, 2, 2}};
-  for (const Case& c : cases) EXPECT_EQ(ChannelOfColumn(c.mask, c.column), c.channel) << c.mask << " " << c.column;
+  const Case cases[] = {{5, 0, 0},    {5, 1, 0},    {5, 2, 1},    {5, 3, 3},     {5, 4, 0}, {5, -1, 0},
+                        {0x80, 2, 8}, {0x80, 3, 0}, {0xFF, 9, 8}, {0xFF, 10, 0}, {0, 2, 0}, {0x106, 2, 2}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ChannelOfColumn(c.mask, c.column), c.channel) << c.mask << " " << c.column;
 }
 
 TEST(FrameNavigation, BlocksOfOneIntervalReachTheSameFrames) {

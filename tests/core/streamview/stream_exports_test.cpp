@@ -30,7 +30,8 @@ using test_support::WriteFileBytes;
 StreamSamples Pcm(int64_t channels, std::vector<uint32_t> words, std::vector<uint8_t> flow,
                   int64_t sampleSize = 16, double rate = 48.0) {
   const int64_t flowMode = flow.empty() ? 0 : 1;
-  StreamSamples s = ExtractPCMSamples(PcmStream(channels, std::move(words), flowMode, std::move(flow), rate, sampleSize));
+  StreamSamples s =
+      ExtractPCMSamples(PcmStream(channels, std::move(words), flowMode, std::move(flow), rate, sampleSize));
   EXPECT_TRUE(s.Ok);
   s.fSampleRate = rate;
   return s;
@@ -77,9 +78,9 @@ class StreamExportsTest : public ::testing::Test {
 
 TEST_F(StreamExportsTest, PcmDataBlocksAndSamplesOfTheWorkedExample) {
   const StreamSamples s = ExampleStream();
-  EXPECT_EQ(Export(StreamExport::DataBlocks, s), Lines({"Block number,RxReady,TxReady,channels",
-                                                        "0,1,1,12340000,FFFE0000,", "1,1,0,00000000,00000000,",
-                                                        "2,1,1,7FFF0000,80000000,"}));
+  EXPECT_EQ(Export(StreamExport::DataBlocks, s),
+            Lines({"Block number,RxReady,TxReady,channels", "0,1,1,12340000,FFFE0000,",
+                   "1,1,0,00000000,00000000,", "2,1,1,7FFF0000,80000000,"}));
   EXPECT_EQ(Export(StreamExport::Samples, s),
             Lines({"Sample number,channels", "0,12340000,FFFE0000,", "1,7FFF0000,80000000,"}));
 }
@@ -87,9 +88,10 @@ TEST_F(StreamExportsTest, PcmDataBlocksAndSamplesOfTheWorkedExample) {
 TEST_F(StreamExportsTest, FlowBitsSplitIntoRxAndTxAndOnlyValidBlocksAreNumberedSamples) {
   const StreamSamples s = Pcm(1, {0x1200, 1, 2, 3, 4}, {0, 1, 2, 3, 3});
   EXPECT_EQ(Export(StreamExport::DataBlocks, s),
-            Lines({"Block number,RxReady,TxReady,channels", "0,0,0,00001200,", "1,0,1,00000001,", "2,1,0,00000002,",
-                   "3,1,1,00000003,", "4,1,1,00000004,"}));
-  EXPECT_EQ(Export(StreamExport::Samples, s), Lines({"Sample number,channels", "0,00000003,", "1,00000004,"}));
+            Lines({"Block number,RxReady,TxReady,channels", "0,0,0,00001200,", "1,0,1,00000001,",
+                   "2,1,0,00000002,", "3,1,1,00000003,", "4,1,1,00000004,"}));
+  EXPECT_EQ(Export(StreamExport::Samples, s),
+            Lines({"Sample number,channels", "0,00000003,", "1,00000004,"}));
 }
 
 TEST_F(StreamExportsTest, WithoutValidBlocksTheSamplesFileHoldsItsHeadingOnly) {
@@ -151,9 +153,10 @@ TEST(StreamExportDouble, ShortestRoundTripWithAPoint) {
     double value;
     const char* text;
   };
-  const Case cases[] = {{0.0, "0"},         {-1.0, "-1"},   {0.00025, "0.00025"}, {468.75, "468.75"},
-                        {1e-7, "1e-07"},     {1.0 / 3, "0.3333333333333333"},
-                        {-INFINITY, "-inf"}, {12345678.0, "12345678"}};
+  const Case cases[] = {{0.0, "0"},           {-1.0, "-1"},
+                        {0.00025, "0.00025"}, {468.75, "468.75"},
+                        {1e-7, "1e-07"},      {1.0 / 3, "0.3333333333333333"},
+                        {-INFINITY, "-inf"},  {12345678.0, "12345678"}};
   for (const Case& c : cases) EXPECT_EQ(ExportDouble(c.value), c.text) << c.value;
 }
 
@@ -217,8 +220,8 @@ TEST_F(StreamExportsTest, FrequencyDataOfTheWorkedExample) {
 
 TEST_F(StreamExportsTest, FrequencyDataWithAveragingReadsThePowerRowAlone) {
   SpectrumSnapshot spectrum = Spectrum(8, 8000, 1, 1);
-  spectrum.fTracesFFT(2, 0) = 64;      // bin 1: averaged power N^2
-  spectrum.fTracesFFT(3, 0) = 1e12;    // never read
+  spectrum.fTracesFFT(2, 0) = 64;    // bin 1: averaged power N^2
+  spectrum.fTracesFFT(3, 0) = 1e12;  // never read
   const auto lines = SplitLines(Export(StreamExport::FFTdata, StreamSamples{}, spectrum));
   ASSERT_EQ(lines.size(), 5u);
   const auto bin1 = Fields(lines[2]);
@@ -259,12 +262,12 @@ TEST_F(StreamExportsTest, TheViewersSpectrumIsTakenWithItsSizeRateAveragingAndCh
 TEST_F(StreamExportsTest, BinaryFilesOfTheWorkedExamples) {
   const StreamSamples s = ExampleStream();
   EXPECT_EQ(Export(StreamExport::SamplesBin, s),
-            Bytes({0x10, 0x02, 0x00, 0x80, 0xBB, 0x00, 0x00, 0x34, 0x12, 0x00, 0x00, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF,
-                   0x7F, 0x00, 0x00, 0x00, 0x80, 0xFF, 0xFF}));
+            Bytes({0x10, 0x02, 0x00, 0x80, 0xBB, 0x00, 0x00, 0x34, 0x12, 0x00, 0x00, 0xFE,
+                   0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x00, 0x80, 0xFF, 0xFF}));
   EXPECT_EQ(Export(StreamExport::DataBlocksBin, s),
-            Bytes({0x10, 0x02, 0x01, 0x80, 0xBB, 0x00, 0x00, 0x03, 0x34, 0x12, 0x00, 0x00, 0xFE, 0xFF, 0xFF,
-                   0xFF, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0xFF, 0x7F, 0x00, 0x00,
-                   0x00, 0x80, 0xFF, 0xFF}));
+            Bytes({0x10, 0x02, 0x01, 0x80, 0xBB, 0x00, 0x00, 0x03, 0x34, 0x12, 0x00, 0x00,
+                   0xFE, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                   0x00, 0x03, 0xFF, 0x7F, 0x00, 0x00, 0x00, 0x80, 0xFF, 0xFF}));
   EXPECT_EQ(Export(StreamExport::SamplesBin, Pcm(1, {0x12345600}, {3}, 24, 96.0)),
             Bytes({0x18, 0x01, 0x00, 0x00, 0x77, 0x01, 0x00, 0x00, 0x56, 0x34, 0x12}));
   const StreamSamples pdm = Pdm({{1, 0}, {1, 1}, {0, 0}, {0, 1}, {1, 1}});
@@ -305,9 +308,15 @@ TEST(StreamExportRate, FieldIsKilohertzTimesAThousandTruncatedAndClamped) {
     double khz;
     uint32_t field;
   };
-  const Case cases[] = {{44.1, 44100},           {5.5125, 5512},       {0.0, 0},
-                        {48.0, 48000},           {-3.0, 0},            {NAN, 0},
-                        {4294967.295, 4294967295u}, {1e12, 4294967295u}, {INFINITY, 4294967295u}};
+  const Case cases[] = {{44.1, 44100},
+                        {5.5125, 5512},
+                        {0.0, 0},
+                        {48.0, 48000},
+                        {-3.0, 0},
+                        {NAN, 0},
+                        {4294967.295, 4294967295u},
+                        {1e12, 4294967295u},
+                        {INFINITY, 4294967295u}};
   for (const Case& c : cases) EXPECT_EQ(BinaryRateField(c.khz), c.field) << c.khz;
 }
 

@@ -3,8 +3,12 @@
 // dismissed menu that changes nothing.
 //
 // The capture writer comes before any Qt header: it names a variable `slots`, a word Qt defines.
+// clang-format off
 #include "../../core/capture/command_walk_support.h"
 #include "../../core/capture/frame_view_support.h"
+// clang-format on
+
+#include "gui/streamview/data_table_menu.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -18,7 +22,6 @@
 
 #include "../capture/parser_test_support.h"
 #include "gui/layout/tab_panel.h"
-#include "gui/streamview/data_table_menu.h"
 
 namespace corvalis {
 namespace {
@@ -81,7 +84,8 @@ class DataTableMenuTest : public ParserWindowTest {
 TEST_F(DataTableMenuTest, AShowItemMovesTheFullListAndTheFrameViewAndMarksTheSlots) {
   ZelParser& window = OpenWithCapture();
   const FrameMenu menu = RightClick(7, kBlockColumn, 1);
-  EXPECT_EQ(shown_, (std::vector<std::string>{"Go to Frame 1004.", "Show Data Block from Frame 1004 to frame 1005."}));
+  EXPECT_EQ(shown_, (std::vector<std::string>{"Go to Frame 1004.",
+                                              "Show Data Block from Frame 1004 to frame 1005."}));
   const ZelParserState& state = window.State();
   EXPECT_EQ(state.flgShowBlockInFrame, 1);
   EXPECT_EQ(state.iShowFrameID, 1004);

@@ -51,8 +51,10 @@ class StreamExportActionsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(folder_.isValid());
     actions_ = new StreamExportActions(
-        window_, dialogs_, [this] { return samples_; }, [] { return std::make_shared<const SpectrumSnapshot>(); });
-    QObject::connect(actions_, &StreamExportActions::RunningChanged, [this](bool running) { running_.push_back(running); });
+        window_, dialogs_, [this] { return samples_; },
+        [] { return std::make_shared<const SpectrumSnapshot>(); });
+    QObject::connect(actions_, &StreamExportActions::RunningChanged,
+                     [this](bool running) { running_.push_back(running); });
   }
   // Waits for the export task and delivers its events.
   void Finish() {
@@ -79,7 +81,8 @@ TEST_F(StreamExportActionsTest, ExportWritesTheChosenFileOnItsTask) {
   Finish();
   EXPECT_FALSE(actions_->Running());
   EXPECT_EQ(running_, (std::vector<bool>{true, false}));
-  EXPECT_EQ(dialogs_.saves, (std::vector<QStringList>{{"Data Blocks (HEX format)", "csv;txt", "DataBlocks.csv"}}));
+  EXPECT_EQ(dialogs_.saves,
+            (std::vector<QStringList>{{"Data Blocks (HEX format)", "csv;txt", "DataBlocks.csv"}}));
   EXPECT_EQ(Bytes(File("blocks.csv")),
             "Block number,RxReady,TxReady,channels\r\n0,1,1,12340000,\r\n1,1,1,12340000,\r\n");
   EXPECT_TRUE(dialogs_.messages.empty());
@@ -105,10 +108,12 @@ TEST_F(StreamExportActionsTest, AFailureShowsTheOneMessageAndKeepsTheOldFile) {
     actions_->Export(StreamExport::DataBlocksBin, "ExportData Blocks in Binary");
     Finish();
   }
-  EXPECT_EQ(dialogs_.saves, (std::vector<QStringList>{{"Data Blocks (binary format)", "bin", "DataBlocks.bin"}}));
-  EXPECT_EQ(dialogs_.messages,
-            std::vector<QString>{"The file is unavailble for write transactions.  Check if it is not Read-Only or "
-                                 "locked by another application."});
+  EXPECT_EQ(dialogs_.saves,
+            (std::vector<QStringList>{{"Data Blocks (binary format)", "bin", "DataBlocks.bin"}}));
+  EXPECT_EQ(
+      dialogs_.messages,
+      std::vector<QString>{"The file is unavailble for write transactions.  Check if it is not Read-Only or "
+                           "locked by another application."});
   EXPECT_EQ(Bytes(target), "old");
 }
 

@@ -4,8 +4,6 @@
 // export through the viewer's File menu.
 //
 // The capture writer comes before any Qt header: it names a variable `slots`, a word Qt defines.
-#include "../../core/capture/command_walk_support.h"
-
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QContextMenuEvent>
@@ -24,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../../core/capture/command_walk_support.h"
 #include "../../core/test_support.h"
 #include "../app/window1_test_support.h"
 #include "core/model/device.h"
@@ -238,7 +237,8 @@ TEST_F(StreamViewerNavigationTest, TheFileMenuExportsTheStreamThroughTheSaveDial
   dialogs_.saveFile = HomeFile("blocks.bin");
   FindMenuItem(viewer_->MenuBar5(), QStringLiteral("FileExportDataBlocksinBinary"))->trigger();
   FinishExport();
-  EXPECT_EQ(dialogs_.dialogKinds.back(), (QStringList{"save", "Data Blocks (binary format)", "bin", "DataBlocks.bin"}));
+  EXPECT_EQ(dialogs_.dialogKinds.back(),
+            (QStringList{"save", "Data Blocks (binary format)", "bin", "DataBlocks.bin"}));
   EXPECT_EQ(std::filesystem::file_size(dialogs_.saveFile.toStdString()), 7u + 9u * 40u);
 
   // A cancelled dialog writes nothing.
@@ -261,9 +261,10 @@ TEST_F(StreamViewerNavigationTest, AnExportThatCannotWriteShowsTheMessageAndKeep
     FindMenuItem(viewer_->MenuBar5(), QStringLiteral("FileExportSamplesinBinary"))->trigger();
     FinishExport();
   }
-  EXPECT_EQ(dialogs_.messages,
-            std::vector<QString>{"The file is unavailble for write transactions.  Check if it is not Read-Only or "
-                                 "locked by another application."});
+  EXPECT_EQ(
+      dialogs_.messages,
+      std::vector<QString>{"The file is unavailble for write transactions.  Check if it is not Read-Only or "
+                           "locked by another application."});
   EXPECT_EQ(test_support::ReadFileBytes(target.toStdString()), "old");
 }
 
