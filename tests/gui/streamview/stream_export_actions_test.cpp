@@ -134,5 +134,23 @@ TEST_F(StreamExportActionsTest, ACancelledExportLeavesTheOldFileAndShowsNothing)
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
+TEST_F(StreamExportActionsTest, ShutdownStopsARunningExportAndRefusesNewOnes) {
+  samples_ = TwoBlocks(4000000);
+  const QString target = File("DataBlocks.csv");
+  test_support::WriteFileBytes(target.toStdString(), "old");
+  dialogs_.saveFile = target;
+  actions_->Export(StreamExport::DataBlocks, "Export Data Blocks in CSV");
+  actions_->Shutdown();
+  EXPECT_FALSE(actions_->Running());
+  EXPECT_FALSE(actions_->Pump().GetTask().IsRunning());
+  EXPECT_EQ(Bytes(target), "old");
+  actions_->Export(StreamExport::Samples, "Export Samples in CSV");
+  EXPECT_EQ(dialogs_.saves.size(), 1u);
+  EXPECT_FALSE(actions_->Running());
+  actions_->Pump().Drain();
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
 }  // namespace
 }  // namespace corvalis
