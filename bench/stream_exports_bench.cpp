@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <system_error>
 
 #include "core/dsp/pcm_samples.h"
 #include "core/streamview/stream_exports.h"
@@ -59,6 +60,8 @@ void Export(benchmark::State& state, StreamExport kind, const char* name) {
     std::filesystem::remove(file);
     state.ResumeTiming();
   }
+  std::error_code ignored;
+  std::filesystem::remove(file.parent_path(), ignored);  // the scratch folder, once empty
   state.SetItemsProcessed(state.iterations() * blocks);
 }
 
