@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -72,9 +73,10 @@ DataTableMenu::DataTableMenu(QWidget& table) : QObject(&table), table_(table) {
   PopupMenu = [](QMenu& menu, const QPoint& global) { return menu.exec(global); };
 }
 
-FrameMenu DataTableMenu::Open(const Stream& s, std::optional<int64_t> block, int64_t column,
-                              const QPoint& global) {
-  const FrameMenu built = BuildDataTableMenu(s, block, column, FindZelParser());
+FrameMenu DataTableMenu::Open(ZelParser* parser, const Stream& s, std::optional<int64_t> block,
+                              int64_t column, const QPoint& global) {
+  const QPointer<ZelParser> target(parser);
+  const FrameMenu built = BuildDataTableMenu(s, block, column, parser);
   if (built.Items.empty()) return built;
   QMenu menu(&table_);
   std::vector<QAction*> actions;
@@ -84,8 +86,8 @@ FrameMenu DataTableMenu::Open(const Stream& s, std::optional<int64_t> block, int
   const auto found = std::find(actions.begin(), actions.end(), chosen);
   if (chosen == nullptr || found == actions.end()) return built;
   // The parser may have closed while the menu was open.
-  if (ZelParser* parser = FindZelParser()) {
-    ShowFrameMenuChoice(*parser, built, static_cast<std::size_t>(found - actions.begin()));
+  if (!target.isNull() && !target->IsClosed()) {
+    ShowFrameMenuChoice(*target, built, static_cast<std::size_t>(found - actions.begin()));
   }
   return built;
 }
@@ -109,8 +111,9 @@ class DataTableMenuPart : public DataStreamViewController {
       if (item != nullptr && !item->text(0).isEmpty())
         block = state.iSampleIndex + list->indexOfTopLevelItem(item);
       const int column = list->columnAt(at.x());
-      const FrameMenu built = menu->Open(*state.s, block, column < 0 ? kBeyondColumns : column,
-                                         list->viewport()->mapToGlobal(at));
+      const FrameMenu built =
+          menu->Open(view_.Parser(), *state.s, block, column < 0 ? kBeyondColumns : column,
+                     list->viewport()->mapToGlobal(at));
       if (!built.Items.empty()) state.iShowPos = built.iShowPos;
     });
   }

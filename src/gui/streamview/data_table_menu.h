@@ -46,9 +46,11 @@ class DataTableMenu : public QObject {
   std::function<QAction*(QMenu& menu, const QPoint& global)> PopupMenu;
 
   // A right-click at screen point `global` on the row of block `block` (nothing: a blank row) in
-  // column `column` of the viewer of `s`: builds the menu against the shared parser, shows it and
-  // carries out the chosen item. Returns the menu built (its iShowPos is the viewer's).
-  FrameMenu Open(const Stream& s, std::optional<int64_t> block, int64_t column, const QPoint& global);
+  // column `column` of the viewer of `s` on the parser `parser` (null: none): builds the menu,
+  // shows it and carries out the chosen item in the parser, if it is still open then. Returns the
+  // menu built (its iShowPos is the viewer's).
+  FrameMenu Open(ZelParser* parser, const Stream& s, std::optional<int64_t> block, int64_t column,
+                 const QPoint& global);
 
  private:
   QWidget& table_;

@@ -69,7 +69,7 @@ class DataTableMenuTest : public ParserWindowTest {
       for (QAction* action : popup.actions()) shown_.push_back(action->text().toStdString());
       return choose >= 0 && choose < popup.actions().size() ? popup.actions()[choose] : nullptr;
     };
-    return menu.Open(TheStream(), block, column, QPoint());
+    return menu.Open(window_, TheStream(), block, column, QPoint());
   }
 
   int SelectedFullRow() {
