@@ -39,7 +39,8 @@ struct ViewerFixture {
     stream->iPortEnable = 3;
     stream->flgPCM = 1;
     stream->iSamplesPCM.resize(static_cast<size_t>(blocks) * 2);
-    for (size_t k = 0; k < stream->iSamplesPCM.size(); ++k) stream->iSamplesPCM[k] = static_cast<uint32_t>(k * 2654435761u) & 0xFFFFFF00u;
+    for (size_t k = 0; k < stream->iSamplesPCM.size(); ++k)
+      stream->iSamplesPCM[k] = static_cast<uint32_t>(k * 2654435761u) & 0xFFFFFF00u;
     port->Streams.push_back(stream);
     device->Ports.push_back(port);
     capture->CapturedDevices.push_back(device);
@@ -66,7 +67,9 @@ std::map<int64_t, std::unique_ptr<ViewerFixture>>& ViewerFixtures() {
 }
 
 // The windows go while the application still exists.
-void ClearViewerFixtures() { ViewerFixtures().clear(); }
+void ClearViewerFixtures() {
+  ViewerFixtures().clear();
+}
 
 ViewerFixture& FixtureOf(int64_t blocks) {
   auto& fixtures = ViewerFixtures();

@@ -27,7 +27,8 @@ const DataStreamViewState& StateOf(int64_t blocks) {
     fresh->s = stream;
     fresh->flgPCM = 1;
     fresh->iNbrOfChannels = 2;
-    TakeSamples(*fresh, std::make_shared<const StreamSamples>(ProcessSamples(ProcessingInputOf(*fresh))), true);
+    TakeSamples(*fresh, std::make_shared<const StreamSamples>(ProcessSamples(ProcessingInputOf(*fresh))),
+                true);
     states[blocks] = std::move(fresh);
   }
   return *states[blocks];

@@ -58,11 +58,13 @@ StreamSamples ProcessSamples(const SampleProcessingInput& input, std::stop_token
     if (!BuildSamples(samples, input.iPdmMode, stop, progress)) {
       samples.Ok = false;
       samples.Stopped = stop.stop_requested();
-      if (samples.Failure.empty()) samples.Failure = samples.Stopped ? "stopped" : "the PDM samples could not be built";
+      if (samples.Failure.empty())
+        samples.Failure = samples.Stopped ? "stopped" : "the PDM samples could not be built";
       return samples;
     }
   }
-  if (input.iDataMode >= 1 && input.iDataMode <= 3 && !CheckTestPattern(samples, input.iDataMode, stop, progress)) {
+  if (input.iDataMode >= 1 && input.iDataMode <= 3 &&
+      !CheckTestPattern(samples, input.iDataMode, stop, progress)) {
     if (stop.stop_requested()) {
       samples.Ok = false;
       samples.Stopped = true;
@@ -126,14 +128,17 @@ bool WheelSamples(DataStreamViewState& state, int64_t delta) {
 }
 
 void ShowBlocksTab(DataStreamViewState& state) {
-  state.iSampleIndex = std::clamp<int64_t>(state.iShowBlockID, 0, std::max<int64_t>(0, state.iTracesLastRow()));
+  state.iSampleIndex =
+      std::clamp<int64_t>(state.iShowBlockID, 0, std::max<int64_t>(0, state.iTracesLastRow()));
 }
 
 void SelectPreviousBlock(DataStreamViewState& state) {
   if (state.iSelectedSample >= 1) --state.iSelectedSample;
 }
 
-void SelectNextBlock(DataStreamViewState& state) { ++state.iSelectedSample; }
+void SelectNextBlock(DataStreamViewState& state) {
+  ++state.iSelectedSample;
+}
 
 std::optional<std::string> BrowseError(DataStreamViewState& state, int64_t id) {
   if (id < 0 || id >= static_cast<int64_t>(state.TestErrors.size())) return std::nullopt;

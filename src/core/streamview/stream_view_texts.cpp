@@ -10,8 +10,8 @@
 
 namespace corvalis {
 
-StreamInfoTexts StreamInfoOf(const Device& device, const DataPort& port, const Stream& stream, int64_t iFlowMode,
-                             double fSampleRate) {
+StreamInfoTexts StreamInfoOf(const Device& device, const DataPort& port, const Stream& stream,
+                             int64_t iFlowMode, double fSampleRate) {
   StreamInfoTexts t;
   t.L_SlaveAddr = "Slave : " + std::to_string(device.Address);
   t.L_SlaveEA = "(0x" + Module1Module::CHex(device.SCP_DevID_0) + Module1Module::CHex(device.SCP_DevID_1) +
@@ -65,24 +65,36 @@ const char* SampleTableWidths(bool pcm) {
 
 std::optional<std::string> TestModeText(int64_t portDataMode) {
   switch (portDataMode) {
-    case 1: return "PRBS Test Mode enabled";
-    case 2: return "Static0 Test Mode enabled";
-    case 3: return "Static1 Test Mode enabled";
-    default: return std::nullopt;
+    case 1:
+      return "PRBS Test Mode enabled";
+    case 2:
+      return "Static0 Test Mode enabled";
+    case 3:
+      return "Static1 Test Mode enabled";
+    default:
+      return std::nullopt;
   }
 }
 
 std::optional<std::string> ActivityText(int64_t code, bool decimationOnly) {
   if (decimationOnly && code != 3 && code != 4) return std::nullopt;
   switch (code) {
-    case 1: return "PCM Sample Processing...";
-    case 2: return "PDM Bits Extraction...";
-    case 3: return "PDM Sample Processing...";
-    case 4: return "PDM Sample Decimation...";
-    case 5: return "Verify PRBS pattern integrity...";
-    case 6: return "Verify Static0 pattern integrity...";
-    case 7: return "Verify Static1 pattern integrity...";
-    default: return std::nullopt;
+    case 1:
+      return "PCM Sample Processing...";
+    case 2:
+      return "PDM Bits Extraction...";
+    case 3:
+      return "PDM Sample Processing...";
+    case 4:
+      return "PDM Sample Decimation...";
+    case 5:
+      return "Verify PRBS pattern integrity...";
+    case 6:
+      return "Verify Static0 pattern integrity...";
+    case 7:
+      return "Verify Static1 pattern integrity...";
+    default:
+      return std::nullopt;
   }
 }
 
@@ -90,7 +102,9 @@ std::string ErrorEntryText(uint64_t entry) {
   return "Data Block " + std::to_string(entry >> 3) + ", Channel " + std::to_string((entry & 7) + 1);
 }
 
-std::string ErrorCountText(int64_t count) { return "Number of meaningful errors: " + std::to_string(count); }
+std::string ErrorCountText(int64_t count) {
+  return "Number of meaningful errors: " + std::to_string(count);
+}
 
 std::vector<std::string> FftSizeItems(int64_t samples, bool rawPdmBits) {
   std::vector<std::string> items = {"Auto"};

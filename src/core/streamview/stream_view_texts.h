@@ -16,22 +16,22 @@ namespace corvalis {
 // ---- Stream information panel (RefreshStreamInfo) ----
 
 struct StreamInfoTexts {
-  std::string L_SlaveAddr;    // "Slave : 11"
-  std::string L_SlaveEA;      // "(0x" + twelve hexadecimal digits + ")"
-  std::string L_PortNbr;      // "Data Port : 3"
-  std::string L_ChannelRate;  // "Channel Rate : 48 kHz"
-  std::string L_SampleRate;   // "Sample Rate :" (PCM) or "Bit Rate :" (PDM)
-  std::string T_SampleRate;   // the viewer's sample rate (PCM) or the stream's channel rate (PDM)
+  std::string L_SlaveAddr;           // "Slave : 11"
+  std::string L_SlaveEA;             // "(0x" + twelve hexadecimal digits + ")"
+  std::string L_PortNbr;             // "Data Port : 3"
+  std::string L_ChannelRate;         // "Channel Rate : 48 kHz"
+  std::string L_SampleRate;          // "Sample Rate :" (PCM) or "Bit Rate :" (PDM)
+  std::string T_SampleRate;          // the viewer's sample rate (PCM) or the stream's channel rate (PDM)
   bool T_SampleRateReadOnly = true;  // read-only when iFlowMode is 0
-  std::string L_BlockSize;    // "Block Size : 50 bits"
-  std::string L_SampleSize;   // "Sample Size : 24 bits" or "Sample Size : 1 bit"
-  uint32_t StreamColor = 0;   // 0xRRGGBB: the swatch's fill and both border colours
+  std::string L_BlockSize;           // "Block Size : 50 bits"
+  std::string L_SampleSize;          // "Sample Size : 24 bits" or "Sample Size : 1 bit"
+  uint32_t StreamColor = 0;          // 0xRRGGBB: the swatch's fill and both border colours
 };
 
 // The panel of `stream` on data port `port` of `device`. A sample length above 1 is PCM, any
 // other PDM. `iFlowMode` and `fSampleRate` are the viewer's (its processed samples').
-StreamInfoTexts StreamInfoOf(const Device& device, const DataPort& port, const Stream& stream, int64_t iFlowMode,
-                             double fSampleRate);
+StreamInfoTexts StreamInfoOf(const Device& device, const DataPort& port, const Stream& stream,
+                             int64_t iFlowMode, double fSampleRate);
 
 // ---- Data-block table ----
 

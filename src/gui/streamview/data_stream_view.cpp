@@ -44,9 +44,12 @@ constexpr int kTimerPeriodMs = 50;
 const QString kExtractionFailure = QStringLiteral("An error happened during the sample extraction");
 
 // The channel colours of the plots, channels 1 to 8.
-constexpr uint32_t kChannelColors[8] = {0x80FF80, 0xFFFF80, 0xFFCCFF, 0x80FFFF, 0xFFBE80, 0xFFF4E8, 0xFFA0A0, 0xE8FFBE};
+constexpr uint32_t kChannelColors[8] = {0x80FF80, 0xFFFF80, 0xFFCCFF, 0x80FFFF,
+                                        0xFFBE80, 0xFFF4E8, 0xFFA0A0, 0xE8FFBE};
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 int ClampToInt(int64_t value) {
   return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
@@ -186,13 +189,15 @@ void DataStreamView::CreateControls() {
     // A whole word ("0xFFFFFFFF") fits its 74-pixel column: the font goes down until it does.
     QFont font = list_->font();
     font.setPixelSize(QFontInfo(font).pixelSize());
-    while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(QStringLiteral("0xFFFFFFFF")) + 16 > 74)
+    while (font.pixelSize() > 8 &&
+           QFontMetrics(font).horizontalAdvance(QStringLiteral("0xFFFFFFFF")) + 16 > 74)
       font.setPixelSize(font.pixelSize() - 1);
     list_->setFont(font);
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
-    connect(list_, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item, int column) { ListboxData_CellClick(list_->indexOfTopLevelItem(item), column); });
+    connect(list_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
+      ListboxData_CellClick(list_->indexOfTopLevelItem(item), column);
+    });
   }
   if (auto* bar = control<QScrollBar>(QStringLiteral("ScrollBarSamples"))) {
     connect(bar, &QScrollBar::valueChanged, this, &DataStreamView::ScrollBarSamples_ValueChanged);
@@ -255,8 +260,8 @@ void DataStreamView::CreateControls() {
 
 void DataStreamView::AddMenuHandlers() {
   // The export items stay disabled until their part attaches an action.
-  for (const char* name : {"FileExportDataBlocks", "FileExportSamples", "FileExportTraces", "FileExportFFTdata",
-                           "FileExportSamplesinBinary", "FileExportDataBlocksinBinary"})
+  for (const char* name : {"FileExportDataBlocks", "FileExportSamples", "FileExportTraces",
+                           "FileExportFFTdata", "FileExportSamplesinBinary", "FileExportDataBlocksinBinary"})
     if (QAction* item = FindMenuItem(menuBar_, QString::fromUtf8(name))) item->setEnabled(false);
   menuActions_.emplace_back(QStringLiteral("FileQuit"), [this] {
     close();
@@ -274,7 +279,8 @@ void DataStreamView::AddMenuHandlers() {
 }
 
 void DataStreamView::SetMenuAction(const QString& name, std::function<bool()> action) {
-  auto it = std::find_if(menuActions_.begin(), menuActions_.end(), [&](const auto& e) { return e.first == name; });
+  auto it =
+      std::find_if(menuActions_.begin(), menuActions_.end(), [&](const auto& e) { return e.first == name; });
   if (it != menuActions_.end())
     it->second = std::move(action);
   else
@@ -296,7 +302,9 @@ QCheckBox* DataStreamView::CB_Channel(int index) const {
   return control<QCheckBox>(QStringLiteral("CB_Channel(%1)").arg(index));
 }
 
-void DataStreamView::SetIcon() { SetApplicationIcon(this, ProgramIcon()); }
+void DataStreamView::SetIcon() {
+  SetApplicationIcon(this, ProgramIcon());
+}
 
 void DataStreamView::SetChannelColor() {
   for (int i = 0; i < 8; ++i) state_.cChannelColor[static_cast<size_t>(i)] = kChannelColors[i];
@@ -346,7 +354,8 @@ bool DataStreamView::Open(int8_t slave, int8_t port, int8_t stream) {
   if (list_ != nullptr) {
     QTreeWidgetItem* header = list_->headerItem();
     for (int c = 0; c < columns; ++c)
-      header->setText(c, c < static_cast<int>(headings.size()) ? Q(headings[static_cast<size_t>(c)]) : QString());
+      header->setText(
+          c, c < static_cast<int>(headings.size()) ? Q(headings[static_cast<size_t>(c)]) : QString());
   }
   if (auto* canvas = control<QWidget>(QStringLiteral("CanvasFFT"))) {
     state_.iFFTGridWidth = canvas->width() - 45;
@@ -422,7 +431,8 @@ void DataStreamView::InitSampleTable() {
   // The row height of the list's rows, measured on one row.
   auto* probe = new QTreeWidgetItem(list_);
   probe->setText(0, QStringLiteral("0"));
-  const int rowHeight = list_->sizeHintForRow(0) > 0 ? list_->sizeHintForRow(0) : list_->fontMetrics().height() + 4;
+  const int rowHeight =
+      list_->sizeHintForRow(0) > 0 ? list_->sizeHintForRow(0) : list_->fontMetrics().height() + 4;
   list_->clear();
   const int64_t rows = SamplePageRows(list_->height(), rowHeight);
   QList<QTreeWidgetItem*> items;
@@ -536,7 +546,8 @@ void DataStreamView::EndParserHighlight() {
   if (parser_.isNull()) return;
   ZelParserState& parser = parser_->State();
   const uint64_t frames = parser.Capture ? parser.Capture->Frames.Size() : 0;
-  if (EndBlockHighlight(parser, frames) && parser_->Hooks().ShowFrame) parser_->Hooks().ShowFrame(parser.iFrameID);
+  if (EndBlockHighlight(parser, frames) && parser_->Hooks().ShowFrame)
+    parser_->Hooks().ShowFrame(parser.iFrameID);
 }
 
 bool DataStreamView::eventFilter(QObject* watched, QEvent* event) {
@@ -604,7 +615,8 @@ void DataStreamView::Timer1_Action() {
   const std::shared_ptr<const StreamSamples> result = std::move(processResult_);
   processResult_.reset();
   if (!processFailure_.isEmpty()) {
-    ProcessingFailed(QStringLiteral("The samples of the stream could not be processed: %1.").arg(processFailure_));
+    ProcessingFailed(
+        QStringLiteral("The samples of the stream could not be processed: %1.").arg(processFailure_));
   } else if (!result) {
     ProcessingFailed(QStringLiteral("The samples of the stream could not be processed."));
   } else if (!result->Ok) {
@@ -617,7 +629,7 @@ void DataStreamView::Timer1_Action() {
   RefreshStreamInfo();
   if (auto* bar = control<QScrollBar>(QStringLiteral("ScrollBarSamples"))) {
     const QSignalBlocker blocker(bar);
-    bar->setMaximum(ClampToInt(std::max<int64_t>(0, state_.iNbrOfSamples - 1)));
+    bar->setMaximum(ClampToInt(std::max<int64_t>(0, state_.iTracesLastRow())));
     bar->setValue(0);
     state_.iSampleIndex = 0;
   }
@@ -714,15 +726,16 @@ void DataStreamView::Timer2_Action() {
       const QSignalBlocker blocker(box);
       box->setChecked(state_.iPdmMode != 0);
     }
-    dialogs_->ShowMessage(this, !decimateFailure_.isEmpty()
-                                    ? QStringLiteral("The samples of the stream could not be processed: %1.")
-                                          .arg(decimateFailure_)
-                                    : Q(result ? ProcessingFailureText(*result) : std::string("No samples.")));
+    dialogs_->ShowMessage(
+        this,
+        !decimateFailure_.isEmpty()
+            ? QStringLiteral("The samples of the stream could not be processed: %1.").arg(decimateFailure_)
+            : Q(result ? ProcessingFailureText(*result) : std::string("No samples.")));
     return;
   }
   TakeSamples(state_, result, false);
   if (auto* bar = control<QScrollBar>(QStringLiteral("ScrollBarSamples"))) {
-    bar->setMaximum(ClampToInt(std::max<int64_t>(0, state_.iNbrOfSamples - 1)));
+    bar->setMaximum(ClampToInt(std::max<int64_t>(0, state_.iTracesLastRow())));
     bar->setValue(0);
   }
   if (hooks_.DrawFFTGrid) hooks_.DrawFFTGrid();

@@ -60,8 +60,13 @@ TEST(ViewerOpening, MissingIndicesOrStartFrameOpenNothing) {
     int8_t slave, port, stream;
     uint32_t startFrame;
   };
-  for (const Case& c : std::vector<Case>{{-1, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {0, 0, -1, 1},
-                                        {0, 0, 0, 4}, {0, 0, 0, 1000}}) {
+  for (const Case& c : std::vector<Case>{{-1, 0, 0, 1},
+                                         {1, 0, 0, 1},
+                                         {0, 1, 0, 1},
+                                         {0, 0, 1, 1},
+                                         {0, 0, -1, 1},
+                                         {0, 0, 0, 4},
+                                         {0, 0, 0, 1000}}) {
     Fixture f;
     f.stream->iStartFrame = c.startFrame;
     DataStreamViewState state;
@@ -240,8 +245,12 @@ TEST(ViewerHighlight, EndingItRedrawsOnlyAnExistingFrameInsideTheSpan) {
     uint64_t frameCount;
     bool redraw;
   };
-  for (const Case& c : std::vector<Case>{{10, 100, true}, {12, 100, true}, {15, 100, true}, {9, 100, false},
-                                        {16, 100, false}, {12, 12, false}}) {
+  for (const Case& c : std::vector<Case>{{10, 100, true},
+                                         {12, 100, true},
+                                         {15, 100, true},
+                                         {9, 100, false},
+                                         {16, 100, false},
+                                         {12, 12, false}}) {
     ZelParserState parser;
     parser.flgShowBlockInFrame = 1;
     parser.iShowFrameID = 10;

@@ -79,14 +79,14 @@ TEST(SampleTablePage, RowsFollowTheHeightLessTwoRowsTruncated) {
     int64_t rows;
   };
   for (const Case& c : std::vector<Case>{{400, 20, 19},
-                                        {473, 20, 22},
-                                        {20, 20, 0},   // one row height: none
-                                        {10, 20, 0},
-                                        {30, 20, 1},   // between one and three row heights: one
-                                        {59, 20, 1},
-                                        {60, 20, 2},
-                                        {0, 20, 0},
-                                        {400, 0, 0}})
+                                         {473, 20, 22},
+                                         {20, 20, 0},  // one row height: none
+                                         {10, 20, 0},
+                                         {30, 20, 1},  // between one and three row heights: one
+                                         {59, 20, 1},
+                                         {60, 20, 2},
+                                         {0, 20, 0},
+                                         {400, 0, 0}})
     EXPECT_EQ(SamplePageRows(c.height, c.rowHeight), c.rows) << c.height << " / " << c.rowHeight;
 }
 
@@ -101,10 +101,10 @@ TEST(SampleTablePage, FlowAndWordTexts) {
     const char* pdm;
   };
   for (const Case& c : std::vector<Case>{{0, "0x0", "0"},
-                                        {0x123456, "0x123456", "123456"},
-                                        {-1, "0xFFFFFFFF", "FFFFFFFF"},
-                                        {INT32_MIN, "0x80000000", "80000000"},
-                                        {255, "0xFF", "FF"}}) {
+                                         {0x123456, "0x123456", "123456"},
+                                         {-1, "0xFFFFFFFF", "FFFFFFFF"},
+                                         {INT32_MIN, "0x80000000", "80000000"},
+                                         {255, "0xFF", "FF"}}) {
     EXPECT_EQ(WordText(c.word, false), c.pcm);
     EXPECT_EQ(WordText(c.word, true), c.pdm);
   }
@@ -124,10 +124,11 @@ TEST(ViewerLabels, TestModeActivityAndErrorTexts) {
   EXPECT_EQ(TestModeText(2), "Static0 Test Mode enabled");
   EXPECT_EQ(TestModeText(3), "Static1 Test Mode enabled");
   EXPECT_FALSE(TestModeText(4));
-  const std::vector<std::string> texts = {"PCM Sample Processing...",         "PDM Bits Extraction...",
-                                          "PDM Sample Processing...",         "PDM Sample Decimation...",
-                                          "Verify PRBS pattern integrity...", "Verify Static0 pattern integrity...",
-                                          "Verify Static1 pattern integrity..."};
+  const std::vector<std::string> texts = {
+      "PCM Sample Processing...",           "PDM Bits Extraction...",
+      "PDM Sample Processing...",           "PDM Sample Decimation...",
+      "Verify PRBS pattern integrity...",   "Verify Static0 pattern integrity...",
+      "Verify Static1 pattern integrity..."};
   for (int code = 1; code <= 7; ++code) {
     EXPECT_EQ(ActivityText(code), texts[code - 1]);
     EXPECT_EQ(ActivityText(code, true).has_value(), code == 3 || code == 4) << code;

@@ -4,12 +4,12 @@
 // layout under resizing.
 //
 // The capture writer comes before any Qt header: it names a variable `slots`, a word Qt defines.
-#include "../../core/capture/command_walk_support.h"
+#include "gui/streamview/data_stream_view.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFontInfo>
-#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,12 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "../../core/capture/command_walk_support.h"
 #include "../app/window1_test_support.h"
 #include "../capture/parser_test_support.h"
 #include "core/model/device.h"
 #include "gui/app/window1.h"
 #include "gui/menus/menu_table.h"
-#include "gui/streamview/data_stream_view.h"
 #include "gui/streamview/rectangle_shape.h"
 #include "gui/task_pump.h"
 
@@ -275,6 +275,9 @@ TEST_F(DataStreamViewTest, APdmStreamShowsTheDecimationBoxNarrowColumnsAndBareWo
   EXPECT_FALSE(viewer_->Timer2().isActive());
   EXPECT_TRUE(V<QLabel>("L_Activity")->isHidden());
   EXPECT_EQ(viewer_->State().iPdmMode, 1);
+  // The table still pages through every bit, not only as many rows as there are decimated samples.
+  EXPECT_EQ(viewer_->State().iNbrOfSamples, 32);
+  EXPECT_EQ(V<QScrollBar>("ScrollBarSamples")->maximum(), 2047);
   // 2048 bits decimated by 64: 32 samples.
   EXPECT_EQ(PopupItems("PopFFTSize"), (QStringList{"Auto", "32"}));
   // The table keeps the raw bits.
@@ -557,12 +560,13 @@ TEST_F(DataStreamViewTest, TheLayoutHasItsControlsAndTheMenuBarItsItems) {
     const char* name;
     const char* text;
   };
-  for (const Item& item : std::vector<Item>{{"FileExportDataBlocks", "Export Data Blocks in CSV"},
-                                            {"FileExportSamples", "Export Samples in CSV"},
-                                            {"FileExportTraces", "Export Time Data"},
-                                            {"FileExportFFTdata", "Export Frequency Data"},
-                                            {"FileExportSamplesinBinary", "Export Samples in Binary"},
-                                            {"FileExportDataBlocksinBinary", "ExportData Blocks in Binary"}}) {
+  for (const Item& item :
+       std::vector<Item>{{"FileExportDataBlocks", "Export Data Blocks in CSV"},
+                         {"FileExportSamples", "Export Samples in CSV"},
+                         {"FileExportTraces", "Export Time Data"},
+                         {"FileExportFFTdata", "Export Frequency Data"},
+                         {"FileExportSamplesinBinary", "Export Samples in Binary"},
+                         {"FileExportDataBlocksinBinary", "ExportData Blocks in Binary"}}) {
     QAction* action = FindMenuItem(bar, QString::fromUtf8(item.name));
     ASSERT_NE(action, nullptr) << item.name;
     EXPECT_EQ(action->text(), item.text);
@@ -635,7 +639,8 @@ QString DocsFolder() {
 
 // Draws the picture of the viewer for the documentation (docs/data-stream-viewer.png). Not part of
 // the normal run:
-//   QT_QPA_PLATFORM=offscreen gui_tests --gtest_also_run_disabled_tests --gtest_filter='*DataStreamViewScreenshot*'
+//   QT_QPA_PLATFORM=offscreen gui_tests --gtest_also_run_disabled_tests
+//   --gtest_filter='*DataStreamViewScreenshot*'
 // writes into the folder named by CORVALIS_DOCS_DIR, or into docs/ of the source tree.
 TEST_F(DataStreamViewFromMainWindowTest, DISABLED_DataStreamViewScreenshot) {
   auto stream = PcmStream(0);
@@ -644,8 +649,12 @@ TEST_F(DataStreamViewFromMainWindowTest, DISABLED_DataStreamViewScreenshot) {
   stream->iPortDataMode = 1;
   for (int b = 0; b < 4800; ++b) {
     const double t = b / 48000.0;
-    stream->iSamplesPCM.push_back(static_cast<uint32_t>(static_cast<int32_t>(0.6 * 2147483647.0 * std::sin(6.2831853 * 1000 * t))) & 0xFFFFFF00u);
-    stream->iSamplesPCM.push_back(static_cast<uint32_t>(static_cast<int32_t>(0.3 * 2147483647.0 * std::sin(6.2831853 * 3000 * t))) & 0xFFFFFF00u);
+    stream->iSamplesPCM.push_back(
+        static_cast<uint32_t>(static_cast<int32_t>(0.6 * 2147483647.0 * std::sin(6.2831853 * 1000 * t))) &
+        0xFFFFFF00u);
+    stream->iSamplesPCM.push_back(
+        static_cast<uint32_t>(static_cast<int32_t>(0.3 * 2147483647.0 * std::sin(6.2831853 * 3000 * t))) &
+        0xFFFFFF00u);
   }
   DataStreamView* viewer = OpenViewer(stream);
   ASSERT_NE(viewer, nullptr);
