@@ -772,7 +772,8 @@ void DataStreamView::closeEvent(QCloseEvent* event) {
 
 void DataStreamView::Event_CancelClose() {
   closed_ = true;
-  if (!parser_.isNull()) {
+  // A window that never opened on a stream leaves the parser's flags to the viewer that did.
+  if (opened_ && !parser_.isNull()) {
     ZelParserState& parser = parser_->State();
     if (parser.flgShowBlockInFrame == 1) EndParserHighlight();
     parser.flgShowDataStream = 0;

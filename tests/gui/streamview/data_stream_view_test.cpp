@@ -582,6 +582,62 @@ TEST_F(DataStreamViewTest, TheLayoutHasItsControlsAndTheMenuBarItsItems) {
   EXPECT_EQ(window_->State().flgShowDataStream, 0);
 }
 
+TEST_F(DataStreamViewTest, BeforeTheOpeningTheLeftColumnShowsTheChannelSetsAndNothingRuns) {
+  OpenWith(PcmStream());
+  ASSERT_NE(ShowViewer(), nullptr);
+  DataStreamView fresh(*window_, &dialogs_);
+  for (int i = 0; i < 8; ++i) {
+    QCheckBox* box = fresh.CB_Channel(i);
+    RectangleShape* swatch = fresh.RectChannel(i);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(swatch, nullptr);
+    EXPECT_FALSE(box->isChecked()) << i;
+    EXPECT_TRUE(box->isEnabled()) << i;
+    EXPECT_EQ(box->text(), QStringLiteral("Ch %1").arg(i + 1));
+    EXPECT_EQ(box->property("Index").toInt(), i);
+    EXPECT_EQ(swatch->Index(), i);
+    EXPECT_EQ(swatch->BorderWidth(), 2);
+    EXPECT_EQ(swatch->TopLeftColor(), QColor(192, 192, 192));
+    EXPECT_EQ(swatch->BottomRightColor(), QColor(97, 97, 97));
+  }
+  EXPECT_EQ(fresh.RectChannel(4)->FillColor(), QColor(255, 190, 125));
+  for (const char* name :
+       {"CB_ConvertPDM", "L_Errors", "ScrollBarSampleID", "L_SampleID", "L_Activity", "ProgressBarActivity"})
+    EXPECT_TRUE(fresh.control<QWidget>(QString::fromUtf8(name))->isHidden()) << name;
+  for (const char* name : {"GroupBox2", "L_TestMode"})
+    EXPECT_FALSE(fresh.control<QWidget>(QString::fromUtf8(name))->isHidden()) << name;
+  EXPECT_FALSE(fresh.Timer1().isActive());
+  EXPECT_FALSE(fresh.Timer2().isActive());
+  EXPECT_FALSE(fresh.TaskProcessSamples().GetTask().IsRunning());
+  EXPECT_FALSE(fresh.TaskDecimateSamples().GetTask().IsRunning());
+  // A window that never opened leaves the parser's flags to the open viewer.
+  fresh.setAttribute(Qt::WA_DeleteOnClose, false);  // it lives on the stack
+  fresh.close();
+  EXPECT_EQ(window_->State().flgShowDataStream, 1);
+}
+
+TEST_F(DataStreamViewTest, EachMemberOfTheChannelSetsReportsItsIndex) {
+  OpenWith(PcmStream());
+  ASSERT_NE(ShowViewer(), nullptr);
+  EndPass();
+  std::vector<int> pressed;
+  for (int i = 0; i < 8; ++i)
+    QObject::connect(viewer_->RectChannel(i), &RectangleShape::MouseDown,
+                     [&pressed](RectangleShape* sender, QPoint) { pressed.push_back(sender->Index()); });
+  std::vector<int> shown;
+  viewer_->Hooks().ChannelShown = [&shown](int channel) { shown.push_back(channel); };
+  QTest::mouseClick(viewer_->RectChannel(2), Qt::LeftButton);
+  EXPECT_EQ(pressed, (std::vector<int>{2}));
+  viewer_->CB_Channel(2)->click();  // "Ch 3" unticked
+  EXPECT_EQ(shown, (std::vector<int>{2}));
+  EXPECT_EQ(viewer_->State().iTraceEnable[2], 0);
+  EXPECT_EQ(viewer_->State().iTraceEnable[0], 1);
+  viewer_->CB_Channel(2)->click();
+  EXPECT_EQ(viewer_->State().iTraceEnable[2], 1);
+  // The channel boxes do not change the table: every channel keeps its column.
+  EXPECT_EQ(Row(0), (QStringList{"0", "RT", "0x0", "0x10000"}));
+}
+
 // The user's way: the main window's Tools > "ZEL Capture Parser", a stream chosen in the parser and
 // its Tools > "Data Stream Viewer".
 class DataStreamViewFromMainWindowTest : public Window1Test {
