@@ -570,7 +570,7 @@ TEST_F(DataStreamViewTest, TheLayoutHasItsControlsAndTheMenuBarItsItems) {
     QAction* action = FindMenuItem(bar, QString::fromUtf8(item.name));
     ASSERT_NE(action, nullptr) << item.name;
     EXPECT_EQ(action->text(), item.text);
-    EXPECT_FALSE(action->isEnabled()) << item.name;  // until an export attaches its action
+    EXPECT_TRUE(action->isEnabled()) << item.name;  // the exports attach their actions
   }
   bool exported = false;
   viewer_->SetMenuAction(QStringLiteral("FileExportSamples"), [&exported] { return exported = true; });
