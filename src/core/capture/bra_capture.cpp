@@ -61,13 +61,19 @@ std::shared_ptr<BraBlockStore> CutBRABlocks(const FrameStore& frames, const Capt
     const uint64_t period = def.iNbrOfFrames == 0 ? 0 : (f - lastSSP) % def.iNbrOfFrames;
     uint64_t k = period * frameSlots;
     frames.RowWords(frame, rows, fileLength);
+    // The slots the record holds: a stream shape larger than the frame's gathers zero bits past
+    // them, which the frame never carried.
+    const FrameShape shape = frames.Shape(frame);
+    const uint64_t recordSlots = std::min<uint64_t>(shape.SlotCount, uint64_t{shape.Rows} * shape.Columns);
     gathered.count = 0;
+    size_t carried = 0;  // gathered bits up to the last one the frame carried
     for (size_t r = 0; r < def.iFrameRows; ++r) {
       const uint16_t word = r < rows.size() ? rows[r] : 0;
       for (size_t c = 0; c < def.iFrameCols; ++c, ++k) {
         if (k >= def.iFrameBits.size() || (def.iFrameBits[static_cast<size_t>(k)] & 0xFFFF) == 0) continue;
         if (gathered.count < kBraFrameBits) {
           gathered.bits[gathered.count++] = c < 16 ? static_cast<uint8_t>((word >> c) & 1) : 0;
+          if (c < shape.Columns && r * shape.Columns + c < recordSlots) carried = gathered.count;
         }
       }
     }
@@ -81,10 +87,13 @@ std::shared_ptr<BraBlockStore> CutBRABlocks(const FrameStore& frames, const Capt
     const size_t n = size_t{record.Header[0] & 1u} * 256 + record.Header[1];
     record.HeaderCRC = gathered.Byte(48);
     record.HeaderResponse = gathered.Byte(56);
-    for (size_t j = 0; j < n; ++j) data[j] = gathered.Byte(64 + 8 * j);
+    // The block keeps the data bytes its frame carried, whole or in part, not as many as its
+    // header claims: a header over noise would otherwise keep hundreds of zero bytes a frame.
+    const size_t kept = carried > 64 ? std::min(n, (carried - 64 + 7) / 8) : 0;
+    for (size_t j = 0; j < kept; ++j) data[j] = gathered.Byte(64 + 8 * j);
     record.DataCRC = gathered.Byte(64 + 8 * n);
     record.FooterResponse = gathered.Byte(72 + 8 * n);
-    store->Append(record, std::span<const uint8_t>(data.data(), n));
+    store->Append(record, std::span<const uint8_t>(data.data(), kept));
   }
   if (progress) progress(end - start, end - start);
   return store;

@@ -34,6 +34,8 @@ using BraJobProgress = std::function<void(uint64_t done, uint64_t total)>;
 // the end of the capture, from the stream's bits in slot order; the period
 // index counts from the last SSP frame of the device (or iStartFrame). The
 // slot index is not wrapped: descriptors past iFrameBits read as unused.
+// A block keeps the data bytes its frame carried (at least one bit of each),
+// at most as many as its header counts; bits past the carried ones read 0.
 // Returns null when stopped.
 std::shared_ptr<BraBlockStore> CutBRABlocks(const FrameStore& frames, const CapturedStreamDefinition& def,
                                             std::stop_token stop = {}, const BraJobProgress& progress = {});

@@ -27,6 +27,7 @@ ParserOptions LoadOptions(const ZelParserState& state) {
   options.flgCheckParity = state.flgCheckParity;
   options.flgCheckDynSync = state.flgCheckDynSync;
   options.flgExtractCW = state.flgExtractCW;
+  options.iFrameLimit = state.iFrameLimit;
   return options;
 }
 

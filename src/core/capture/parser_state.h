@@ -98,6 +98,9 @@ struct ZelParserState {
   int64_t flgCheckParity = 0;
   int64_t flgCheckDynSync = 0;
   int64_t flgExtractCW = 0;
+  // The most frames a load reads; a larger file ends with the note "Frame
+  // limit reached".
+  uint64_t iFrameLimit = ParserOptions::kParserFrameLimit;
 
   // ---- Companion windows ----
   int64_t flgShowDataStream = 0;  // 1 while the data stream viewer is open on this capture
@@ -126,8 +129,7 @@ void FillParserTables(ZelParserState& state);
 // an empty one.
 void StartLoad(ZelParserState& state, std::shared_ptr<ZelCapture> capture);
 
-// The options a load takes when it starts, with the reader's default frame
-// limit.
+// The options a load takes when it starts, with the window's frame limit.
 ParserOptions LoadOptions(const ZelParserState& state);
 
 }  // namespace corvalis

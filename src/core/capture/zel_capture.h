@@ -22,6 +22,9 @@ namespace corvalis {
 struct ParserOptions {
   // The frame limit the reader keeps when none is given: 2,000,002 frames.
   static constexpr uint64_t kDefaultFrameLimit = 2000002;
+  // The frame limit of the parser window's load: the frame store holds a
+  // frame in a few dozen bytes, so 100,000,000 frames fit in a few GB.
+  static constexpr uint64_t kParserFrameLimit = 100000000;
 
   int64_t flgCheckParity = 0;   // 1 = compute the parity from the captured bits
   int64_t flgCheckDynSync = 0;  // 1 = check the dynamic-sync sequence

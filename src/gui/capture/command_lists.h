@@ -26,7 +26,7 @@
 
 #include "core/capture/command_list_source.h"
 #include "core/model/task.h"
-#include "gui/capture/capture_load.h"
+#include "core/capture/capture_load.h"
 #include "gui/capture/parser_window.h"
 
 class QScrollBar;

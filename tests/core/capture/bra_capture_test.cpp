@@ -127,14 +127,50 @@ TEST(ExtractBRABlocks, IdleAndShortBlocks) {
   EXPECT_EQ(none.DataCRC, 0x33);
   EXPECT_EQ(none.FooterResponse, 0x44);
 
-  // 100 stream slots, N = 20: bytes 0..3 whole, byte 4 its high nibble.
+  // 100 stream slots, N = 20: bytes 0..3 whole, byte 4 its high nibble; the frame carried no more.
   const BRABlock cut = Cut({0xC0, 20, 0, 0, 0, 0, 0x11, 0x22, 0xA1, 0xA2, 0xA3, 0xA4, 0xBC, 0xFF, 0xFF}, 100);
-  ASSERT_EQ(cut.DataBytes.size(), 20u);
-  EXPECT_EQ(cut.DataBytes[3], 0xA4);
-  EXPECT_EQ(cut.DataBytes[4], 0xB0);
-  EXPECT_EQ(cut.DataBytes[5], 0);
+  EXPECT_EQ(cut.Header[1], 20);
+  EXPECT_EQ(cut.DataBytes, (std::vector<uint8_t>{0xA1, 0xA2, 0xA3, 0xA4, 0xB0}));
   EXPECT_EQ(cut.DataCRC, 0);
   EXPECT_EQ(cut.FooterResponse, 0);
+}
+
+TEST(ExtractBRABlocks, ABlockKeepsOnlyTheDataBytesItsFrameCarried) {
+  // Stream bits all 1: header bytes 0xFF claim 511 data bytes.
+  const std::vector<uint8_t> ones(2400, 1);
+  struct Case {
+    size_t streamSlots;
+    size_t kept;
+  };
+  const std::vector<Case> cases = {
+      {48, 0}, {64, 0}, {65, 1}, {72, 1}, {73, 2}, {100, 5}, {2400, 292},
+  };
+  for (const Case& c : cases) {
+    auto stream = StreamOver(0, 1, Descriptors(160, 16, c.streamSlots));
+    auto capture = WithStreams({BitsFrame(ones)}, {stream});
+    ExtractBRABlocks(*capture, 0, 0, 0);
+    const BRABlock b = BraBlockAt(*stream, 0).ToBlock();
+    EXPECT_EQ(b.Header[0], 0xFF) << c.streamSlots;
+    EXPECT_EQ(b.Header[1], 0xFF) << c.streamSlots;
+    EXPECT_EQ(b.DataBytes.size(), c.kept) << c.streamSlots;
+    for (uint8_t byte : b.DataBytes) EXPECT_NE(byte, 0) << c.streamSlots;  // each holds a carried bit
+  }
+
+  // A port-0 stream defined over noise of 48 x 2 frames: every block claims 511 bytes and its frame
+  // carries only the 48 header bits, so the store holds no data bytes.
+  std::vector<ZelFrame> noise;
+  for (int f = 0; f < 200; ++f) {
+    ZelFrame frame;
+    frame.Data.assign(48, 0xFFFE);
+    noise.push_back(frame);
+  }
+  auto stream = StreamOver(0, 200, Descriptors(48, 2), 48, 2);
+  auto capture = WithStreams(noise, {stream});
+  ExtractBRABlocks(*capture, 0, 0, 0);
+  ASSERT_EQ(BraBlockCount(*stream), 200u);
+  EXPECT_EQ(BraBlockAt(*stream, 199).Header()[1], 0xFF);
+  EXPECT_EQ(stream->CapturedBRABlocks->DataByteCount(), 0u);
+  EXPECT_LE(stream->CapturedBRABlocks->ResidentBytes(), 200u * sizeof(BraBlockRecord));
 }
 
 TEST(ExtractBRABlocks, MoreThan4096StreamSlotsReadZeroPastTheBitList) {
@@ -144,9 +180,10 @@ TEST(ExtractBRABlocks, MoreThan4096StreamSlotsReadZeroPastTheBitList) {
   auto capture = WithStreams({BitsFrame(ones, 256, 16)}, {stream});
   ExtractBRABlocks(*capture, 0, 0, 0);
   const BRABlock b = BraBlockAt(*stream, 0).ToBlock();
-  ASSERT_EQ(b.DataBytes.size(), 511u);
+  // The frame's 256 rows carry 3,840 stream bits: 472 data bytes after the 64 header bits.
+  ASSERT_EQ(b.DataBytes.size(), 472u);
   EXPECT_EQ(b.DataBytes[0], 0xFF);
-  EXPECT_EQ(b.DataBytes[510], 0);
+  EXPECT_EQ(b.DataBytes[471], 0xFF);
   EXPECT_EQ(b.DataCRC, 0);
   EXPECT_EQ(b.FooterResponse, 0);
 }

@@ -130,7 +130,9 @@ TEST(ZelParserStateTest, ALoadTakesTheOptionsOfTheWindow) {
   EXPECT_EQ(options.flgCheckParity, 0);
   EXPECT_EQ(options.flgCheckDynSync, 1);
   EXPECT_EQ(options.flgExtractCW, 1);
-  EXPECT_EQ(options.iFrameLimit, ParserOptions::kDefaultFrameLimit);
+  EXPECT_EQ(options.iFrameLimit, 100000000u);
+  state.iFrameLimit = 7;
+  EXPECT_EQ(LoadOptions(state).iFrameLimit, 7u);
 }
 
 }  // namespace

@@ -200,6 +200,30 @@ TEST_F(CommandListsTest, LoadNotesAndPassFailuresAreShown) {
   EXPECT_EQ(open_.messages.back(), "Error in AnalyzeCmd");
 }
 
+TEST_F(CommandListsTest, TheLoadReadsUpToTheWindowsFrameLimit) {
+  ZelParser& window = OpenWindow();
+  // The window's own limit: 100,000,000 frames, far above the reader's default of 2,000,002.
+  EXPECT_EQ(window.State().iFrameLimit, 100000000u);
+  EXPECT_GT(window.State().iFrameLimit, ParserOptions::kDefaultFrameLimit);
+
+  // A lowered limit reaches the reader through the window's load.
+  window.State().iFrameLimit = 3;
+  Load(WriteCapture("five.zel", test_walk::Frames(DistinctCommands(5))));
+  const ZelCapture& capture = *window.Capture();
+  EXPECT_EQ(capture.Options.iFrameLimit, 3u);
+  EXPECT_EQ(capture.Frames.Size(), 3u);
+  EXPECT_EQ(window.State().iFilteredID, (std::vector<uint32_t>{0, 1, 2}));
+  ASSERT_EQ(open_.messages.size(), 1u);
+  EXPECT_TRUE(open_.messages[0].contains("Frame limit reached")) << open_.messages[0].toStdString();
+  EXPECT_TRUE(open_.messages[0].contains("at byte 408")) << open_.messages[0].toStdString();  // 3 records of 136 bytes
+
+  // A capture within the limit opens whole, with no note.
+  window.State().iFrameLimit = 5;
+  Load(WriteCapture("five-again.zel", test_walk::Frames(DistinctCommands(5))));
+  EXPECT_EQ(window.Capture()->Frames.Size(), 5u);
+  EXPECT_EQ(open_.messages.size(), 1u);
+}
+
 TEST_F(CommandListsTest, TaskEndedByAnExceptionReportsAndKeepsThePreviousCapture) {
   ZelParser& window = OpenWindow();
   Load(WriteCapture("first.zel", test_walk::Frames(DistinctCommands(5))));

@@ -1,4 +1,4 @@
-#include "gui/capture/capture_load.h"
+#include "core/capture/capture_load.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -72,23 +72,16 @@ FileResult ReadWithProgress(Task& task, const LoadRequest& request, const std::s
 
 }  // namespace
 
-void TaskLoadZel_Run(Task& task, const LoadRequest& request, std::stop_token stop) {
-  std::error_code ec;
-  if (request.File.empty() || !std::filesystem::exists(request.File, ec) || !request.Capture) return;
+LoadOutcome LoadZelPasses(Task& task, const LoadRequest& request, std::stop_token stop) {
   ZelCapture& capture = *request.Capture;
   capture.Options = request.Options;
   capture.StreamState.ColorSet = request.ColorSet;
-
-  Post(task, kLoadKeyLoadZel);
-  if (!Task::Sleep(stop, 50ms)) return;
   const FileResult result = ReadWithProgress(task, request, stop);
-  if (stop.stop_requested()) return;
+  if (stop.stop_requested()) return LoadOutcome::kStopped;
   if (result != FileResult::kOk) {
     task.UpdateUI({{kLoadKeyProgress, ProgressOf(capture)}});
     task.UpdateUI({{kLoadKeyFailed, LoadFailureText(request.File, result, capture.iZELLoadPosition.load())}});
-    Post(task, kLoadKeyHide);
-    Task::Sleep(stop, 50ms);
-    return;
+    return LoadOutcome::kFailed;
   }
   // The reader measures a frame's frequency to the next frame: the last one takes its
   // predecessor's, before the parity and the analysis read it.
@@ -100,13 +93,31 @@ void TaskLoadZel_Run(Task& task, const LoadRequest& request, std::stop_token sto
     const std::string failed = ComputeParity(capture);
     if (!failed.empty()) task.UpdateUI({{kLoadKeyError, failed}});
   }
-  if (stop.stop_requested()) return;
+  if (stop.stop_requested()) return LoadOutcome::kStopped;
   const std::string failed = AnalyzeCmd(capture, stop);
-  if (stop.stop_requested()) return;
+  if (stop.stop_requested()) return LoadOutcome::kStopped;
   if (!failed.empty()) task.UpdateUI({{kLoadKeyError, failed}});
   AnalyzeSSP(capture);
-  if (stop.stop_requested()) return;
+  if (stop.stop_requested()) return LoadOutcome::kStopped;
+  return LoadOutcome::kDone;
+}
 
+void TaskLoadZel_Run(Task& task, const LoadRequest& request, std::stop_token stop) {
+  std::error_code ec;
+  if (request.File.empty() || !std::filesystem::exists(request.File, ec) || !request.Capture) return;
+
+  Post(task, kLoadKeyLoadZel);
+  if (!Task::Sleep(stop, 50ms)) return;
+  switch (LoadZelPasses(task, request, stop)) {
+    case LoadOutcome::kStopped:
+      return;
+    case LoadOutcome::kFailed:
+      Post(task, kLoadKeyHide);
+      Task::Sleep(stop, 50ms);
+      return;
+    case LoadOutcome::kDone:
+      break;
+  }
   Post(task, kLoadKeyUpdate);
   Post(task, kLoadKeyFinished);
   Task::Sleep(stop, 500ms);

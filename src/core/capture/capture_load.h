@@ -55,6 +55,13 @@ struct LoadRequest {
 // not given or does not exist; ends early, without "Update", when `stop` is requested.
 void TaskLoadZel_Run(Task& task, const LoadRequest& request, std::stop_token stop);
 
+enum class LoadOutcome { kDone, kFailed, kStopped };
+// The passes of the load task between its "LoadZel" and its "Update": the options and colours taken
+// into the capture, the reading with its progress, the last frame's frequency, the parity (when the
+// options ask for it), the command analysis and the SSP check. A failed read posts its progress
+// and "Failed"; a pass that failed posts "Error" and the load goes on.
+LoadOutcome LoadZelPasses(Task& task, const LoadRequest& request, std::stop_token stop);
+
 // The message of a read that failed with `result` at byte `offset` of `file`.
 std::string LoadFailureText(const std::filesystem::path& file, FileResult result, int64_t offset);
 // The message of a load stopped before it was done.
