@@ -153,7 +153,8 @@ void SetFrameShape(const MacroEvent& e) {
   e.SetValue(0, 0, e.P(0));
   e.SetValue(0, 1, "0x00" + HexDigits(Add(0x60, Mul(16, e.Number(1)))));
   e.SetValue(0, 2, DataText(Add(Mul(8, e.Number(2)), e.Number(3))));
-  e.SetValue(1, 0, e.P(4));
+  // Files of revision 1.2.2 and before give the event its write alone.
+  if (e.FrameArraySize() > 1) e.SetValue(1, 0, e.P(4));
 }
 
 // ---- Page address and clock-stop activation ----

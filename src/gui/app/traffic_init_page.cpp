@@ -1,5 +1,6 @@
 #include "gui/app/traffic_init_page.h"
 
+#include <stdexcept>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -406,8 +407,13 @@ void TrafficInitPage::ComboTrackPort_Change() {
 
 void TrafficInitPage::RefreshPcmoClock() {
   if (calls_.UpdateEventList) calls_.UpdateEventList();
-  for (int64_t index = 0; index < static_cast<int64_t>(session_.Messages.EventList.size()); ++index)
-    SetMacroParameters(session_, index);
+  for (int64_t index = 0; index < static_cast<int64_t>(session_.Messages.EventList.size()); ++index) {
+    // An event read with fewer sub-frames than its macro writes keeps what it holds.
+    try {
+      SetMacroParameters(session_, index);
+    } catch (const std::out_of_range&) {
+    }
+  }
   if (calls_.EventListRefresh) calls_.EventListRefresh();
 }
 

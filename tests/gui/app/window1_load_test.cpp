@@ -6,9 +6,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "core/fileio/file_result.h"
 #include "gui/eventlist/event_list_rows.h"
@@ -44,6 +47,40 @@ TEST_F(Window1Test, StartUpFileIsLoadedIntoTheWindow) {
   ASSERT_NE(recent, nullptr);
   ASSERT_FALSE(recent->actions().isEmpty());
   EXPECT_EQ(recent->actions().at(0)->text(), "1. rev_1_2_21.lst");
+}
+
+TEST_F(Window1Test, EveryProjectEventListOpensIntoTheWindow) {
+  // Lists of every revision, as written by the program and as saved again.
+  Window1& window = Open();
+  for (const char* name : {"rev_1_0_2", "rev_1_0_4", "rev_1_2_0", "rev_1_2_2", "rev_1_2_17", "rev_1_2_21",
+                           "saved/rev_1_0_2", "saved/rev_1_0_4", "saved/rev_1_2_0", "saved/rev_1_2_2",
+                           "saved/rev_1_2_17"}) {
+    const QString file = QStringLiteral(CORVALIS_TEST_DATA "/lst/") + QString::fromUtf8(name) + ".lst";
+    EXPECT_EQ(window.OpenCommandLineFile(file), FileResult::kOk) << name;
+    EXPECT_EQ(window.EventListbox()->topLevelItemCount(),
+              static_cast<int>(window.GetSession().Messages.EventList.size()))
+        << name;
+  }
+}
+
+TEST_F(Window1Test, AMacroEventWithoutItsSubFramesOpensWithoutACrash) {
+  // SET FRAME SHAPE written without its register write: the list opens, the event keeps no access.
+  std::ifstream in(CORVALIS_TEST_DATA "/lst/rev_1_2_2.lst", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string write =
+      "0 - 2 columns\n0\n1\nWRITE\n3\nDevice Address (DA)\n15\n1\nRegister Address (RA)\n0x0060\n1\n"
+      "Register Data (D)\n0x00\n1\n";
+  const size_t at = text.find(write);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, write.size(), "0 - 2 columns\n0\n0\n");
+  QTemporaryDir files;
+  ASSERT_TRUE(files.isValid());
+  const QString file = files.filePath("no_write.lst");
+  std::ofstream(file.toStdString(), std::ios::binary) << text;
+  Window1& window = Open();
+  EXPECT_EQ(window.OpenCommandLineFile(file), FileResult::kOk);
+  EXPECT_EQ(window.EventListbox()->topLevelItemCount(),
+            static_cast<int>(window.GetSession().Messages.EventList.size()));
 }
 
 TEST_F(Window1Test, FailedStartUpLoadIsReportedAndTheDefaultsStay) {
