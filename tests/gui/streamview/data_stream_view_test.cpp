@@ -667,15 +667,7 @@ TEST_F(DataStreamViewFromMainWindowTest, DISABLED_DataStreamViewScreenshot) {
   stream->iSampleLength = 24;
   stream->iPortEnable = 3;
   stream->iPortDataMode = 1;
-  for (int b = 0; b < 4800; ++b) {
-    const double t = b / 48000.0;
-    stream->iSamplesPCM.push_back(
-        static_cast<uint32_t>(static_cast<int32_t>(0.6 * 2147483647.0 * std::sin(6.2831853 * 1000 * t))) &
-        0xFFFFFF00u);
-    stream->iSamplesPCM.push_back(
-        static_cast<uint32_t>(static_cast<int32_t>(0.3 * 2147483647.0 * std::sin(6.2831853 * 3000 * t))) &
-        0xFFFFFF00u);
-  }
+  test_streamview::AppendTwoTones(*stream, 4800);
   DataStreamView* viewer = OpenViewer(stream);
   ASSERT_NE(viewer, nullptr);
   for (int i = 0; i < 5; ++i) QApplication::processEvents();

@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -40,6 +42,20 @@ inline std::shared_ptr<ZelCapture> CaptureWith(std::shared_ptr<Stream> stream) {
   device->Ports.push_back(port);
   capture->CapturedDevices.push_back(device);
   return capture;
+}
+
+// Appends `blocks` blocks of two 24-bit channels at 48 kHz to the PCM samples of `stream`: a tone
+// of 1 kHz at 0.6 of full scale and one of 3 kHz at 0.3 (the documentation's pictures).
+inline void AppendTwoTones(Stream& stream, int blocks) {
+  for (int b = 0; b < blocks; ++b) {
+    const double t = b / 48000.0;
+    stream.iSamplesPCM.push_back(
+        static_cast<uint32_t>(static_cast<int32_t>(0.6 * 2147483647.0 * std::sin(6.2831853 * 1000 * t))) &
+        0xFFFFFF00u);
+    stream.iSamplesPCM.push_back(
+        static_cast<uint32_t>(static_cast<int32_t>(0.3 * 2147483647.0 * std::sin(6.2831853 * 3000 * t))) &
+        0xFFFFFF00u);
+  }
 }
 
 // The main window with the capture parser and the data stream viewer closed after each test.

@@ -369,15 +369,7 @@ QString DocsFolder() {
 TEST_F(WaveformPlotsTest, DISABLED_StreamWaveformsScreenshot) {
   auto stream = PcmStream(0, 0x03);
   stream->iSampleLength = 24;
-  for (int b = 0; b < 4800; ++b) {
-    const double t = b / 48000.0;
-    stream->iSamplesPCM.push_back(
-        static_cast<uint32_t>(static_cast<int32_t>(0.6 * 2147483647.0 * std::sin(6.2831853 * 1000 * t))) &
-        0xFFFFFF00u);
-    stream->iSamplesPCM.push_back(
-        static_cast<uint32_t>(static_cast<int32_t>(0.3 * 2147483647.0 * std::sin(6.2831853 * 3000 * t))) &
-        0xFFFFFF00u);
-  }
+  test_streamview::AppendTwoTones(*stream, 4800);
   ASSERT_NE(OpenViewer(stream), nullptr);
   viewer_->show();
   if (S().Spectrum.fFFTDuration == 0) S().Spectrum.fFFTDuration = 0.02;  // without a spectrum part
