@@ -41,16 +41,7 @@ FrameGridPicture DrawFrame(ZelParserState& state, CanvasSize canvas, int64_t row
     }
   }
   if (ssp > 0) {
-    PaintOp triangle;
-    triangle.kind = PaintKind::kTriangle;
-    triangle.colour = kSspMarker;
-    triangle.x1 = 4;
-    triangle.y1 = 10;
-    triangle.x2 = 15;
-    triangle.y2 = 17;
-    triangle.x3 = 4;
-    triangle.y3 = 24;
-    steps.push_back(triangle);
+    steps.push_back(TriangleOp(kSspMarker, 4, 10, 15, 17, 4, 24));
     steps.push_back(LineOp(kSspMarker, 15, 9, 15, 23, 3));
   }
   return picture;

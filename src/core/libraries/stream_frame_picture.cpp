@@ -96,13 +96,8 @@ FramePicture DrawFrame(int64_t frame, int64_t mode, int64_t canvasWidth, int64_t
       const int64_t right = h * columns + 22;
       picture.ops.push_back(LineOp(frame_colour::kInk, 5, tickY, 15, tickY));
       picture.ops.push_back(LineOp(frame_colour::kInk, right, tickY, right + 10, tickY));
-      PaintOp number;
-      number.kind = PaintKind::kText;
-      number.colour = frame_colour::kInk;
-      number.x1 = h * columns + 39;
-      number.y1 = style.rowPitch * y + style.numberBaseline;
-      number.text = std::to_string(y);
-      picture.ops.push_back(number);
+      picture.ops.push_back(TextOp(frame_colour::kInk, h * columns + 39,
+                                   style.rowPitch * y + style.numberBaseline, std::to_string(y)));
     }
     for (int64_t z = 0; z < shownColumns; ++z, ++k) {
       const bool inRange = z >= dum.iHStart && z <= dum.iHStop;

@@ -126,11 +126,7 @@ double SpectrumFrequencyStep(double graphFreq, int64_t width) {
 SpectrumGrid BuildSpectrumGrid(bool logarithmic, double rate, int64_t width, int64_t height) {
   SpectrumGrid grid;
   if (width < 1 || height < 1) return grid;
-  PaintOp frame;
-  frame.kind = PaintKind::kOutline;
-  frame.colour = kSpectrumFrame;
-  frame.rect = {0, 0, width, height};
-  grid.Layer.push_back(frame);
+  grid.Layer.push_back(ShapeOp(PaintKind::kOutline, kSpectrumFrame, {0, 0, width, height}));
 
   const double levelStep = SpectrumLevelStep(height);
   for (double level = -200.0; level <= 0.0; level += levelStep) {
