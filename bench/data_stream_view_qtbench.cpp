@@ -15,6 +15,7 @@
 #include "gui/capture/parser_window.h"
 #include "gui/streamview/data_stream_view.h"
 #include "gui/task_pump.h"
+#include "stream_bench_samples.h"
 
 namespace corvalis {
 namespace {
@@ -33,15 +34,7 @@ struct ViewerFixture {
     capture->Frames.Publish(1);
     auto device = std::make_shared<Device>("Slave");
     auto port = std::make_shared<DataPort>();
-    auto stream = std::make_shared<Stream>();
-    stream->iSampleLength = 24;
-    stream->iNbrOfChannels = 2;
-    stream->iPortEnable = 3;
-    stream->flgPCM = 1;
-    stream->iSamplesPCM.resize(static_cast<size_t>(blocks) * 2);
-    for (size_t k = 0; k < stream->iSamplesPCM.size(); ++k)
-      stream->iSamplesPCM[k] = static_cast<uint32_t>(k * 2654435761u) & 0xFFFFFF00u;
-    port->Streams.push_back(stream);
+    port->Streams.push_back(stream_bench::HashedPcmStream(blocks));
     device->Ports.push_back(port);
     capture->CapturedDevices.push_back(device);
     parser->Capture() = capture;

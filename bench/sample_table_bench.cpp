@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/streamview/data_stream_view_logic.h"
+#include "stream_bench_samples.h"
 
 namespace corvalis {
 namespace {
@@ -15,14 +16,7 @@ const DataStreamViewState& StateOf(int64_t blocks) {
   static std::map<int64_t, std::unique_ptr<DataStreamViewState>> states;
   if (states.count(blocks) == 0) {
     states.clear();  // one stream in memory at a time
-    auto stream = std::make_shared<Stream>();
-    stream->iSampleLength = 24;
-    stream->iNbrOfChannels = 2;
-    stream->iPortEnable = 3;
-    stream->flgPCM = 1;
-    stream->iSamplesPCM.resize(static_cast<size_t>(blocks) * 2);
-    for (size_t k = 0; k < stream->iSamplesPCM.size(); ++k)
-      stream->iSamplesPCM[k] = static_cast<uint32_t>(k * 2654435761u) & 0xFFFFFF00u;
+    auto stream = stream_bench::HashedPcmStream(blocks);
     auto fresh = std::make_unique<DataStreamViewState>();
     fresh->s = stream;
     fresh->flgPCM = 1;

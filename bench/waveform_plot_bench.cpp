@@ -13,32 +13,14 @@
 #include "core/dsp/stream_pyramids.h"
 #include "core/model/stream.h"
 #include "core/streamview/waveform_plot.h"
+#include "stream_bench_samples.h"
 
 namespace corvalis {
 namespace {
 
 // One channel of n 48 kHz PCM samples: a slow sine-like saw with noise in the low bits.
 StreamSamples Channel(int64_t n) {
-  auto s = std::make_shared<Stream>();
-  s->iNbrOfChannels = 1;
-  s->iPortEnable = 1;
-  s->flgPCM = 1;
-  s->iSampleLength = 24;
-  s->iSamplesPCM.resize(static_cast<size_t>(n));
-  uint32_t noise = 12345;
-  for (int64_t k = 0; k < n; ++k) {
-    noise = noise * 1664525u + 1013904223u;
-    const int64_t saw = (k % 4800) - 2400;
-    s->iSamplesPCM[static_cast<size_t>(k)] = static_cast<uint32_t>(saw << 20) + (noise >> 20);
-  }
-  StreamSamples samples;
-  samples.TakeStream(s, SampleKind::Pcm, 1);
-  samples.iNbrOfSamples = n;
-  samples.iNbrOfValidSamples = n;
-  samples.fSampleRate = 48;
-  samples.fGraphFreq = 48000;
-  samples.fDuration = static_cast<double>(n) / 48000;
-  return samples;
+  return stream_bench::NoisySawSamples(n, 12345);
 }
 
 void BM_PyramidBuild(benchmark::State& state) {

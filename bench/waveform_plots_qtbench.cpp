@@ -12,30 +12,13 @@
 #include "core/streamview/channel_colours.h"
 #include "core/streamview/data_stream_view_state.h"
 #include "gui/streamview/waveform_pictures.h"
+#include "stream_bench_samples.h"
 
 namespace corvalis {
 namespace {
 
 DataStreamViewState ChannelState(int64_t n) {
-  auto stream = std::make_shared<Stream>();
-  stream->iNbrOfChannels = 1;
-  stream->iPortEnable = 1;
-  stream->flgPCM = 1;
-  stream->iSampleLength = 24;
-  stream->iSamplesPCM.resize(static_cast<size_t>(n));
-  uint32_t noise = 7;
-  for (int64_t k = 0; k < n; ++k) {
-    noise = noise * 1664525u + 1013904223u;
-    stream->iSamplesPCM[static_cast<size_t>(k)] =
-        static_cast<uint32_t>(((k % 4800) - 2400) << 20) + (noise >> 20);
-  }
-  auto samples = std::make_shared<StreamSamples>();
-  samples->TakeStream(stream, SampleKind::Pcm, 1);
-  samples->iNbrOfSamples = n;
-  samples->iNbrOfValidSamples = n;
-  samples->fSampleRate = 48;
-  samples->fGraphFreq = 48000;
-  samples->fDuration = static_cast<double>(n) / 48000;
+  auto samples = std::make_shared<StreamSamples>(stream_bench::NoisySawSamples(n, 7));
   BuildSamplePyramids(*samples);
   DataStreamViewState s;
   TakeSamples(s, samples, true);

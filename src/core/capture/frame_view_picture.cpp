@@ -8,38 +8,6 @@ using namespace frame_view;
 
 namespace {
 
-PaintOp Fill(uint32_t color, int64_t x, int64_t y, int64_t w, int64_t h) {
-  PaintOp step;
-  step.kind = PaintKind::kFill;
-  step.colour = color;
-  step.rect = PixelRect{x, y, w, h};
-  return step;
-}
-
-PaintOp Line(uint32_t color, int64_t pen, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-  PaintOp step;
-  step.kind = PaintKind::kLine;
-  step.colour = color;
-  step.penWidth = pen;
-  step.penHeight = pen;
-  step.x1 = x1;
-  step.y1 = y1;
-  step.x2 = x2;
-  step.y2 = y2;
-  return step;
-}
-
-PaintOp Text(uint32_t color, int64_t x, int64_t y, std::string text, bool bold) {
-  PaintOp step;
-  step.kind = PaintKind::kText;
-  step.colour = color;
-  step.x1 = x;
-  step.y1 = y;
-  step.text = std::move(text);
-  step.bold = bold;
-  return step;
-}
-
 }  // namespace
 
 FrameGridPicture DrawFrame(ZelParserState& state, CanvasSize canvas, int64_t rows, int64_t columns, int64_t ssp) {
@@ -55,34 +23,26 @@ FrameGridPicture DrawFrame(ZelParserState& state, CanvasSize canvas, int64_t row
 
   PaintList& steps = picture.Steps;
   steps.reserve(static_cast<size_t>(drawnRows * (drawnColumns + 1) + 40));
-  steps.push_back(Fill(kBackground, 0, 0, picture.Width, picture.Height));
+  steps.push_back(ShapeOp(PaintKind::kFill, kBackground, {0, 0, picture.Width, picture.Height}));
   for (int64_t r = 0; r < drawnRows; ++r) {
     if (r % 5 == 0) {
       const int64_t y = kRowPitch * r + 17;
-      steps.push_back(Line(kMarkColor, 1, 5, y, 15, y));
+      steps.push_back(LineOp(kMarkColor, 5, y, 15, y));
       const int64_t right = RightMarkX(hsize, drawnColumns);
-      steps.push_back(Line(kMarkColor, 1, right, y, right + 10, y));
-      steps.push_back(Text(kMarkColor, RowNumberX(hsize, drawnColumns), kRowPitch * r + 21, std::to_string(r), false));
+      steps.push_back(LineOp(kMarkColor, right, y, right + 10, y));
+      steps.push_back(
+          TextOp(kMarkColor, RowNumberX(hsize, drawnColumns), kRowPitch * r + 21, std::to_string(r)));
     }
     if (hsize - 2 <= 0) continue;  // a canvas too narrow for any slot
     for (int64_t c = 0; c < drawnColumns; ++c) {
       const uint32_t color = IsControlWordSlot(r, c) ? ControlSlotColor(r) : plain;
       const Rect slot = SlotRect(hsize, r, c);
-      steps.push_back(Fill(color, slot.X, slot.Y, slot.W, slot.H));
+      steps.push_back(ShapeOp(PaintKind::kFill, color, {slot.X, slot.Y, slot.W, slot.H}));
     }
   }
   if (ssp > 0) {
-    PaintOp triangle;
-    triangle.kind = PaintKind::kTriangle;
-    triangle.colour = kSspMarker;
-    triangle.x1 = 4;
-    triangle.y1 = 10;
-    triangle.x2 = 15;
-    triangle.y2 = 17;
-    triangle.x3 = 4;
-    triangle.y3 = 24;
-    steps.push_back(triangle);
-    steps.push_back(Line(kSspMarker, 3, 15, 9, 15, 23));
+    steps.push_back(TriangleOp(kSspMarker, 4, 10, 15, 17, 4, 24));
+    steps.push_back(LineOp(kSspMarker, 15, 9, 15, 23, 3));
   }
   return picture;
 }
@@ -113,7 +73,7 @@ PaintList DrawFrameBits(const ZelParserState& state, const FrameContent& content
         }
         if (bit && (!inMaps || state.iBitUsage[ru][cu] == 0)) color = kUnownedOne;
       }
-      steps.push_back(Text(color, 24 + c * pitch, 22 + kRowPitch * r, bit ? "1" : "0", true));
+      steps.push_back(TextOp(color, 24 + c * pitch, 22 + kRowPitch * r, bit ? "1" : "0", true));
     }
   }
   return steps;

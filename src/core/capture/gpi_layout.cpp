@@ -11,48 +11,6 @@ namespace {
 
 int64_t Trunc(double value) { return static_cast<int64_t>(std::trunc(value)); }
 
-PaintOp Line(uint32_t colour, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-  PaintOp op;
-  op.kind = PaintKind::kLine;
-  op.colour = colour;
-  op.x1 = x1;
-  op.y1 = y1;
-  op.x2 = x2;
-  op.y2 = y2;
-  return op;
-}
-
-PaintOp Text(uint32_t colour, int64_t x, int64_t baseline, std::string text) {
-  PaintOp op;
-  op.kind = PaintKind::kText;
-  op.colour = colour;
-  op.x1 = x;
-  op.y1 = baseline;
-  op.text = std::move(text);
-  return op;
-}
-
-PaintOp Triangle(uint32_t colour, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3, int64_t y3) {
-  PaintOp op;
-  op.kind = PaintKind::kTriangle;
-  op.colour = colour;
-  op.x1 = x1;
-  op.y1 = y1;
-  op.x2 = x2;
-  op.y2 = y2;
-  op.x3 = x3;
-  op.y3 = y3;
-  return op;
-}
-
-PaintOp Shape(PaintKind kind, uint32_t colour, int64_t left, int64_t top, int64_t width, int64_t height) {
-  PaintOp op;
-  op.kind = kind;
-  op.colour = colour;
-  op.rect = {left, top, width, height};
-  return op;
-}
-
 int64_t WidthOf(const GpiPictureInput& in, const std::string& text) { return in.TextWidth ? in.TextWidth(text) : 0; }
 
 uint32_t Entry(const ColorTable* colours, int64_t n) {
@@ -93,12 +51,12 @@ void DrawBit(std::vector<PaintOp>& ops, const GpiViewState& state, const GpiTrac
     // The step changes the level when its frames and the one before it differ.
     if (traces.Constant(n, first == start ? start : first - 1, last)) return;
     const int64_t y = BitLevelY(n, v);
-    ops.push_back(Line(colour, x0, y, x, y));
-    ops.push_back(Line(colour, x, BitLevelY(n, 0), x, BitLevelY(n, 1)));
+    ops.push_back(LineOp(colour, x0, y, x, y));
+    ops.push_back(LineOp(colour, x, BitLevelY(n, 0), x, BitLevelY(n, 1)));
     x0 = x;
     v = traces.LogicTraces(last, n);
   });
-  ops.push_back(Line(colour, x0, BitLevelY(n, v), xe, BitLevelY(n, v)));
+  ops.push_back(LineOp(colour, x0, BitLevelY(n, v), xe, BitLevelY(n, v)));
 }
 
 void DrawValues(std::vector<PaintOp>& ops, const GpiViewState& state, const GpiTraces& traces, int64_t t,
@@ -109,17 +67,17 @@ void DrawValues(std::vector<PaintOp>& ops, const GpiViewState& state, const GpiT
   uint8_t v = traces.LogicTraces(start, t);
   int64_t x0 = kTraceLeft;
   const auto run = [&](int64_t x) {
-    ops.push_back(Line(colour, x0, bottom, x, bottom));
-    if (v != 0) ops.push_back(Line(colour, x0, top, x, top));
+    ops.push_back(LineOp(colour, x0, bottom, x, bottom));
+    if (v != 0) ops.push_back(LineOp(colour, x0, top, x, top));
   };
   const auto valueText = [&](int64_t x) {
-    if (x - x0 > 20) ops.push_back(Text(colour, x0 + 4, ValueBaseline(t), Module1Module::CHex(v)));
+    if (x - x0 > 20) ops.push_back(TextOp(colour, x0 + 4, ValueBaseline(t), Module1Module::CHex(v)));
   };
   // The value at iEndFrame itself is never compared.
   ForEachStep(state, start, state.iEndFrame - 1, [&](int64_t first, int64_t last, int64_t x) {
     if (traces.Constant(t, first == start ? start : first - 1, last)) return;
     run(x);
-    ops.push_back(Line(colour, x, bottom, x, top));
+    ops.push_back(LineOp(colour, x, bottom, x, top));
     valueText(x);
     x0 = x;
     v = traces.LogicTraces(last, t);
@@ -146,12 +104,12 @@ PaintList DrawLogicGrid(GpiViewState& state, const GpiTraces& traces, const GpiP
   PaintList ops;
   const int64_t w = in.Width;
   const int64_t h = in.Height;
-  ops.push_back(Shape(PaintKind::kFill, kBackground, 0, 0, w, h));
+  ops.push_back(ShapeOp(PaintKind::kFill, kBackground, {0, 0, w, h}));
   for (int64_t n = 0; n < 7; ++n) {
     const std::string name = "GPI" + std::to_string(n);
-    ops.push_back(Text(Entry(in.Colours, n), kLabelRight - WidthOf(in, name), NameBaseline(n), name));
+    ops.push_back(TextOp(Entry(in.Colours, n), kLabelRight - WidthOf(in, name), NameBaseline(n), name));
   }
-  ops.push_back(Text(kWhite, kLabelRight - WidthOf(in, "GPI[6:0]"), NameBaseline(7), "GPI[6:0]"));
+  ops.push_back(TextOp(kWhite, kLabelRight - WidthOf(in, "GPI[6:0]"), NameBaseline(7), "GPI[6:0]"));
   bool stopped = false;
   for (int64_t t = GpiTraces::kGpiTraces; t < traces.TraceCount(); ++t) {
     if (!NameFits(t, h)) {
@@ -160,24 +118,24 @@ PaintList DrawLogicGrid(GpiViewState& state, const GpiTraces& traces, const GpiP
     }
     const size_t k = static_cast<size_t>(t - GpiTraces::kGpiTraces);
     const std::string label = in.Labels != nullptr && k < in.Labels->size() ? (*in.Labels)[k] : std::string();
-    ops.push_back(Text(SignalColour(in.Colours, t - GpiTraces::kGpiTraces), kLabelRight - WidthOf(in, label),
-                       NameBaseline(t), label));
+    ops.push_back(TextOp(SignalColour(in.Colours, t - GpiTraces::kGpiTraces),
+                         kLabelRight - WidthOf(in, label), NameBaseline(t), label));
   }
-  if (stopped) ops.push_back(Triangle(kMoreSignals, 4, h - 20, 10, h - 10, 16, h - 20));
+  if (stopped) ops.push_back(TriangleOp(kMoreSignals, 4, h - 20, 10, h - 10, 16, h - 20));
   const int64_t end = FramesInView(state, w, traces.LastFrame());
   const bool frames = traces.FrameCount() > 0;
   if (frames && state.fZoom < kFrameLineZoom) {
     for (int64_t f = state.iStartFrame; f <= end; ++f) {
       const int64_t x = FramePosition(state, f);
-      ops.push_back(Line(kFrameLine, x, kTop, x, h - kTop));
+      ops.push_back(LineOp(kFrameLine, x, kTop, x, h - kTop));
     }
   }
-  ops.push_back(Line(kBorder, kTraceLeft, kTop, kTraceLeft, h - kTop));
+  ops.push_back(LineOp(kBorder, kTraceLeft, kTop, kTraceLeft, h - kTop));
   if (frames) {
     const int64_t xe = FramePosition(state, end);
-    ops.push_back(Line(kBorder, xe, kTop, xe, h - kTop));
+    ops.push_back(LineOp(kBorder, xe, kTop, xe, h - kTop));
   }
-  ops.push_back(Text(kWhite, 4, kHeaderBaseline, "Frame"));
+  ops.push_back(TextOp(kWhite, 4, kHeaderBaseline, "Frame"));
   return ops;
 }
 
@@ -196,31 +154,32 @@ PaintList DrawLogicTraces(GpiViewState& state, const GpiTraces& traces, const Gp
 
   // Frame numbers.
   const std::string first = std::to_string(start);
-  ops.push_back(Text(kWhite, Trunc(80.0 - static_cast<double>(WidthOf(in, first)) / 2), kHeaderBaseline, first));
+  ops.push_back(
+      TextOp(kWhite, Trunc(80.0 - static_cast<double>(WidthOf(in, first)) / 2), kHeaderBaseline, first));
   const std::string lastText = std::to_string(end);
   const int64_t lastWidth = WidthOf(in, lastText);
   const auto n = static_cast<int64_t>(lastText.size());
   const int64_t shift = n > 5 ? Trunc(static_cast<double>((n - 5) * lastWidth) / static_cast<double>(n)) : 0;
-  ops.push_back(Text(kWhite, Trunc(static_cast<double>(xe - shift) - static_cast<double>(lastWidth) / 2),
-                     kHeaderBaseline, lastText));
+  ops.push_back(TextOp(kWhite, Trunc(static_cast<double>(xe - shift) - static_cast<double>(lastWidth) / 2),
+                       kHeaderBaseline, lastText));
 
   // Cursors.
   const auto inView = [&](int64_t frame) { return start <= frame && frame <= end; };
   const auto number = [&](uint32_t colour, int64_t x, int64_t frame) {
     const std::string text = std::to_string(frame);
-    ops.push_back(Text(colour, Trunc(static_cast<double>(x) - static_cast<double>(WidthOf(in, text)) / 2),
-                       kHeaderBaseline, text));
+    ops.push_back(TextOp(colour, Trunc(static_cast<double>(x) - static_cast<double>(WidthOf(in, text)) / 2),
+                         kHeaderBaseline, text));
   };
   if (inView(state.iCursor1Pos)) {
     const int64_t x = FramePosition(state, state.iCursor1Pos);
-    ops.push_back(Triangle(kCursor1, x - 6, 16, x, 28, x + 6, 16));
-    ops.push_back(Line(kCursor1, x, kTop, x, h - kTop));
+    ops.push_back(TriangleOp(kCursor1, x - 6, 16, x, 28, x + 6, 16));
+    ops.push_back(LineOp(kCursor1, x, kTop, x, h - kTop));
     number(kCursor1Number, x, state.iCursor1Pos);
   }
   if (inView(state.iCursor2Pos)) {
     const int64_t x = FramePosition(state, state.iCursor2Pos);
-    ops.push_back(Shape(PaintKind::kEllipse, kCursor2, x - 6, 16, 12, 12));
-    ops.push_back(Line(kCursor2, x, kTop, x, h - kTop));
+    ops.push_back(ShapeOp(PaintKind::kEllipse, kCursor2, {x - 6, 16, 12, 12}));
+    ops.push_back(LineOp(kCursor2, x, kTop, x, h - kTop));
     number(kCursor2Number, x, state.iCursor2Pos);
   }
 
@@ -235,11 +194,11 @@ PaintList DrawLogicTraces(GpiViewState& state, const GpiTraces& traces, const Gp
 
 PaintList DrawCursorCanvas(int64_t width, int64_t height) {
   PaintList ops;
-  ops.push_back(Shape(PaintKind::kFill, 0xFFFFFF, 0, 0, width, height));
-  ops.push_back(Triangle(0xFF0000, 0, 4, 6, 16, 12, 4));
-  ops.push_back(Line(0xFF0000, 6, 16, 6, 22));
-  ops.push_back(Shape(PaintKind::kEllipse, 0x0000FF, 0, 32, 12, 12));
-  ops.push_back(Line(0x0000FF, 6, 44, 6, 50));
+  ops.push_back(ShapeOp(PaintKind::kFill, 0xFFFFFF, {0, 0, width, height}));
+  ops.push_back(TriangleOp(0xFF0000, 0, 4, 6, 16, 12, 4));
+  ops.push_back(LineOp(0xFF0000, 6, 16, 6, 22));
+  ops.push_back(ShapeOp(PaintKind::kEllipse, 0x0000FF, {0, 32, 12, 12}));
+  ops.push_back(LineOp(0x0000FF, 6, 44, 6, 50));
   return ops;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvalis {
@@ -43,5 +44,54 @@ struct PaintOp {
   bool operator==(const PaintOp&) const = default;
 };
 using PaintList = std::vector<PaintOp>;
+
+// One step each, as the pictures build them: a filled or outlined rectangle
+// (or an ellipse inside it), a line with a square pen, a text at its
+// baseline, a filled triangle.
+inline PaintOp ShapeOp(PaintKind kind, uint32_t colour, const PixelRect& rect) {
+  PaintOp op;
+  op.kind = kind;
+  op.colour = colour;
+  op.rect = rect;
+  return op;
+}
+
+inline PaintOp LineOp(uint32_t colour, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t pen = 1) {
+  PaintOp op;
+  op.kind = PaintKind::kLine;
+  op.colour = colour;
+  op.penWidth = pen;
+  op.penHeight = pen;
+  op.x1 = x1;
+  op.y1 = y1;
+  op.x2 = x2;
+  op.y2 = y2;
+  return op;
+}
+
+inline PaintOp TextOp(uint32_t colour, int64_t x, int64_t baseline, std::string text, bool bold = false) {
+  PaintOp op;
+  op.kind = PaintKind::kText;
+  op.colour = colour;
+  op.x1 = x;
+  op.y1 = baseline;
+  op.text = std::move(text);
+  op.bold = bold;
+  return op;
+}
+
+inline PaintOp TriangleOp(uint32_t colour, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3,
+                          int64_t y3) {
+  PaintOp op;
+  op.kind = PaintKind::kTriangle;
+  op.colour = colour;
+  op.x1 = x1;
+  op.y1 = y1;
+  op.x2 = x2;
+  op.y2 = y2;
+  op.x3 = x3;
+  op.y3 = y3;
+  return op;
+}
 
 }  // namespace corvalis

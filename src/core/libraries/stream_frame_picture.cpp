@@ -10,27 +10,6 @@ namespace {
 
 namespace sd = slot_descriptor;
 
-PaintOp Fill(uint32_t colour, const PixelRect& rect) {
-  PaintOp op;
-  op.kind = PaintKind::kFill;
-  op.colour = colour;
-  op.rect = rect;
-  return op;
-}
-
-PaintOp Line(uint32_t colour, int64_t pen, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-  PaintOp op;
-  op.kind = PaintKind::kLine;
-  op.colour = colour;
-  op.penWidth = pen;
-  op.penHeight = pen;
-  op.x1 = x1;
-  op.y1 = y1;
-  op.x2 = x2;
-  op.y2 = y2;
-  return op;
-}
-
 int64_t RowTop(int64_t row, const GridStyle& style) { return style.rowPitch * row + 10; }
 
 }  // namespace
@@ -115,20 +94,15 @@ FramePicture DrawFrame(int64_t frame, int64_t mode, int64_t canvasWidth, int64_t
     if (y % 5 == 0) {
       const int64_t tickY = RowTop(y, style) + style.cellHeight / 2;
       const int64_t right = h * columns + 22;
-      picture.ops.push_back(Line(frame_colour::kInk, 1, 5, tickY, 15, tickY));
-      picture.ops.push_back(Line(frame_colour::kInk, 1, right, tickY, right + 10, tickY));
-      PaintOp number;
-      number.kind = PaintKind::kText;
-      number.colour = frame_colour::kInk;
-      number.x1 = h * columns + 39;
-      number.y1 = style.rowPitch * y + style.numberBaseline;
-      number.text = std::to_string(y);
-      picture.ops.push_back(number);
+      picture.ops.push_back(LineOp(frame_colour::kInk, 5, tickY, 15, tickY));
+      picture.ops.push_back(LineOp(frame_colour::kInk, right, tickY, right + 10, tickY));
+      picture.ops.push_back(TextOp(frame_colour::kInk, h * columns + 39,
+                                   style.rowPitch * y + style.numberBaseline, std::to_string(y)));
     }
     for (int64_t z = 0; z < shownColumns; ++z, ++k) {
       const bool inRange = z >= dum.iHStart && z <= dum.iHStop;
       const uint32_t colour = GridSlotColour(y, z, shaded, shaded ? parity[k] : 0, inRange);
-      picture.ops.push_back(Fill(colour, SlotRect(y, z, h, style)));
+      picture.ops.push_back(ShapeOp(PaintKind::kFill, colour, SlotRect(y, z, h, style)));
     }
   }
   return picture;
@@ -155,27 +129,27 @@ std::vector<PaintOp> DrawSlots(const std::vector<uint32_t>& frameWords, int64_t 
       if (!colour) continue;
 
       const PixelRect rect = SlotRect(y, z, hSize, style);
-      ops.push_back(Fill(*colour, rect));
+      ops.push_back(ShapeOp(PaintKind::kFill, *colour, rect));
       const uint32_t mark = MarkColour(*colour, style);
       const int64_t top = rect.top;
       const int64_t bottom = top + style.cellHeight - 2;
       if ((w & sd::kFirst) != 0) {
         const int64_t x0 = hSize * z + 20;
-        ops.push_back(Line(mark, 2, x0, top, x0 + 3, top));
-        ops.push_back(Line(mark, 2, x0, top, x0, bottom));
-        ops.push_back(Line(mark, 2, x0, bottom, x0 + 3, bottom));
+        ops.push_back(LineOp(mark, x0, top, x0 + 3, top, 2));
+        ops.push_back(LineOp(mark, x0, top, x0, bottom, 2));
+        ops.push_back(LineOp(mark, x0, bottom, x0 + 3, bottom, 2));
       }
       if ((w & sd::kLast) != 0) {
         const int64_t xr = hSize * (z + 1) + 16;
-        ops.push_back(Line(mark, 2, xr - 3, top, xr, top));
-        ops.push_back(Line(mark, 2, xr, top, xr, bottom));
-        ops.push_back(Line(mark, 2, xr - 3, bottom, xr, bottom));
+        ops.push_back(LineOp(mark, xr - 3, top, xr, top, 2));
+        ops.push_back(LineOp(mark, xr, top, xr, bottom, 2));
+        ops.push_back(LineOp(mark, xr - 3, bottom, xr, bottom, 2));
       }
       if ((w & sd::kCollision) != 0) {
         const int64_t left = hSize * z + 21;
         const int64_t right = hSize * (z + 1) + 16;
-        ops.push_back(Line(frame_colour::kCollision, 1, left, top + 1, right, bottom));
-        ops.push_back(Line(frame_colour::kCollision, 1, left, bottom, right, top + 1));
+        ops.push_back(LineOp(frame_colour::kCollision, left, top + 1, right, bottom));
+        ops.push_back(LineOp(frame_colour::kCollision, left, bottom, right, top + 1));
       }
     }
   }

@@ -9,35 +9,6 @@
 namespace corvalis {
 namespace {
 
-PaintOp Rect(PaintKind kind, int64_t x, int64_t y, int64_t w, int64_t h, uint32_t colour) {
-  PaintOp op;
-  op.kind = kind;
-  op.rect = {x, y, w, h};
-  op.colour = colour;
-  return op;
-}
-
-PaintOp Text(int64_t x, int64_t y, std::string text, uint32_t colour) {
-  PaintOp op;
-  op.kind = PaintKind::kText;
-  op.x1 = x;
-  op.y1 = y;
-  op.text = std::move(text);
-  op.colour = colour;
-  return op;
-}
-
-PaintOp Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t colour) {
-  PaintOp op;
-  op.kind = PaintKind::kLine;
-  op.x1 = x1;
-  op.y1 = y1;
-  op.x2 = x2;
-  op.y2 = y2;
-  op.colour = colour;
-  return op;
-}
-
 double PeakOf(std::span<const double> peak, int64_t trace) {
   return trace >= 0 && trace < static_cast<int64_t>(peak.size()) ? peak[static_cast<size_t>(trace)] : 0.0;
 }
@@ -75,10 +46,10 @@ PaintList BuildBitUsagePlot(const BitUsageInput& input, int64_t width, int64_t h
   constexpr int64_t P = kBitUsagePitch;
   const int64_t R = (height - 40) / 8;
   PaintList items;
-  items.push_back(Rect(PaintKind::kFill, 0, 0, width, height, kBitUsageBackground));
+  items.push_back(ShapeOp(PaintKind::kFill, kBitUsageBackground, {0, 0, width, height}));
   for (int64_t b = 0; b < 4; ++b) {
-    items.push_back(Rect(PaintKind::kFill, 35 + 8 * P * b, 5, 8 * P, height - 10,
-                         b % 2 == 0 ? kBitUsageBandEven : kBitUsageBandOdd));
+    items.push_back(ShapeOp(PaintKind::kFill, b % 2 == 0 ? kBitUsageBandEven : kBitUsageBandOdd,
+                            {35 + 8 * P * b, 5, 8 * P, height - 10}));
   }
   const struct {
     const char* text;
@@ -97,7 +68,7 @@ PaintList BuildBitUsagePlot(const BitUsageInput& input, int64_t width, int64_t h
       {"Peak Level", 32 * P + 42, 15},
       {"(dBFs)", 32 * P + 52, 28},
   };
-  for (const auto& h : header) items.push_back(Text(h.x, h.y, h.text, kBitUsageText));
+  for (const auto& h : header) items.push_back(TextOp(kBitUsageText, h.x, h.y, h.text));
 
   uint32_t pen = kBitUsageText;
   int64_t trace = 0;
@@ -113,18 +84,18 @@ PaintList BuildBitUsagePlot(const BitUsageInput& input, int64_t width, int64_t h
     } else {
       pen = kBitUsageGrey;
     }
-    items.push_back(Text(5, (k + 1) * R + 30, "Ch " + std::to_string(k + 1), pen));
-    items.push_back(Text(32 * P + 48, (k + 1) * R + 30, carried ? PeakLevelText(peak) : "n/a", pen));
+    items.push_back(TextOp(pen, 5, (k + 1) * R + 30, "Ch " + std::to_string(k + 1)));
+    items.push_back(TextOp(pen, 32 * P + 48, (k + 1) * R + 30, carried ? PeakLevelText(peak) : "n/a"));
     for (int64_t m = 0; m < 32; ++m) {
       const int64_t x = 36 + m * P;
       const int64_t y = 35 + k * R;
       if (carried) {
         const bool set = ((usage >> (31 - m)) & 1u) != 0;
         items.push_back(
-            Rect(PaintKind::kFill, x, y, P - 3, R - 3, set ? kBitUsageBitSet : kBitUsageBitClear));
+            ShapeOp(PaintKind::kFill, set ? kBitUsageBitSet : kBitUsageBitClear, {x, y, P - 3, R - 3}));
         pen = kBitUsageCellOutline;
       }
-      items.push_back(Rect(PaintKind::kOutline, x, y, P - 3, R - 3, pen));
+      items.push_back(ShapeOp(PaintKind::kOutline, pen, {x, y, P - 3, R - 3}));
     }
   }
 
@@ -134,7 +105,7 @@ PaintList BuildBitUsagePlot(const BitUsageInput& input, int64_t width, int64_t h
   const int64_t cw = width - 10 - x0;
   const int64_t ch = height - 5 - y0;
   // The frame keeps the pen of the last cell drawn.
-  items.push_back(Rect(PaintKind::kOutline, x0, y0, cw + 1, ch, pen));
+  items.push_back(ShapeOp(PaintKind::kOutline, pen, {x0, y0, cw + 1, ch}));
   const double floor = PeakChartFloor(input.Peak, input.ChannelCount);
   // Every channel at or above full scale (or none): the scale has no span, the frame stays empty.
   if (!(floor < 0.0)) return items;
@@ -147,15 +118,15 @@ PaintList BuildBitUsagePlot(const BitUsageInput& input, int64_t width, int64_t h
     if (!std::isfinite(level)) continue;  // a silent channel has no bar
     const double length = static_cast<double>(cw) * (level - floor) / -floor;
     if (!(length >= 1.0)) continue;
-    items.push_back(Rect(PaintKind::kFill, x0, 35 + i * R, static_cast<int64_t>(std::min(length, 1e9)), R - 3,
-                         input.Colours[static_cast<size_t>(i)]));
+    items.push_back(ShapeOp(PaintKind::kFill, input.Colours[static_cast<size_t>(i)],
+                            {x0, 35 + i * R, static_cast<int64_t>(std::min(length, 1e9)), R - 3}));
   }
   const int64_t step = PeakScaleStep(cw, floor);
   const double pixelsPerDb = static_cast<double>(cw) / -floor;
   for (double v = floor; v <= 0.0; v += static_cast<double>(step)) {
     const int64_t x = static_cast<int64_t>(static_cast<double>(x0) + (v - floor) * pixelsPerDb);
-    items.push_back(Line(x, y0, x, y0 + ch, kBitUsageGrey));
-    items.push_back(Text(x - 5, y0 - 2, LabelNumber(v), kBitUsageGrey));
+    items.push_back(LineOp(kBitUsageGrey, x, y0, x, y0 + ch));
+    items.push_back(TextOp(kBitUsageGrey, x - 5, y0 - 2, LabelNumber(v)));
   }
   return items;
 }

@@ -68,6 +68,21 @@ std::string Count(int64_t value) {
   return std::to_string(value);
 }
 
+// The whole number at the start of a field, held within 1 .. most; a number outside is written
+// back into the field as the limit it was held to.
+int64_t FieldWithin(std::string& field, int64_t most) {
+  const int64_t value = LeadingInteger(field);
+  if (value < 1) {
+    field = "1";
+    return 1;
+  }
+  if (value > most) {
+    field = Count(most);
+    return most;
+  }
+  return value;
+}
+
 // The item `index` of `items`, or "" outside.
 const std::string& ItemAt(const std::vector<std::string>& items, int64_t index) {
   static const std::string none;
@@ -207,24 +222,10 @@ void GetValues(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Mod
   form.L_FrameRate = "Frame Rate : " + (bus ? number(w.fFrameRate / 1000) : std::string("-")) + " kHz";
 
   // 4 and 5: the port, its fields held within their limits.
-  w.iSampleInterval = LeadingInteger(form.T_SampleInterval);
-  if (w.iSampleInterval < 1) {
-    w.iSampleInterval = 1;
-    form.T_SampleInterval = "1";
-  } else if (w.iSampleInterval > kMaxInterval) {
-    w.iSampleInterval = kMaxInterval;
-    form.T_SampleInterval = Count(kMaxInterval);
-  }
+  w.iSampleInterval = FieldWithin(form.T_SampleInterval, kMaxInterval);
   w.fChannelRate = 2.0 * static_cast<double>(w.iBusFrequency) / static_cast<double>(w.iSampleInterval);
   form.L_ChannelRate = "Channel Rate : " + (bus ? number(w.fChannelRate / 1000) : std::string("-")) + " kHz";
-  w.iSampleSize = LeadingInteger(form.T_SampleSize);
-  if (w.iSampleSize < 1) {
-    w.iSampleSize = 1;
-    form.T_SampleSize = "1";
-  } else if (w.iSampleSize > kMaxSampleSize) {
-    w.iSampleSize = kMaxSampleSize;
-    form.T_SampleSize = Count(kMaxSampleSize);
-  }
+  w.iSampleSize = FieldWithin(form.T_SampleSize, kMaxSampleSize);
 
   // 6 and 7: the channels that fit the word, beside the two flow bits in the flow-controlled modes.
   w.iFlowMode = std::clamp<int64_t>(form.PopFlowMode, 0, 2);

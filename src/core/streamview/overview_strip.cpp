@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/streamview/plot_numbers.h"
+#include "core/streamview/number_pattern.h"
 
 namespace corvalis {
 
@@ -41,7 +41,7 @@ std::vector<StripTick> StripTicks(const StripGeometry& g, double fDuration) {
   for (int64_t i = 0; i <= n; ++i) {
     StripTick t;
     t.X = TruncClamped(40 + static_cast<double>(i) * step * width / fDuration, kPixelLimit);
-    t.Label = PlainNumberText(step * static_cast<double>(i * 1000));
+    t.Label = LabelNumber(step * static_cast<double>(i * 1000));
     ticks.push_back(std::move(t));
   }
   StripTick end;

@@ -24,28 +24,6 @@ constexpr int64_t kBeyondEdge = 2;
 // integer and every line the painter is given stay defined.
 constexpr double kFarOff = 1073741824.0;
 
-PaintOp GridLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t colour) {
-  PaintOp op;
-  op.kind = PaintKind::kLine;
-  op.colour = colour;
-  op.x1 = x1;
-  op.y1 = y1;
-  op.x2 = x2;
-  op.y2 = y2;
-  return op;
-}
-
-PaintOp Label(int64_t x, int64_t y, std::string text, uint32_t colour) {
-  PaintOp op;
-  op.kind = PaintKind::kText;
-  op.colour = colour;
-  op.x1 = x;
-  op.y1 = y;
-  op.text = std::move(text);
-  op.bold = true;
-  return op;
-}
-
 int64_t Truncated(double value, int64_t size) {
   const double low = -kFarOff;
   const double high = static_cast<double>(size) + kFarOff;
@@ -148,19 +126,15 @@ double SpectrumFrequencyStep(double graphFreq, int64_t width) {
 SpectrumGrid BuildSpectrumGrid(bool logarithmic, double rate, int64_t width, int64_t height) {
   SpectrumGrid grid;
   if (width < 1 || height < 1) return grid;
-  PaintOp frame;
-  frame.kind = PaintKind::kOutline;
-  frame.colour = kSpectrumFrame;
-  frame.rect = {0, 0, width, height};
-  grid.Layer.push_back(frame);
+  grid.Layer.push_back(ShapeOp(PaintKind::kOutline, kSpectrumFrame, {0, 0, width, height}));
 
   const double levelStep = SpectrumLevelStep(height);
   for (double level = -200.0; level <= 0.0; level += levelStep) {
     const bool major = static_cast<int64_t>(level) % 10 == 0;
     const int64_t y = SpectrumLevelRow(level, height);
-    grid.Layer.push_back(GridLine(0, y, width, y, major ? kSpectrumMajorLine : kSpectrumMinorLine));
+    grid.Layer.push_back(LineOp(major ? kSpectrumMajorLine : kSpectrumMinorLine, 0, y, width, y));
     if (major && level != -200.0 && level != 0.0) {
-      grid.LevelStrip.push_back(Label(5, y + 5, LabelNumber(level), kSpectrumLabel));
+      grid.LevelStrip.push_back(TextOp(kSpectrumLabel, 5, y + 5, LabelNumber(level), true));
     }
   }
 
@@ -175,10 +149,10 @@ SpectrumGrid BuildSpectrumGrid(bool logarithmic, double rate, int64_t width, int
         const double f = k * decade;
         if (PlotLog10(f) > hi) break;  // the next decade is still tried
         const int64_t x = SpectrumFrequencyColumn(true, f, axisEnd, width);
-        grid.Layer.push_back(GridLine(x, height, x, 0, kSpectrumMajorLine));
+        grid.Layer.push_back(LineOp(kSpectrumMajorLine, x, height, x, 0));
         if (k == 1 || k == 2 || k == 3 || k == 5 || k == 7) {
           const std::string text = f > 999.0 ? LabelNumber(f / 1000.0) + "k" : LabelNumber(f);
-          grid.FrequencyStrip.push_back(Label(x - 6, 15, text, kSpectrumLabel));
+          grid.FrequencyStrip.push_back(TextOp(kSpectrumLabel, x - 6, 15, text, true));
         }
       }
     }
@@ -187,9 +161,9 @@ SpectrumGrid BuildSpectrumGrid(bool logarithmic, double rate, int64_t width, int
     for (double f = step; f <= axisEnd; f += step) {
       const int64_t x = SpectrumFrequencyColumn(false, f, axisEnd, width);
       const bool whole = static_cast<int64_t>(f) % 1000 == 0;
-      grid.Layer.push_back(GridLine(x, height, x, 0, whole ? kSpectrumMajorLine : kSpectrumMinorLine));
-      grid.FrequencyStrip.push_back(
-          Label(x - 6, 15, LabelNumber(f / 1000.0) + "k", whole ? kSpectrumLabel : kSpectrumMinorLabel));
+      grid.Layer.push_back(LineOp(whole ? kSpectrumMajorLine : kSpectrumMinorLine, x, height, x, 0));
+      grid.FrequencyStrip.push_back(TextOp(whole ? kSpectrumLabel : kSpectrumMinorLabel, x - 6, 15,
+                                           LabelNumber(f / 1000.0) + "k", true));
     }
   }
   return grid;

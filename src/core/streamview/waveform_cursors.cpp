@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/streamview/plot_numbers.h"
+#include "core/streamview/number_pattern.h"
 
 namespace corvalis {
 
@@ -25,7 +25,7 @@ std::string CursorLevelText(const WaveformGeometry& g, int64_t y, double fZoomY)
   const int64_t distance = std::llabs(g.CentreY() - y);
   if (half <= 0 || distance == 0) return "-inf dB";
   const double level = 20 * std::log10(static_cast<double>(distance) / static_cast<double>(half) * fZoomY);
-  return PatternText(level, "-#.000") + " dB";
+  return ReadoutNumber(level, 3) + " dB";
 }
 
 namespace {
@@ -36,7 +36,7 @@ TimeCursorReadout TimeCursor(int64_t& x, const WaveformGeometry& g, const Cursor
   TimeCursorReadout r;
   r.X = x;
   r.Ms = CursorTimeMs(g, x, in.fTstartTrace, in.fTraceDuration);
-  r.TimeText = PatternText(r.Ms, "#.0000");
+  r.TimeText = ReadoutNumber(r.Ms, 4);
   r.Frame = CursorFrame(in.iStartFrame, r.Ms, in.fFrameDuration);
   if (r.Frame) r.FrameText = std::to_string(*r.Frame);
   return r;
@@ -62,8 +62,8 @@ CursorOverlay ComposeTraceCursors(TraceCursors& c, const WaveformGeometry& g, co
     o.DifferenceX = TruncClamped(
         static_cast<double>(o.ArrowLeft) + static_cast<double>(o.ArrowRight - o.ArrowLeft) * 0.5 - 20,
         int64_t{1} << 24);
-    o.DurationText = PatternText(d, "#.000") + " ms";
-    if (d != 0) o.FrequencyText = PatternText(1 / d, "#.000") + " KHz";
+    o.DurationText = ReadoutNumber(d, 3) + " ms";
+    if (d != 0) o.FrequencyText = ReadoutNumber(1 / d, 3) + " KHz";
   }
   return o;
 }

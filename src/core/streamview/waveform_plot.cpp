@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/streamview/plot_numbers.h"
+#include "core/streamview/number_pattern.h"
 
 namespace corvalis {
 
@@ -72,7 +72,7 @@ std::vector<TimeGridLine> TraceTimeGrid(const WaveformGeometry& g, double fTstar
     line.X = x;
     line.T = t;
     line.Major = IsMajorGridTime(t, steps.Major);
-    if (line.Major) line.Label = PlainNumberText(t * 1000);
+    if (line.Major) line.Label = LabelNumber(t * 1000);
     lines.push_back(std::move(line));
   }
   return lines;

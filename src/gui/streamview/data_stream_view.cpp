@@ -23,6 +23,7 @@
 #include <chrono>
 #include <climits>
 
+#include "core/streamview/channel_colours.h"
 #include "core/streamview/data_stream_view_logic.h"
 #include "core/streamview/stream_view_texts.h"
 #include "gui/capture/parser_window.h"
@@ -42,10 +43,6 @@ namespace {
 constexpr int kControlFontPixels = 11;
 constexpr int kTimerPeriodMs = 50;
 const QString kExtractionFailure = QStringLiteral("An error happened during the sample extraction");
-
-// The channel colours of the plots, channels 1 to 8.
-constexpr uint32_t kChannelColors[8] = {0x80FF80, 0xFFFF80, 0xFFCCFF, 0x80FFFF,
-                                        0xFFBE80, 0xFFF4E8, 0xFFA0A0, 0xE8FFBE};
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
@@ -307,7 +304,7 @@ void DataStreamView::SetIcon() {
 }
 
 void DataStreamView::SetChannelColor() {
-  for (int i = 0; i < 8; ++i) state_.cChannelColor[static_cast<size_t>(i)] = kChannelColors[i];
+  corvalis::SetChannelColor(state_.cChannelColor);
 }
 
 // ---- Opening ----

@@ -55,11 +55,19 @@ void PaintCurve(QPainter& painter, const std::vector<PlotSegment>& lines, uint32
 }
 
 void Outline(QPainter& painter, int64_t x, int64_t y, int64_t width, int64_t height, uint32_t colour) {
-  PaintOp op;
-  op.kind = PaintKind::kOutline;
-  op.rect = {x, y, width, height};
-  op.colour = colour;
-  ReplayPaintOps(painter, {op}, painter.font());
+  ReplayPaintOps(painter, {ShapeOp(PaintKind::kOutline, colour, {x, y, width, height})}, painter.font());
+}
+
+// The spectrum's grid size and offsets held in the viewer's state.
+SpectrumView ViewOf(const DataStreamViewState& s) {
+  return {s.iFFTGridWidth, s.iFFTGridHeight, s.iFFTXoffset, s.iFFTYoffset};
+}
+
+void SetView(DataStreamViewState& s, const SpectrumView& view) {
+  s.iFFTGridWidth = view.Width;
+  s.iFFTGridHeight = view.Height;
+  s.iFFTXoffset = view.XOffset;
+  s.iFFTYoffset = view.YOffset;
 }
 
 }  // namespace
@@ -303,16 +311,12 @@ void SpectrumPlots::CanvasFFT_MouseDrag(int x, int y) {
 void SpectrumPlots::CanvasFFT_MouseUp(int, int) {
   if (state_.flgFFTZoom == 1) {
     state_.flgFFTZoom = 0;
-    const SpectrumView view{state_.iFFTGridWidth, state_.iFFTGridHeight, state_.iFFTXoffset,
-                            state_.iFFTYoffset};
+    const SpectrumView view = ViewOf(state_);
     const auto zoomed =
         RectangleZoomSpectrum(view, pFFTTraces.width(), pFFTTraces.height(), state_.iXinit, state_.iYinit,
                               state_.iFFTXRectZoom, state_.iFFTYRectZoom, CanvasWidth(), CanvasHeight());
     if (zoomed) {
-      state_.iFFTGridWidth = zoomed->Width;
-      state_.iFFTGridHeight = zoomed->Height;
-      state_.iFFTXoffset = zoomed->XOffset;
-      state_.iFFTYoffset = zoomed->YOffset;
+      SetView(state_, *zoomed);
       Regrid();
       Clamp();
     }
@@ -323,14 +327,10 @@ void SpectrumPlots::CanvasFFT_MouseUp(int, int) {
 }
 
 bool SpectrumPlots::CanvasFFT_MouseWheel(int x, int y, int, int deltaY) {
-  const SpectrumView view{state_.iFFTGridWidth, state_.iFFTGridHeight, state_.iFFTXoffset,
-                          state_.iFFTYoffset};
+  const SpectrumView view = ViewOf(state_);
   const auto next = WheelZoomSpectrum(view, x, y, deltaY, CanvasWidth(), CanvasHeight());
   if (next) {
-    state_.iFFTGridWidth = next->Width;
-    state_.iFFTGridHeight = next->Height;
-    state_.iFFTXoffset = next->XOffset;
-    state_.iFFTYoffset = next->YOffset;
+    SetView(state_, *next);
     Regrid();
     Clamp();
     Recompose();

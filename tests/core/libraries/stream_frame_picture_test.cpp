@@ -36,19 +36,6 @@ std::vector<uint32_t> SlotColours(const FramePicture& picture) {
   return colours;
 }
 
-PaintOp LineOp(uint32_t colour, int64_t pen, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-  PaintOp op;
-  op.kind = PaintKind::kLine;
-  op.colour = colour;
-  op.penWidth = pen;
-  op.penHeight = pen;
-  op.x1 = x1;
-  op.y1 = y1;
-  op.x2 = x2;
-  op.y2 = y2;
-  return op;
-}
-
 TEST(StreamFramePicture, SlotPitchAndPictureHeight) {
   const std::pair<int64_t, int64_t> pitches[] = {{300, 14}, {315, 14}, {316, 15}, {350, 17}, {76, 0}};
   for (auto [width, pitch] : pitches) EXPECT_EQ(HSizeFor(width), pitch) << width;
@@ -92,9 +79,9 @@ TEST(StreamFramePicture, GridOfTwoColumnsOnA300PixelCanvas) {
   }
   const auto lines = OpsOf(picture, PaintKind::kLine);
   ASSERT_EQ(lines.size(), 20u);
-  EXPECT_EQ(lines[0], LineOp(0, 1, 5, 15, 15, 15));
-  EXPECT_EQ(lines[1], LineOp(0, 1, 50, 15, 60, 15));
-  EXPECT_EQ(lines[3], LineOp(0, 1, 50, 80, 60, 80));
+  EXPECT_EQ(lines[0], LineOp(0, 5, 15, 15, 15));
+  EXPECT_EQ(lines[1], LineOp(0, 50, 15, 60, 15));
+  EXPECT_EQ(lines[3], LineOp(0, 50, 80, 60, 80));
   EXPECT_TRUE(OpsOf(picture, PaintKind::kOutline).empty());
 }
 
@@ -234,14 +221,14 @@ TEST(StreamFramePicture, OccupiedSlotWithMarksAndCross) {
   fill.rect = PixelRect{34, 10, 12, 11};
   const std::vector<PaintOp> expected = {
       fill,
-      LineOp(mark, 2, 34, 10, 37, 10),
-      LineOp(mark, 2, 34, 10, 34, 19),
-      LineOp(mark, 2, 34, 19, 37, 19),
-      LineOp(mark, 2, 41, 10, 44, 10),
-      LineOp(mark, 2, 44, 10, 44, 19),
-      LineOp(mark, 2, 41, 19, 44, 19),
-      LineOp(0xFF0000, 1, 35, 11, 44, 19),
-      LineOp(0xFF0000, 1, 35, 19, 44, 11),
+      LineOp(mark, 34, 10, 37, 10, 2),
+      LineOp(mark, 34, 10, 34, 19, 2),
+      LineOp(mark, 34, 19, 37, 19, 2),
+      LineOp(mark, 41, 10, 44, 10, 2),
+      LineOp(mark, 44, 10, 44, 19, 2),
+      LineOp(mark, 41, 19, 44, 19, 2),
+      LineOp(0xFF0000, 35, 11, 44, 19),
+      LineOp(0xFF0000, 35, 19, 44, 11),
   };
   EXPECT_EQ(ops, expected);
 }
@@ -290,7 +277,7 @@ TEST(StreamFramePicture, BraPageGeometry) {
   EXPECT_EQ(texts[1].x1, 73);
   EXPECT_EQ(texts[1].y1, 17 * 5 + 21);
   const auto lines = OpsOf(picture, PaintKind::kLine);
-  EXPECT_EQ(lines[2], LineOp(0, 1, 5, 17 * 5 + 17, 15, 17 * 5 + 17));
+  EXPECT_EQ(lines[2], LineOp(0, 5, 17 * 5 + 17, 15, 17 * 5 + 17));
 
   std::vector<uint32_t> words(96, 0);
   words[3] = 0x40u | 0x80u | 1u;
@@ -300,8 +287,8 @@ TEST(StreamFramePicture, BraPageGeometry) {
   set.DataStream.push_back(owner);
   const auto ops = DrawSlots(words, 48, 2, 17, set, std::nullopt, kBraPageGrid);
   ASSERT_EQ(ops.size(), 7u);
-  EXPECT_EQ(ops[2], LineOp(0xE7D4C4, 2, 37, 27, 37, 40));  // 17 r + 10 to 17 r + 23
-  EXPECT_EQ(ops[4], LineOp(0xE7D4C4, 2, 47, 27, 50, 27));  // X + 13 to X + 16
+  EXPECT_EQ(ops[2], LineOp(0xE7D4C4, 37, 27, 37, 40, 2));  // 17 r + 10 to 17 r + 23
+  EXPECT_EQ(ops[4], LineOp(0xE7D4C4, 47, 27, 50, 27, 2));  // X + 13 to X + 16
 }
 
 TEST(StreamFramePicture, MouseWheel) {

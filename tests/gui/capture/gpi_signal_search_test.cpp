@@ -3,7 +3,9 @@
 // and registers, deleting and moving signals, and a search with its progress and hits; and a window
 // closed while a long search runs.
 // The writer names a variable "slots": it comes before any Qt header.
-#include "../../core/capture/command_walk_support.h"
+// clang-format off
+#include "gpi_test_support.h"
+// clang-format on
 
 #include <QAction>
 #include <QApplication>
@@ -22,16 +24,14 @@
 #include <string>
 #include <vector>
 
+#include "../app/window1_test_support.h"
 #include "core/capture/zel_format.h"
 #include "gui/capture/gpi_view.h"
 #include "gui/capture/parser_window.h"
 #include "gui/menus/menu_table.h"
 #include "gui/task_pump.h"
-#include "../app/window1_test_support.h"
 
 namespace corvalis {
-
-std::vector<test_zel::ZelFrame> GpiTestFrames(size_t count);  // gpi_view_test.cpp
 
 namespace {
 
@@ -46,20 +46,11 @@ class GpiSignalSearchTest : public Window1Test {
   // The analyser over a 2000-frame capture, with the signal of slave 1, register 0x40.
   GpiView& OpenAnalyser() {
     Window1& window = Open();
-    Module1Module& m = window.GetSession().Module1;
-    m.iGPISlave = {1};
-    m.iGPIReg = {0x40};
-    m.iGPIMask = {0xFF};
-    m.strGPILabel = {"Reg 0x40"};
-    m.strGPISearchValue = {""};
+    UseRegisterSignal(window.GetSession().Module1);
     window.RunMenuCommand("ToolsZELCaptureParsing");
     ZelParser* parser = FindZelParser();
     EXPECT_NE(parser, nullptr);
-    const std::string path = home_.path().toStdString() + "/gpi.zel";
-    const std::vector<uint8_t> bytes = test_zel::WriteZel(GpiTestFrames(2000));
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    dialogs_.openFile = QString::fromStdString(path);
+    dialogs_.openFile = WriteGpiCapture(home_.path(), "gpi.zel", 2000);
     parser->RunMenuCommand("FileOpenZELCapture");
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while ((parser->TaskLoadZel().GetTask().IsRunning() || parser->State().flgFileDecoded != 1) &&

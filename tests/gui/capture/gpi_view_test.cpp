@@ -3,7 +3,11 @@
 // the analyser, another capture and the parser's close close it, and the canvas, the zoom buttons,
 // the scroll bar and the cursor legend move the view.
 // The writer names a variable "slots": it comes before any Qt header.
-#include "../../core/capture/command_walk_support.h"
+// clang-format off
+#include "gpi_test_support.h"
+// clang-format on
+
+#include "gui/capture/gpi_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,31 +28,13 @@
 #include <string>
 #include <vector>
 
+#include "../app/window1_test_support.h"
 #include "gui/capture/command_list_actions.h"
-#include "gui/capture/gpi_view.h"
 #include "gui/capture/parser_window.h"
 #include "gui/menus/menu_table.h"
 #include "gui/task_pump.h"
-#include "../app/window1_test_support.h"
 
 namespace corvalis {
-
-// The writer's frames of a capture of `count` frames: GPI line n (0 to 3) toggling every 10 x 2^n
-// frames, line 5 high from frame 50 to 59, a WRITE of 0x5A to register 0x40 of slave 1 in frame
-// 100 and a READ of 0x03 from it in frame 300; PINGs elsewhere.
-std::vector<test_zel::ZelFrame> GpiTestFrames(size_t count) {
-  std::vector<test_zel::ZelFrame> frames;
-  for (size_t f = 0; f < count; ++f) {
-    uint64_t command = test_walk::Ping();
-    if (f == 100) command = test_walk::Write(1, 0x40, 0x5A);
-    if (f == 300) command = test_walk::Read(1, 0x40, 0x03);
-    frames.push_back(test_walk::Frame(command));
-    uint8_t gpi = f >= 50 && f < 60 ? 0x20 : 0;
-    for (size_t n = 0; n < 4; ++n) gpi |= static_cast<uint8_t>(((f / (size_t{10} << n)) & 1) << n);
-    frames.back().GPI = gpi;
-  }
-  return frames;
-}
 
 namespace {
 
@@ -61,11 +47,7 @@ class GpiViewTest : public Window1Test {
   }
 
   QString WriteCapture(const std::string& name, size_t count) {
-    const std::string path = home_.path().toStdString() + "/" + name;
-    const std::vector<uint8_t> bytes = test_zel::WriteZel(GpiTestFrames(count));
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return QString::fromStdString(path);
+    return WriteGpiCapture(home_.path(), name, count);
   }
 
   // The main window with one register signal, and its capture parser over a capture of `count`
@@ -73,11 +55,7 @@ class GpiViewTest : public Window1Test {
   ZelParser& OpenParser(size_t count = 2000) {
     Window1& window = Open();
     Module1Module& m = window.GetSession().Module1;
-    m.iGPISlave = {1};
-    m.iGPIReg = {0x40};
-    m.iGPIMask = {0xFF};
-    m.strGPILabel = {"Reg 0x40"};
-    m.strGPISearchValue = {""};
+    UseRegisterSignal(m);
     m.strGPISearchText = "0b1";
     QAction* item = FindMenuItem(window.menuBar(), "ToolsZELCaptureParsing");
     EXPECT_NE(item, nullptr);

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "../../core/capture/command_walk_support.h"
 #include "../app/window1_test_support.h"
 #include "../capture/parser_test_support.h"
+#include "stream_viewer_test_support.h"
 #include "core/model/device.h"
 #include "gui/app/window1.h"
 #include "gui/menus/menu_table.h"
@@ -36,7 +36,7 @@
 namespace corvalis {
 namespace {
 
-constexpr uint32_t kFrames = 40;
+using test_streamview::kFrames;
 
 // The words of a PCM stream of two channels: block b, channel index c holds (b x 16 + c) << 16.
 std::vector<uint32_t> PcmWords(int blocks) {
@@ -46,24 +46,15 @@ std::vector<uint32_t> PcmWords(int blocks) {
   return words;
 }
 
-// A capture of 40 pings whose slave (bus address 11, device ID 00 05 AB 10 FF 01) carries `stream`
-// on its data port 3, the samples already extracted.
+// The shared capture, its slave with the device ID 00 05 AB 10 FF 01.
 std::shared_ptr<ZelCapture> CaptureWith(std::shared_ptr<Stream> stream) {
-  std::vector<test_zel::ZelFrame> frames;
-  for (uint32_t f = 0; f < kFrames; ++f) frames.push_back(test_walk::Frame(test_walk::Ping()));
-  std::shared_ptr<ZelCapture> capture = test_walk::Loaded(frames);
-  auto device = std::make_shared<Device>("Slave 11");
-  device->Address = 11;
-  device->SCP_DevID_1 = 5;
-  device->SCP_DevID_2 = 0xAB;
-  device->SCP_DevID_3 = 0x10;
-  device->SCP_DevID_4 = 0xFF;
-  device->SCP_DevID_5 = 1;
-  auto port = std::make_shared<DataPort>();
-  port->Number = 3;
-  port->Streams.push_back(std::move(stream));
-  device->Ports.push_back(port);
-  capture->CapturedDevices.push_back(device);
+  std::shared_ptr<ZelCapture> capture = test_streamview::CaptureWith(std::move(stream));
+  Device& device = *capture->CapturedDevices.back();
+  device.SCP_DevID_1 = 5;
+  device.SCP_DevID_2 = 0xAB;
+  device.SCP_DevID_3 = 0x10;
+  device.SCP_DevID_4 = 0xFF;
+  device.SCP_DevID_5 = 1;
   return capture;
 }
 
@@ -640,36 +631,9 @@ TEST_F(DataStreamViewTest, EachMemberOfTheChannelSetsReportsItsIndex) {
 
 // The user's way: the main window's Tools > "ZEL Capture Parser", a stream chosen in the parser and
 // its Tools > "Data Stream Viewer".
-class DataStreamViewFromMainWindowTest : public Window1Test {
+class DataStreamViewFromMainWindowTest : public test_streamview::ViewerFromMainWindowTest {
  protected:
-  void TearDown() override {
-    CloseDataStreamView();
-    CloseZelParser();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Window1Test::TearDown();
-  }
-
-  DataStreamView* OpenViewer(std::shared_ptr<Stream> stream) {
-    Window1& window = Open();
-    EXPECT_TRUE(window.RunMenuCommand(QStringLiteral("ToolsZELCaptureParsing")));
-    ZelParser* parser = FindZelParser();
-    if (parser == nullptr) return nullptr;
-    parser->Capture() = CaptureWith(std::move(stream));
-    parser->RefreshAfterLoad();
-    parser->State().iAxSlaveID = 0;
-    parser->State().iAxPortID = 0;
-    parser->State().iAxStreamID = 0;
-    parser->RunMenuCommand(QStringLiteral("ToolsDataStreamViewer"));
-    parser->Hooks().Timer2Action();
-    DataStreamView* viewer = FindDataStreamView();
-    if (viewer != nullptr) {
-      TaskPump& pump = viewer->TaskProcessSamples();
-      pump.GetTask().Join();
-      pump.Drain();
-      viewer->Timer1_Action();
-    }
-    return viewer;
-  }
+  DataStreamView* OpenViewer(std::shared_ptr<Stream> stream) { return OpenViewerOn(CaptureWith(std::move(stream))); }
 };
 
 TEST_F(DataStreamViewFromMainWindowTest, TheParsersToolsMenuOpensTheViewerOnTheChosenStream) {
@@ -703,15 +667,7 @@ TEST_F(DataStreamViewFromMainWindowTest, DISABLED_DataStreamViewScreenshot) {
   stream->iSampleLength = 24;
   stream->iPortEnable = 3;
   stream->iPortDataMode = 1;
-  for (int b = 0; b < 4800; ++b) {
-    const double t = b / 48000.0;
-    stream->iSamplesPCM.push_back(
-        static_cast<uint32_t>(static_cast<int32_t>(0.6 * 2147483647.0 * std::sin(6.2831853 * 1000 * t))) &
-        0xFFFFFF00u);
-    stream->iSamplesPCM.push_back(
-        static_cast<uint32_t>(static_cast<int32_t>(0.3 * 2147483647.0 * std::sin(6.2831853 * 3000 * t))) &
-        0xFFFFFF00u);
-  }
+  test_streamview::AppendTwoTones(*stream, 4800);
   DataStreamView* viewer = OpenViewer(stream);
   ASSERT_NE(viewer, nullptr);
   for (int i = 0; i < 5; ++i) QApplication::processEvents();

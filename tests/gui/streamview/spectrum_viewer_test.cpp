@@ -15,8 +15,7 @@
 #include <numbers>
 #include <vector>
 
-#include "../../core/capture/command_walk_support.h"
-#include "../app/window1_test_support.h"
+#include "stream_viewer_test_support.h"
 #include "core/model/device.h"
 #include "gui/app/window1.h"
 #include "gui/capture/parser_window.h"
@@ -28,7 +27,8 @@
 namespace corvalis {
 namespace {
 
-constexpr uint32_t kFrames = 40;
+using test_streamview::CaptureWith;
+using test_streamview::kFrames;
 
 // A 48 kHz PCM stream of channels 1 and 3 (mask 5) with 24-bit samples: channel 1 a tone of 1 kHz
 // at 0.6 of full scale, channel 3 one of 6 kHz at 0.3.
@@ -53,21 +53,6 @@ std::shared_ptr<Stream> ToneStream(int blocks) {
   return stream;
 }
 
-// A capture of 40 pings whose slave carries `stream` on its data port 3, samples extracted.
-std::shared_ptr<ZelCapture> CaptureWith(std::shared_ptr<Stream> stream) {
-  std::vector<test_zel::ZelFrame> frames;
-  for (uint32_t f = 0; f < kFrames; ++f) frames.push_back(test_walk::Frame(test_walk::Ping()));
-  std::shared_ptr<ZelCapture> capture = test_walk::Loaded(frames);
-  auto device = std::make_shared<Device>("Slave 11");
-  device->Address = 11;
-  auto port = std::make_shared<DataPort>();
-  port->Number = 3;
-  port->Streams.push_back(std::move(stream));
-  device->Ports.push_back(port);
-  capture->CapturedDevices.push_back(device);
-  return capture;
-}
-
 // The pointer moved over `widget` with no button held.
 void Hover(QWidget* widget, QPoint at) {
   QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton,
@@ -83,33 +68,12 @@ int CountColour(const QImage& picture, QRgb colour) {
   return count;
 }
 
-class SpectrumViewerTest : public Window1Test {
+class SpectrumViewerTest : public test_streamview::ViewerFromMainWindowTest {
  protected:
-  void TearDown() override {
-    CloseDataStreamView();
-    CloseZelParser();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Window1Test::TearDown();
-  }
-
+  // The viewer opened from the main window, on its "Spectrum" tab.
   DataStreamView* OpenViewer(std::shared_ptr<Stream> stream) {
-    Window1& window = Open();
-    EXPECT_TRUE(window.RunMenuCommand(QStringLiteral("ToolsZELCaptureParsing")));
-    ZelParser* parser = FindZelParser();
-    if (parser == nullptr) return nullptr;
-    parser->Capture() = CaptureWith(std::move(stream));
-    parser->RefreshAfterLoad();
-    parser->State().iAxSlaveID = 0;
-    parser->State().iAxPortID = 0;
-    parser->State().iAxStreamID = 0;
-    parser->RunMenuCommand(QStringLiteral("ToolsDataStreamViewer"));
-    parser->Hooks().Timer2Action();
-    DataStreamView* viewer = FindDataStreamView();
+    DataStreamView* viewer = OpenViewerOn(CaptureWith(std::move(stream)));
     if (viewer != nullptr) {
-      TaskPump& pump = viewer->TaskProcessSamples();
-      pump.GetTask().Join();
-      pump.Drain();
-      viewer->Timer1_Action();
       if (auto* tabs = viewer->control<TabPanel>(QStringLiteral("TabPanelSignal"))) tabs->SetCurrentPage(1);
       QApplication::processEvents();
     }

@@ -5,7 +5,7 @@
 //
 // The capture writer comes before any Qt header: it names a variable `slots`, a word Qt defines.
 // clang-format off
-#include "../../core/capture/command_walk_support.h"
+#include "stream_viewer_test_support.h"
 // clang-format on
 
 #include "gui/streamview/waveform_plots.h"
@@ -21,7 +21,6 @@
 #include <memory>
 #include <vector>
 
-#include "../app/window1_test_support.h"
 #include "core/model/device.h"
 #include "gui/app/window1.h"
 #include "gui/capture/parser_window.h"
@@ -60,54 +59,18 @@ std::shared_ptr<Stream> PcmStream(int blocks, uint8_t mask) {
   return stream;
 }
 
-std::shared_ptr<ZelCapture> CaptureWith(std::shared_ptr<Stream> stream) {
-  std::vector<test_zel::ZelFrame> frames;
-  for (int f = 0; f < 40; ++f) frames.push_back(test_walk::Frame(test_walk::Ping()));
-  std::shared_ptr<ZelCapture> capture = test_walk::Loaded(frames);
-  auto device = std::make_shared<Device>("Slave 11");
-  device->Address = 11;
-  auto port = std::make_shared<DataPort>();
-  port->Number = 3;
-  port->Streams.push_back(std::move(stream));
-  device->Ports.push_back(port);
-  capture->CapturedDevices.push_back(device);
-  return capture;
-}
-
 uint32_t Rgb(const QImage& image, int x, int y) {
   return image.pixel(x, y) & 0xFFFFFFu;
 }
 
-class WaveformPlotsTest : public Window1Test {
+class WaveformPlotsTest : public test_streamview::ViewerFromMainWindowTest {
  protected:
-  void TearDown() override {
-    CloseDataStreamView();
-    CloseZelParser();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Window1Test::TearDown();
-  }
-
   // Main window > Tools > "ZEL Capture Parser", the stream chosen, the parser's Tools > "Data
   // Stream Viewer", the processing pass ended; then the "Waveforms" tab. The spectrum hooks count
   // their calls.
   DataStreamView* OpenViewer(std::shared_ptr<Stream> stream) {
-    Window1& window = Open();
-    EXPECT_TRUE(window.RunMenuCommand(QStringLiteral("ToolsZELCaptureParsing")));
-    ZelParser* parser = FindZelParser();
-    if (parser == nullptr) return nullptr;
-    parser->Capture() = CaptureWith(std::move(stream));
-    parser->RefreshAfterLoad();
-    parser->State().iAxSlaveID = 0;
-    parser->State().iAxPortID = 0;
-    parser->State().iAxStreamID = 0;
-    parser->RunMenuCommand(QStringLiteral("ToolsDataStreamViewer"));
-    parser->Hooks().Timer2Action();
-    viewer_ = FindDataStreamView();
+    viewer_ = OpenViewerOn(test_streamview::CaptureWith(std::move(stream)));
     if (viewer_ == nullptr) return nullptr;
-    TaskPump& pump = viewer_->TaskProcessSamples();
-    pump.GetTask().Join();
-    pump.Drain();
-    viewer_->Timer1_Action();
     viewer_->Hooks().NewSpectra = [this] { ++newSpectra_; };
     viewer_->Hooks().DrawFFTGrid = [this] { ++fftGrids_; };
     viewer_->Hooks().DrawSpectrum = [this] { ++drawnSpectra_; };
@@ -406,15 +369,7 @@ QString DocsFolder() {
 TEST_F(WaveformPlotsTest, DISABLED_StreamWaveformsScreenshot) {
   auto stream = PcmStream(0, 0x03);
   stream->iSampleLength = 24;
-  for (int b = 0; b < 4800; ++b) {
-    const double t = b / 48000.0;
-    stream->iSamplesPCM.push_back(
-        static_cast<uint32_t>(static_cast<int32_t>(0.6 * 2147483647.0 * std::sin(6.2831853 * 1000 * t))) &
-        0xFFFFFF00u);
-    stream->iSamplesPCM.push_back(
-        static_cast<uint32_t>(static_cast<int32_t>(0.3 * 2147483647.0 * std::sin(6.2831853 * 3000 * t))) &
-        0xFFFFFF00u);
-  }
+  test_streamview::AppendTwoTones(*stream, 4800);
   ASSERT_NE(OpenViewer(stream), nullptr);
   viewer_->show();
   if (S().Spectrum.fFFTDuration == 0) S().Spectrum.fFFTDuration = 0.02;  // without a spectrum part
