@@ -595,9 +595,11 @@ void DataStreamView::ProcessingFailed(const QString& reason) {
   dialogs_->ShowMessage(this, reason);
 }
 
-void DataStreamView::Timer1_Action() {
+// The activity text and the progress pair as the running pass left them
+// (`decimation`: the texts of the PDM rebuild).
+void DataStreamView::ShowProgress(bool decimation) {
   if (state_.flgActivity != state_.flgActivityOld) {
-    if (const std::optional<std::string> text = ActivityText(state_.flgActivity))
+    if (const std::optional<std::string> text = ActivityText(state_.flgActivity, decimation))
       if (auto* label = control<QLabel>(QStringLiteral("L_Activity"))) label->setText(Q(*text));
     state_.flgActivityOld = state_.flgActivity;
   }
@@ -605,6 +607,10 @@ void DataStreamView::Timer1_Action() {
     bar->setMaximum(ClampToInt(std::max<int64_t>(0, state_.iSampleMaximum)));
     bar->setValue(ClampToInt(std::min(state_.iSampleUpdate, state_.iSampleMaximum)));
   }
+}
+
+void DataStreamView::Timer1_Action() {
+  ShowProgress(false);
   if (processRunning_) return;
 
   timer1_->stop();
@@ -698,15 +704,7 @@ void DataStreamView::CB_ConvertPDM_Action() {
 }
 
 void DataStreamView::Timer2_Action() {
-  if (state_.flgActivity != state_.flgActivityOld) {
-    if (const std::optional<std::string> text = ActivityText(state_.flgActivity, true))
-      if (auto* label = control<QLabel>(QStringLiteral("L_Activity"))) label->setText(Q(*text));
-    state_.flgActivityOld = state_.flgActivity;
-  }
-  if (auto* bar = control<QProgressBar>(QStringLiteral("ProgressBarActivity"))) {
-    bar->setMaximum(ClampToInt(std::max<int64_t>(0, state_.iSampleMaximum)));
-    bar->setValue(ClampToInt(std::min(state_.iSampleUpdate, state_.iSampleMaximum)));
-  }
+  ShowProgress(true);
   if (decimateRunning_) return;
 
   timer2_->stop();

@@ -163,6 +163,7 @@ class DataStreamView : public QMainWindow {
   void ScrollBarSampleID_ValueChanged(int value);
   void CB_Channel_Action(int index);
   void CB_ConvertPDM_Action();
+  void ShowProgress(bool decimation);
   void Timer1_Action();
   void Timer2_Action();
 
