@@ -188,10 +188,4 @@ void Script::RelinkSources(const std::function<Record(const Record&)>& relink) {
   for (Record& source : sources_) source = relink(source);
 }
 
-size_t Script::OwnBytes() const {
-  size_t bytes = entries_.capacity() * sizeof(ScriptEntry) + sources_.capacity() * sizeof(Record) +
-                 shapes_.capacity() * sizeof(shapes_[0]);
-  return bytes;
-}
-
 }  // namespace corvalis

@@ -131,9 +131,6 @@ class Script {
   // with the records it copied).
   void RelinkSources(const std::function<Record(const Record&)>& relink);
 
-  // Bytes the script holds in its own arrays (the source records not counted).
-  size_t OwnBytes() const;
-
  private:
   std::vector<Record> sources_;
   std::vector<ScriptEntry> entries_;
