@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../tests/core/capture/zel_writer.h"
+#include "zel_bench_capture.h"
 #include "core/capture/command_analysis.h"
 #include "core/capture/zel_format.h"
 #include "core/capture/zel_reader.h"
@@ -36,33 +37,11 @@ const std::filesystem::path& CaptureFile(uint64_t count) {
     frames[n].Cmd = n % 8 == 0 ? 0 : test_zel::Access(2 + n % 2, n % 12, n * 7, n & 0xFF);
     frames[n].Data.assign(48, static_cast<uint16_t>((n * 0x9E37) & 0xFFFE));
   }
-  // Once per block: port set-ups of slaves 1 and 2, channel enables of
-  // both banks, a bank switch of one slave and a broadcast one (each marks
-  // the next frame), and a PING with its SSP bit.
-  const std::vector<std::pair<uint64_t, std::vector<uint64_t>>> setups = {
-      {16, {1, 0x0122, 63}}, {17, {1, 0x0126, 0x11}}, {18, {1, 0x0132, 31}}, {19, {1, 0x0120, 1}},
-      {20, {1, 0x0130, 3}},  {21, {2, 0x0222, 95}},   {22, {2, 0x0220, 3}},  {23, {2, 0x0202, 0x10}},
-      {1500, {1, 0x70, 0}},  {3000, {15, 0x60, 0}},
-  };
-  for (const auto& [n, a] : setups) frames[n].Cmd = test_zel::Access(3, a[0], a[1], a[2]) | 1;
-  frames[2048].Cmd = uint64_t{1} << 42;
-  const std::vector<uint8_t> block = test_zel::WriteZel(frames);
-  const size_t recordSize = block.size() / blockFrames;
+  zel_bench::AddBlockSetUps(frames);
   const std::filesystem::path path = std::filesystem::temp_directory_path() /
                                      ("capture_pipeline_bench_" + std::to_string(getpid()) + "_" +
                                       std::to_string(count) + ".zel");
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  std::vector<uint8_t> chunk = block;
-  for (uint64_t done = 0; done < count; done += blockFrames) {
-    const uint64_t frameCount = std::min<uint64_t>(blockFrames, count - done);
-    for (uint64_t k = 0; k < frameCount; ++k) {
-      const uint64_t time = (done + k) * 3906;
-      test_zel::PutU32(chunk, k * recordSize + zel::kMilliseconds, static_cast<uint32_t>(time / 1000000));
-      test_zel::PutU32(chunk, k * recordSize + zel::kNanoseconds, static_cast<uint32_t>(time % 1000000));
-    }
-    out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(frameCount * recordSize));
-  }
-  out.close();
+  zel_bench::WriteRepeatedBlock(path, frames, count);
   return files.emplace(count, path).first->second;
 }
 
