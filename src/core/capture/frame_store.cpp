@@ -1,50 +1,267 @@
 #include "core/capture/frame_store.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#if defined(__unix__) || defined(__APPLE__)
+#define CORVALIS_STORE_MMAP 1
+#include <sys/mman.h>
+#endif
 
 #include "core/capture/zel_format.h"
 
 namespace corvalis {
 
-FrameStore::FrameStore() : blocks_(std::make_unique<std::unique_ptr<Block>[]>(kBlocks)) {}
+namespace {
 
-FrameStore::~FrameStore() = default;
+// Slabs of this size and more are aligned to it and asked for as huge pages,
+// so that filling them takes one page fault per 2 MB.
+constexpr size_t kHugePage = size_t{2} << 20;
 
-bool FrameStore::AppendToNewChunk(const FrameRecord& record) {
+}  // namespace
+
+FrameStore::FrameStore(uint64_t maxFrames)
+    : blocks_(std::make_unique<std::unique_ptr<Block>[]>(kBlocks)), maxFrames_(std::min(maxFrames, kMaxFrames)) {}
+
+FrameStore::~FrameStore() {
+  const uint64_t chunks = chunksInUse_;
+  for (uint64_t chunk = 0; chunk < chunks; ++chunk) At(static_cast<size_t>(chunk * kChunkFrames)).~Chunk();
+  for (const Slab& slab : slabs_) {
+#ifdef CORVALIS_STORE_MMAP
+    if (slab.mapped) {
+      munmap(slab.memory, slab.bytes);
+      continue;
+    }
+#endif
+    std::free(slab.memory);
+  }
+}
+
+FrameStore::Chunk::~Chunk() {
+  delete[] timeWide.load(std::memory_order_relaxed);
+  delete[] offsetNarrow.load(std::memory_order_relaxed);
+  delete[] offsetWide.load(std::memory_order_relaxed);
+  delete[] frequencyEach.load(std::memory_order_relaxed);
+}
+
+FrameStore::Chunk* FrameStore::NewChunk() {
+  if (freeChunks_ == 0) {
+    // Slabs of 1, 2, 4 .. 64 chunks: a small capture takes little, a large
+    // one few slabs. Memory fresh from the system is zero and is touched
+    // only as frames are written.
+    const size_t chunks = size_t{1} << std::min<size_t>(slabs_.size(), 6);
+    slabs_.reserve(slabs_.size() + 1);
+    Slab slab;
+    slab.bytes = chunks * sizeof(Chunk);
+#ifdef CORVALIS_STORE_MMAP
+    if (slab.bytes >= kHugePage) {
+      slab.bytes = (slab.bytes + kHugePage - 1) / kHugePage * kHugePage;
+      const size_t mapped = slab.bytes + kHugePage;
+      void* region = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (region != MAP_FAILED) {
+        // Keep the aligned part only.
+        auto* start = static_cast<uint8_t*>(region);
+        const size_t lead = (kHugePage - reinterpret_cast<uintptr_t>(start) % kHugePage) % kHugePage;
+        if (lead > 0) munmap(start, lead);
+        if (mapped - lead > slab.bytes) munmap(start + lead + slab.bytes, mapped - lead - slab.bytes);
+        slab.memory = start + lead;
+        slab.mapped = true;
+#ifdef MADV_HUGEPAGE
+        madvise(slab.memory, slab.bytes, MADV_HUGEPAGE);
+#endif
+      }
+    }
+#endif
+    if (slab.memory == nullptr) slab.memory = std::calloc(1, slab.bytes);
+    if (slab.memory == nullptr) throw std::bad_alloc();
+    slabs_.push_back(slab);
+    freeChunk_ = static_cast<Chunk*>(slab.memory);
+    freeChunks_ = slab.bytes / sizeof(Chunk);
+  }
+  Chunk* chunk = new (freeChunk_) Chunk;
+  ++freeChunk_;
+  --freeChunks_;
+  ++chunksInUse_;
+  return chunk;
+}
+
+bool FrameStore::AppendSlow(const FrameRecord& record) {
   const uint64_t i = Size();
-  if (i >= kMaxFrames || record.Offset > kMaxOffset) return false;
-  const size_t chunk = static_cast<size_t>(i / kChunkFrames);
-  if (i % kChunkFrames == 0) {
+  if (i >= maxFrames_ || record.Offset > kMaxOffset) return false;
+  const size_t s = Slot(i);
+  if (s == 0) {
     // A new chunk, and a new directory block every kChunksPerBlock chunks;
     // both are in place before any frame in them is published.
+    const size_t chunk = static_cast<size_t>(i / kChunkFrames);
     std::unique_ptr<Block>& block = blocks_[chunk / kChunksPerBlock];
     if (!block) block = std::make_unique<Block>();
-    // The reader's fields are written as frames are appended; the analysis
-    // fields start at 0.
-    auto fresh = std::unique_ptr<Chunk>(new Chunk);
-    std::fill(std::begin(fresh->comment), std::end(fresh->comment), uint16_t{0});
-    std::fill(std::begin(fresh->ssp), std::end(fresh->ssp), uint16_t{0});
-    std::fill(std::begin(fresh->type), std::end(fresh->type), uint8_t{0});
-    std::fill(std::begin(fresh->analysis), std::end(fresh->analysis), uint8_t{0});
-    block->chunks[chunk % kChunksPerBlock] = std::move(fresh);
+    Chunk* fresh = NewChunk();
+    fresh->timeBase = record.TimeStamp;
+    block->chunks[chunk % kChunksPerBlock] = fresh;
+    tail_ = fresh;
+    tailEnd_ = std::min<uint64_t>(i + kChunkFrames, maxFrames_);
+    tailTimeBase_ = record.TimeStamp;
+    tailTimeSpan_ = kNarrowSpan;
   }
-  tail_ = blocks_[chunk / kChunksPerBlock]->chunks[chunk % kChunksPerBlock].get();
-  Fill(*tail_, Slot(i), record);
+  Chunk& c = *tail_;
+  c.cmdLow[s] = static_cast<uint32_t>(record.iCmd);
+  c.cmdHigh[s] = static_cast<uint16_t>(record.iCmd >> 32);
+  c.readerFlags[s] = ReaderFlagsOf(record);
+  WriteTime(c, s, record.TimeStamp);
+  WriteOffset(c, s, record);
   AddShape(i, record);
   size_.store(i + 1, std::memory_order_relaxed);
   return true;
 }
 
-void FrameStore::Fill(Chunk& c, size_t s, const FrameRecord& record) {
-  c.offsetLow[s] = static_cast<uint32_t>(record.Offset);
-  c.offsetHigh[s] = static_cast<uint16_t>(record.Offset >> 32);
-  c.cmdLow[s] = static_cast<uint32_t>(record.iCmd);
-  c.cmdHigh[s] = static_cast<uint16_t>(record.iCmd >> 32);
-  c.ts[s] = record.TimeStamp;
-  c.freq[s] = 0;
-  c.readerFlags[s] = static_cast<uint8_t>((record.ParityCheck & 1) | (record.DSyncCheck & 1) << 1 |
-                                          (record.SSyncCheck & 1) << 2 | (record.GPICleared ? 8 : 0));
+void FrameStore::WriteTime(Chunk& c, size_t s, uint64_t time) {
+  uint64_t* wide = c.timeWide.load(std::memory_order_relaxed);
+  if (wide == nullptr) {
+    const uint64_t step = time - c.timeBase;
+    if (step < kNarrowSpan) {
+      c.timeStep[s] = static_cast<uint32_t>(step);
+      return;
+    }
+    // A gap or a step back that 32 bits do not hold: the chunk keeps its
+    // time stamps whole from now on.
+    wide = new uint64_t[kChunkFrames];
+    for (size_t k = 0; k < s; ++k) wide[k] = c.timeBase + c.timeStep[k];
+    wide[s] = time;
+    fallbackBytes_.fetch_add(sizeof(uint64_t) * kChunkFrames, std::memory_order_relaxed);
+    c.timeWide.store(wide, std::memory_order_release);
+    tailTimeSpan_ = 0;
+    return;
+  }
+  wide[s] = time;
+}
+
+void FrameStore::WriteOffset(Chunk& c, size_t s, const FrameRecord& record) {
+  const uint64_t offset = record.Offset;
+  const uint32_t runs = c.offsetRunCount.load(std::memory_order_relaxed);
+  const bool each = c.offsetNarrow.load(std::memory_order_relaxed) != nullptr ||
+                    c.offsetWide.load(std::memory_order_relaxed) != nullptr;
+  if (!each && runs > 0 && offset == nextOffset_) {
+    nextOffset_ += offsetStride_;
+    lastOffset_ = offset;
+    return;
+  }
+  if (!each && runs < kOffsetRuns) {
+    // A new run. Its step: the record's own size where the reader gives it;
+    // else, at the start of a chunk that goes on where the last run
+    // expected, that run's step; else the step just taken.
+    uint64_t stride = 0;
+    if (record.ShapeKnown && record.End > offset) {
+      stride = record.End - offset;
+    } else if (runs == 0 && Size() > 0 && offset == nextOffset_) {
+      stride = offsetStride_;
+    } else if (Size() > 0) {
+      stride = offset - lastOffset_;
+    }
+    c.offsetRuns[runs] = OffsetRun{offset, stride, static_cast<uint32_t>(s)};
+    c.offsetRunCount.store(runs + 1, std::memory_order_release);
+    offsetStride_ = stride;
+    nextOffset_ = offset + stride;
+    lastOffset_ = offset;
+    return;
+  }
+  // Too many runs in this chunk: frame by frame. No record reaches this
+  // nextOffset_ through the quick path, as no offset above kMaxOffset is
+  // taken.
+  WriteOffsetEach(c, s, offset);
+  nextOffset_ = UINT64_MAX;
+  lastOffset_ = offset;
+}
+
+void FrameStore::WriteOffsetEach(Chunk& c, size_t s, uint64_t offset) {
+  if (uint64_t* wide = c.offsetWide.load(std::memory_order_relaxed)) {
+    wide[s] = offset;
+    return;
+  }
+  // Run 0 starts at the chunk's first frame.
+  const uint64_t base = c.offsetRuns[0].Base;
+  uint32_t* narrow = c.offsetNarrow.load(std::memory_order_relaxed);
+  const bool fits = offset - base < kNarrowSpan;
+  if (narrow != nullptr && fits) {
+    narrow[s] = static_cast<uint32_t>(offset - base);
+    return;
+  }
+  const uint32_t runs = c.offsetRunCount.load(std::memory_order_relaxed);
+  auto before = [&](size_t k) { return narrow != nullptr ? base + narrow[k] : RunOffset(c, k, runs); };
+  if (narrow == nullptr) {
+    // Offsets within 4 GB after the chunk's first, as 32-bit steps from it.
+    bool allFit = fits;
+    for (size_t k = 0; k < s && allFit; ++k) allFit = before(k) - base < kNarrowSpan;
+    if (allFit) {
+      auto* fresh = new uint32_t[kChunkFrames];
+      for (size_t k = 0; k < s; ++k) fresh[k] = static_cast<uint32_t>(before(k) - base);
+      fresh[s] = static_cast<uint32_t>(offset - base);
+      fallbackBytes_.fetch_add(sizeof(uint32_t) * kChunkFrames, std::memory_order_relaxed);
+      c.offsetNarrow.store(fresh, std::memory_order_release);
+      return;
+    }
+  }
+  auto* wide = new uint64_t[kChunkFrames];
+  for (size_t k = 0; k < s; ++k) wide[k] = before(k);
+  wide[s] = offset;
+  fallbackBytes_.fetch_add(sizeof(uint64_t) * kChunkFrames, std::memory_order_relaxed);
+  c.offsetWide.store(wide, std::memory_order_release);
+}
+
+uint64_t FrameStore::RunOffset(const Chunk& c, size_t s, uint32_t runs) {
+  uint32_t k = runs;
+  while (k > 1 && c.offsetRuns[k - 1].First > s) --k;
+  const OffsetRun& run = c.offsetRuns[k - 1];
+  return run.Base + (s - run.First) * run.Stride;
+}
+
+uint32_t FrameStore::RunFrequency(const Chunk& c, size_t s, uint32_t runs) {
+  uint32_t k = runs;
+  while (k > 1 && c.frequencyRuns[k - 1].First > s) --k;
+  return c.frequencyRuns[k - 1].Hz;
+}
+
+void FrameStore::SetBusFrequency(size_t i, uint32_t hz) {
+  Chunk& c = At(i);
+  const auto s = static_cast<uint32_t>(Slot(i));
+  if (uint32_t* each = c.frequencyEach.load(std::memory_order_relaxed)) {
+    std::atomic_ref<uint32_t>(each[s]).store(hz, std::memory_order_relaxed);
+    return;
+  }
+  const uint32_t set = c.frequencySet.load(std::memory_order_relaxed);
+  const uint32_t runs = c.frequencyRunCount.load(std::memory_order_relaxed);
+  if (s == set) {
+    // The next frame in order, as the load sets them.
+    if (runs > 0 && c.frequencyRuns[runs - 1].Hz == hz) {
+      c.frequencySet.store(set + 1, std::memory_order_release);
+      return;
+    }
+    if (runs < kFrequencyRuns) {
+      c.frequencyRuns[runs] = FrequencyRun{s, hz};
+      c.frequencyRunCount.store(runs + 1, std::memory_order_release);
+      c.frequencySet.store(set + 1, std::memory_order_release);
+      return;
+    }
+  } else if (s > set ? hz == 0 : RunFrequency(c, s, runs) == hz) {
+    return;  // the frame has that value already
+  }
+  // Frame by frame from now on.
+  auto* each = new uint32_t[kChunkFrames];
+  for (uint32_t k = 0; k < kChunkFrames; ++k) each[k] = k < set ? RunFrequency(c, k, runs) : 0;
+  each[s] = hz;
+  fallbackBytes_.fetch_add(sizeof(uint32_t) * kChunkFrames, std::memory_order_relaxed);
+  c.frequencyEach.store(each, std::memory_order_release);
+}
+
+uint32_t FrameStore::BusFrequency(size_t i) const {
+  const Chunk& c = At(i);
+  const auto s = static_cast<uint32_t>(Slot(i));
+  if (uint32_t* each = c.frequencyEach.load(std::memory_order_acquire)) {
+    return std::atomic_ref<uint32_t>(each[s]).load(std::memory_order_relaxed);
+  }
+  if (s >= c.frequencySet.load(std::memory_order_acquire)) return 0;
+  return RunFrequency(c, s, c.frequencyRunCount.load(std::memory_order_acquire));
 }
 
 void FrameStore::AddShapeRun(uint64_t i, const FrameRecord& record) {
@@ -75,7 +292,21 @@ FrameStore::ChunkView FrameStore::View(size_t chunk) {
   view.CmdLow = c.cmdLow;
   view.CmdHigh = c.cmdHigh;
   view.ReaderFlags = c.readerFlags;
-  view.BusFrequency = c.freq;
+  if (const uint32_t* each = c.frequencyEach.load(std::memory_order_relaxed)) {
+    view.BusFrequency = each;
+  } else {
+    std::shared_ptr<uint32_t[]> copy = std::make_shared_for_overwrite<uint32_t[]>(kChunkFrames);
+    const uint32_t set = c.frequencySet.load(std::memory_order_relaxed);
+    const uint32_t runs = c.frequencyRunCount.load(std::memory_order_relaxed);
+    for (uint32_t k = 0; k < runs; ++k) {
+      const uint32_t first = c.frequencyRuns[k].First;
+      const uint32_t last = k + 1 < runs ? c.frequencyRuns[k + 1].First : set;
+      std::fill(copy.get() + first, copy.get() + last, c.frequencyRuns[k].Hz);
+    }
+    std::fill(copy.get() + set, copy.get() + kChunkFrames, uint32_t{0});
+    view.BusFrequency = copy.get();
+    view.BusFrequencyCopy = std::move(copy);
+  }
   view.CommentCode = c.comment;
   view.SSP = c.ssp;
   view.Type = c.type;
@@ -85,7 +316,10 @@ FrameStore::ChunkView FrameStore::View(size_t chunk) {
 
 uint64_t FrameStore::Offset(size_t i) const {
   const Chunk& c = At(i);
-  return uint64_t{c.offsetHigh[Slot(i)]} << 32 | c.offsetLow[Slot(i)];
+  const size_t s = Slot(i);
+  if (const uint64_t* wide = c.offsetWide.load(std::memory_order_acquire)) return wide[s];
+  if (const uint32_t* narrow = c.offsetNarrow.load(std::memory_order_acquire)) return c.offsetRuns[0].Base + narrow[s];
+  return RunOffset(c, s, c.offsetRunCount.load(std::memory_order_acquire));
 }
 
 uint64_t FrameStore::iCmd(size_t i) const {
@@ -198,8 +432,8 @@ FrameContent FrameStore::operator()(size_t i) const {
 uint64_t FrameStore::ResidentBytes() const {
   const uint64_t chunks = (Size() + kChunkFrames - 1) / kChunkFrames;
   const uint64_t blocks = (chunks + kChunksPerBlock - 1) / kChunksPerBlock;
-  return chunks * sizeof(Chunk) + blocks * sizeof(Block) + kBlocks * sizeof(std::unique_ptr<Block>) +
-         shapeRuns_.capacity() * sizeof(ShapeRun);
+  return chunks * sizeof(Chunk) + fallbackBytes_.load(std::memory_order_relaxed) + blocks * sizeof(Block) +
+         kBlocks * sizeof(std::unique_ptr<Block>) + shapeRuns_.capacity() * sizeof(ShapeRun);
 }
 
 }  // namespace corvalis

@@ -67,14 +67,21 @@ struct FrameShape {
 
 // The frames of one capture, in capture order.
 //
-// Per frame the store keeps 31 bytes in columns (file offset, control word,
-// time stamp, bus frequency, analyser flags; and the analysis results: error
-// bits, SSP, command type, parity bits). Rows, columns, GPI and the bit slots
-// are read from the capture file on request (the load also keeps the
-// shapes as runs of frames of one shape, a few bytes per change of shape,
-// for the passes over every frame). Storage grows in chunks of
-// kChunkFrames frames that never move, found through a two-level directory
-// that never moves either.
+// Per frame the store keeps 17 bytes in columns (control word, time stamp as
+// a 32-bit step from its chunk's first one, analyser flags; and the analysis
+// results: error bits, SSP, command type, parity bits). The file offsets and
+// the bus frequencies cost nothing per frame while they follow their usual
+// pattern: the offsets as runs of records of one size (a new run wherever a
+// record is not where the last one ended), the frequencies as runs of one
+// value. A chunk whose offsets or frequencies change too often, or whose time
+// stamps jump past what 32 bits hold, keeps that field frame by frame
+// instead, so every value comes back exactly as it was given. Rows, columns,
+// GPI and the bit slots are read from the capture file on request (the load
+// also keeps the shapes as runs of frames of one shape, a few bytes per
+// change of shape, for the passes over every frame). Storage grows in chunks
+// of kChunkFrames frames that never move, carved from larger blocks of
+// zeroed memory and found through a two-level directory that never moves
+// either.
 //
 // Threads: one writer (the load) appends frames and sets their fields, then
 // calls Publish(n) to declare frames 0..n-1 complete. Any other thread may
@@ -94,9 +101,14 @@ class FrameStore {
   // kChunkFrames * kChunksPerBlock * kBlocks = 2^32 frames.
   static constexpr uint64_t kMaxFrames = uint64_t{kChunkFrames} * kChunksPerBlock * kBlocks;
   static constexpr uint64_t kMaxOffset = (uint64_t{1} << 48) - 1;
-  static constexpr size_t kBytesPerFrame = 31;
+  // The columns every frame has; each chunk adds a header of a few hundred
+  // bytes, and the fallbacks above add up to 12 bytes a frame in the chunks
+  // that need them.
+  static constexpr size_t kBytesPerFrame = 17;
 
-  FrameStore();
+  FrameStore() : FrameStore(kMaxFrames) {}
+  // A store that takes at most `maxFrames` frames (at most kMaxFrames).
+  explicit FrameStore(uint64_t maxFrames);
   ~FrameStore();
   FrameStore(const FrameStore&) = delete;
   FrameStore& operator=(const FrameStore&) = delete;
@@ -107,18 +119,28 @@ class FrameStore {
 
   // --- writer ---
   // Appends a frame (not yet complete) and gives its index. Offsets above
-  // kMaxOffset are not kept; a store of kMaxFrames frames takes no more
-  // (both give false).
+  // kMaxOffset are not kept; a full store takes no more (both give false).
   bool Append(const FrameRecord& record) {
     const uint64_t i = Size();
-    // Inside the last chunk (never past kMaxFrames, a whole number of chunks).
-    if (i % kChunkFrames == 0 || record.Offset > kMaxOffset || tail_ == nullptr) return AppendToNewChunk(record);
-    Fill(*tail_, Slot(i), record);
+    const uint64_t step = record.TimeStamp - tailTimeBase_;
+    // The common case: inside the last chunk, the record where the run of
+    // offsets expects it, the time stamp within 32 bits of the chunk's first.
+    if (i >= tailEnd_ || record.Offset != nextOffset_ || record.Offset > kMaxOffset || step >= tailTimeSpan_) {
+      return AppendSlow(record);
+    }
+    Chunk& c = *tail_;
+    const size_t s = Slot(i);
+    c.cmdLow[s] = static_cast<uint32_t>(record.iCmd);
+    c.cmdHigh[s] = static_cast<uint16_t>(record.iCmd >> 32);
+    c.timeStep[s] = static_cast<uint32_t>(step);
+    c.readerFlags[s] = ReaderFlagsOf(record);
+    nextOffset_ += offsetStride_;
+    lastOffset_ = record.Offset;
     AddShape(i, record);
     size_.store(i + 1, std::memory_order_relaxed);
     return true;
   }
-  void SetBusFrequency(size_t i, uint32_t hz) { At(i).freq[Slot(i)] = hz; }
+  void SetBusFrequency(size_t i, uint32_t hz);
   // Frames 0..count-1 are complete (release).
   void Publish(uint64_t count) { complete_.store(count, std::memory_order_release); }
   // Frames appended so far: the writer's count, and everyone's once the
@@ -131,8 +153,12 @@ class FrameStore {
   // --- reader-set fields ---
   uint64_t Offset(size_t i) const;
   uint64_t iCmd(size_t i) const;
-  uint64_t TimeStamp(size_t i) const { return At(i).ts[Slot(i)]; }
-  uint32_t BusFrequency(size_t i) const { return At(i).freq[Slot(i)]; }
+  uint64_t TimeStamp(size_t i) const {
+    const Chunk& c = At(i);
+    const uint64_t* wide = c.timeWide.load(std::memory_order_acquire);
+    return wide != nullptr ? wide[Slot(i)] : c.timeBase + c.timeStep[Slot(i)];
+  }
+  uint32_t BusFrequency(size_t i) const;
   uint8_t ParityCheck(size_t i) const { return At(i).readerFlags[Slot(i)] & 1; }
   uint8_t DSyncCheck(size_t i) const { return (At(i).readerFlags[Slot(i)] >> 1) & 1; }
   uint8_t SSyncCheck(size_t i) const { return (At(i).readerFlags[Slot(i)] >> 2) & 1; }
@@ -178,7 +204,8 @@ class FrameStore {
   // The command of a frame alone.
   CmdEvent Command(size_t i) const;
 
-  // Bytes the store holds: its chunks, directory blocks and shape runs.
+  // Bytes the store holds: the chunks in use with their frame-by-frame
+  // fallbacks, the directory and the shape runs.
   uint64_t ResidentBytes() const;
 
   // --- passes over every frame (the load's thread, or after the hand-over) ---
@@ -195,6 +222,9 @@ class FrameStore {
     uint16_t* SSP = nullptr;
     uint8_t* Type = nullptr;
     uint8_t* Analysis = nullptr;  // Error bit 0, ComputedParity entry k bit kComputedParityBit + k
+    // The frequencies written out for this view when the chunk keeps them
+    // as runs: BusFrequency points into it, and stays valid with the view.
+    std::shared_ptr<const uint32_t[]> BusFrequencyCopy;
   };
   static constexpr uint8_t kErrorMask = 1;
   static constexpr unsigned kComputedParityBit = 5;
@@ -243,29 +273,74 @@ class FrameStore {
     kSplitHighBit = 3,    // 3, 4
     kComputedBit = 5,     // 5, 6
   };
+  // Runs per chunk before a field goes frame by frame.
+  static constexpr uint32_t kOffsetRuns = 16;
+  static constexpr uint32_t kFrequencyRuns = 16;
+  static constexpr uint64_t kNarrowSpan = uint64_t{1} << 32;
+
+  // Frames First.. of the chunk lie at Base + (s - First) * Stride (mod 2^64).
+  struct OffsetRun {
+    uint64_t Base = 0;
+    uint64_t Stride = 0;
+    uint32_t First = 0;
+  };
+  // Frames First.. of the chunk have the frequency Hz.
+  struct FrequencyRun {
+    uint32_t First = 0;
+    uint32_t Hz = 0;
+  };
+  // The columns come first and are not initialised: a chunk is made in
+  // memory that is zero already (the analysis fields start at 0), and the
+  // reader's fields are written as frames are appended. Of the header, only
+  // what the writer has released is read by other threads: the runs below
+  // their atomic counts, and the fallback arrays once their pointer is set.
   struct Chunk {
-    uint32_t offsetLow[kChunkFrames];
-    uint16_t offsetHigh[kChunkFrames];
     uint32_t cmdLow[kChunkFrames];
     uint16_t cmdHigh[kChunkFrames];
-    uint64_t ts[kChunkFrames];
-    uint32_t freq[kChunkFrames];
+    uint32_t timeStep[kChunkFrames];     // time stamp - timeBase
     uint8_t readerFlags[kChunkFrames];  // bit 0..2 analyser flags, bit 3 GPI cleared
     // Analysis fields, kept apart from the reader's.
     uint16_t comment[kChunkFrames];
     uint16_t ssp[kChunkFrames];
     uint8_t type[kChunkFrames];
     uint8_t analysis[kChunkFrames];  // Error and the parity bits
+
+    uint64_t timeBase = 0;  // the first frame's time stamp
+    std::atomic<uint64_t*> timeWide{nullptr};  // every time stamp, once one did not fit timeStep
+    OffsetRun offsetRuns[kOffsetRuns];
+    std::atomic<uint32_t> offsetRunCount{0};
+    std::atomic<uint32_t*> offsetNarrow{nullptr};  // offset - the first frame's, frame by frame
+    std::atomic<uint64_t*> offsetWide{nullptr};    // every offset, once one did not fit offsetNarrow
+    FrequencyRun frequencyRuns[kFrequencyRuns];
+    std::atomic<uint32_t> frequencyRunCount{0};
+    std::atomic<uint32_t> frequencySet{0};            // frames 0.. of the runs; the others read 0
+    std::atomic<uint32_t*> frequencyEach{nullptr};  // every frequency, once the runs did not do
+
+    Chunk() {}  // leaves the columns as the memory holds them
+    ~Chunk();
+    Chunk(const Chunk&) = delete;
+    Chunk& operator=(const Chunk&) = delete;
   };
-  static_assert(sizeof(Chunk) == kBytesPerFrame * kChunkFrames, "a frame takes 31 bytes");
+  static constexpr size_t kColumnBytes = offsetof(Chunk, timeBase);
+  static_assert(kColumnBytes == kBytesPerFrame * kChunkFrames, "a frame takes 17 bytes of columns");
   struct Block {
-    std::unique_ptr<Chunk> chunks[kChunksPerBlock];
+    Chunk* chunks[kChunksPerBlock] = {};
+  };
+  // Zeroed memory that chunks are carved from.
+  struct Slab {
+    void* memory = nullptr;
+    size_t bytes = 0;
+    bool mapped = false;
   };
 
   static size_t Slot(size_t i) { return i % kChunkFrames; }
   Chunk& At(size_t i) const {
     const size_t chunk = i / kChunkFrames;
     return *blocks_[chunk / kChunksPerBlock]->chunks[chunk % kChunksPerBlock];
+  }
+  static uint8_t ReaderFlagsOf(const FrameRecord& record) {
+    return static_cast<uint8_t>((record.ParityCheck & 1) | (record.DSyncCheck & 1) << 1 |
+                                (record.SSyncCheck & 1) << 2 | (record.GPICleared ? 8 : 0));
   }
   uint8_t AnalysisBit(size_t i, size_t bit) const { return (At(i).analysis[Slot(i)] >> bit) & 1; }
   void SetAnalysisBit(size_t i, size_t bit, uint8_t value);
@@ -277,8 +352,13 @@ class FrameStore {
     bits = static_cast<uint8_t>((bits & (1u << kErrorBit)) | (splitLow & 3) << kSplitLowBit |
                                 (splitHigh & 3) << kSplitHighBit | (computed & 3) << kComputedBit);
   }
-  bool AppendToNewChunk(const FrameRecord& record);
-  static void Fill(Chunk& c, size_t s, const FrameRecord& record);
+  bool AppendSlow(const FrameRecord& record);
+  Chunk* NewChunk();
+  void WriteTime(Chunk& c, size_t s, uint64_t time);
+  void WriteOffset(Chunk& c, size_t s, const FrameRecord& record);
+  void WriteOffsetEach(Chunk& c, size_t s, uint64_t offset);
+  static uint64_t RunOffset(const Chunk& c, size_t s, uint32_t runs);
+  static uint32_t RunFrequency(const Chunk& c, size_t s, uint32_t runs);
   void AddShape(uint64_t i, const FrameRecord& record) {
     if (shapeRunsValid_ && record.ShapeKnown && !shapeRuns_.empty() && shapeRuns_.back().Rows == record.Rows &&
         shapeRuns_.back().Columns == record.Columns) {
@@ -291,9 +371,26 @@ class FrameStore {
 
   std::shared_ptr<const MappedFile> file_;
   std::unique_ptr<std::unique_ptr<Block>[]> blocks_;
-  Chunk* tail_ = nullptr;  // the chunk of the last frame appended
+  uint64_t maxFrames_;
   std::atomic<uint64_t> size_{0};
   std::atomic<uint64_t> complete_{0};
+  // The writer's view of the last chunk: frames below tailEnd_ go into
+  // tail_; a record at nextOffset_ continues the chunk's last run of
+  // offsets; a time stamp less than tailTimeSpan_ past tailTimeBase_ fits
+  // the 32-bit column (the span is 0 once the chunk keeps them whole).
+  Chunk* tail_ = nullptr;
+  uint64_t tailEnd_ = 0;
+  uint64_t tailTimeBase_ = 0;
+  uint64_t tailTimeSpan_ = 0;
+  uint64_t nextOffset_ = 0;
+  uint64_t offsetStride_ = 0;
+  uint64_t lastOffset_ = 0;
+  // Chunks not yet used in the last slab, and the slabs.
+  Chunk* freeChunk_ = nullptr;
+  size_t freeChunks_ = 0;
+  std::vector<Slab> slabs_;
+  uint64_t chunksInUse_ = 0;
+  std::atomic<uint64_t> fallbackBytes_{0};  // the frame-by-frame arrays
   std::vector<ShapeRun> shapeRuns_;
   bool shapeRunsValid_ = true;
   uint64_t shapeEnd_ = 0;

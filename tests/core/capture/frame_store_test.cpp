@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "core/capture/zel_capture.h"
+#include "frame_store_records.h"
 
 namespace corvalis {
 namespace {
@@ -199,6 +201,93 @@ TEST(FrameStoreTest, AMillionFramesTakeAtMostThirtyTwoBytesEach) {
   EXPECT_GE(store.ResidentBytes(), FrameStore::kBytesPerFrame * count);
   EXPECT_EQ(store.iCmd(count - 1), count - 1);
   EXPECT_EQ(store.TimeStamp(count - 1), (count - 1) * 3906);
+}
+
+// Frames as the reader gives them from a capture of one shape: the offsets,
+// time stamps and frequencies follow their runs and cost nothing per frame.
+TEST(FrameStoreTest, RegularFramesTakeAtMostEighteenBytesEach) {
+  FrameStore store;
+  const uint64_t count = 1000000;
+  for (uint64_t i = 0; i < count; ++i) {
+    FrameRecord record = At(i * 136, i, i * 20833 + i / 3);
+    record.ShapeKnown = true;
+    record.Rows = 48;
+    record.Columns = 2;
+    record.End = record.Offset + 136;
+    ASSERT_TRUE(store.Append(record));
+    if (i > 0) store.SetBusFrequency(i - 1, 12288000);
+  }
+  store.SetBusFrequency(count - 1, 12288000);
+  EXPECT_LE(store.ResidentBytes(), 18 * count);
+  EXPECT_EQ(store.Offset(count - 1), (count - 1) * 136);
+  EXPECT_EQ(store.TimeStamp(count - 1), (count - 1) * 20833 + (count - 1) / 3);
+  EXPECT_EQ(store.BusFrequency(count - 1), 12288000u);
+}
+
+// Every field of every frame reads back as it was given, over records that
+// break each pattern the store relies on, in chunks and across their borders.
+TEST(FrameStoreTest, EveryFieldReadsBackAsAppended) {
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    const size_t count = 5 * FrameStore::kChunkFrames + 123;
+    const test_store::Frames frames = test_store::RandomFrames(seed, count);
+    FrameStore store;
+    std::vector<uint32_t> hz(count, 0);
+    std::mt19937_64 rng(seed);
+    for (size_t i = 0; i < count; ++i) {
+      ASSERT_TRUE(store.Append(frames.Records[i])) << seed << " " << i;
+      // The reader's order: a frame's frequency once the next one is in.
+      if (i > 0) {
+        store.SetBusFrequency(i - 1, frames.Hz[i - 1]);
+        hz[i - 1] = frames.Hz[i - 1];
+      }
+    }
+    // Then some in any order: the last frame's, and others set again,
+    // to a new value or to the one they have.
+    for (size_t k = 0; k < 40; ++k) {
+      const size_t i = k == 0 ? count - 1 : rng() % count;
+      const uint32_t value = rng() % 3 == 0 ? hz[i] : static_cast<uint32_t>(rng() % 3 == 0 ? 0 : rng());
+      store.SetBusFrequency(i, value);
+      hz[i] = value;
+    }
+    ASSERT_EQ(store.Size(), count);
+    for (size_t i = 0; i < count; ++i) {
+      const FrameRecord& r = frames.Records[i];
+      ASSERT_EQ(store.Offset(i), r.Offset) << seed << " " << i;
+      ASSERT_EQ(store.TimeStamp(i), r.TimeStamp) << seed << " " << i;
+      ASSERT_EQ(store.iCmd(i), r.iCmd) << seed << " " << i;
+      ASSERT_EQ(store.BusFrequency(i), hz[i]) << seed << " " << i;
+      ASSERT_EQ(store.ParityCheck(i), r.ParityCheck) << seed << " " << i;
+      ASSERT_EQ(store.DSyncCheck(i), r.DSyncCheck) << seed << " " << i;
+      ASSERT_EQ(store.SSyncCheck(i), r.SSyncCheck) << seed << " " << i;
+    }
+    // The chunk views give the same, their frequencies too.
+    std::vector<FrameStore::ChunkView> views;
+    for (size_t chunk = 0; chunk < store.ChunkCount(); ++chunk) views.push_back(store.View(chunk));
+    for (const FrameStore::ChunkView& v : views) {
+      for (size_t s = 0; s < v.Count; ++s) {
+        const size_t i = v.First + s;
+        ASSERT_EQ(uint64_t{v.CmdHigh[s]} << 32 | v.CmdLow[s], frames.Records[i].iCmd);
+        ASSERT_EQ(v.BusFrequency[s], hz[i]) << seed << " " << i;
+        ASSERT_EQ(v.ReaderFlags[s] & 7, store.ParityCheck(i) | store.DSyncCheck(i) << 1 | store.SSyncCheck(i) << 2);
+      }
+    }
+  }
+}
+
+TEST(FrameStoreTest, AFullStoreTakesNoMore) {
+  // A lowered limit, inside a chunk and at a chunk's end, stands for the
+  // 2^32 frames of a real store.
+  for (const uint64_t limit : {uint64_t{0}, uint64_t{1}, uint64_t{1000}, uint64_t{FrameStore::kChunkFrames},
+                               uint64_t{FrameStore::kChunkFrames} + 1}) {
+    FrameStore store(limit);
+    for (uint64_t i = 0; i < limit; ++i) ASSERT_TRUE(store.Append(At(i * 136, i, i * 3906)));
+    EXPECT_FALSE(store.Append(At(limit * 136, limit, limit * 3906))) << limit;
+    EXPECT_FALSE(store.Append(At(0))) << limit;
+    EXPECT_EQ(store.Size(), limit);
+    if (limit > 0) {
+      EXPECT_EQ(store.Offset(limit - 1), (limit - 1) * 136);
+    }
+  }
 }
 
 TEST(ZelCaptureTest, NewCaptureHoldsItsDefaults) {

@@ -8,6 +8,7 @@
 
 #include "core/capture/frame_store.h"
 #include "core/capture/zel_reader.h"
+#include "frame_store_records.h"
 #include "zel_writer.h"
 
 namespace corvalis {
@@ -63,6 +64,48 @@ TEST(FrameStoreThreadsTest, ReaderSeesCompleteFramesWhileTheWriterAppends) {
   reader.join();
   EXPECT_EQ(bad.load(), 0u);
   EXPECT_EQ(checked.load(), count);
+}
+
+// The same with records that send chunks to their frame-by-frame fallbacks
+// while the reader reads the frames before them.
+TEST(FrameStoreThreadsTest, ReaderSeesIrregularFramesWhileTheWriterAppends) {
+  const size_t count = 40 * FrameStore::kChunkFrames + 77;
+  const test_store::Frames frames = test_store::RandomFrames(7, count);
+  FrameStore store;
+  std::atomic<bool> done{false};
+  std::atomic<uint64_t> bad{0};
+  std::thread reader([&] {
+    uint64_t next = 0;
+    for (;;) {
+      const bool finished = done.load(std::memory_order_acquire);
+      const uint64_t complete = store.CompleteCount();
+      for (; next < complete; ++next) {
+        const FrameRecord& r = frames.Records[next];
+        if (store.Offset(next) != r.Offset || store.TimeStamp(next) != r.TimeStamp || store.iCmd(next) != r.iCmd ||
+            store.BusFrequency(next) != (next + 1 < count ? frames.Hz[next] : 0)) {
+          bad.fetch_add(1);
+        }
+      }
+      // Earlier frames of the chunk being filled, as a list that scrolls would.
+      for (uint64_t k = complete & ~uint64_t{FrameStore::kChunkFrames - 1}; k < complete; k += 97) {
+        if (store.Offset(k) != frames.Records[k].Offset || store.TimeStamp(k) != frames.Records[k].TimeStamp) {
+          bad.fetch_add(1);
+        }
+      }
+      if (finished && next == store.CompleteCount()) break;
+    }
+  });
+  for (uint64_t i = 0; i < count; ++i) {
+    ASSERT_TRUE(store.Append(frames.Records[i]));
+    if (i > 0) {
+      store.SetBusFrequency(i - 1, frames.Hz[i - 1]);
+      store.Publish(i);
+    }
+  }
+  store.Publish(count);
+  done.store(true, std::memory_order_release);
+  reader.join();
+  EXPECT_EQ(bad.load(), 0u);
 }
 
 TEST(FrameStoreThreadsTest, WindowReadsFramesWhileTheReaderLoads) {
