@@ -4,7 +4,10 @@
 // beside a bare walk over the same file in the same run (each record's header read and the next
 // one stepped to). Counters: frames per second, the load's time over the walk's ("x walk"), the
 // frame store's resident bytes per frame and the anonymous memory the loaded capture added per
-// frame (the mapped file not counted). Peak memory of a run: /usr/bin/time -v.
+// frame (the mapped file not counted). BM_ReadZel is the reader alone (records read, with their
+// parity, into the frame store), BM_ReadZelFields the reader's own share of it (the walk with each
+// kept record's fields and parity, by route 0 = byte by byte, 1 = SSE2, 2 = AVX2, nothing stored),
+// both timed against the same walk. Peak memory of a run: /usr/bin/time -v.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -22,6 +25,8 @@
 #include "zel_bench_capture.h"
 #include "core/capture/capture_load.h"
 #include "core/capture/parser_state.h"
+#include "core/capture/zel_reader.h"
+#include "core/capture/zel_reader_simd.h"
 #include "core/capture/zel_format.h"
 
 namespace corvalis {
@@ -161,8 +166,114 @@ void BM_LoadTask(benchmark::State& state) {
   state.counters["capture B/frame"] = captureBytes;
 }
 
+// The reader alone over the mapped file, parity pass included, as the load task runs it.
+void BM_ReadZel(benchmark::State& state) {
+  const auto count = static_cast<uint64_t>(state.range(0));
+  auto file = std::make_shared<MappedFile>();
+  if (file->Open(CaptureFile(count, static_cast<uint64_t>(state.range(1)))) != FileResult::kOk) {
+    state.SkipWithError("no capture file");
+    return;
+  }
+  const double walk = WalkSeconds(*file);
+  double seconds = 0;
+  for (auto _ : state) {
+    auto capture = std::make_unique<ZelCapture>();
+    capture->Options.flgCheckParity = 1;
+    capture->Options.iFrameLimit = ParserOptions::kParserFrameLimit;
+    const auto start = std::chrono::steady_clock::now();
+    const FileResult result = FileLoadZelRev2(*capture, file);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (result != FileResult::kOk || capture->Frames.Size() != count) {
+      state.SkipWithError("read failed");
+      break;
+    }
+    state.PauseTiming();  // releasing the capture is not part of the read
+    capture.reset();
+    state.ResumeTiming();
+  }
+  Report(state, count);
+  if (state.iterations() > 0) state.counters["x walk"] = seconds / static_cast<double>(state.iterations()) / walk;
+  state.counters["walk frames/s"] = static_cast<double>(count) / walk;
+}
+
+// The walk with each kept record's fields and parity by one route; a digest keeps them alive.
+template <class Route>
+[[gnu::always_inline]] inline uint64_t FieldsWalk(const MappedFile& file) {
+  const uint8_t* bytes = file.Bytes().data();
+  uint64_t pos = 0, digest = 0;
+  uint8_t level = 0;
+  while (pos + zel::kHeaderSize <= file.Size()) {
+    const uint8_t* header = bytes + pos;
+    if (header[zel::kFrameKind] == zel::kFrameToKeep) {
+      const zel::RecordFields f = Route::Read(header, false, level);
+      level = f.Level;
+      digest += f.iCmd ^ f.TimeStamp ^ (f.LeadHigh | f.TrailHigh << 1 | f.Flags << 2);
+    }
+    pos += zel::kHeaderSize + zel::U32(header + zel::kSlotCount);
+  }
+  return digest;
+}
+
+uint64_t FieldsWalkScalar(const MappedFile& file) { return FieldsWalk<zel::detail::ScalarRoute>(file); }
+#if defined(CORVALIS_ZEL_X86)
+uint64_t FieldsWalkSse2(const MappedFile& file) { return FieldsWalk<zel::detail::Sse2Route>(file); }
+[[gnu::target("avx2")]] uint64_t FieldsWalkAvx2(const MappedFile& file) {
+  return FieldsWalk<zel::detail::Avx2Route>(file);
+}
+#endif
+
+void BM_ReadZelFields(benchmark::State& state) {
+  const auto count = static_cast<uint64_t>(state.range(0));
+  const auto route = static_cast<zel::RecordRoute>(state.range(2));
+  if (!zel::RouteAvailable(route)) {
+    state.SkipWithError("route not available on this processor");
+    return;
+  }
+  MappedFile file;
+  if (file.Open(CaptureFile(count, static_cast<uint64_t>(state.range(1)))) != FileResult::kOk) {
+    state.SkipWithError("no capture file");
+    return;
+  }
+  const double walk = WalkSeconds(file);
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    uint64_t digest = 0;
+    switch (route) {
+#if defined(CORVALIS_ZEL_X86)
+      case zel::RecordRoute::kAvx2:
+        digest = FieldsWalkAvx2(file);
+        break;
+      case zel::RecordRoute::kSse2:
+        digest = FieldsWalkSse2(file);
+        break;
+#endif
+      default:
+        digest = FieldsWalkScalar(file);
+    }
+    benchmark::DoNotOptimize(digest);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  Report(state, count);
+  if (state.iterations() > 0) state.counters["x walk"] = seconds / static_cast<double>(state.iterations()) / walk;
+  state.counters["walk frames/s"] = static_cast<double>(count) / walk;
+}
+
 // Arguments: frames, register accesses in 8 frames.
 BENCHMARK(BM_LoadTaskWalk)
+    ->ArgNames({"frames", "accesses"})
+    ->Args({1000000, 1})
+    ->Args({1000000, 7})
+    ->Args({10000000, 1})
+    ->Args({10000000, 7})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadZelFields)
+    ->ArgNames({"frames", "accesses", "route"})
+    ->ArgsProduct({{1000000, 10000000}, {1, 7}, {0, 1, 2}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadZel)
     ->ArgNames({"frames", "accesses"})
     ->Args({1000000, 1})
     ->Args({1000000, 7})
