@@ -5,6 +5,7 @@
 
 #include "core/capture/command_lookup.h"
 #include "core/capture/frame_store.h"
+#include "core/capture/stream_slot_gather.h"
 #include "core/capture/zel_capture.h"
 #include "core/model/device.h"
 #include "core/model/stream.h"
@@ -33,8 +34,8 @@ struct FrameBits {
 
 }  // namespace
 
-std::shared_ptr<BraBlockStore> CutBRABlocks(const FrameStore& frames, const CapturedStreamDefinition& def,
-                                            std::stop_token stop, const BraJobProgress& progress) {
+std::shared_ptr<BraBlockStore> CutBRABlocksReference(const FrameStore& frames, const CapturedStreamDefinition& def,
+                                                     std::stop_token stop, const BraJobProgress& progress) {
   auto store = std::make_shared<BraBlockStore>();
   const uint64_t end = std::min<uint64_t>(def.iEndFrame, frames.Size());
   const uint64_t start = def.iStartFrame;
@@ -93,6 +94,75 @@ std::shared_ptr<BraBlockStore> CutBRABlocks(const FrameStore& frames, const Capt
     for (size_t j = 0; j < kept; ++j) data[j] = gathered.Byte(64 + 8 * j);
     record.DataCRC = gathered.Byte(64 + 8 * n);
     record.FooterResponse = gathered.Byte(72 + 8 * n);
+    store->Append(record, std::span<const uint8_t>(data.data(), kept));
+  }
+  if (progress) progress(end - start, end - start);
+  return store;
+}
+
+namespace {
+
+// Each byte of x with its bits in reverse order: the stream's first bit of a
+// byte is its most significant.
+inline uint64_t ReverseBitsInBytes(uint64_t x) {
+  x = ((x >> 1) & 0x5555555555555555ull) | ((x & 0x5555555555555555ull) << 1);
+  x = ((x >> 2) & 0x3333333333333333ull) | ((x & 0x3333333333333333ull) << 2);
+  return ((x >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((x & 0x0F0F0F0F0F0F0F0Full) << 4);
+}
+
+inline uint8_t ByteAt(const StreamSlotGather& bits, size_t position) {
+  return static_cast<uint8_t>(ReverseBitsInBytes(bits.Take(position, 8)));
+}
+
+}  // namespace
+
+std::shared_ptr<BraBlockStore> CutBRABlocks(const FrameStore& frames, const CapturedStreamDefinition& def,
+                                            std::stop_token stop, const BraJobProgress& progress) {
+  auto store = std::make_shared<BraBlockStore>();
+  const uint64_t end = std::min<uint64_t>(def.iEndFrame, frames.Size());
+  const uint64_t start = def.iStartFrame;
+  if (start >= end) return store;
+  store->Reserve(static_cast<size_t>(end - start));
+  const uint16_t sspBit = def.Address < 16 ? static_cast<uint16_t>(1u << def.Address) : 0;
+  const uint64_t period = def.iNbrOfFrames;
+  // The frame's stream bits straight from its record: bits past the 4,096th
+  // are dropped, descriptors past the map are unused.
+  StreamSlotGather gather(frames, def, StreamSlotGather::Mode::kBlocks);
+  std::array<uint8_t, 512 + 8> data{};
+  uint64_t lastSSP = start;
+  uint64_t k = 0;
+  for (uint64_t f = start; f < end; ++f) {
+    // The file's length is looked at again every 512 frames: each look is a system call.
+    if (((f - start) & 511) == 0) gather.TakeFileLength();
+    if ((f - start) % kProgressFrames == 0) {
+      if (stop.stop_requested()) return nullptr;
+      if (progress) progress(f - start, end - start);
+    }
+    // The period index counts from the latest SSP frame of the device.
+    if ((frames.SSP(static_cast<size_t>(f)) & sspBit) != 0) lastSSP = f;
+    k = f == lastSSP || k + 1 >= period ? 0 : k + 1;
+    gather.Gather(f, k);
+    BraBlockRecord record;
+    record.Frame = static_cast<uint32_t>(f);
+    const uint64_t head = ReverseBitsInBytes(gather.Take(0, 64));
+    for (size_t b = 0; b < 6; ++b) record.Header[b] = static_cast<uint8_t>(head >> (8 * b));
+    if (record.Header[0] < 0x40) {
+      store->Append(record, {});
+      continue;
+    }
+    const size_t n = size_t{record.Header[0] & 1u} * 256 + record.Header[1];
+    record.HeaderCRC = static_cast<uint8_t>(head >> 48);
+    record.HeaderResponse = static_cast<uint8_t>(head >> 56);
+    // The block keeps the data bytes its frame carried, whole or in part, not as many as its
+    // header claims.
+    const size_t carried = gather.Carried();
+    const size_t kept = carried > 64 ? std::min(n, (carried - 64 + 7) / 8) : 0;
+    for (size_t j = 0; j < kept; j += 8) {
+      const uint64_t eight = ReverseBitsInBytes(gather.Take(64 + 8 * j, 64));
+      for (size_t b = 0; b < 8; ++b) data[j + b] = static_cast<uint8_t>(eight >> (8 * b));
+    }
+    record.DataCRC = ByteAt(gather, 64 + 8 * n);
+    record.FooterResponse = ByteAt(gather, 72 + 8 * n);
     store->Append(record, std::span<const uint8_t>(data.data(), kept));
   }
   if (progress) progress(end - start, end - start);

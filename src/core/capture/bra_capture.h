@@ -39,6 +39,11 @@ using BraJobProgress = std::function<void(uint64_t done, uint64_t total)>;
 // Returns null when stopped.
 std::shared_ptr<BraBlockStore> CutBRABlocks(const FrameStore& frames, const CapturedStreamDefinition& def,
                                             std::stop_token stop = {}, const BraJobProgress& progress = {});
+// The same cut done the plain way, frame by frame through the store's row
+// words and one stream bit at a time; CutBRABlocks gives the same blocks and
+// is checked against it.
+std::shared_ptr<BraBlockStore> CutBRABlocksReference(const FrameStore& frames, const CapturedStreamDefinition& def,
+                                                     std::stop_token stop = {}, const BraJobProgress& progress = {});
 
 // The extraction a choice of stream asks for, made on the window's thread.
 struct BraExtractionRequest {

@@ -49,6 +49,13 @@ SampleExtractionResult ExtractPCM(const FrameStore& frames, const CapturedStream
                                   std::stop_token stop = {}, const SampleProgress& progress = {});
 SampleExtractionResult ExtractPDM(const FrameStore& frames, const CapturedStreamDefinition& def,
                                   std::stop_token stop = {}, const SampleProgress& progress = {});
+// The same two walks done the plain way, frame by frame through the store's
+// row words and one stream bit at a time; the walks above give the same
+// results and are checked against these.
+SampleExtractionResult ExtractPCMReference(const FrameStore& frames, const CapturedStreamDefinition& def,
+                                           std::stop_token stop = {}, const SampleProgress& progress = {});
+SampleExtractionResult ExtractPDMReference(const FrameStore& frames, const CapturedStreamDefinition& def,
+                                           std::stop_token stop = {}, const SampleProgress& progress = {});
 // PCM for samples above 1 bit, PDM otherwise.
 SampleExtractionResult ExtractSamples(const FrameStore& frames, const CapturedStreamDefinition& def,
                                       std::stop_token stop = {}, const SampleProgress& progress = {});
