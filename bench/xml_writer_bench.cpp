@@ -102,6 +102,9 @@ void BM_GenerateXML(benchmark::State& state) {
   XmlOptions options;
   options.decimalSeparator = ".";
   for (auto _ : state) benchmark::DoNotOptimize(GenerateXML(s, {}, options));
+  // The document that stays in memory after the run.
+  state.counters["text_MB"] = static_cast<double>(s.Window1.strXML.ByteCount()) / 1e6;
+  state.counters["lines"] = static_cast<double>(s.Window1.strXML.size());
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_GenerateXML)->Arg(100000)->Arg(1000000)->Arg(5000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

@@ -112,17 +112,17 @@ Session AwkwardSession() {
 TEST(XmlWellFormed, AwkwardDocument) {
   Session s = AwkwardSession();
   ASSERT_EQ(GenerateXML(s, {}, TestOptions()), 0);
-  EXPECT_EQ(ParseProblem(XmlPart(s.Window1.strXML)), "");
+  EXPECT_EQ(ParseProblem(XmlPart(s.Window1.strXML.Lines())), "");
 }
 
 TEST(XmlWellFormed, EmptyAndDefaultDocuments) {
   Session s = XmlSession();
   ASSERT_EQ(GenerateXML(s, {}, TestOptions()), 0);
-  EXPECT_EQ(ParseProblem(XmlPart(s.Window1.strXML)), "");
+  EXPECT_EQ(ParseProblem(XmlPart(s.Window1.strXML.Lines())), "");
   MessagesModule& messages = s.Messages;
   messages.SetScript({FrameStart(), Ping(), FrameStart(), Write("1", "0x1", "0x2")});
   ASSERT_EQ(GenerateXML(s, {}, TestOptions()), 0);
-  EXPECT_EQ(ParseProblem(XmlPart(s.Window1.strXML)), "");
+  EXPECT_EQ(ParseProblem(XmlPart(s.Window1.strXML.Lines())), "");
 }
 
 TEST(XmlWellFormed, HandCheckedScripts) {

@@ -7,20 +7,21 @@
 
 namespace corvalis {
 
-std::string XmlFileText(const std::vector<std::string>& lines) {
-  size_t size = 0;
-  for (const std::string& line : lines) size += line.size() + 2;
+std::string XmlFileText(const XmlText& lines) {
   std::string text;
-  text.reserve(size);
-  for (const std::string& line : lines) {
-    text += line;
-    text += "\r\n";
-  }
+  text.reserve(lines.ByteCount());
+  for (size_t b = 0; b < lines.BlockCount(); ++b) text += lines.Block(b);
   return text;
 }
 
-FileResult WriteXmlLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
-  return ReplaceFile(file, XmlFileText(lines));
+FileResult WriteXmlLines(const std::filesystem::path& file, const XmlText& lines) {
+  ReplacingFile target;
+  const FileResult created = target.Create(file);
+  if (created != FileResult::kOk) return created;
+  for (size_t b = 0; b < lines.BlockCount(); ++b) {
+    if (target.Write(lines.Block(b)) != FileResult::kOk) break;  // Commit gives the failure
+  }
+  return target.Commit({});
 }
 
 FileResult WriteCommandFile(Window1State& w, const std::filesystem::path& home) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/fileio/file_result.h"
+#include "core/model/xml_text.h"
 
 namespace corvalis {
 
@@ -17,11 +18,11 @@ struct Window1State;
 
 // The lines of an XML script as its file holds them: every line followed by
 // CR LF, nothing else; no line gives no byte.
-std::string XmlFileText(const std::vector<std::string>& lines);
+std::string XmlFileText(const XmlText& lines);
 
-// Replaces `file` by the lines (XmlFileText). kOk, kNotCreated or a system
-// error.
-FileResult WriteXmlLines(const std::filesystem::path& file, const std::vector<std::string>& lines);
+// Replaces `file` by the lines (XmlFileText), written from the text's own
+// blocks. kOk, kNotCreated or a system error.
+FileResult WriteXmlLines(const std::filesystem::path& file, const XmlText& lines);
 
 // Sets w.CmdFolderItem to the command file and replaces that file by the load
 // command of the default script ("LoadXML,020," and its native path, no line

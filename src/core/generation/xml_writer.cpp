@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/fileio/file_replace.h"
+#include "core/generation/xml_pieces.h"
 #include "core/events/feed_text.h"
 #include "core/events/stream_reference.h"
 #include "core/model/content.h"
@@ -25,6 +26,8 @@
 namespace corvalis {
 
 namespace {
+
+using namespace xml_pieces;
 
 // Raised inside the writer for a record that is missing or a value the
 // document cannot carry; GenerateXML turns it into the stage code.
@@ -50,9 +53,10 @@ std::string U(uint64_t value) {
 // The leading number of a parameter text: its leading integer, or the
 // hexadecimal number after a leading "&h".
 int64_t LeadingNumber(const std::string& text) {
-  const std::string trimmed = LTrim(text);
-  if (trimmed.size() >= 2 && trimmed[0] == '&' && (trimmed[1] == 'h' || trimmed[1] == 'H')) {
-    return static_cast<int64_t>(Val(trimmed));
+  const size_t first = text.find_first_not_of(" \t");
+  if (first != std::string::npos && first + 1 < text.size() && text[first] == '&' &&
+      (text[first + 1] == 'h' || text[first + 1] == 'H')) {
+    return static_cast<int64_t>(Val(text.substr(first)));
   }
   return LeadingInteger(text);
 }
@@ -137,13 +141,13 @@ class Writer {
   Writer(Session& s, const XmlOptions& options, ReplacingFile* file)
       : messages_(s.Messages), module1_(s.Module1), w_(s.Window1), options_(options), file_(file) {}
 
-  // Writes what the buffer still holds and renames the temporary file over
-  // the target.
+  // Writes the blocks of the text not yet sent and renames the temporary
+  // file over the target.
   FileResult FinishFile() {
     if (!file_) return FileResult::kOk;
-    const FileResult result = file_->Commit(fileBuffer_);
-    fileBuffer_.clear();
-    return result;
+    const XmlText& text = w_.strXML;
+    while (sent_ < text.BlockCount()) file_->Write(text.Block(sent_++));
+    return file_->Commit({});
   }
 
   int64_t stage = 0;
@@ -154,8 +158,7 @@ class Writer {
     module1_.strDecimalSeparator = separator;
     decimal_ = separator;
     WriteText(w_, "");
-    // About three lines per script entry besides the settings.
-    w_.strXML.reserve(static_cast<size_t>(std::max<int64_t>(messages_.ScriptListCount, 0)) * 3 + 256);
+    sent_ = 0;
     stage = 2;
     Header();
     Devices();
@@ -188,7 +191,9 @@ class Writer {
   Window1State& w_;
   const XmlOptions& options_;
   ReplacingFile* file_;
-  std::string fileBuffer_;  // lines on their way to the file, CR LF after each
+  size_t sent_ = 0;   // blocks of the text written to the file
+  std::string line_;     // the line being built (see Begin)
+  std::string scratch_;  // a parameter text made for the entry being written
   // Entry kinds by name record (see EntryOfName).
   std::unordered_map<const std::string*, std::pair<std::string, Entry>> entryOfName_;
   const std::string* lastName_ = nullptr;
@@ -202,35 +207,34 @@ class Writer {
 
   // The last guard before the document: a character that XML cannot hold
   // ends the run with the stage's code rather than reach the script.
-  void Line(std::string text) {
+  void Line(std::string_view text) {
     const size_t at = XmlForbiddenCharacter(text);
     if (at != std::string::npos) {
       throw XmlFailure(Fmt("a character that XML cannot hold (0x%02X) in the line \"%s\"",
                            static_cast<unsigned>(static_cast<unsigned char>(text[at])),
-                           XmlVisible(text).c_str()));
+                           XmlVisible(std::string(text)).c_str()));
     }
-    Keep(std::move(text));
+    Keep(text);
   }
   void Separator() { Keep(" "); }
 
-  // A line into the buffer of the main window and, when a file is written,
-  // into the file's buffer, which goes to the file a block at a time.
-  void Keep(std::string text) {
+  // A line into the text of the main window; when a file is written, each
+  // block of the text goes to it once the text has gone on to the next.
+  void Keep(std::string_view text) {
+    XmlText& xml = w_.strXML;
+    xml.push_back(text);
     if (file_) {
-      fileBuffer_ += text;
-      fileBuffer_ += "\r\n";
-      if (fileBuffer_.size() >= kFileBlock) {
-        file_->Write(fileBuffer_);
-        fileBuffer_.clear();
-      }
-    }
-    if (text.empty()) {
-      WriteText(w_, text);
-    } else {
-      w_.strXML.push_back(std::move(text));
+      while (sent_ + 1 < xml.BlockCount()) file_->Write(xml.Block(sent_++));
     }
   }
-  static constexpr size_t kFileBlock = size_t{1} << 20;
+
+  // The line of the command section under construction: Begin empties it,
+  // the pieces are appended (xml_pieces), End writes it as Line does.
+  std::string& Begin() {
+    line_.clear();
+    return line_;
+  }
+  void End() { Line(line_); }
 
   // ---- Header and Info ----
 
@@ -576,12 +580,13 @@ class Writer {
   // ---- Command section ----
 
   void EventComment(int64_t index, const std::string& name, bool inFrame) {
-    std::string line = inFrame ? "   <!-- Event #" : "<!-- Event #";
-    line += D(index);
+    std::string& line = Begin();
+    line += inFrame ? "   <!-- Event #" : "<!-- Event #";
+    PutD(line, index);
     line += " : ";
-    line += XmlComment(name);
+    PutComment(line, name);
     line += " -->";
-    Line(line);
+    End();
   }
 
   // Closes an open frame element; true when one was open.
@@ -622,88 +627,156 @@ class Writer {
   }
 
   void Command(int64_t i, const Script& script, size_t index) {
-    std::string scratch;
-    const auto p = [&](size_t k) -> const std::string& { return script.Value(index, k, scratch); };
+    const auto p = [&](size_t k) -> const std::string& { return script.Value(index, k, scratch_); };
+    // The number of parameter k (Module1Module::StringValue).
+    const auto v = [&](size_t k) { return ValueOf(p(k)); };
     const std::string& name = script.Name(index);
     switch (EntryOfName(name)) {
       case Entry::FrameStart:
         if (CloseFrame()) Separator();
         frameOpen_ = true;
         EventComment(i, name, false);
-        Line(FrameLine(script, index));
+        FrameLine(script, index);
         break;
-      case Entry::Reset:
+      case Entry::Reset: {
         if (CloseFrame()) Separator();
         Separator();
         EventComment(i, name, false);
-        Line("<Reset Nbc=\"" + XmlAttribute(p(0)) + "\" />");
+        std::string& line = Begin();
+        line += "<Reset Nbc=\"";
+        PutAttribute(line, p(0));
+        line += "\" />";
+        End();
         Separator();
         break;
-      case Entry::ClockPause:
+      }
+      case Entry::ClockPause: {
         CloseFrame();
         Separator();
         EventComment(i, name, false);
-        Line("<ClockPause Restart=\"" + U(Value(p(0))) + "\" Stopping=\"" + D(LeadingNumber(p(1))) + "\"/>");
+        std::string& line = Begin();
+        line += "<ClockPause Restart=\"";
+        PutU(line, v(0));
+        line += "\" Stopping=\"";
+        PutD(line, LeadingNumber(p(1)));
+        line += "\"/>";
+        End();
         Separator();
         break;
-      case Entry::LoopBegin:
+      }
+      case Entry::LoopBegin: {
         if (CloseFrame()) Separator();
         Separator();
         EventComment(i, name, false);
-        Line("<Loop Repeat=\"" + XmlAttribute(p(0)) + "\" >");
+        std::string& line = Begin();
+        line += "<Loop Repeat=\"";
+        PutAttribute(line, p(0));
+        line += "\" >";
+        End();
         Separator();
         break;
+      }
       case Entry::LoopEnd:
         if (CloseFrame()) Separator();
         EventComment(i, name, false);
         Line("</Loop>");
         Separator();
         break;
-      case Entry::Ping:
+      case Entry::Ping: {
         EventComment(i, name, true);
-        Line("   <controlword opcode=\"0\" ssp=\"" + U(Value(p(0))) + "\" breq=\"" + U(Value(p(1))) + "\" brel=\"" +
-             U(Value(p(2))) + "\" reserved=\"0\" />");
+        std::string& line = Begin();
+        line += "   <controlword opcode=\"0\" ssp=\"";
+        PutU(line, v(0));
+        line += "\" breq=\"";
+        PutU(line, v(1));
+        line += "\" brel=\"";
+        PutU(line, v(2));
+        line += "\" reserved=\"0\" />";
+        End();
         break;
+      }
       case Entry::Write:
+      case Entry::Read: {
+        const bool write = EntryOfName(name) == Entry::Write;
         EventComment(i, name, true);
-        Line("   <controlword opcode=\"3\" DeviceAddress=\"" + U(Value(p(0))) + "\" RegisterAddress=\"0x" +
-             Module1Module::CHex16(static_cast<int64_t>(Value(p(1)))) + "\" Data=\"0x" +
-             Hex(static_cast<int64_t>(Value(Left(p(2), 5)))) + "\" />");
+        std::string& line = Begin();
+        line += write ? "   <controlword opcode=\"3\" DeviceAddress=\"" : "   <controlword opcode=\"2\" DeviceAddress=\"";
+        PutU(line, v(0));
+        line += "\" RegisterAddress=\"0x";
+        PutHex16(line, static_cast<int64_t>(v(1)));
+        line += "\" Data=\"0x";
+        // A WRITE's data is read from the first five characters of its text.
+        const std::string& data = p(2);
+        PutHex(line, static_cast<int64_t>(ValueOf(write ? std::string_view(data).substr(0, 5) : std::string_view(data))));
+        line += "\" />";
+        End();
         break;
-      case Entry::Read:
+      }
+      case Entry::UserDefined: {
         EventComment(i, name, true);
-        Line("   <controlword opcode=\"2\" DeviceAddress=\"" + U(Value(p(0))) + "\" RegisterAddress=\"0x" +
-             Module1Module::CHex16(static_cast<int64_t>(Value(p(1)))) + "\" Data=\"0x" +
-             Hex(static_cast<int64_t>(Value(p(2)))) + "\" />");
+        std::string& line = Begin();
+        line += "   <controlword opcode=\"";
+        PutU(line, v(0));
+        line += "\" Reserved1=\"";
+        PutU(line, v(1));
+        line += "\" Reserved2=\"";
+        PutU(line, v(2));
+        line += "\" />";
+        End();
         break;
-      case Entry::UserDefined:
+      }
+      case Entry::Comment: {
+        std::string& line = Begin();
+        line += "   <Comment=\"";
+        PutAttribute(line, p(0));
+        line += "\"/>";
+        End();
+        break;
+      }
+      case Entry::ClockGear: {
         EventComment(i, name, true);
-        Line("   <controlword opcode=\"" + U(Value(p(0))) + "\" Reserved1=\"" + U(Value(p(1))) + "\" Reserved2=\"" +
-             U(Value(p(2))) + "\" />");
+        std::string& line = Begin();
+        line += "   <Clock CG=\"";
+        PutU(line, v(0));
+        line += "\" />";
+        End();
         break;
-      case Entry::Comment:
-        Line("   <Comment=\"" + XmlAttribute(p(0)) + "\"/>");
-        break;
-      case Entry::ClockGear:
+      }
+      case Entry::PdmEnable: {
         EventComment(i, name, true);
-        Line("   <Clock CG=\"" + U(Value(p(0))) + "\" />");
+        std::string& line = Begin();
+        line += "   <PDM Enable=\"";
+        PutU(line, v(0));
+        line += "\" />";
+        End();
         break;
-      case Entry::PdmEnable:
-        EventComment(i, name, true);
-        Line("   <PDM Enable=\"" + U(Value(p(0))) + "\" />");
-        break;
+      }
       case Entry::DataLineError: {
         EventComment(i, name, true);
-        const std::string range = "StartSlot=\"" + U(Value(p(0))) + "\" EndSlot=\"" + U(Value(p(1))) + "\"";
+        const uint64_t startSlot = v(0);
+        const uint64_t endSlot = v(1);
+        const uint64_t data = v(2);
+        const auto slotLine = [&](std::string_view element, uint64_t value) {
+          std::string& line = Begin();
+          line += element;
+          line += " StartSlot=\"";
+          PutU(line, startSlot);
+          line += "\" EndSlot=\"";
+          PutU(line, endSlot);
+          line += "\" Val=\"";
+          PutU(line, value);
+          line += "\" />";
+          End();
+        };
         Line("   <Error>");
-        Line("       <EData " + range + " Val=\"" + U(Value(p(2))) + "\" />");
-        Line("       <ETxEN " + range + " Val=\"1\" />");
+        slotLine("       <EData", data);
+        slotLine("       <ETxEN", 1);
         Line("   </Error>");
         break;
       }
       case Entry::StartStream: {
         EventComment(i, name, true);
-        Line("   <DataStream Id=\"" + XmlAttribute(StreamName(p(0))) + "\" >");
+        StreamLine(p(0));
         int64_t mask = 0;
         const int64_t count = script.ParameterCount(index);
         for (int64_t k = 0; k <= count - 2; ++k) {
@@ -711,13 +784,17 @@ class Writer {
           const double bit = static_cast<double>(LeadingNumber(p(static_cast<size_t>(k + 1))));
           mask = static_cast<int64_t>(bit * std::pow(2.0, static_cast<double>(k)) + static_cast<double>(mask));
         }
-        Line("      <Start ChannelEnable=\"0x" + Hex(mask) + "\" />");
+        std::string& line = Begin();
+        line += "      <Start ChannelEnable=\"0x";
+        PutHex(line, mask);
+        line += "\" />";
+        End();
         Line("   </DataStream>");
         break;
       }
       case Entry::StopStream:
         EventComment(i, name, true);
-        Line("   <DataStream Id=\"" + XmlAttribute(StreamName(p(0))) + "\" >");
+        StreamLine(p(0));
         Line("      <Stop/>");
         Line("   </DataStream>");
         break;
@@ -726,29 +803,56 @@ class Writer {
     }
   }
 
-  std::string FrameLine(const Script& script, size_t index) {
+  // The opening DataStream element of a Start Stream or Stop Stream entry.
+  void StreamLine(const std::string& reference) {
+    std::string& line = Begin();
+    line += "   <DataStream Id=\"";
+    PutAttribute(line, StreamName(reference));
+    line += "\" >";
+    End();
+  }
+
+  void FrameLine(const Script& script, size_t index) {
     // A Frame Start's texts are its record's or the script's own: none is made
     // for the call, so one scratch serves them all.
-    std::string scratch;
-    const auto text = [&](size_t k) -> const std::string& { return script.Value(index, k, scratch); };
+    const auto text = [&](size_t k) -> const std::string& { return script.Value(index, k, scratch_); };
     const std::array<const std::string*, 10> p = {&text(0), &text(1), &text(2), &text(3), &text(4),
                                                   &text(5), &text(6), &text(7), &text(8), &text(9)};
-    if (InStr(Upper(*p[5]), "REPEAT") == 0) carriedPhy_ = LeadingNumber(*p[5]);
-    const std::string sync = Upper(*p[6]);
-    if (InStr(sync, "VALID") == 0) {
-      dynamicSync_ = U(Value(*p[6]) & 15);
-    } else if (sync == "VALID") {
+    if (!HasWordNoCase(*p[5], "REPEAT")) carriedPhy_ = LeadingNumber(*p[5]);
+    const std::string& sync = *p[6];
+    if (!HasWordNoCase(sync, "VALID")) {
+      dynamicSync_.clear();
+      PutU(dynamicSync_, ValueOf(sync) & 15);
+    } else if (IsWordNoCase(sync, "VALID")) {
       dynamicSync_ = "Valid";
-    } else if (sync == "INVALID - 1 BIT ERROR") {
+    } else if (IsWordNoCase(sync, "INVALID - 1 BIT ERROR")) {
       dynamicSync_ = "Invalid1";
-    } else if (sync == "INVALID - 2 BIT ERRORS" || sync == "INVALID") {
+    } else if (IsWordNoCase(sync, "INVALID - 2 BIT ERRORS") || IsWordNoCase(sync, "INVALID")) {
       dynamicSync_ = "Invalid2";
     }
-    return "<Swframe Repeat=\"" + XmlAttribute(*p[0]) + "\" rows=\"" + D(Module1Module::GetRows(LeadingNumber(*p[1]))) +
-           "\" cols=\"" + D(Module1Module::GetColumns(LeadingNumber(*p[2]))) + "\" preq=\"" + U(Value(*p[3])) +
-           "\" StaticSync=\"" + U(Value(*p[4])) + "\" Phy=\"" + D(carriedPhy_) + "\" DynamicSync=\"" +
-           XmlAttribute(dynamicSync_) + "\" Parity=\"" + XmlAttribute(*p[7]) + "\" nak=\"" + U(Value(*p[8])) +
-           "\" ack=\"" + U(Value(*p[9])) + "\" >";
+    std::string& line = Begin();
+    line += "<Swframe Repeat=\"";
+    PutAttribute(line, *p[0]);
+    line += "\" rows=\"";
+    PutD(line, Module1Module::GetRows(LeadingNumber(*p[1])));
+    line += "\" cols=\"";
+    PutD(line, Module1Module::GetColumns(LeadingNumber(*p[2])));
+    line += "\" preq=\"";
+    PutU(line, ValueOf(*p[3]));
+    line += "\" StaticSync=\"";
+    PutU(line, ValueOf(*p[4]));
+    line += "\" Phy=\"";
+    PutD(line, carriedPhy_);
+    line += "\" DynamicSync=\"";
+    PutAttribute(line, dynamicSync_);
+    line += "\" Parity=\"";
+    PutAttribute(line, *p[7]);
+    line += "\" nak=\"";
+    PutU(line, ValueOf(*p[8]));
+    line += "\" ack=\"";
+    PutU(line, ValueOf(*p[9]));
+    line += "\" >";
+    End();
   }
 };
 

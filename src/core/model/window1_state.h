@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/model/module1.h"
+#include "core/model/xml_text.h"
 
 namespace corvalis {
 
@@ -116,7 +117,7 @@ struct PostProcessing {
 
 // What the last generation run produced.
 struct GenerationOutput {
-  std::vector<std::string> strXML;  // lines of the last XML script
+  XmlText strXML;                 // the last XML script, line by line
   int64_t iCurrentEventList = 0;    // event being written, for the progress bar
 };
 

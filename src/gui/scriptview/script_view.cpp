@@ -182,7 +182,7 @@ void ScriptView::Event_Open() {
 }
 
 void ScriptView::ShowXml() {
-  const std::vector<std::string>& lines = session_.Window1.strXML;
+  const XmlText& lines = session_.Window1.strXML;
   const size_t count = lines.size();
   const size_t shown = std::min(count, static_cast<size_t>(kXmlLinesShown));
   auto* warning = controls_->Get<QLabel>(QStringLiteral("L_XMLWarning"));
@@ -194,8 +194,9 @@ void ScriptView::ShowXml() {
     warning->setText(QString());
   }
   std::string text;
-  for (size_t i = 0; i < shown; ++i) {
-    text += lines[i];
+  auto line = lines.begin();
+  for (size_t i = 0; i < shown; ++i, ++line) {
+    text += *line;
     text += '\n';
   }
   XMLTextArea()->clear();

@@ -34,7 +34,7 @@ class XmlCommandsTest : public ::testing::Test {
   Lines Commands(std::vector<std::shared_ptr<MsgEvent>> script) {
     Messages.SetScript(std::move(script));
     EXPECT_EQ(GenerateXML(s, {}, TestOptions()), 0);
-    const Lines& all = Window1.strXML;
+    const Lines all = Window1.strXML.Lines();
     const auto init = std::find(all.begin(), all.end(), "</Init>");
     const auto command = std::find(all.begin(), all.end(), "<Command>");
     if (init == all.end() || command == all.end() || command < init + 2) return {};
@@ -340,7 +340,7 @@ TEST_F(XmlCommandsTest, ControlCharacterEndsTheRunWithItsStage) {
     }
     EXPECT_EQ(test_support::ReadFileBytes(file), "old script") << c.name;
     EXPECT_NE(failure.find("a character that XML cannot hold"), std::string::npos) << c.name << ": " << failure;
-    for (const std::string& line : Window1.strXML) {
+    for (const std::string_view line : Window1.strXML) {
       EXPECT_EQ(XmlForbiddenCharacter(line), std::string::npos) << c.name;
     }
   }

@@ -85,7 +85,7 @@ TEST(XmlDocument, GoldenFile) {
   ASSERT_GE(bytes.size(), 2u);
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
   EXPECT_EQ(bytes.rfind("<!--", 0), 0u);
-  EXPECT_EQ(test_support::CrLfLines(s.Window1.strXML), bytes);
+  EXPECT_EQ(test_support::CrLfLines(s.Window1.strXML.Lines()), bytes);
   // The ratio of the sine channel went back into its row.
   MessagesModule& messages = s.Messages;
   EXPECT_EQ(messages.ChannelContent[2]->N[2], 48u);
@@ -150,6 +150,13 @@ TEST(XmlDocument, LongScriptReachesTheFileWhole) {
   EXPECT_GT(written.size(), size_t{4} << 20);
   EXPECT_TRUE(written == XmlFileText(s.Window1.strXML));
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"script.xml"});
+
+  // A run that fails near the end, its first blocks already on their way,
+  // leaves the file as it was and no temporary file beside it.
+  messages.AddScriptItem(Entry("Comment", {"bell \x07"}));
+  EXPECT_EQ(GenerateXML(s, file, TestOptions()), 6);
+  EXPECT_TRUE(ReadFileBytes(file) == written);
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"script.xml"});
 }
 
 TEST(XmlDocument, OutsideTextIsEscaped) {
@@ -164,7 +171,7 @@ TEST(XmlDocument, OutsideTextIsEscaped) {
   messages.ChannelContent[2]->ParameterValue[0] = "A0 - Stereo -- left & right";
   messages.AddScriptItem(Entry("Comment", {"say \"hi\" & <bye> --"}));
   ASSERT_EQ(GenerateXML(s, {}, TestOptions()), 0);
-  const auto& lines = w.strXML;
+  const auto lines = w.strXML.Lines();
   auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
   EXPECT_TRUE(has("        <Creator=\"R&amp;D &lt;lab&gt; &quot;A&quot;\" />"));
   EXPECT_TRUE(has("        <Description=\"a -- b\" />"));

@@ -29,15 +29,17 @@ class XmlWriterTest : public ::testing::Test {
     options.failure = &failure;
     return GenerateXML(s, {}, options);
   }
-  const Lines& Buffer() const { return Window1.strXML; }
+  Lines Buffer() const { return Window1.strXML.Lines(); }
   // Index of the first line equal to `line`; the buffer's size when none.
   size_t IndexOf(const std::string& line) const {
-    return static_cast<size_t>(std::find(Buffer().begin(), Buffer().end(), line) - Buffer().begin());
+    const Lines buffer = Buffer();
+    return static_cast<size_t>(std::find(buffer.begin(), buffer.end(), line) - buffer.begin());
   }
   Lines Slice(size_t from, size_t count) const {
-    const size_t end = std::min(Buffer().size(), from + count);
-    return Lines(Buffer().begin() + static_cast<std::ptrdiff_t>(std::min(from, end)),
-                 Buffer().begin() + static_cast<std::ptrdiff_t>(end));
+    const Lines buffer = Buffer();
+    const size_t end = std::min(buffer.size(), from + count);
+    return Lines(buffer.begin() + static_cast<std::ptrdiff_t>(std::min(from, end)),
+                 buffer.begin() + static_cast<std::ptrdiff_t>(end));
   }
   // The first line that starts with `prefix`; empty when none.
   std::string LineStarting(const std::string& prefix) const {

@@ -93,7 +93,7 @@ inline std::unique_ptr<ZelCapture> LoadAndAnalyse(std::vector<uint8_t> bytes) {
 inline RoundTrip PlayAndLoad(const Session& s,
                              const std::function<void(std::vector<test_zel::ZelFrame>&)>& change = {}) {
   RoundTrip rt;
-  rt.Script = ReadXmlScript(s.Window1.strXML);
+  rt.Script = ReadXmlScript(s.Window1.strXML.Lines());
   rt.Played = Play(rt.Script);
   const SlotFiller fill = StreamFiller(rt.Script, s.Module1);
   for (size_t i = 0; i < rt.Played.Frames.size(); ++i) fill(i, rt.Played.Frames[i], rt.Played.Records[i]);

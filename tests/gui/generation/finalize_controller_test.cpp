@@ -63,7 +63,7 @@ class FinalizeControllerTest : public HomeFolderTest {
     options.decimalSeparator = ".";
     options.programFolder = "/opt/corvalis";
     EXPECT_EQ(GenerateXML(copy, {}, options), kXmlOk);
-    return copy.Window1.strXML;
+    return copy.Window1.strXML.Lines();
   }
 };
 
@@ -97,7 +97,7 @@ TEST_F(FinalizeControllerTest, FinalizeEndsInTheScriptView) {
   ScriptView* view = controller->ScriptWindow();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(w.flgScriptViewOpen, 1);
-  EXPECT_EQ(w.strXML, expected);
+  EXPECT_EQ(w.strXML.Lines(), expected);
   int64_t frames = 0;
   for (const auto& entry : s.Messages.ScriptList) frames += entry->Code == "2" ? 1 : 0;
   ASSERT_GT(frames, 0);
@@ -123,7 +123,7 @@ TEST_F(FinalizeControllerTest, FinalizeEndsInTheScriptView) {
 TEST_F(FinalizeControllerTest, SendToGeneratorWritesWhatFinalizeShowed) {
   controller->B_Finalize_Action();
   ASSERT_TRUE(WaitForEnd());
-  const std::vector<std::string> shown = w.strXML;
+  const XmlText shown = w.strXML;
   controller->B_SendToTG_Action();
   EXPECT_EQ(w.flgGenerationTarget, 0);
   ASSERT_TRUE(WaitForEnd());

@@ -41,7 +41,7 @@ class DeviceEditorOpeningTest : public Window1Test {
     Find<QPushButton>("B_Finalize")->click();
     EXPECT_TRUE(QTest::qWaitFor([finalize] { return !finalize->IsRunning(); }, 20000));
     EXPECT_TRUE(finalize->LastOutcome().succeeded) << finalize->LastOutcome().failure;
-    return window_->GetSession().Window1.strXML;
+    return window_->GetSession().Window1.strXML.Lines();
   }
 };
 

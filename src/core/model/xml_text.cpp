@@ -1,0 +1,68 @@
+#include "core/model/xml_text.h"
+
+#include <algorithm>
+
+namespace corvalis {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+}  // namespace
+
+XmlText::XmlText(std::initializer_list<std::string_view> lines) {
+  for (const std::string_view line : lines) push_back(line);
+}
+
+std::string_view XmlText::LineIn(size_t block, size_t line) const {
+  const std::string& bytes = *blocks_[block];
+  const size_t begin = starts_[line];
+  const bool lastOfBlock = block + 1 == firstLine_.size() ? line + 1 == starts_.size() : line + 1 == firstLine_[block + 1];
+  const size_t end = lastOfBlock ? bytes.size() : starts_[line + 1];
+  return std::string_view(bytes).substr(begin, end - begin - kLineEnd.size());
+}
+
+std::string_view XmlText::operator[](size_t i) const {
+  const auto after = std::upper_bound(firstLine_.begin(), firstLine_.end(), i);
+  return LineIn(static_cast<size_t>(after - firstLine_.begin()) - 1, i);
+}
+
+void XmlText::clear() {
+  blocks_.clear();
+  firstLine_.clear();
+  starts_.clear();
+}
+
+void XmlText::push_back(std::string_view line) {
+  const size_t bytes = line.size() + kLineEnd.size();
+  // The last block takes the line when it has room and no copy holds it.
+  if (blocks_.empty() || blocks_.back().use_count() != 1 || blocks_.back()->size() + bytes > kBlockBytes) {
+    auto block = std::make_shared<std::string>();
+    block->reserve(std::max(bytes, kBlockBytes));
+    blocks_.push_back(std::move(block));
+    firstLine_.push_back(starts_.size());
+  }
+  std::string& block = *blocks_.back();
+  starts_.push_back(static_cast<uint16_t>(block.size()));
+  block.append(line);
+  block.append(kLineEnd);
+}
+
+std::vector<std::string> XmlText::Lines() const {
+  std::vector<std::string> lines;
+  lines.reserve(size());
+  for (const std::string_view line : *this) lines.emplace_back(line);
+  return lines;
+}
+
+size_t XmlText::ByteCount() const {
+  size_t bytes = 0;
+  for (const auto& block : blocks_) bytes += block->size();
+  return bytes;
+}
+
+bool operator==(const XmlText& a, const XmlText& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+}  // namespace corvalis
