@@ -28,6 +28,7 @@ constexpr size_t kMaxCachedShapes = 64;
 constexpr size_t kBlockBits = 4096;
 constexpr size_t kChunkEntries = (zel::kMaxSlots + 15) / 16 + 4;
 
+#if !defined(__SSE2__)
 // Bit k set when byte k of the eight at `p` is not 0.
 inline uint32_t NonZeroBytes8(const uint8_t* p) {
   uint64_t x;
@@ -36,6 +37,7 @@ inline uint32_t NonZeroBytes8(const uint8_t* p) {
   const uint64_t high = (((x & kLow7) + kLow7) | x) & ~kLow7;
   return static_cast<uint32_t>(((high >> 7) * 0x0102040810204080ull) >> 56);
 }
+#endif
 
 // Bit k set when byte k of the sixteen at `p` is not 0.
 inline uint32_t NonZeroBytes16(const uint8_t* p) {
