@@ -1,12 +1,14 @@
-// Feeds a stream definition and capture bytes to both sample extractions:
-// the first 16 bytes of the input choose the stream (frames, shape, pattern
-// length, channels, sample length, flow mode, device address and the slot
-// descriptors), the rest is read as a ZEL capture. Nothing may crash, and the
-// results may not outgrow the stream bits of the capture.
+// Feeds a stream definition and capture bytes to both sample extractions
+// and to the BRA block cut: the first 16 bytes of the input choose the
+// stream (frames, shape, pattern length, channels, sample length, flow mode,
+// device address and the slot descriptors), the rest is read as a ZEL
+// capture. Nothing may crash, the results may not outgrow the stream bits of
+// the capture, and each walk must give what its plain form gives.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "core/capture/bra_capture.h"
 #include "core/capture/sample_extraction.h"
 #include "core/capture/zel_reader.h"
 
@@ -39,6 +41,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (bool pcm : {true, false}) {
     const auto result = pcm ? corvalis::ExtractPCM(capture.Frames, def) : corvalis::ExtractPDM(capture.Frames, def);
     if (result.Samples.size() > bound || result.Flow.size() > bound) __builtin_trap();
+    const auto plain = pcm ? corvalis::ExtractPCMReference(capture.Frames, def)
+                           : corvalis::ExtractPDMReference(capture.Frames, def);
+    if (result.Ok != plain.Ok || result.Failure != plain.Failure || result.Samples != plain.Samples ||
+        result.Flow != plain.Flow) {
+      __builtin_trap();
+    }
+  }
+  const auto blocks = corvalis::CutBRABlocks(capture.Frames, def);
+  const auto plainBlocks = corvalis::CutBRABlocksReference(capture.Frames, def);
+  if (blocks->Size() != plainBlocks->Size()) __builtin_trap();
+  for (size_t k = 0; k < blocks->Size(); ++k) {
+    const corvalis::BRABlock a = blocks->Block(k);
+    const corvalis::BRABlock b = plainBlocks->Block(k);
+    if (a.Header != b.Header || a.HeaderCRC != b.HeaderCRC || a.HeaderResponse != b.HeaderResponse ||
+        a.DataBytes != b.DataBytes || a.DataCRC != b.DataCRC || a.FooterResponse != b.FooterResponse ||
+        a.Frame != b.Frame) {
+      __builtin_trap();
+    }
   }
   return 0;
 }

@@ -5,10 +5,40 @@
 
 #include "core/model/stream.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace corvalis {
 
 namespace {
 constexpr size_t kMaxDataBytes = 511;
+constexpr size_t kFirstChunk = 4096;
+constexpr size_t kHugeChunk = size_t{2} << 20;
+
+// Asks the system to back [bytes, bytes + size) with huge pages where it
+// can: millions of blocks are otherwise set up one 4 KB page at a time, at a
+// cost that can outweigh the cut that fills them.
+void AdviseHugePages(const void* bytes, size_t size) {
+#if defined(__linux__)
+  const auto first = reinterpret_cast<uintptr_t>(bytes);
+  const uintptr_t from = (first + kHugeChunk - 1) & ~(kHugeChunk - 1);
+  const uintptr_t to = (first + size) & ~(kHugeChunk - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)bytes;
+  (void)size;
+#endif
+}
+}  // namespace
+
+void BraBlockStore::ChunkRelease::operator()(uint8_t* bytes) const {
+  ::operator delete[](bytes, std::align_val_t{Alignment});
+}
+
+void BraBlockStore::Reserve(size_t blocks) {
+  records_.reserve(blocks);
+  AdviseHugePages(records_.data(), records_.capacity() * sizeof(BraBlockRecord));
 }
 
 BRABlock BraBlockView::ToBlock() const {
@@ -37,20 +67,41 @@ void BraBlockStore::Append(const BRABlock& block) {
 void BraBlockStore::Append(const BraBlockRecord& record, std::span<const uint8_t> data) {
   const size_t count = std::min(data.size(), kMaxDataBytes);
   BraBlockRecord stored = record;
-  stored.DataOffset = pool_.size();
   stored.DataCount = static_cast<uint16_t>(count);
-  pool_.insert(pool_.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(count));
+  if (count > 0) {
+    if (chunks_.empty() || chunks_.back().Size - chunks_.back().Used < count) {
+      const size_t size = chunks_.empty() ? kFirstChunk : std::min(chunks_.back().Size * 2, kHugeChunk);
+      const size_t alignment = size == kHugeChunk ? kHugeChunk : alignof(std::max_align_t);
+      DataChunk chunk;
+      chunk.Bytes = std::unique_ptr<uint8_t[], ChunkRelease>(
+          static_cast<uint8_t*>(::operator new[](size, std::align_val_t{alignment})), ChunkRelease{alignment});
+      chunk.Size = size;
+      if (size == kHugeChunk) AdviseHugePages(chunk.Bytes.get(), size);
+      chunks_.push_back(std::move(chunk));
+    }
+    DataChunk& chunk = chunks_.back();
+    stored.DataOffset = uint64_t{chunks_.size() - 1} << 32 | chunk.Used;
+    std::copy(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(count), chunk.Bytes.get() + chunk.Used);
+    chunk.Used += count;
+    dataBytes_ += count;
+  } else {
+    stored.DataOffset = 0;
+  }
   records_.push_back(stored);
 }
 
 BraBlockView BraBlockStore::At(size_t k) const {
   if (k >= records_.size()) throw std::out_of_range("no BRA block at this index");
   const BraBlockRecord& record = records_[k];
-  return BraBlockView{&record, std::span<const uint8_t>(pool_.data() + record.DataOffset, record.DataCount)};
+  if (record.DataCount == 0) return BraBlockView{&record, {}};
+  const uint8_t* bytes = chunks_[record.DataOffset >> 32].Bytes.get() + (record.DataOffset & 0xFFFFFFFFu);
+  return BraBlockView{&record, std::span<const uint8_t>(bytes, record.DataCount)};
 }
 
 uint64_t BraBlockStore::ResidentBytes() const {
-  return records_.capacity() * sizeof(BraBlockRecord) + pool_.capacity();
+  uint64_t bytes = records_.capacity() * sizeof(BraBlockRecord);
+  for (const DataChunk& chunk : chunks_) bytes += chunk.Size;
+  return bytes;
 }
 
 size_t BraBlockCount(const Stream& stream) {

@@ -1,5 +1,5 @@
 // The BRA blocks cut from one captured stream: a fixed record per block and
-// one pool of data bytes, so a stream of millions of blocks holds no heap
+// a pool of data bytes, so a stream of millions of blocks holds no heap
 // object per block. A BRABlock value is made from a record only when asked.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -18,7 +19,7 @@ struct Stream;
 
 // One block as stored: 24 bytes whatever its size.
 struct BraBlockRecord {
-  uint64_t DataOffset = 0;  // first data byte in the pool
+  uint64_t DataOffset = 0;  // first data byte in the pool: its chunk (bits 32 and up) and place in it
   uint32_t Frame = 0;       // frame that carried the block
   uint16_t DataCount = 0;   // data bytes, 0..511
   std::array<uint8_t, 6> Header{};
@@ -52,20 +53,37 @@ class BraBlockStore {
   void Append(const BRABlock& block);
   // Appends a block whose data bytes are `data` (at most 511 are kept).
   void Append(const BraBlockRecord& record, std::span<const uint8_t> data);
-  void Reserve(size_t blocks) { records_.reserve(blocks); }
+  // Room for this many block records, taken at once.
+  void Reserve(size_t blocks);
 
   size_t Size() const { return records_.size(); }
   bool Empty() const { return records_.empty(); }
   // Block k; k past the end throws std::out_of_range.
   BraBlockView At(size_t k) const;
   BRABlock Block(size_t k) const { return At(k).ToBlock(); }
-  uint64_t DataByteCount() const { return pool_.size(); }
+  uint64_t DataByteCount() const { return dataBytes_; }
   // Bytes the store holds (records and pool, by capacity).
   uint64_t ResidentBytes() const;
 
  private:
+  // The pool's chunks never move: each holds whole blocks' bytes. They grow
+  // from 4 KB to 2 MB, so a store of a few blocks stays small and a large
+  // one is never copied as it grows.
+  struct ChunkRelease {
+    ChunkRelease() noexcept : Alignment(alignof(std::max_align_t)) {}
+    explicit ChunkRelease(size_t alignment) noexcept : Alignment(alignment) {}
+    void operator()(uint8_t* bytes) const;
+    size_t Alignment;
+  };
+  struct DataChunk {
+    std::unique_ptr<uint8_t[], ChunkRelease> Bytes;
+    size_t Size = 0;
+    size_t Used = 0;
+  };
+
   std::vector<BraBlockRecord> records_;
-  std::vector<uint8_t> pool_;
+  std::vector<DataChunk> chunks_;
+  uint64_t dataBytes_ = 0;
 };
 
 // THE accessor of a captured stream's blocks: their count, and block k as a

@@ -8,6 +8,10 @@
 #include "core/model/device.h"
 #include "core/model/stream.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace corvalis {
 
 namespace {
@@ -345,6 +349,23 @@ void CountStreamBits(const FrameStore& frames, const CapturedStreamDefinition& d
   flush(bits, false);
 }
 
+// Asks the system to back a large array with huge pages where it can: a
+// fresh array of millions of samples is otherwise set up one 4 KB page at a
+// time, at a cost that can outweigh the walk that fills it.
+template <typename T>
+void AdviseHugePages(const std::vector<T>& array) {
+#if defined(__linux__)
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const auto first = reinterpret_cast<uintptr_t>(array.data());
+  const uintptr_t last = first + array.capacity() * sizeof(T);
+  const uintptr_t from = (first + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t to = last & ~(kHuge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)array;
+#endif
+}
+
 inline uint32_t Reverse32(uint32_t x) {
 #if defined(__clang__)
   return __builtin_bitreverse32(x);
@@ -398,6 +419,7 @@ SampleExtractionResult ExtractPCM(const FrameStore& frames, const CapturedStream
     });
     result.Samples.reserve(static_cast<size_t>(samples));
     result.Flow.reserve(static_cast<size_t>(flows));
+    AdviseHugePages(result.Samples);
   }
 
   bool inFlow = flowBits;
@@ -485,6 +507,7 @@ SampleExtractionResult ExtractPDM(const FrameStore& frames, const CapturedStream
       position %= 32;
     });
     result.Samples.reserve(static_cast<size_t>(groups * ch));
+    AdviseHugePages(result.Samples);
   }
 
   std::array<uint32_t, kWords> words{};

@@ -28,6 +28,7 @@ constexpr size_t kMaxCachedShapes = 64;
 constexpr size_t kBlockBits = 4096;
 constexpr size_t kChunkEntries = (zel::kMaxSlots + 15) / 16 + 4;
 
+#if !defined(__SSE2__)
 // Bit k set when byte k of the eight at `p` is not 0.
 inline uint32_t NonZeroBytes8(const uint8_t* p) {
   uint64_t x;
@@ -36,6 +37,7 @@ inline uint32_t NonZeroBytes8(const uint8_t* p) {
   const uint64_t high = (((x & kLow7) + kLow7) | x) & ~kLow7;
   return static_cast<uint32_t>(((high >> 7) * 0x0102040810204080ull) >> 56);
 }
+#endif
 
 // Bit k set when byte k of the sixteen at `p` is not 0.
 inline uint32_t NonZeroBytes16(const uint8_t* p) {
@@ -73,6 +75,7 @@ struct StreamSlotGather::Plan {
     bool contiguous = false;
   };
   std::vector<Group> groups;
+  size_t chunkEnd = 0;  // one past the last slot of the last chunk
   // kBlocks: the slots of the stored bits that the record may hold
   // (increasing) and, for each, the bits up to and including its own.
   std::vector<uint32_t> carrySlots;
@@ -86,11 +89,13 @@ struct StreamSlotGather::ShapePlans {
   std::vector<std::unique_ptr<Plan>> byK;
 };
 
-StreamSlotGather::StreamSlotGather(const FrameStore& frames, const CapturedStreamDefinition& def, Mode mode)
+StreamSlotGather::StreamSlotGather(const FrameStore& frames, const CapturedStreamDefinition& def, Mode mode,
+                                   BitCompress compress)
     : frames_(frames), def_(def), mode_(mode), bits_(kReadableBits / 64, 0), chunkMasks_(kChunkEntries, 0),
       copy_(zel::kMaxSlots + 32, 0) {
+  (void)compress;
 #if defined(CORVALIS_GATHER_PEXT)
-  pext_ = __builtin_cpu_supports("bmi2");
+  pext_ = compress == BitCompress::kBest && __builtin_cpu_supports("bmi2");
 #endif
   file_ = frames.File().get();
   if (file_ != nullptr) data_ = file_->Bytes().data();
@@ -164,6 +169,7 @@ std::unique_ptr<StreamSlotGather::Plan> StreamSlotGather::MakePlan(uint64_t k, u
     plan->groups.back().mask |= uint64_t{1} << (slot % 64);
     lastBit = bit;
   }
+  if (!plan->chunks.empty()) plan->chunkEnd = (size_t{plan->chunks.back()} + 1) * 16;
   for (Plan::Group& group : plan->groups) {
     group.count = static_cast<uint8_t>(std::popcount(group.mask));
     group.shift = static_cast<uint8_t>(std::countr_zero(group.mask));
@@ -252,6 +258,25 @@ __attribute__((target("bmi2"))) void PlaceGroupsPext(const std::vector<Group>& g
 
 }  // namespace
 
+void StreamSlotGather::ChunkMasksNearTheEnd(const Plan& plan, const uint8_t* slots, const uint8_t* end,
+                                            size_t wanted) {
+  uint16_t* masks = chunkMasks_.data();
+  for (const uint16_t q : plan.chunks) {
+    const size_t base = size_t{q} * 16;
+    uint32_t m = 0;
+    if (base < wanted) {
+      const size_t valid = std::min<size_t>(16, wanted - base);
+      if (slots + base + 16 <= end) {
+        m = NonZeroBytes16(slots + base);
+      } else {
+        for (size_t b = 0; b < valid; ++b) m |= (slots[base + b] != 0 ? 1u : 0u) << b;
+      }
+      if (valid < 16) m &= (1u << valid) - 1;
+    }
+    masks[q] = static_cast<uint16_t>(m);
+  }
+}
+
 StreamSlotGather::Status StreamSlotGather::Gather(uint64_t f, uint64_t k) {
   const uint64_t offset = frames_.Offset(static_cast<size_t>(f));
   const bool headerInFile = data_ != nullptr && offset <= limit_ && limit_ - offset >= zel::kHeaderSize;
@@ -284,19 +309,11 @@ StreamSlotGather::Status StreamSlotGather::Gather(uint64_t f, uint64_t k) {
   }
 
   uint16_t* masks = chunkMasks_.data();
-  for (const uint16_t q : plan.chunks) {
-    const size_t base = size_t{q} * 16;
-    uint32_t m = 0;
-    if (base < wanted) {
-      const size_t valid = std::min<size_t>(16, wanted - base);
-      if (slots + base + 16 <= end) {
-        m = NonZeroBytes16(slots + base);
-      } else {
-        for (size_t b = 0; b < valid; ++b) m |= (slots[base + b] != 0 ? 1u : 0u) << b;
-      }
-      if (valid < 16) m &= (1u << valid) - 1;
-    }
-    masks[q] = static_cast<uint16_t>(m);
+  if (plan.chunkEnd <= wanted && plan.chunkEnd <= static_cast<size_t>(end - slots)) {
+    // Every chunk lies whole in the record and in the file.
+    for (const uint16_t q : plan.chunks) masks[q] = static_cast<uint16_t>(NonZeroBytes16(slots + size_t{q} * 16));
+  } else {
+    ChunkMasksNearTheEnd(plan, slots, end, wanted);
   }
 
   uint64_t* out = bits_.data();

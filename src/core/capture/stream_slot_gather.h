@@ -41,7 +41,12 @@ class StreamSlotGather {
   static constexpr size_t kMaxBits = 4097;
   static constexpr size_t kReadableBits = 64 * 80;
 
-  StreamSlotGather(const FrameStore& frames, const CapturedStreamDefinition& def, Mode mode);
+  // How the bits of a slot word are compressed: with the processor's one
+  // instruction where it has it, or always the portable way.
+  enum class BitCompress { kBest, kPortable };
+
+  StreamSlotGather(const FrameStore& frames, const CapturedStreamDefinition& def, Mode mode,
+                   BitCompress compress = BitCompress::kBest);
   ~StreamSlotGather();
   StreamSlotGather(const StreamSlotGather&) = delete;
   StreamSlotGather& operator=(const StreamSlotGather&) = delete;
@@ -75,6 +80,9 @@ class StreamSlotGather {
   struct ShapePlans;
   const Plan& PlanFor(uint64_t k, uint16_t rows, uint8_t columns);
   std::unique_ptr<Plan> MakePlan(uint64_t k, uint16_t rows, uint8_t columns) const;
+  // The chunk masks of a record whose slots end before the plan's last
+  // chunk or lie near the end of what may be read.
+  void ChunkMasksNearTheEnd(const Plan& plan, const uint8_t* slots, const uint8_t* end, size_t wanted);
 
   const FrameStore& frames_;
   const CapturedStreamDefinition& def_;

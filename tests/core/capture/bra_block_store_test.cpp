@@ -44,6 +44,34 @@ TEST(BraBlockStore, KeepsEveryFieldAndMakesBlocksOnDemand) {
   EXPECT_THROW(BraBlockAt(stream, 0), std::out_of_range);
 }
 
+// Enough data bytes to fill the pool's small chunks and several large ones:
+// every block keeps its own bytes whole, blocks with none among them, and
+// the pool holds little beyond the bytes it keeps.
+TEST(BraBlockStore, BlocksKeepTheirBytesAsThePoolGrows) {
+  BraBlockStore store;
+  std::vector<std::vector<uint8_t>> kept;
+  uint64_t total = 0;
+  for (size_t k = 0; total < 9u << 20; ++k) {
+    const size_t count = k % 7 == 3 ? 0 : (k * 37) % 520;  // past 511 only 511 are kept
+    std::vector<uint8_t> data(count);
+    for (size_t j = 0; j < count; ++j) data[j] = static_cast<uint8_t>(k * 31 + j);
+    BraBlockRecord record;
+    record.Frame = static_cast<uint32_t>(k);
+    store.Append(record, data);
+    data.resize(std::min<size_t>(count, 511));
+    total += data.size();
+    kept.push_back(std::move(data));
+  }
+  ASSERT_EQ(store.Size(), kept.size());
+  EXPECT_EQ(store.DataByteCount(), total);
+  for (size_t k = 0; k < kept.size(); ++k) {
+    const BraBlockView block = store.At(k);
+    ASSERT_EQ(block.Frame(), k);
+    ASSERT_EQ(std::vector<uint8_t>(block.DataBytes.begin(), block.DataBytes.end()), kept[k]) << "block " << k;
+  }
+  EXPECT_LE(store.ResidentBytes(), store.Size() * 2 * sizeof(BraBlockRecord) + total + (4u << 20));
+}
+
 TEST(BraBlockStore, ResponseIsGoodWithAckAndNoneOf0x37) {
   const std::pair<uint8_t, bool> cases[] = {{0x08, true}, {0xC8, true}, {0x48, true}, {0x88, true}, {0x00, false},
                                             {0x18, false}, {0x28, false}, {0x09, false}, {0x0C, false}, {0x10, false}};

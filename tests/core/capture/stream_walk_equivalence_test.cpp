@@ -17,6 +17,7 @@
 
 #include "core/capture/bra_capture.h"
 #include "core/capture/sample_extraction.h"
+#include "core/capture/stream_slot_gather.h"
 #include "core/capture/zel_reader.h"
 #include "zel_writer.h"
 
@@ -177,6 +178,31 @@ TEST(StreamWalkEquivalence, SamplesAndBlocksMatchThePlainWalksOnRandomCaptures) 
       const std::string where = "capture " + std::to_string(capture) + " stream " + std::to_string(d);
       ExpectSameOnEveryLayout(loaded->Frames, def, where);
       ExpectSameBlocks(loaded->Frames, def, where);
+    }
+  }
+}
+
+// The processor here may compress slot bits in one instruction: the portable
+// way, which other processors take, must gather the same bits.
+TEST(StreamWalkEquivalence, PortableBitCompressGathersTheSameBits) {
+  std::mt19937 rng(60);
+  using Gather = StreamSlotGather;
+  for (int capture = 0; capture < 30; ++capture) {
+    const auto loaded = RandomCapture(rng);
+    const CapturedStreamDefinition def = RandomDefinition(rng, loaded->Frames.Size());
+    for (const Gather::Mode mode : {Gather::Mode::kSamples, Gather::Mode::kBlocks}) {
+      Gather best(loaded->Frames, def, mode);
+      Gather portable(loaded->Frames, def, mode, Gather::BitCompress::kPortable);
+      const uint64_t period = def.iNbrOfFrames == 0 ? 1 : def.iNbrOfFrames;
+      for (uint64_t f = 0; f < loaded->Frames.Size(); ++f) {
+        SCOPED_TRACE("capture " + std::to_string(capture) + " frame " + std::to_string(f));
+        const Gather::Status status = best.Gather(f, f % period);
+        ASSERT_EQ(portable.Gather(f, f % period), status);
+        if (status != Gather::Status::kOk) continue;
+        ASSERT_EQ(portable.Count(), best.Count());
+        ASSERT_EQ(portable.Carried(), best.Carried());
+        for (size_t p = 0; p < Gather::kReadableBits; p += 64) ASSERT_EQ(portable.Take(p, 64), best.Take(p, 64)) << p;
+      }
     }
   }
 }
