@@ -301,7 +301,7 @@ TEST(XmlForbiddenCharacter, ControlCharactersAndNonCharacters) {
 TEST(XmlForbiddenCharacter, FoundAtEveryPositionOfALongLine) {
   const std::string clean = "   <controlword \xEE\xF0 \t\r\n\xEF\xBF\xBD opcode=\"3\" Data=\"0x55\" />";
   ASSERT_EQ(XmlForbiddenCharacter(clean), std::string::npos);
-  for (const std::string bad : {std::string("\x1F"), std::string(1, '\0'), std::string("\x01"),
+  for (const std::string& bad : {std::string("\x1F"), std::string(1, '\0'), std::string("\x01"),
                                 std::string("\xEF\xBF\xBE"), std::string("\xEF\xBF\xBF")}) {
     for (size_t at = 0; at <= clean.size(); ++at) {
       std::string text = clean;
