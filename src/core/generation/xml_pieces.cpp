@@ -67,8 +67,9 @@ size_t HexDigitsOf(int64_t value, char* digits) {
 
 uint64_t ValueOf(std::string_view text) {
   if (text.empty()) return 0;
-  const size_t x = text.find_first_of("xX");
-  if (x == std::string_view::npos) return IntegerOf(text);
+  size_t x = 0;
+  while (x < text.size() && text[x] != 'x' && text[x] != 'X') ++x;
+  if (x == text.size()) return IntegerOf(text);
   const std::string_view digits = text.substr(x + 1);
   if (digits.size() <= 8) return HexPrefix(digits);
   const uint64_t low = HexPrefix(digits.substr(digits.size() - 8));

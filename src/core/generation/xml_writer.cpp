@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <stdexcept>
@@ -28,6 +29,7 @@ namespace corvalis {
 namespace {
 
 using namespace xml_pieces;
+using namespace std::string_view_literals;
 
 // Raised inside the writer for a record that is missing or a value the
 // document cannot carry; GenerateXML turns it into the stage code.
@@ -581,11 +583,11 @@ class Writer {
 
   void EventComment(int64_t index, const std::string& name, bool inFrame) {
     std::string& line = Begin();
-    line += inFrame ? "   <!-- Event #" : "<!-- Event #";
+    line += inFrame ? "   <!-- Event #"sv : "<!-- Event #"sv;
     PutD(line, index);
-    line += " : ";
+    line += " : "sv;
     PutComment(line, name);
-    line += " -->";
+    line += " -->"sv;
     End();
   }
 
@@ -643,9 +645,9 @@ class Writer {
         Separator();
         EventComment(i, name, false);
         std::string& line = Begin();
-        line += "<Reset Nbc=\"";
+        line += "<Reset Nbc=\""sv;
         PutAttribute(line, p(0));
-        line += "\" />";
+        line += "\" />"sv;
         End();
         Separator();
         break;
@@ -655,11 +657,11 @@ class Writer {
         Separator();
         EventComment(i, name, false);
         std::string& line = Begin();
-        line += "<ClockPause Restart=\"";
+        line += "<ClockPause Restart=\""sv;
         PutU(line, v(0));
-        line += "\" Stopping=\"";
+        line += "\" Stopping=\""sv;
         PutD(line, LeadingNumber(p(1)));
-        line += "\"/>";
+        line += "\"/>"sv;
         End();
         Separator();
         break;
@@ -669,9 +671,9 @@ class Writer {
         Separator();
         EventComment(i, name, false);
         std::string& line = Begin();
-        line += "<Loop Repeat=\"";
+        line += "<Loop Repeat=\""sv;
         PutAttribute(line, p(0));
-        line += "\" >";
+        line += "\" >"sv;
         End();
         Separator();
         break;
@@ -685,13 +687,13 @@ class Writer {
       case Entry::Ping: {
         EventComment(i, name, true);
         std::string& line = Begin();
-        line += "   <controlword opcode=\"0\" ssp=\"";
+        line += "   <controlword opcode=\"0\" ssp=\""sv;
         PutU(line, v(0));
-        line += "\" breq=\"";
+        line += "\" breq=\""sv;
         PutU(line, v(1));
-        line += "\" brel=\"";
+        line += "\" brel=\""sv;
         PutU(line, v(2));
-        line += "\" reserved=\"0\" />";
+        line += "\" reserved=\"0\" />"sv;
         End();
         break;
       }
@@ -700,54 +702,54 @@ class Writer {
         const bool write = EntryOfName(name) == Entry::Write;
         EventComment(i, name, true);
         std::string& line = Begin();
-        line += write ? "   <controlword opcode=\"3\" DeviceAddress=\"" : "   <controlword opcode=\"2\" DeviceAddress=\"";
+        line += write ? "   <controlword opcode=\"3\" DeviceAddress=\""sv : "   <controlword opcode=\"2\" DeviceAddress=\""sv;
         PutU(line, v(0));
-        line += "\" RegisterAddress=\"0x";
+        line += "\" RegisterAddress=\"0x"sv;
         PutHex16(line, static_cast<int64_t>(v(1)));
-        line += "\" Data=\"0x";
+        line += "\" Data=\"0x"sv;
         // A WRITE's data is read from the first five characters of its text.
         const std::string& data = p(2);
         PutHex(line, static_cast<int64_t>(ValueOf(write ? std::string_view(data).substr(0, 5) : std::string_view(data))));
-        line += "\" />";
+        line += "\" />"sv;
         End();
         break;
       }
       case Entry::UserDefined: {
         EventComment(i, name, true);
         std::string& line = Begin();
-        line += "   <controlword opcode=\"";
+        line += "   <controlword opcode=\""sv;
         PutU(line, v(0));
-        line += "\" Reserved1=\"";
+        line += "\" Reserved1=\""sv;
         PutU(line, v(1));
-        line += "\" Reserved2=\"";
+        line += "\" Reserved2=\""sv;
         PutU(line, v(2));
-        line += "\" />";
+        line += "\" />"sv;
         End();
         break;
       }
       case Entry::Comment: {
         std::string& line = Begin();
-        line += "   <Comment=\"";
+        line += "   <Comment=\""sv;
         PutAttribute(line, p(0));
-        line += "\"/>";
+        line += "\"/>"sv;
         End();
         break;
       }
       case Entry::ClockGear: {
         EventComment(i, name, true);
         std::string& line = Begin();
-        line += "   <Clock CG=\"";
+        line += "   <Clock CG=\""sv;
         PutU(line, v(0));
-        line += "\" />";
+        line += "\" />"sv;
         End();
         break;
       }
       case Entry::PdmEnable: {
         EventComment(i, name, true);
         std::string& line = Begin();
-        line += "   <PDM Enable=\"";
+        line += "   <PDM Enable=\""sv;
         PutU(line, v(0));
-        line += "\" />";
+        line += "\" />"sv;
         End();
         break;
       }
@@ -759,13 +761,13 @@ class Writer {
         const auto slotLine = [&](std::string_view element, uint64_t value) {
           std::string& line = Begin();
           line += element;
-          line += " StartSlot=\"";
+          line += " StartSlot=\""sv;
           PutU(line, startSlot);
-          line += "\" EndSlot=\"";
+          line += "\" EndSlot=\""sv;
           PutU(line, endSlot);
-          line += "\" Val=\"";
+          line += "\" Val=\""sv;
           PutU(line, value);
-          line += "\" />";
+          line += "\" />"sv;
           End();
         };
         Line("   <Error>");
@@ -785,9 +787,9 @@ class Writer {
           mask = static_cast<int64_t>(bit * std::pow(2.0, static_cast<double>(k)) + static_cast<double>(mask));
         }
         std::string& line = Begin();
-        line += "      <Start ChannelEnable=\"0x";
+        line += "      <Start ChannelEnable=\"0x"sv;
         PutHex(line, mask);
-        line += "\" />";
+        line += "\" />"sv;
         End();
         Line("   </DataStream>");
         break;
@@ -806,9 +808,9 @@ class Writer {
   // The opening DataStream element of a Start Stream or Stop Stream entry.
   void StreamLine(const std::string& reference) {
     std::string& line = Begin();
-    line += "   <DataStream Id=\"";
+    line += "   <DataStream Id=\""sv;
     PutAttribute(line, StreamName(reference));
-    line += "\" >";
+    line += "\" >"sv;
     End();
   }
 
@@ -831,27 +833,27 @@ class Writer {
       dynamicSync_ = "Invalid2";
     }
     std::string& line = Begin();
-    line += "<Swframe Repeat=\"";
+    line += "<Swframe Repeat=\""sv;
     PutAttribute(line, *p[0]);
-    line += "\" rows=\"";
+    line += "\" rows=\""sv;
     PutD(line, Module1Module::GetRows(LeadingNumber(*p[1])));
-    line += "\" cols=\"";
+    line += "\" cols=\""sv;
     PutD(line, Module1Module::GetColumns(LeadingNumber(*p[2])));
-    line += "\" preq=\"";
+    line += "\" preq=\""sv;
     PutU(line, ValueOf(*p[3]));
-    line += "\" StaticSync=\"";
+    line += "\" StaticSync=\""sv;
     PutU(line, ValueOf(*p[4]));
-    line += "\" Phy=\"";
+    line += "\" Phy=\""sv;
     PutD(line, carriedPhy_);
-    line += "\" DynamicSync=\"";
+    line += "\" DynamicSync=\""sv;
     PutAttribute(line, dynamicSync_);
-    line += "\" Parity=\"";
+    line += "\" Parity=\""sv;
     PutAttribute(line, *p[7]);
-    line += "\" nak=\"";
+    line += "\" nak=\""sv;
     PutU(line, ValueOf(*p[8]));
-    line += "\" ack=\"";
+    line += "\" ack=\""sv;
     PutU(line, ValueOf(*p[9]));
-    line += "\" >";
+    line += "\" >"sv;
     End();
   }
 };
@@ -859,7 +861,20 @@ class Writer {
 }  // namespace
 
 size_t XmlForbiddenCharacter(std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) {
+  // Eight bytes at a time, the common case: none below 0x20 and no 0xEF (the
+  // lead byte of U+FFFE and U+FFFF), so nothing to look at closer.
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  size_t start = 0;
+  for (; start + 8 <= text.size(); start += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + start, 8);
+    const uint64_t below20 = (word - kOnes * 0x20) & ~word;
+    const uint64_t ef = word ^ (kOnes * 0xEF);
+    const uint64_t isEf = (ef - kOnes) & ~ef;
+    if (((below20 | isEf) & kHighs) != 0) break;
+  }
+  for (size_t i = start; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x20) {
       if (byte != '\t' && byte != '\n' && byte != '\r') return i;

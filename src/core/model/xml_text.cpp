@@ -1,6 +1,12 @@
 #include "core/model/xml_text.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace corvalis {
 
@@ -10,16 +16,36 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
+XmlText::Bytes::Bytes(size_t bytes) : capacity(bytes) {
+  if (capacity >= kLargeBlockBytes) {
+    // Aligned to the large page, so that the whole block can be one.
+    data = static_cast<char*>(::operator new(capacity, std::align_val_t{kLargeBlockBytes}));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(data, capacity - capacity % kLargeBlockBytes, MADV_HUGEPAGE);  // advice only: nothing to check
+#endif
+  } else {
+    data = static_cast<char*>(::operator new(capacity));
+  }
+}
+
+XmlText::Bytes::~Bytes() {
+  if (capacity >= kLargeBlockBytes) {
+    ::operator delete(data, std::align_val_t{kLargeBlockBytes});
+  } else {
+    ::operator delete(data);
+  }
+}
+
 XmlText::XmlText(std::initializer_list<std::string_view> lines) {
   for (const std::string_view line : lines) push_back(line);
 }
 
 std::string_view XmlText::LineIn(size_t block, size_t line) const {
-  const std::string& bytes = *blocks_[block];
+  const Bytes& bytes = *blocks_[block];
   const size_t begin = starts_[line];
   const bool lastOfBlock = block + 1 == firstLine_.size() ? line + 1 == starts_.size() : line + 1 == firstLine_[block + 1];
-  const size_t end = lastOfBlock ? bytes.size() : starts_[line + 1];
-  return std::string_view(bytes).substr(begin, end - begin - kLineEnd.size());
+  const size_t end = lastOfBlock ? bytes.size : starts_[line + 1];
+  return {bytes.data + begin, end - begin - kLineEnd.size()};
 }
 
 std::string_view XmlText::operator[](size_t i) const {
@@ -36,16 +62,17 @@ void XmlText::clear() {
 void XmlText::push_back(std::string_view line) {
   const size_t bytes = line.size() + kLineEnd.size();
   // The last block takes the line when it has room and no copy holds it.
-  if (blocks_.empty() || blocks_.back().use_count() != 1 || blocks_.back()->size() + bytes > kBlockBytes) {
-    auto block = std::make_shared<std::string>();
-    block->reserve(std::max(bytes, kBlockBytes));
-    blocks_.push_back(std::move(block));
+  if (blocks_.empty() || blocks_.back().use_count() != 1 || blocks_.back()->size + bytes > blocks_.back()->capacity) {
+    // Each block twice the one before, up to the large page.
+    const size_t next = blocks_.empty() ? kFirstBlockBytes : std::min(blocks_.back()->capacity * 2, kLargeBlockBytes);
+    blocks_.push_back(std::make_shared<Bytes>(std::max(bytes, next)));
     firstLine_.push_back(starts_.size());
   }
-  std::string& block = *blocks_.back();
-  starts_.push_back(static_cast<uint16_t>(block.size()));
-  block.append(line);
-  block.append(kLineEnd);
+  Bytes& block = *blocks_.back();
+  starts_.push_back(static_cast<uint32_t>(block.size));
+  std::memcpy(block.data + block.size, line.data(), line.size());
+  std::memcpy(block.data + block.size + line.size(), kLineEnd.data(), kLineEnd.size());
+  block.size += bytes;
 }
 
 std::vector<std::string> XmlText::Lines() const {
@@ -57,7 +84,7 @@ std::vector<std::string> XmlText::Lines() const {
 
 size_t XmlText::ByteCount() const {
   size_t bytes = 0;
-  for (const auto& block : blocks_) bytes += block->size();
+  for (const auto& block : blocks_) bytes += block->size;
   return bytes;
 }
 

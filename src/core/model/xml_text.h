@@ -1,9 +1,11 @@
 // The text of an XML script as one run of bytes, line after line, each line
-// followed by CR LF as the script's file holds it. The bytes sit in blocks of
-// about 64 kB (a longer line has a block of its own), so growing never moves
-// what is there, and a line never crosses a block. Line i, the count and
-// iteration give the lines without their line end; the blocks give the file's
-// bytes as they are.
+// followed by CR LF as the script's file holds it. The bytes sit in blocks
+// (64 kB for the first, doubling up to 2 MB; a longer line has a block of its
+// own), so growing never moves what is there, and a line never crosses a
+// block. Line i, the count and iteration give the lines without their line
+// end; the blocks give the file's bytes as they are. A script of a million
+// frames is some 300 MB of text: the large blocks ask the system for large
+// pages, which it fills far faster than small ones.
 //
 // A copy shares the blocks it copies: a block is never changed once another
 // copy holds it (the next line then goes into a new block), so copies can be
@@ -43,7 +45,7 @@ class XmlText {
 
   // The file's bytes, a block at a time, in order: every line and its CR LF.
   size_t BlockCount() const { return blocks_.size(); }
-  std::string_view Block(size_t b) const { return *blocks_[b]; }
+  std::string_view Block(size_t b) const { return {blocks_[b]->data, blocks_[b]->size}; }
   // Number of bytes of all blocks.
   size_t ByteCount() const;
 
@@ -81,12 +83,23 @@ class XmlText {
   // Same lines (the blocks may be cut differently).
   friend bool operator==(const XmlText& a, const XmlText& b);
 
-  static constexpr size_t kBlockBytes = size_t{1} << 16;
+  static constexpr size_t kFirstBlockBytes = size_t{1} << 16;
+  static constexpr size_t kLargeBlockBytes = size_t{1} << 21;
 
  private:
-  std::vector<std::shared_ptr<std::string>> blocks_;
+  // Bytes that never move: `capacity` of them, `size` used.
+  struct Bytes {
+    char* data = nullptr;
+    size_t size = 0;
+    size_t capacity = 0;
+    explicit Bytes(size_t capacity);
+    ~Bytes();
+    Bytes(const Bytes&) = delete;
+    Bytes& operator=(const Bytes&) = delete;
+  };
+  std::vector<std::shared_ptr<Bytes>> blocks_;
   std::vector<size_t> firstLine_;  // index of the first line of each block
-  std::vector<uint16_t> starts_;   // offset of each line in its block
+  std::vector<uint32_t> starts_;   // offset of each line in its block
 
   std::string_view LineIn(size_t block, size_t line) const;
 };

@@ -295,6 +295,24 @@ TEST(XmlForbiddenCharacter, ControlCharactersAndNonCharacters) {
   for (const auto& c : cases) EXPECT_EQ(XmlForbiddenCharacter(c.text), c.at) << c.text;
 }
 
+// The check runs over long lines a word at a time: a character is found
+// wherever it stands, the first of two is given, and the bytes beside the
+// forbidden ones (0x20, 0xEE, 0xF0, a U+FFFD, legal control characters) pass.
+TEST(XmlForbiddenCharacter, FoundAtEveryPositionOfALongLine) {
+  const std::string clean = "   <controlword \xEE\xF0 \t\r\n\xEF\xBF\xBD opcode=\"3\" Data=\"0x55\" />";
+  ASSERT_EQ(XmlForbiddenCharacter(clean), std::string::npos);
+  for (const std::string& bad : {std::string("\x1F"), std::string(1, '\0'), std::string("\x01"),
+                                std::string("\xEF\xBF\xBE"), std::string("\xEF\xBF\xBF")}) {
+    for (size_t at = 0; at <= clean.size(); ++at) {
+      std::string text = clean;
+      text.insert(at, bad);
+      ASSERT_EQ(XmlForbiddenCharacter(text), at) << at;
+      text.insert(at + bad.size() + (text.size() - at - bad.size()) / 2, "\x02");
+      ASSERT_EQ(XmlForbiddenCharacter(text), at) << at;
+    }
+  }
+}
+
 // A character that XML cannot hold ends the run with the code of the part
 // being written; the script file on disk is not touched. Text that XML holds
 // (tabs, UTF-8) is written as it stands.

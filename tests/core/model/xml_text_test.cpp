@@ -43,20 +43,26 @@ void ExpectLines(const XmlText& text, const std::vector<std::string>& lines) {
 
 TEST(XmlText, LinesAcrossBlocksComeBackAsWritten) {
   // Lines of many lengths fill several blocks, one line exactly to the end of
-  // its block, one longer than a block, empty lines at a block's start and end.
-  std::vector<std::string> lines;
-  for (int i = 0; i < 3000; ++i) lines.push_back(std::string(static_cast<size_t>(i % 97), 'a' + i % 26));
-  size_t used = 0;
-  for (const std::string& line : lines) used += line.size() + 2;
-  const size_t room = XmlText::kBlockBytes - used % XmlText::kBlockBytes;
-  lines.push_back(std::string(room - 2, 'f'));  // fills the block
-  lines.push_back("");                          // starts the next one
-  lines.push_back(std::string(XmlText::kBlockBytes * 2 + 5, 'L'));
-  lines.push_back("");
-  lines.push_back("<after the long line/>");
+  // its block, one longer than the largest block, empty lines at a block's
+  // start and end.
   XmlText text;
-  for (const std::string& line : lines) text.push_back(line);
-  EXPECT_GT(text.BlockCount(), 4u);
+  std::vector<std::string> lines;
+  const auto add = [&](std::string line) {
+    text.push_back(line);
+    lines.push_back(std::move(line));
+  };
+  for (int i = 0; i < 6000; ++i) add(std::string(static_cast<size_t>(i % 97), static_cast<char>('a' + i % 26)));
+  const size_t blocks = text.BlockCount();
+  ASSERT_EQ(blocks, 3u);  // 64 kB, 128 kB and part of 256 kB
+  const size_t room = (XmlText::kFirstBlockBytes << (blocks - 1)) - text.Block(blocks - 1).size();
+  add(std::string(room - 2, 'f'));
+  EXPECT_EQ(text.BlockCount(), blocks);  // the line fills its block
+  add("");
+  EXPECT_EQ(text.BlockCount(), blocks + 1);
+  add(std::string(XmlText::kLargeBlockBytes * 2 + 5, 'L'));
+  add("");
+  add("<after the long line/>");
+  EXPECT_EQ(text.BlockCount(), blocks + 3);
   ExpectLines(text, lines);
   EXPECT_EQ(text.back(), "<after the long line/>");
 
