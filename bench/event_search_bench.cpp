@@ -30,11 +30,11 @@ std::unique_ptr<SearchInput> ListOf(int64_t count) {
     auto event = std::make_shared<MsgEvent>();
     event->Name = names[i % 4];
     event->ParameterCount = 3;
-    event->ParameterName[0] = "Device";
+    event->ParameterName.Set(0, "Device");
     event->ParameterValue[0] = std::to_string(i % 11);
-    event->ParameterName[1] = "Register";
+    event->ParameterName.Set(1, "Register");
     event->ParameterValue[1] = "0x" + std::to_string(i % 97);
-    event->ParameterName[2] = "Data";
+    event->ParameterName.Set(2, "Data");
     event->ParameterValue[2] = "0x" + std::to_string(i % 13);
     const std::string summary = "Dev " + event->ParameterValue[0] + ", Reg " + event->ParameterValue[1];
     input->rows.Rows.push_back({std::to_string(i), i % 10 == 0 ? "E" : "", event->Name, summary});

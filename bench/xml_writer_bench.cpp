@@ -46,11 +46,12 @@ std::filesystem::path BenchHome() {
   return std::filesystem::temp_directory_path() / ("corvalis_bench_" + std::to_string(seed()));
 }
 
-// The whole finalization for SEND TO TG: expansion, passes, XML script,
-// default.xml and __cmd.txt.
+// The whole finalization for SEND TO TG as the main window runs it: the
+// snapshot of the session, expansion, passes, XML script, default.xml and
+// __cmd.txt. The event list is built anew for each run outside the timing,
+// so that the process holds what a window would: one event list, the
+// snapshot that shares its records, and what the run makes.
 void BM_FinalizeSend(benchmark::State& state) {
-  Session list;
-  BuildList(list, state.range(0));
   const auto home = BenchHome();
   std::filesystem::create_directories(home);
   EnsureWorkFolder(home);
@@ -61,19 +62,22 @@ void BM_FinalizeSend(benchmark::State& state) {
   int64_t frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Session s = DeepCopy(list);
+    auto live = std::make_unique<Session>();
+    BuildList(*live, state.range(0));
     state.ResumeTiming();
-    const FinalizeOutcome outcome = RunFinalize(s, settings, [](const std::string&, const std::any&) {});
+    auto snapshot = std::make_unique<Session>(SnapshotSharingEvents(*live));
+    const FinalizeOutcome outcome = RunFinalize(*snapshot, settings, [](const std::string&, const std::any&) {});
+    state.PauseTiming();
     if (!outcome.succeeded) {
       state.SkipWithError(("finalization failed: " + outcome.failure).c_str());
       break;
     }
     frames = 0;
-    MessagesModule& messages = s.Messages;
-    const Script& script = messages.ScriptList;
+    const Script& script = snapshot->Messages.ScriptList;
     for (size_t i = 0; i < script.size(); ++i) frames += script.HasRecord(i) && script.Name(i) == "Frame Start";
-    state.PauseTiming();
-    s = Session{};  // the script's records go outside the timing
+    // The list, the snapshot and the script go outside the timing.
+    snapshot.reset();
+    live.reset();
     state.ResumeTiming();
   }
   state.counters["frames"] = static_cast<double>(frames);

@@ -1,5 +1,6 @@
 // The event types and their builder: one table row per event type of the
 // event list.
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <stdexcept>
@@ -191,6 +192,20 @@ const EventType& EventTypeOf(EventKind kind) {
   return Table().at(static_cast<size_t>(kind));
 }
 
+const ParameterNames& ParameterNamesOf(EventKind kind) {
+  static const std::vector<ParameterNames> names = [] {
+    std::vector<ParameterNames> byKind;
+    for (const EventType& type : Table()) {
+      ParameterNames::Texts texts{};
+      for (size_t i = 0; i < type.parameters.size() && i < texts.size(); ++i) texts[i] = type.parameters[i].name;
+      byKind.emplace_back(std::move(texts));
+    }
+    byKind.emplace_back();  // Unknown
+    return byKind;
+  }();
+  return names.at(std::min(static_cast<size_t>(kind), names.size() - 1));
+}
+
 namespace {
 
 // Kinds by name, exact or upper-cased: a kind is looked up once per event and
@@ -235,8 +250,8 @@ std::shared_ptr<MsgEvent> AddNewEvent(Session& s, EventKind kind) {
   auto event = std::make_shared<MsgEvent>(type.name);
   event->Code = type.code;
   event->ParameterCount = type.parameterCount;
+  event->ParameterName = ParameterNamesOf(kind);
   for (size_t i = 0; i < type.parameters.size() && i < MsgEvent::kParameterEntries; ++i) {
-    event->ParameterName[i] = type.parameters[i].name;
     event->ParameterValue[i] = type.parameters[i].value;
     event->ParameterEdit[i] = type.parameters[i].edit;
   }

@@ -13,9 +13,9 @@ namespace corvalis {
 
 namespace {
 
+// The event to change (a record of the list's own, see EditEvent).
 MsgEvent* EventAt(MessagesModule& messages, int64_t index) {
-  if (index < 0 || index >= static_cast<int64_t>(messages.EventList.size())) return nullptr;
-  return messages.EventList[static_cast<size_t>(index)].get();
+  return messages.EditEvent(index);
 }
 
 bool ValidParameter(int64_t parameter) {
@@ -43,11 +43,11 @@ bool MoveEvent(Session& s, int64_t from, int64_t to) {
   MsgEvent kept;
   kept.CopyFrom(*list[static_cast<size_t>(from)]);
   if (from < to) {
-    for (int64_t k = from; k < to; ++k) list[static_cast<size_t>(k)]->CopyFrom(*list[static_cast<size_t>(k + 1)]);
+    for (int64_t k = from; k < to; ++k) messages.EditEvent(k)->CopyFrom(*list[static_cast<size_t>(k + 1)]);
   } else {
-    for (int64_t k = from; k > to; --k) list[static_cast<size_t>(k)]->CopyFrom(*list[static_cast<size_t>(k - 1)]);
+    for (int64_t k = from; k > to; --k) messages.EditEvent(k)->CopyFrom(*list[static_cast<size_t>(k - 1)]);
   }
-  list[static_cast<size_t>(to)]->CopyFrom(kept);
+  messages.EditEvent(to)->CopyFrom(kept);
   s.Window1.flgScriptWasEdited = 1;
   return true;
 }
@@ -135,7 +135,7 @@ void ClearAllEvents(Session& s) {
 
 void ResetStartStreamChannels(MsgEvent& event) {
   for (size_t n = 1; n <= 8; ++n) {
-    event.ParameterName[n] = Fmt("Channel %zu (Ch%zu)", n, n);
+    event.ParameterName.Set(n, Fmt("Channel %zu (Ch%zu)", n, n));
     event.ParameterValue[n] = "1 - Activate";
     event.ParameterEdit[n] = 1;
   }

@@ -18,10 +18,8 @@ int64_t MoveNewEventBehind(Session& s, int64_t selectedEvent) {
 
   MsgEvent kept;
   kept.CopyFrom(*list[static_cast<size_t>(last)]);
-  for (int64_t i = last; i > target; --i) {
-    list[static_cast<size_t>(i)]->CopyFrom(*list[static_cast<size_t>(i - 1)]);
-  }
-  list[static_cast<size_t>(target)]->CopyFrom(kept);
+  for (int64_t i = last; i > target; --i) messages.EditEvent(i)->CopyFrom(*list[static_cast<size_t>(i - 1)]);
+  messages.EditEvent(target)->CopyFrom(kept);
   return target;
 }
 

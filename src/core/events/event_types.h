@@ -14,6 +14,7 @@
 namespace corvalis {
 
 struct Frame;
+class ParameterNames;
 struct MessagesModule;
 struct MsgEvent;
 struct Session;
@@ -76,6 +77,10 @@ struct EventType {
 std::span<const EventType> EventTypes();
 // The type of a kind; Unknown has none (std::out_of_range).
 const EventType& EventTypeOf(EventKind kind);
+
+// The parameter names of a new event of `kind`, one value per kind that the
+// events share; every name empty for Unknown.
+const ParameterNames& ParameterNamesOf(EventKind kind);
 
 // The kind of an event name, compared exactly; Unknown for any other name.
 EventKind EventKindOf(const std::string& name);

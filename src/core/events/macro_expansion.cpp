@@ -382,12 +382,41 @@ SampleCtrlBytes ProgrammedSampleCtrl(const Stream& stream) {
   return {*interval % 256 & 0xFF, HighPart(*interval) & 0xFF};
 }
 
+namespace {
+
+// The kinds whose parameters or frames the expansion derives.
+bool IsMacroKind(EventKind kind) {
+  switch (kind) {
+    case EventKind::DeviceEnumeration:
+    case EventKind::SetFrameShape:
+    case EventKind::ChangeClockGear:
+    case EventKind::SetPageAddress:
+    case EventKind::PrepareClockStop:
+    case EventKind::ActivateClockStop:
+    case EventKind::SetPcmoClock:
+    case EventKind::ConfigureDataPort:
+    case EventKind::PrepareChannels:
+    case EventKind::ConfigureChannels:
+    case EventKind::SendMessage:
+    case EventKind::StartStream:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void SetMacroParameters(Session& s, int64_t index) {
+  const EventKind kind = EventKindOf(MacroEvent(s.Messages, index).Event().Name);
+  // Only an event that the expansion changes becomes a record of the list's own.
+  if (!IsMacroKind(kind)) return;
+  s.Messages.EditEvent(index);
   const MacroEvent e(s.Messages, index);
   const Module1Module& module1 = s.Module1;
   const Window1State& w = s.Window1;
 
-  switch (EventKindOf(e.Event().Name)) {
+  switch (kind) {
     case EventKind::DeviceEnumeration:
       DeviceEnumeration(e);
       break;

@@ -37,7 +37,7 @@ int64_t IndexDigits(const std::string& reference) {
 
 void ResetChannelsKeepingState(MsgEvent& event) {
   for (size_t n = 1; n <= 8; ++n) {
-    event.ParameterName[n] = Fmt("Channel %zu (Ch%zu)", n, n);
+    event.ParameterName.Set(n, Fmt("Channel %zu (Ch%zu)", n, n));
     event.ParameterValue[n] = LeadingInteger(event.ParameterValue[n]) == 0 ? "0 - Deactivate" : "1 - Activate";
     event.ParameterEdit[n] = 1;
   }
@@ -49,20 +49,25 @@ void UpdateEventList(Session& s) {
   MessagesModule& messages = s.Messages;
   Module1Module& module1 = s.Module1;  // the refresh clears flgWasModified of a stream
   for (size_t i = 0; i < messages.EventList.size(); ++i) {
-    MsgEvent* event = messages.EventList[i].get();
+    const MsgEvent* event = messages.EventList[i].get();
     if (event == nullptr) continue;
     const EventKind kind = EventKindOfFileName(event->Name);
     const int value = ReferenceValue(kind);
     if (value < 0) continue;
-    std::string& reference = event->ParameterValue[static_cast<size_t>(value)];
+    const std::string& reference = event->ParameterValue[static_cast<size_t>(value)];
     if (reference.empty() || Upper(reference) == "NONE") continue;
     const StreamReference resolved = ResolveStreamStrict(module1, reference);
     if (resolved.unresolved) continue;
     const std::shared_ptr<Stream> stream = ReferencedStream(module1, resolved);
-    reference = Left(reference, 1 + IndexDigits(reference)) + " - " + stream->Name;
-    if (kind == EventKind::StartStream && stream->flgWasModified == 1) {
+    std::string refreshed = Left(reference, 1 + IndexDigits(reference)) + " - " + stream->Name;
+    const bool reset = kind == EventKind::StartStream && stream->flgWasModified == 1;
+    // An event that stays as it is stays the record it is.
+    if (refreshed == reference && !reset) continue;
+    MsgEvent* edited = messages.EditEvent(static_cast<int64_t>(i));
+    edited->ParameterValue[static_cast<size_t>(value)] = std::move(refreshed);
+    if (reset) {
       stream->flgWasModified = 0;
-      ResetChannelsKeepingState(*event);
+      ResetChannelsKeepingState(*edited);
     }
   }
 }

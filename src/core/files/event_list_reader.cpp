@@ -354,7 +354,7 @@ class Parser {
       event->ParameterCount = Count(kMaxEventParameters);
       for (int64_t j = 0; j < event->ParameterCount; ++j) {
         const auto k = static_cast<size_t>(j);
-        event->ParameterName[k] = Text();
+        event->ParameterName.Set(k, Text());
         event->ParameterValue[k] = Value();
         event->ParameterEdit[k] = Number();
       }
@@ -372,6 +372,8 @@ class Parser {
         event->AddFrame(std::move(frame));
       }
       UpgradeEvent(*event, revision_, &messages_);
+      // Names as a new event of the kind has them are kept once for all such events.
+      event->ParameterName.ShareWith(ParameterNamesOf(EventKindOfFileName(event->Name)));
       out_.events.push_back(std::move(event));
     }
   }
@@ -623,13 +625,13 @@ void UpgradeEvent(MsgEvent& event, int64_t fileRevision, const MessagesModule* t
     return;
   }
   if (fileRevision < kRev1_2_1 && kind == EventKind::Ping) {
-    event.ParameterName[0] = "Stream Sync Point (SSP)";
-    event.ParameterName[1] = "Bus Request (BREQ)";
+    event.ParameterName.Set(0, "Stream Sync Point (SSP)");
+    event.ParameterName.Set(1, "Bus Request (BREQ)");
     std::swap(event.ParameterValue[0], event.ParameterValue[1]);
     return;
   }
   if (fileRevision < kRev1_2_1 && kind == EventKind::SetFrameShape) {
-    event.ParameterName[4] = "SSP Period (P)";
+    event.ParameterName.Set(4, "SSP Period (P)");
     event.ParameterValue[4] = "0";
     event.ParameterEdit[4] = 1;
     event.ParameterCount = 5;

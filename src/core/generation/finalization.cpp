@@ -200,10 +200,11 @@ void PrepareFinalizeTask(Task& task, const std::shared_ptr<FinalizeJob>& job) {
   };
 }
 
-void ApplyFinalizeResult(Session& live, const Session& snapshot) {
+void ApplyFinalizeResult(Session& live, Session& snapshot) {
   MessagesModule& liveMessages = live.Messages;
-  const MessagesModule& doneMessages = snapshot.Messages;
-  liveMessages.SetScript(doneMessages.ScriptList);
+  MessagesModule& doneMessages = snapshot.Messages;
+  liveMessages.SetScript(std::move(doneMessages.ScriptList));
+  doneMessages.ClearScript();
   live.Window1.strXML = snapshot.Window1.strXML;
   live.Window1.CmdFolderItem = snapshot.Window1.CmdFolderItem;
   const size_t rows = std::min(liveMessages.ChannelContent.size(), doneMessages.ChannelContent.size());

@@ -72,7 +72,9 @@ std::string LoadCommandText(const std::filesystem::path& defaultScript);
 
 // A finalization on a worker task: the job owns the snapshot; once the task
 // has finished, ApplyFinalizeResult hands its results to the live state on
-// the owner's thread.
+// the owner's thread. The run changes no event record, so the snapshot
+// shares them with the live state (SnapshotSharingEvents) and costs little
+// more than the list of their pointers.
 struct FinalizeJob {
   Session snapshot;
   FinalizeSettings settings;
@@ -85,10 +87,10 @@ struct FinalizeJob {
 // outlive the task's run.
 void PrepareFinalizeTask(Task& task, const std::shared_ptr<FinalizeJob>& job);
 
-// Copies what the run produced from the snapshot into the live state: the
-// script, the XML text, the N/M ratios and BRA flags of the stream rows
-// (rows matched by position), the BRA packets, blocks and frame geometry and
-// the command file reference.
-void ApplyFinalizeResult(Session& live, const Session& snapshot);
+// Hands what the run produced from the snapshot to the live state: the
+// script (moved, the snapshot keeps none), the XML text, the N/M ratios and
+// BRA flags of the stream rows (rows matched by position), the BRA packets,
+// blocks and frame geometry and the command file reference.
+void ApplyFinalizeResult(Session& live, Session& snapshot);
 
 }  // namespace corvalis

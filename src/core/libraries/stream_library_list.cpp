@@ -186,11 +186,15 @@ int64_t RenumberStreamReferences(Session& s, int64_t set, int64_t deleted) {
   const char letter = static_cast<char>('A' + set);
   MessagesModule& messages = s.Messages;
   int64_t changed = 0;
-  for (const auto& event : messages.EventList) {
+  for (size_t i = 0; i < messages.EventList.size(); ++i) {
+    const MsgEvent* event = messages.EventList[i].get();
     if (!event) continue;
     const int64_t entry = ReferenceEntry(EventKindOf(event->Name));
     if (entry < 0) continue;
-    if (RenumberReference(event->ParameterValue[static_cast<size_t>(entry)], letter, deleted)) ++changed;
+    std::string reference = event->ParameterValue[static_cast<size_t>(entry)];
+    if (!RenumberReference(reference, letter, deleted)) continue;
+    messages.EditEvent(static_cast<int64_t>(i))->ParameterValue[static_cast<size_t>(entry)] = std::move(reference);
+    ++changed;
   }
   for (const auto& row : messages.ChannelContent) {
     if (!row || row->ParameterName[0] != "Stream Definition (S)") continue;

@@ -1,6 +1,9 @@
 #include "core/model/event_records.h"
 
 #include <algorithm>
+#include <atomic>
+#include <stdexcept>
+#include <utility>
 
 #include "core/model/text.h"
 
@@ -35,6 +38,30 @@ std::string ParameterSummary(int64_t parameterCount, std::span<const std::string
   return result;
 }
 
+ParameterNames::ParameterNames(Texts texts) : texts_(std::make_shared<Texts>(std::move(texts))) {}
+
+const ParameterNames::Texts& ParameterNames::Get() const {
+  static const Texts kNone{};
+  return texts_ ? *texts_ : kNone;
+}
+
+void ParameterNames::Set(size_t i, std::string text) {
+  if (i >= kEntries) throw std::out_of_range("parameter name beyond the entries");
+  if (!texts_) {
+    texts_ = std::make_shared<Texts>();
+  } else if (texts_.use_count() > 1) {
+    texts_ = std::make_shared<Texts>(*texts_);
+  } else {
+    // The only holder: whatever released the names before is done with them.
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  (*texts_)[i] = std::move(text);
+}
+
+void ParameterNames::ShareWith(const ParameterNames& other) {
+  if (texts_ != other.texts_ && Get() == other.Get()) texts_ = other.texts_;
+}
+
 void Frame::Constructor(const std::string& name) {
   Name = name;
 }
@@ -58,7 +85,8 @@ void MsgEvent::Constructor(const std::string& name) {
 }
 
 std::string MsgEvent::Summary() const {
-  return ParameterSummary(ParameterCount, ParameterName, ParameterValue);
+  return ParameterSummary(ParameterCount, std::span<const std::string>(ParameterName.data(), ParameterName.size()),
+                          ParameterValue);
 }
 
 void MsgEvent::CopyFrom(const MsgEvent& source) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -19,6 +20,38 @@ namespace corvalis {
 // with parameters (events, frames, stream-list rows).
 std::string ParameterSummary(int64_t parameterCount, std::span<const std::string> names,
                              std::span<const std::string> values);
+
+// The parameter names of an event. The events of one kind carry the same
+// names, so the names are kept once and shared by the events that have them
+// until one event changes one of its names (which gives it names of its own).
+class ParameterNames {
+ public:
+  static constexpr size_t kEntries = 16;
+  using Texts = std::array<std::string, kEntries>;
+
+  ParameterNames() = default;  // every name empty
+  explicit ParameterNames(Texts texts);
+
+  const std::string& operator[](size_t i) const { return Get()[i]; }
+  const std::string& at(size_t i) const { return Get().at(i); }
+  static constexpr size_t size() { return kEntries; }
+  const std::string* data() const { return Get().data(); }
+  const std::string* begin() const { return data(); }
+  const std::string* end() const { return data() + kEntries; }
+
+  // Changes name `i` (std::out_of_range beyond the entries); the events that
+  // shared the names with this one keep theirs.
+  void Set(size_t i, std::string text);
+  // Shares the names of `other` when they are the same texts as these.
+  void ShareWith(const ParameterNames& other);
+
+  friend bool operator==(const ParameterNames& a, const ParameterNames& b) { return a.Get() == b.Get(); }
+
+ private:
+  const Texts& Get() const;
+
+  std::shared_ptr<Texts> texts_;  // null: every name empty
+};
 
 // One bus command inside an event ("WRITE", "READ", "PING", "Set SSP",
 // "Clock Pause").
@@ -41,6 +74,23 @@ struct Frame {
   void CopyFrom(const Frame& source);
 };
 
+// Set on an event record once something besides its list reads it (a
+// finalization run's snapshot, possibly on another thread, and the script the
+// run makes from it); the list then changes a copy of the record instead of
+// the record (MessagesModule::EditEvent). A copy of a record starts unmarked.
+class ReadElsewhereMark {
+ public:
+  ReadElsewhereMark() = default;
+  ReadElsewhereMark(const ReadElsewhereMark&) noexcept {}
+  ReadElsewhereMark& operator=(const ReadElsewhereMark&) noexcept { return *this; }
+
+  void Set() const { marked_.store(true, std::memory_order_relaxed); }
+  bool IsSet() const { return marked_.load(std::memory_order_relaxed); }
+
+ private:
+  mutable std::atomic<bool> marked_{false};
+};
+
 // One event of the event list.
 struct MsgEvent {
   static constexpr size_t kParameterEntries = 16;
@@ -49,10 +99,11 @@ struct MsgEvent {
   int64_t ParameterCount = 0;
   int64_t FrameCount = 0;
   std::vector<std::shared_ptr<Frame>> Frames;
-  std::array<std::string, kParameterEntries> ParameterName{};
+  ParameterNames ParameterName;  // shared with the other events of the kind
   std::array<std::string, kParameterEntries> ParameterValue{};
   std::string Code;
-  std::array<int64_t, kParameterEntries> ParameterEdit{};
+  std::array<int16_t, kParameterEntries> ParameterEdit{};  // 1 typed, 0 chosen from a list
+  ReadElsewhereMark readElsewhere;
 
   MsgEvent() = default;
   explicit MsgEvent(const std::string& name) { Constructor(name); }

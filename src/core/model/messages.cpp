@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace corvalis {
@@ -19,7 +20,11 @@ std::shared_ptr<Record> MakeTemplate(const char* name, std::initializer_list<Tem
   auto record = std::make_shared<Record>(name);
   size_t i = 0;
   for (const auto& parameter : parameters) {
-    record->ParameterName[i] = parameter.name;
+    if constexpr (std::is_same_v<Record, MsgEvent>) {
+      record->ParameterName.Set(i, parameter.name);
+    } else {
+      record->ParameterName[i] = parameter.name;
+    }
     record->ParameterValue[i] = parameter.value;
     record->ParameterEdit[i] = parameter.edit;
     ++i;
@@ -111,6 +116,19 @@ void MessagesModule::ClearEvents() {
 
 void MessagesModule::SetEvents(std::vector<std::shared_ptr<MsgEvent>> events) {
   Replace(EventList, EventItemCount, std::move(events));
+}
+
+MsgEvent* MessagesModule::EditEvent(int64_t index) {
+  if (index < 0 || index >= static_cast<int64_t>(EventList.size())) return nullptr;
+  std::shared_ptr<MsgEvent>& slot = EventList[static_cast<size_t>(index)];
+  if (!slot) return nullptr;
+  if (slot->readElsewhere.IsSet()) {
+    // The reader keeps the record; the list takes a copy (with copies of the frames).
+    auto copy = std::make_shared<MsgEvent>();
+    copy->CopyFrom(*slot);
+    slot = std::move(copy);
+  }
+  return slot.get();
 }
 
 int64_t MessagesModule::AddScriptItem(std::shared_ptr<MsgEvent> event) {

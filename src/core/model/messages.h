@@ -45,6 +45,11 @@ struct MessagesModule {
   void RemoveEvent(int64_t index);
   void ClearEvents();
   void SetEvents(std::vector<std::shared_ptr<MsgEvent>> events);
+  // The event at `index`, to be changed in place; null when there is none. A record that is read
+  // elsewhere too (marked by a finalization run's snapshot, see ReadElsewhereMark) is first
+  // replaced in the list by a copy of its own, so that the change reaches this list alone. Every
+  // change to an event already in the list goes through here.
+  MsgEvent* EditEvent(int64_t index);
 
   int64_t AddScriptItem(std::shared_ptr<MsgEvent> event);
   void ClearScript();

@@ -154,7 +154,7 @@ Script::Record Script::operator[](size_t i) const {
       record->ParameterCount = count;
       if (const Frame* frame = SubFrameOf(e)) {
         for (size_t k = 0; k < static_cast<size_t>(count); ++k) {
-          record->ParameterName[k] = frame->ParameterName[k];
+          record->ParameterName.Set(k, frame->ParameterName[k]);
           record->ParameterValue[k] = frame->ParameterValue[k];
           record->ParameterEdit[k] = frame->ParameterEdit[k];
         }
@@ -166,7 +166,7 @@ Script::Record Script::operator[](size_t i) const {
       record = std::make_shared<MsgEvent>(kCommentName);
       record->Code = "4";
       record->ParameterCount = 1;
-      record->ParameterName[0] = "Text";
+      record->ParameterName.Set(0, "Text");
       std::string scratch;
       record->ParameterValue[0] = Value(i, 0, scratch);
       return record;

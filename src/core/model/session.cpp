@@ -64,6 +64,22 @@ class Cloner {
 
 }  // namespace
 
+namespace {
+
+// Copies the records of `copy` (a member-wise copy) that are not event
+// records.
+void CopyRecordsOtherThanEvents(Session& copy, Cloner& clone) {
+  MessagesModule& m = copy.Messages;
+  clone.All(m.ChannelContent);
+  Module1Module& g = copy.Module1;
+  clone.All(g.Streams);
+  clone.All(g.Devices);
+  clone.All(g.BRAPacket);
+  clone.All(g.BRABlocks);
+}
+
+}  // namespace
+
 Session DeepCopy(const Session& source) {
   Session copy = source;
   Cloner clone;
@@ -75,7 +91,6 @@ Session DeepCopy(const Session& source) {
   m.ScriptList.RelinkSources([&clone](const Script::Record& record) -> Script::Record {
     return clone(std::const_pointer_cast<MsgEvent>(record));
   });
-  clone.All(m.ChannelContent);
   clone.All(m.CopyList);
   m.DumSSP = clone(m.DumSSP);
   m.DumPause = clone(m.DumPause);
@@ -84,12 +99,19 @@ Session DeepCopy(const Session& source) {
   m.DumPingCmd = clone(m.DumPingCmd);
   m.DumPing = clone(m.DumPing);
   m.DumFrame = clone(m.DumFrame);
+  CopyRecordsOtherThanEvents(copy, clone);
+  return copy;
+}
 
-  Module1Module& g = copy.Module1;
-  clone.All(g.Streams);
-  clone.All(g.Devices);
-  clone.All(g.BRAPacket);
-  clone.All(g.BRABlocks);
+Session SnapshotSharingEvents(const Session& source) {
+  // The clipboard and the templates are never changed in place (they are
+  // replaced whole): only the list's records need the mark.
+  for (const auto& event : source.Messages.EventList) {
+    if (event) event->readElsewhere.Set();
+  }
+  Session copy = source;
+  Cloner clone;
+  CopyRecordsOtherThanEvents(copy, clone);
   return copy;
 }
 

@@ -25,4 +25,13 @@ struct Session {
 // port) stay one record in the copy.
 Session DeepCopy(const Session& source);
 
+// A copy of `source` for a task that reads the event records and changes
+// other parts: like DeepCopy, except that the event records (the event list
+// with their frames, the event clipboard, the template events and the
+// records the script names) are shared with `source` instead of copied. The
+// records of the list are marked as read elsewhere, so the source never
+// changes them in place (MessagesModule::EditEvent gives the list a copy of
+// its own first) and the task may read them while the user edits.
+Session SnapshotSharingEvents(const Session& source);
+
 }  // namespace corvalis

@@ -265,7 +265,7 @@ class Conversion {
     ++result_.eventsMade;
     result_.lastPlacedEvent = index;
     MessagesModule& messages = s_.Messages;
-    return *messages.EventList.at(static_cast<size_t>(index));
+    return *messages.EditEvent(index);
   }
 
   int64_t LastIndex() const {

@@ -85,7 +85,7 @@ void FinalizeController::Generate(int64_t target) {
 
 void FinalizeController::Start() {
   job_ = std::make_shared<FinalizeJob>();
-  job_->snapshot = DeepCopy(session_);
+  job_->snapshot = SnapshotSharingEvents(session_);
   job_->settings.home = home_;
   job_->settings.decimalSeparator = decimalSeparator_;
   job_->settings.programFolder = programFolder_;

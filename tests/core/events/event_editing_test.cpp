@@ -190,7 +190,7 @@ class StartStreamEditingTest : public EventEditingTest {
     AddNewEvent(s, EventKind::StartStream);
     Event(0).ParameterValue[0] = "A0 - S2";
     Event(0).ParameterValue[2] = "0 - Deactivate";
-    Event(0).ParameterName[3] = "Old";
+    Event(0).ParameterName.Set(3, "Old");
   }
 
   void ExpectChannelsReset() {

@@ -41,7 +41,7 @@ class MacroExpansionTest : public test_support::SharedStateTest {
     event->Code = code;
     event->ParameterCount = count;
     for (size_t i = 0; i < parameters.size(); ++i) {
-      event->ParameterName[i] = parameters[i].first;
+      event->ParameterName.Set(i, parameters[i].first);
       event->ParameterValue[i] = parameters[i].second;
     }
     for (const auto& frame : templates) event->AddFrame(CopyOf(frame));

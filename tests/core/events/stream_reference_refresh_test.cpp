@@ -90,14 +90,14 @@ TEST_F(StreamReferenceRefreshTest, UpdatedStreamResetsTheFirstStartStreamOnly) {
                                            "1 - Activate", "1 - Activate", "1 - Activate"};
   for (size_t n = 1; n <= 8; ++n) {
     first.ParameterValue[n] = before[n - 1];
-    first.ParameterName[n] = "x";
+    first.ParameterName.Set(n, "x");
     first.ParameterEdit[n] = 0;
   }
   Referring(EventKind::Comment, "");
   Referring(EventKind::Comment, "");
   MsgEvent& second = Referring(EventKind::StartStream, "A1 - Left");
   second.ParameterValue[2] = "5";
-  second.ParameterName[2] = "kept";
+  second.ParameterName.Set(2, "kept");
   StreamAt(0, 1).Name = "Both";
   StreamAt(0, 1).flgWasModified = 1;
 

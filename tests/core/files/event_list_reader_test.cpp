@@ -726,7 +726,7 @@ TEST_F(EventListReaderTest, UpgradesFindTheEventTypeIgnoringLetterCase) {
   for (const Case& c : pings) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.revision));
     MsgEvent e(c.name);
-    e.ParameterName[0] = "Bus Request (BREQ)";
+    e.ParameterName.Set(0, "Bus Request (BREQ)");
     e.ParameterValue[0] = "1 - Yes";
     e.ParameterValue[1] = "0 - No";
     UpgradeEvent(e, c.revision, &Messages);

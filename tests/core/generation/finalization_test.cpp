@@ -6,12 +6,17 @@
 
 #include <algorithm>
 #include <any>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../test_support.h"
 #include "core/bra/bra_blocks.h"
+#include "core/events/event_editing.h"
 #include "core/events/event_types.h"
+#include "core/events/stream_reference_refresh.h"
+#include "core/libraries/stream_library_list.h"
 #include "core/files/work_folder.h"
 #include "core/events/macro_expansion.h"
 #include "core/model/task.h"
@@ -42,6 +47,68 @@ std::shared_ptr<Stream> LibraryStream(Session& s, const std::string& name, int64
   stream->iHStop = 15;
   stream->fSampleRate = 48;
   return stream;
+}
+
+// Every text of the events of a list, frames included.
+std::string EventsText(const MessagesModule& messages) {
+  std::ostringstream o;
+  for (const auto& event : messages.EventList) {
+    o << event->Name << '|' << event->Code << '|' << event->ParameterCount;
+    for (size_t k = 0; k < MsgEvent::kParameterEntries; ++k)
+      o << '|' << event->ParameterName[k] << '=' << event->ParameterValue[k] << '/' << event->ParameterEdit[k];
+    for (const auto& frame : event->Frames) {
+      o << "\n  " << frame->Name;
+      for (size_t k = 0; k < Frame::kParameterEntries; ++k) o << '|' << frame->ParameterValue[k];
+    }
+    o << '\n';
+  }
+  return o.str();
+}
+
+// Every text of a script, entry by entry.
+std::string ScriptText(const Script& script) {
+  std::ostringstream o;
+  for (size_t i = 0; i < script.size(); ++i) {
+    if (!script.HasRecord(i)) {
+      o << "-\n";
+      continue;
+    }
+    o << script.Name(i) << '|' << script.Code(i);
+    for (size_t k = 0; k < MsgEvent::kParameterEntries; ++k) o << '|' << script.Value(i, k);
+    o << '\n';
+  }
+  return o.str();
+}
+
+// The ways the user changes events already in the list (on the list that
+// BuildFinalizeEventList makes: 0 Frame Start, 1 WRITE, 2 READ, 3 Loop Begin,
+// 4 PING, 5 Loop End, 6 Comment, 7 Start Stream of A0).
+struct LiveEdit {
+  const char* what;
+  std::function<void(Session&)> apply;
+};
+
+const std::vector<LiveEdit>& LiveEdits() {
+  static const std::vector<LiveEdit> edits = {
+      {"typed value", [](Session& s) { ApplyTypedValue(s, 1, 1, "0x0020", true); }},
+      {"chosen stream", [](Session& s) { ApplyChosenValue(s, 7, 0, "A1 - Bulk", true); }},
+      {"forced row control", [](Session& s) { SetForcedFlag(s, 0, 1, true); }},
+      {"move", [](Session& s) { MoveEvent(s, 1, 2); }},
+      {"paste behind the first event",
+       [](Session& s) {
+         const std::vector<int64_t> read{2};
+         CopyEvents(s.Messages, read);
+         PasteEvents(s, 0);
+       }},
+      {"renamed stream",
+       [](Session& s) {
+         s.Module1.Streams[0]->DataStream[0]->Name = "Music";
+         s.Module1.Streams[0]->DataStream[0]->flgWasModified = 1;
+         UpdateEventList(s);
+       }},
+      {"deleted stream", [](Session& s) { RenumberStreamReferences(s, 0, 0); }},
+  };
+  return edits;
 }
 
 class FinalizationTest : public ::testing::Test {
@@ -262,6 +329,62 @@ TEST_F(FinalizationTest, TaskRunsOnASnapshotAndHandsTheResultBack) {
   EXPECT_EQ(Window1.strXML.back(), "</Generate>");
   EXPECT_EQ(Messages.ChannelContent[2]->N[2], 128u);
   EXPECT_EQ(Messages.ChannelContent[3]->flgFileIsGenerated, 1);
+}
+
+TEST_F(FinalizationTest, EditsDuringARunNeverReachItsSnapshot) {
+  BuildEventList();
+  auto job = std::make_shared<FinalizeJob>();
+  job->snapshot = SnapshotSharingEvents(s);
+  job->settings.home = home.path();
+  job->settings.decimalSeparator = ".";
+  job->settings.programFolder = "/opt/corvalis";
+  job->settings.pause = std::chrono::milliseconds(0);
+  const std::string events = EventsText(Messages);
+  // Each edit once before the run starts, then again and again while it runs.
+  for (const LiveEdit& edit : LiveEdits()) edit.apply(s);
+  ASSERT_NE(EventsText(Messages), events);
+  Task task;
+  bool finished = false;
+  task.OnFinished = [&] { finished = true; };
+  PrepareFinalizeTask(task, job);
+  ASSERT_TRUE(task.Run());
+  for (int round = 0; round < 20 && task.IsRunning(); ++round) {
+    for (const LiveEdit& edit : LiveEdits()) edit.apply(s);
+  }
+  task.Join();
+  task.Poll();
+  ASSERT_TRUE(finished);
+  ASSERT_TRUE(job->outcome.succeeded) << job->outcome.failure;
+  EXPECT_EQ(EventsText(job->snapshot.Messages), events);
+  const std::string script = ReplaceAll(ReadFileBytes(DefaultXml()), home.path().string(), "@HOME@");
+  EXPECT_EQ(script, ReadFileBytes(TestData("xml/finalize_default.xml")));
+}
+
+TEST_F(FinalizationTest, EditsAfterARunNeverReachItsScript) {
+  for (const LiveEdit& edit : LiveEdits()) {
+    SCOPED_TRACE(edit.what);
+    s = XmlSession();
+    SetUp();
+    BuildEventList();
+    auto job = std::make_shared<FinalizeJob>();
+    job->snapshot = SnapshotSharingEvents(s);
+    job->settings.home = home.path();
+    job->settings.decimalSeparator = ".";
+    job->settings.pause = std::chrono::milliseconds(0);
+    Task task;
+    PrepareFinalizeTask(task, job);
+    ASSERT_TRUE(task.Run());
+    task.Join();
+    task.Poll();
+    ASSERT_TRUE(job->outcome.succeeded) << job->outcome.failure;
+    ApplyFinalizeResult(s, job->snapshot);
+    job.reset();
+    const std::string script = ScriptText(Messages.ScriptList);
+    const std::string events = EventsText(Messages);
+    edit.apply(s);
+    EXPECT_NE(EventsText(Messages), events);
+    EXPECT_EQ(ScriptText(Messages.ScriptList), script);
+  }
 }
 
 TEST(FinalizationPaths, CommandText) {

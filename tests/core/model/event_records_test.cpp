@@ -13,7 +13,7 @@ using Params = std::vector<std::pair<std::string, std::string>>;
 MsgEvent EventWith(const Params& params) {
   MsgEvent event("TEST");
   for (size_t i = 0; i < params.size(); ++i) {
-    event.ParameterName[i] = params[i].first;
+    event.ParameterName.Set(i, params[i].first);
     event.ParameterValue[i] = params[i].second;
   }
   event.ParameterCount = static_cast<int64_t>(params.size());
@@ -98,10 +98,10 @@ TEST(FrameTest, CopyTakesEveryField) {
 TEST(MsgEventTest, CopyOwnsNewFrames) {
   MsgEvent source("SET FRAME SHAPE");
   source.Code = "5";
-  source.ParameterName[0] = "Row Control (ROW)";
+  source.ParameterName.Set(0, "Row Control (ROW)");
   source.ParameterValue[0] = "1 - 50 Rows";
   source.ParameterEdit[0] = 0;
-  source.ParameterName[11] = "forced";
+  source.ParameterName.Set(11, "forced");
   source.ParameterValue[11] = "1";
   source.ParameterCount = 1;
   source.AddFrame(std::make_shared<Frame>(MakeFrame("WRITE", "0x01")));

@@ -216,7 +216,9 @@ std::string Describe(const Session& s) {
 }
 
 // Every record that a state holds through a shared pointer.
-std::set<const void*> Records(const Session& s) {
+// The event records of a state: the events of the list and of the clipboard
+// with their frames, and the template events and frames.
+std::set<const void*> EventRecords(const Session& s) {
   std::set<const void*> records;
   auto event = [&records](const std::shared_ptr<const MsgEvent>& e) {
     records.insert(e.get());
@@ -226,12 +228,18 @@ std::set<const void*> Records(const Session& s) {
   for (const auto* list : {&m.EventList, &m.CopyList}) {
     for (const auto& e : *list) event(e);
   }
-  for (const auto& e : m.ScriptList) event(e);
-  for (const auto& row : m.ChannelContent) records.insert(row.get());
   for (const auto& frame : {m.DumSSP, m.DumPause, m.DumWrite, m.DumRead, m.DumPingCmd})
     records.insert(frame.get());
   event(m.DumPing);
   event(m.DumFrame);
+  return records;
+}
+
+// Every record of a state other than the event records and the script's.
+std::set<const void*> OtherRecords(const Session& s) {
+  std::set<const void*> records;
+  const MessagesModule& m = s.Messages;
+  for (const auto& row : m.ChannelContent) records.insert(row.get());
 
   auto stream = [&records](const std::shared_ptr<Stream>& st) {
     records.insert(st.get());
@@ -255,6 +263,17 @@ std::set<const void*> Records(const Session& s) {
   }
   for (const auto& packet : g.BRAPacket) records.insert(packet.get());
   for (const auto& block : g.BRABlocks) records.insert(block.get());
+  return records;
+}
+
+std::set<const void*> Records(const Session& s) {
+  std::set<const void*> records = EventRecords(s);
+  const std::set<const void*> others = OtherRecords(s);
+  records.insert(others.begin(), others.end());
+  for (const auto& e : s.Messages.ScriptList) {
+    records.insert(e.get());
+    for (const auto& frame : e->Frames) records.insert(frame.get());
+  }
   return records;
 }
 
@@ -387,6 +406,53 @@ TEST(SessionDeepCopy, ChangingTheSourceLeavesTheCopyUnchanged) {
   ResetAllArray(original);
 
   EXPECT_EQ(Describe(copy), before);
+}
+
+TEST(SessionSnapshotSharingEvents, SharesTheEventRecordsAndCopiesEveryOther) {
+  const Session original = FilledSession();
+  const Session copy = SnapshotSharingEvents(original);
+  EXPECT_EQ(Describe(copy), Describe(original));
+  EXPECT_EQ(EventRecords(copy), EventRecords(original));
+
+  const std::set<const void*> mine = OtherRecords(original);
+  const std::set<const void*> theirs = OtherRecords(copy);
+  EXPECT_GT(mine.size(), 20u);
+  EXPECT_EQ(theirs.size(), mine.size());
+  for (const void* record : theirs) EXPECT_EQ(mine.count(record), 0u) << "record shared with the source";
+  // A record held twice stays one record in the copy.
+  EXPECT_EQ(copy.Module1.Devices[0]->Ports[0]->Streams[0], copy.Module1.Streams[0]->DataStream[0]);
+}
+
+TEST(SessionSnapshotSharingEvents, AnEditOfTheSourceChangesACopyOfTheSharedRecord) {
+  Session original = FilledSession();
+  const Session copy = SnapshotSharingEvents(original);
+  const std::string before = Describe(copy);
+  MessagesModule& messages = original.Messages;
+  // Event 1 is a macro event with frames.
+  const std::shared_ptr<MsgEvent> shared = messages.EventList[1];
+  ASSERT_FALSE(shared->Frames.empty());
+
+  MsgEvent* edited = messages.EditEvent(1);
+  ASSERT_NE(edited, nullptr);
+  EXPECT_NE(edited, shared.get());
+  edited->ParameterValue[0] = "edited";
+  edited->Frames[0]->ParameterValue[0] = "edited";
+  edited->ParameterName.Set(0, "edited");
+  EXPECT_EQ(Describe(copy), before);
+  EXPECT_EQ(copy.Messages.EventList[1], shared);
+  // The copy is the list's own: a second edit changes it in place.
+  EXPECT_EQ(messages.EditEvent(1), edited);
+}
+
+TEST(SessionSnapshotSharingEvents, ARecordNoSnapshotReadsIsChangedInPlace) {
+  // Callers keep the record AddNewEvent returns and change it after other
+  // edits of the list.
+  Session s = OpenedSession();
+  const std::shared_ptr<MsgEvent> held = AddNewEvent(s, EventKind::Write);
+  MessagesModule& messages = s.Messages;
+  EXPECT_EQ(messages.EditEvent(0), held.get());
+  EXPECT_EQ(messages.EditEvent(1), nullptr);
+  EXPECT_EQ(messages.EditEvent(-1), nullptr);
 }
 
 TEST(SessionDeepCopy, EmptyStateCopies) {

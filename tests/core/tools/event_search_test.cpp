@@ -24,7 +24,7 @@ std::shared_ptr<MsgEvent> Event(const std::string& name,
   event->Name = name;
   event->ParameterCount = static_cast<int64_t>(parameters.size());
   for (size_t p = 0; p < parameters.size(); ++p) {
-    event->ParameterName[p] = parameters[p].first;
+    event->ParameterName.Set(p, parameters[p].first);
     event->ParameterValue[p] = parameters[p].second;
   }
   return event;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "../scriptview/script_view_test_support.h"
+#include "core/events/event_editing.h"
 #include "core/generation/hand_over.h"
 #include "core/generation/script_expansion.h"
 #include "core/generation/script_listing.h"
@@ -145,6 +146,36 @@ TEST_F(FinalizeControllerTest, ACommandDuringARunDoesNotChangeItsTarget) {
   EXPECT_NE(controller->ScriptWindow(), nullptr);
   EXPECT_FALSE(std::filesystem::exists(Tmp("__cmd.txt")));
   EXPECT_FALSE(std::filesystem::exists(Tmp("default.xml")));
+}
+
+TEST_F(FinalizeControllerTest, EditsDuringAndAfterARunReachNeitherTheRunNorTheScriptView) {
+  const std::vector<std::string> expected = ExpectedXml();
+  const auto shows = [](ScriptView* view, const QString& text) {
+    QTreeWidget* rows = view->ScriptListbox();
+    for (int i = 0; i < rows->topLevelItemCount(); ++i) {
+      for (int c = 0; c < rows->columnCount(); ++c)
+        if (rows->topLevelItem(i)->text(c).contains(text)) return true;
+    }
+    return false;
+  };
+  controller->B_Finalize_Action();
+  ASSERT_TRUE(controller->IsRunning());
+  // The user edits the comment (event 6) while the run goes on.
+  ASSERT_TRUE(ApplyTypedValue(s, 6, 0, "edited during the run", true).applied);
+  ASSERT_TRUE(WaitForEnd());
+  ASSERT_TRUE(controller->LastOutcome().succeeded) << controller->LastOutcome().failure;
+  EXPECT_EQ(w.strXML, expected);
+  ScriptView* view = controller->ScriptWindow();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(shows(view, QStringLiteral("end of test")));
+  EXPECT_FALSE(shows(view, QStringLiteral("edited during the run")));
+
+  // After the run the script keeps what it was made from.
+  ASSERT_TRUE(ApplyTypedValue(s, 6, 0, "edited after the run", true).applied);
+  EXPECT_EQ(s.Messages.EventList[6]->ParameterValue[0], "edited after the run");
+  for (size_t i = 0; i < s.Messages.ScriptList.size(); ++i) {
+    if (s.Messages.ScriptList.HasRecord(i)) EXPECT_NE(s.Messages.ScriptList.Value(i, 0), "edited after the run");
+  }
 }
 
 TEST_F(FinalizeControllerTest, AMissingPacketFileShowsTheFailingStepAndWritesNoCommand) {
