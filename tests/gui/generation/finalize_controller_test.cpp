@@ -164,7 +164,7 @@ TEST_F(FinalizeControllerTest, EditsDuringAndAfterARunReachNeitherTheRunNorTheSc
   ASSERT_TRUE(ApplyTypedValue(s, 6, 0, "edited during the run", true).applied);
   ASSERT_TRUE(WaitForEnd());
   ASSERT_TRUE(controller->LastOutcome().succeeded) << controller->LastOutcome().failure;
-  EXPECT_EQ(w.strXML, expected);
+  EXPECT_EQ(w.strXML.Lines(), expected);
   ScriptView* view = controller->ScriptWindow();
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(shows(view, QStringLiteral("end of test")));
