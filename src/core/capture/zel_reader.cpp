@@ -139,7 +139,7 @@ class RecordWindow {
   uint64_t Limit() const { return limit_; }
 
  private:
-  static constexpr uint64_t kBlock = uint64_t{1} << 20;
+  static constexpr uint64_t kBlock = uint64_t{1} << 18;
   static constexpr uint64_t kRecordMost = zel::kHeaderSize + zel::kMaxSlots;
 
   void Refill(uint64_t pos, uint64_t end) {
@@ -299,8 +299,9 @@ FileResult ReadRecordsSse2(ZelCapture& capture, const MappedFile& file, const st
   return ReadRecords<zel::detail::Sse2Route>(capture, file, stop);
 }
 
-// Runs only where the processor has AVX2.
-[[gnu::target("avx2")]] FileResult ReadRecordsAvx2(ZelCapture& capture, const MappedFile& file,
+// Runs only where the processor has AVX2; flat, so that the record's work is
+// inlined in the loop.
+[[gnu::target("avx2"), gnu::flatten]] FileResult ReadRecordsAvx2(ZelCapture& capture, const MappedFile& file,
                                                    const std::stop_token& stop) {
   return ReadRecords<zel::detail::Avx2Route>(capture, file, stop);
 }
