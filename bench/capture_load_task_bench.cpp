@@ -217,7 +217,7 @@ template <class Route>
 uint64_t FieldsWalkScalar(const MappedFile& file) { return FieldsWalk<zel::detail::ScalarRoute>(file); }
 #if defined(CORVALIS_ZEL_X86)
 uint64_t FieldsWalkSse2(const MappedFile& file) { return FieldsWalk<zel::detail::Sse2Route>(file); }
-[[gnu::target("avx2")]] uint64_t FieldsWalkAvx2(const MappedFile& file) {
+[[gnu::target("avx2"), gnu::flatten]] uint64_t FieldsWalkAvx2(const MappedFile& file) {
   return FieldsWalk<zel::detail::Avx2Route>(file);
 }
 #endif

@@ -89,6 +89,23 @@ FileResult MappedFile::Open(const std::filesystem::path& file, Mode mode) {
   return FileResult::kOk;
 }
 
+size_t MappedFile::ReadDirect(uint64_t offset, std::span<uint8_t> dest) const {
+  if (offset >= size_) return 0;
+  const size_t wanted = static_cast<size_t>(std::min<uint64_t>(dest.size(), size_ - offset));
+  if (!mapped_ || fd_ < 0) {
+    std::memcpy(dest.data(), data_ + offset, wanted);
+    return wanted;
+  }
+  size_t done = 0;
+  while (done < wanted) {
+    const ssize_t got = pread(fd_, dest.data() + done, wanted - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // shortened meanwhile, or unreadable: what was there
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
 uint64_t MappedFile::CurrentSize() const {
   if (fd_ < 0) return size_;
   struct stat info {};
@@ -116,6 +133,13 @@ FileResult MappedFile::Open(const std::filesystem::path& file, Mode) {
 }
 
 uint64_t MappedFile::CurrentSize() const { return size_; }
+
+size_t MappedFile::ReadDirect(uint64_t offset, std::span<uint8_t> dest) const {
+  if (offset >= size_) return 0;
+  const size_t count = static_cast<size_t>(std::min<uint64_t>(dest.size(), size_ - offset));
+  std::memcpy(dest.data(), data_ + offset, count);
+  return count;
+}
 
 #endif
 

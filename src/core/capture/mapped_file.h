@@ -48,6 +48,13 @@ class MappedFile {
   // (or past `limit`, a length the caller took from CurrentSize()) are 0.
   void ReadAt(uint64_t offset, std::span<uint8_t> dest) const;
   void ReadAt(uint64_t offset, std::span<uint8_t> dest, uint64_t limit) const;
+  // Copies up to dest.size() bytes from `offset`, for a mapped file by
+  // reading the file itself rather than through the mapping, and gives the
+  // number copied: fewer at the end of the file (its length when opened, or
+  // its current one if shorter) or on a failed read. A bulk reader of a
+  // large mapped file goes through it this way: mapping in every page of it
+  // costs a page fault each, several times the reading.
+  size_t ReadDirect(uint64_t offset, std::span<uint8_t> dest) const;
 
  private:
   void Close();

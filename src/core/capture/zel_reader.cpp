@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cmath>
 #include <exception>
+#include <span>
 #include <vector>
 
 #include "core/capture/zel_format.h"
@@ -112,6 +113,53 @@ FileResult FileLoadZelRev2(ZelCapture& capture, const std::filesystem::path& fil
 
 namespace {
 
+// The bytes of the file as the reader goes through them, front to back. A
+// file held in memory is taken as it stands; a mapped one is read in blocks
+// into a buffer that always holds a whole record from the position asked
+// for, so that the load maps in no page of it.
+class RecordWindow {
+ public:
+  explicit RecordWindow(const MappedFile& file) : file_(file) {
+    if (file.IsMapped()) {
+      buffer_.resize(kBlock + kRecordMost);
+      data_ = buffer_.data();
+    } else {
+      data_ = file.Bytes().data();
+      last_ = file.Size();
+    }
+  }
+
+  // The bytes from `pos` on (pos never going back): a whole record's worth,
+  // or all of them up to min(end, Limit()).
+  const uint8_t* At(uint64_t pos, uint64_t end) {
+    if (pos + kRecordMost > last_ && last_ < std::min(end, limit_)) Refill(pos, end);
+    return data_ + (pos - first_);
+  }
+  // Where the file ended when a read came short of it: it was shortened.
+  uint64_t Limit() const { return limit_; }
+
+ private:
+  static constexpr uint64_t kBlock = uint64_t{1} << 18;
+  static constexpr uint64_t kRecordMost = zel::kHeaderSize + zel::kMaxSlots;
+
+  void Refill(uint64_t pos, uint64_t end) {
+    const uint64_t kept = last_ - pos;
+    std::memmove(buffer_.data(), buffer_.data() + (pos - first_), kept);
+    first_ = pos;
+    const uint64_t wanted = std::min<uint64_t>(buffer_.size() - kept, end - last_);
+    const size_t got = file_.ReadDirect(last_, std::span<uint8_t>(buffer_.data() + kept, wanted));
+    last_ += got;
+    if (got < wanted) limit_ = last_;
+  }
+
+  const MappedFile& file_;
+  std::vector<uint8_t> buffer_;
+  const uint8_t* data_ = nullptr;
+  uint64_t first_ = 0;  // file offset of data_[0]
+  uint64_t last_ = 0;   // file offset just past the bytes at hand
+  uint64_t limit_ = UINT64_MAX;
+};
+
 // The reading loop over one route of the record fields (see FileLoadZelRev2).
 template <class Route>
 [[gnu::always_inline]] inline FileResult ReadRecords(ZelCapture& capture, const MappedFile& file,
@@ -119,7 +167,7 @@ template <class Route>
   FrameStore& frames = capture.Frames;
   const ParserOptions options = capture.Options;
   const bool extract = options.flgExtractCW != 0;
-  const uint8_t* bytes = file.Bytes().data();
+  RecordWindow window(file);
   uint64_t end = file.Size();
   uint64_t pos = 0;
   uint64_t records = 0;
@@ -160,7 +208,12 @@ template <class Route>
         }
       }
       capture.iZELLoadPosition.store(static_cast<int64_t>(pos), std::memory_order_relaxed);
-      const uint8_t* header = bytes + pos;
+      const uint8_t* header = window.At(pos, end);
+      if (window.Limit() < end) {
+        note("File shortened while it was read", window.Limit());
+        end = window.Limit();
+        if (pos >= end) break;
+      }
       if (header[zel::kRecordType] != zel::kFrameRecord) {
         noteParity();
         frames.Publish(frames.Size());
@@ -246,8 +299,9 @@ FileResult ReadRecordsSse2(ZelCapture& capture, const MappedFile& file, const st
   return ReadRecords<zel::detail::Sse2Route>(capture, file, stop);
 }
 
-// Runs only where the processor has AVX2.
-[[gnu::target("avx2")]] FileResult ReadRecordsAvx2(ZelCapture& capture, const MappedFile& file,
+// Runs only where the processor has AVX2; flat, so that the record's work is
+// inlined in the loop.
+[[gnu::target("avx2"), gnu::flatten]] FileResult ReadRecordsAvx2(ZelCapture& capture, const MappedFile& file,
                                                    const std::stop_token& stop) {
   return ReadRecords<zel::detail::Avx2Route>(capture, file, stop);
 }

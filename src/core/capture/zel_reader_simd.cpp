@@ -43,6 +43,12 @@ RecordRoute ChooseRoute() {
 #endif
 }
 
+#if defined(CORVALIS_ZEL_X86)
+[[gnu::target("avx2")]] RecordFields ReadAvx2(const uint8_t* header, bool extract, uint8_t level) {
+  return detail::Avx2Route::Read(header, extract, level);
+}
+#endif
+
 }  // namespace
 
 bool RouteAvailable(RecordRoute route) {
@@ -65,7 +71,7 @@ RecordRoute BestRoute() { return ChooseRoute(); }
 
 RecordFields ReadRecordFields(RecordRoute route, const uint8_t* header, bool extract, uint8_t level) {
 #if defined(CORVALIS_ZEL_X86)
-  if (route == RecordRoute::kAvx2 && RouteAvailable(route)) return detail::Avx2Route::Read(header, extract, level);
+  if (route == RecordRoute::kAvx2 && RouteAvailable(route)) return ReadAvx2(header, extract, level);
   if (route != RecordRoute::kScalar) return detail::Sse2Route::Read(header, extract, level);
 #endif
   return ReadRecordFieldsScalar(header, extract, level);

@@ -249,7 +249,8 @@ struct Sse2Route {
 };
 
 struct Avx2Route {
-  // Called only where the processor has AVX2 (RouteAvailable).
+  // Called only where the processor has AVX2 (RouteAvailable). A loop for
+  // AVX2 that runs it is made flat, so that it is inlined there too.
   [[gnu::target("avx2")]] static RecordFields Read(const uint8_t* header, bool extract, uint8_t level) {
     return ReadFast<Avx2Slots>(header, extract, level);
   }

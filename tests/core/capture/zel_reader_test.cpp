@@ -357,6 +357,54 @@ TEST(ZelReaderTest, FileOnDiskIsMappedAndNamed) {
   EXPECT_EQ(capture.Frames(3).Command.DynamicSync, 8);
 }
 
+TEST(ZelReaderTest, FileOnDiskReadsAsTheSameBytesInMemory) {
+  // Files of a few MB, records of many sizes lying across the reader's
+  // blocks: the file on disk gives what its bytes in memory give, up to a
+  // last record cut short.
+  std::vector<ZelFrame> frames(20000);
+  for (size_t n = 0; n < frames.size(); ++n) {
+    frames[n].Cmd = test_zel::Access(3, 1 + n % 11, n & 0xFFFF, n & 0xFF) | 1;
+    if (n % 97 == 0) {
+      frames[n].Rows = static_cast<uint16_t>(1 + n % 200);
+      frames[n].Columns = static_cast<uint8_t>(1 + n % 20);
+    }
+    frames[n].Data.assign(frames[n].Rows, static_cast<uint16_t>((n * 0x9E37) & 0xFFFE));
+  }
+  test_support::ScratchFolder folder;
+  for (bool cut : {false, true}) {
+    ZelWriterOptions options;
+    if (cut) options.CutLastRecord = 70;
+    const std::vector<uint8_t> bytes = WriteZel(frames, options);
+    ASSERT_GT(bytes.size(), size_t{2} << 20);
+    test_support::WriteFileBytes(folder / "big.zel", std::string(bytes.begin(), bytes.end()));
+    ZelCapture disk, memory;
+    ASSERT_EQ(FileLoadZelRev2(disk, folder / "big.zel"), FileResult::kOk);
+    ASSERT_EQ(Load(memory, bytes), FileResult::kOk);
+    ASSERT_TRUE(disk.Frames.File()->IsMapped());
+    ASSERT_EQ(disk.Frames.Size(), cut ? frames.size() - 1 : frames.size());
+    ASSERT_EQ(disk.Frames.Size(), memory.Frames.Size());
+    for (size_t i = 0; i < disk.Frames.Size(); ++i) {
+      ASSERT_EQ(disk.Frames.Offset(i), memory.Frames.Offset(i)) << i;
+      ASSERT_EQ(disk.Frames.iCmd(i), memory.Frames.iCmd(i)) << i;
+      ASSERT_EQ(disk.Frames.TimeStamp(i), memory.Frames.TimeStamp(i)) << i;
+      ASSERT_EQ(disk.Frames.BusFrequency(i), memory.Frames.BusFrequency(i)) << i;
+      for (size_t k = 0; k < 2; ++k) {
+        ASSERT_EQ(disk.Frames.ParitySplitLow(i, k), memory.Frames.ParitySplitLow(i, k)) << i;
+        ASSERT_EQ(disk.Frames.ParitySplitHigh(i, k), memory.Frames.ParitySplitHigh(i, k)) << i;
+        ASSERT_EQ(disk.Frames.ComputedParity(i, k), memory.Frames.ComputedParity(i, k)) << i;
+      }
+      // The writer's parity bit agrees with the computed one at start level 0.
+      ASSERT_EQ(disk.Frames.ComputedParity(i, 0), (disk.Frames.iCmd(i) >> 2) & 1) << i;
+    }
+    ASSERT_EQ(disk.LoadNotes.size(), memory.LoadNotes.size());
+    if (cut) {
+      EXPECT_EQ(disk.LoadNotes[0].Text, "Record cut short by the end of the file");
+      EXPECT_EQ(disk.LoadNotes[0].Offset, memory.LoadNotes[0].Offset);
+    }
+    EXPECT_EQ(disk.flgFileLoaded.load(), 1);
+  }
+}
+
 TEST(ZelReaderTest, StopRequestEndsTheReadingUnloaded) {
   std::stop_source source;
   source.request_stop();
