@@ -134,6 +134,7 @@ ZelCapture& Capture(uint64_t count) {
 void EmptyResults(ZelCapture& capture) {
   capture.CapturedDevices.clear();
   capture.RegisterLookups.clear();
+  capture.Accesses = {};
   capture.iPREQdelay.clear();
   capture.iAlertID.clear();
   capture.iErrorID.clear();
