@@ -68,11 +68,11 @@ void AccessLogBuilder::Finish(AccessLog& log) {
       }
     }
     // The unsorted entries go before the histories take their runs.
-    std::vector<uint32_t>().swap(keys_);
-    std::vector<uint32_t>().swap(frames_);
-    std::vector<uint8_t>().swap(values_);
-    std::vector<uint32_t>().swap(blocks_);
-    std::vector<uint64_t>().swap(blockIndexes_);
+    AccessColumn<uint32_t>().swap(keys_);
+    AccessColumn<uint32_t>().swap(frames_);
+    AccessColumn<uint8_t>().swap(values_);
+    AccessColumn<uint32_t>().swap(blocks_);
+    AccessColumn<uint64_t>().swap(blockIndexes_);
 
     AccessSegment segment;
     segment.Columns = std::move(columns);

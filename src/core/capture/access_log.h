@@ -83,11 +83,11 @@ class AccessLogBuilder {
     ZELRegister* history = nullptr;
   };
   std::vector<Target> targets_;
-  std::vector<uint32_t> keys_;  // id * 4 + kind
-  std::vector<uint32_t> frames_;
-  std::vector<uint8_t> values_;
-  std::vector<uint32_t> blocks_;
-  std::vector<uint64_t> blockIndexes_;
+  AccessColumn<uint32_t> keys_;  // id * 4 + kind
+  AccessColumn<uint32_t> frames_;
+  AccessColumn<uint8_t> values_;
+  AccessColumn<uint32_t> blocks_;
+  AccessColumn<uint64_t> blockIndexes_;
 };
 
 }  // namespace corvalis

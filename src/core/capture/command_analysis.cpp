@@ -4,9 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <span>
 #include <stdexcept>
 #include <unordered_map>
@@ -180,16 +178,12 @@ struct Access {
 // first captured device with that address; only the walk adds devices or
 // histories while it runs and it never removes one, so what it has found
 // stays valid. Registers as carried (below 0x10000) find their id in a
-// direct table by bus address and register; paged addresses, in a hash
-// table. What is not there yet goes through FindOrAddSlave and
+// direct table by bus address and register, kept as pages of 256 registers
+// made when first met; paged addresses, in a hash table. What is not there yet goes through FindOrAddSlave and
 // FindOrAddRegister, which keep the capture's own lookups in step.
 class RegisterIds {
  public:
-  explicit RegisterIds(AccessLogBuilder& log)
-      : log_(log), direct_(static_cast<uint32_t*>(std::calloc(size_t{16} << 16, sizeof(uint32_t)))) {
-    if (direct_ == nullptr) throw std::bad_alloc();
-    slaveOf_.fill(-1);
-  }
+  explicit RegisterIds(AccessLogBuilder& log) : log_(log), pages_(kPages) { slaveOf_.fill(-1); }
 
   // The device at bus address `address`, added when there is none.
   int8_t Slave(ZelCapture& c, uint8_t address) {
@@ -215,7 +209,9 @@ class RegisterIds {
   uint32_t Id(ZelCapture& c, uint8_t address, uint32_t registerAddress) {
     address &= 0x0F;
     if (registerAddress < 0x10000) {
-      uint32_t& entry = direct_[size_t{address} << 16 | registerAddress];
+      std::unique_ptr<uint32_t[]>& page = pages_[size_t{address} << 8 | registerAddress >> 8];
+      if (!page) page = std::make_unique<uint32_t[]>(kPageSize);
+      uint32_t& entry = page[registerAddress & 0xFF];
       if (entry == 0) entry = Add(c, address, registerAddress) + 1;
       return entry - 1;
     }
@@ -232,15 +228,16 @@ class RegisterIds {
   void Prefetch(uint64_t word) const {
     const auto code = static_cast<uint8_t>((word >> 44) & 7);
     if (code != CmdEvent::kRead && code != CmdEvent::kWrite) return;
+    const auto reg = static_cast<size_t>((word >> 24) & 0xFFFF);
+    const uint32_t* page = pages_[((word >> 40) & 0x0F) << 8 | reg >> 8].get();
 #if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(&direct_[((word >> 40) & 0x0F) << 16 | ((word >> 24) & 0xFFFF)]);
+    if (page != nullptr) __builtin_prefetch(page + (reg & 0xFF));
 #endif
   }
 
  private:
-  struct Free {
-    void operator()(uint32_t* p) const { std::free(p); }
-  };
+  static constexpr size_t kPageSize = 256;
+  static constexpr size_t kPages = size_t{16} << 8;
 
   void Learn(const ZelCapture& c, uint8_t address, int8_t slave) {
     slaveOf_[address] = slave;
@@ -255,7 +252,7 @@ class RegisterIds {
   }
 
   AccessLogBuilder& log_;
-  std::unique_ptr<uint32_t[], Free> direct_;  // history id + 1, or 0
+  std::vector<std::unique_ptr<uint32_t[]>> pages_;  // history id + 1, or 0, by bus address and register
   std::unordered_map<uint64_t, uint32_t> paged_;
   std::array<int8_t, 16> slaveOf_{};
   std::array<Device*, 16> deviceOf_{};

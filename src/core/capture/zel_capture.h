@@ -49,9 +49,9 @@ struct ZelCapture {
   std::vector<std::shared_ptr<Device>> CapturedDevices;
   // The register lookups of the captured devices, by device index.
   std::vector<RegisterLookup> RegisterLookups;
-  // Every register access the histories of CapturedDevices hold from the
-  // command analysis and the BRA register extraction; the histories read
-  // their entries from it in place.
+  // The register accesses that the command analysis and the BRA register
+  // extraction recorded; the histories of CapturedDevices read their entries
+  // from it in place.
   AccessLog Accesses;
 
   // Event counters of the command analysis.

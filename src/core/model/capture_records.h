@@ -12,6 +12,7 @@
 // BRA and BRABlock: the packets of a BRA packet file and the blocks built
 // from them or found in a capture.
 #include "core/model/bra_records.h"
+#include "core/model/bulk_allocator.h"
 
 namespace corvalis {
 
@@ -23,11 +24,13 @@ inline constexpr size_t kAccessKinds = 4;
 // the same access. A capture's access log keeps its accesses in such columns,
 // grouped history by history, and each history names its run of entries.
 // Block and BlockIndex are filled for BRA accesses only.
+template <typename T>
+using AccessColumn = std::vector<T, BulkAllocator<T>>;
 struct AccessColumns {
-  std::vector<uint32_t> Frame;
-  std::vector<uint8_t> Value;
-  std::vector<uint32_t> Block;
-  std::vector<uint64_t> BlockIndex;
+  AccessColumn<uint32_t> Frame;
+  AccessColumn<uint8_t> Value;
+  AccessColumn<uint32_t> Block;
+  AccessColumn<uint64_t> BlockIndex;
 
   size_t Size() const { return Frame.size(); }
   // Bytes the columns hold (their capacity).

@@ -219,7 +219,7 @@ TEST(AccessLogTest, AppendingToAHistoryCopiesItsRunFirst) {
   auto capture = Walked(std::vector<uint64_t>{Write(1, 0x10, 0xA1), Write(1, 0x11, 0xB1), Write(1, 0x10, 0xA2), Read(1, 0x10, 0xC1)});
   ZELRegister& history = *capture->CapturedDevices[0]->CapturedRegisters[0];
   const ZELRegister copy = history;
-  const std::vector<uint8_t> logValues = capture->Accesses.Segments.at(0).Columns->Value;
+  const AccessColumn<uint8_t> logValues = capture->Accesses.Segments.at(0).Columns->Value;
   history.AddCWWrite(0xA3, 9);
   EXPECT_EQ(history.CWWriteValue(), (std::vector<uint8_t>{0xA1, 0xA2, 0xA3}));
   EXPECT_EQ(history.CWWriteFrame(), (std::vector<uint32_t>{0, 2, 9}));
