@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../tests/core/capture/zel_writer.h"
+#include "zel_bench_capture.h"
 #include "core/capture/command_analysis.h"
 #include "core/capture/zel_format.h"
 #include "core/capture/zel_reader.h"
@@ -134,6 +135,7 @@ ZelCapture& Capture(uint64_t count) {
 void EmptyResults(ZelCapture& capture) {
   capture.CapturedDevices.clear();
   capture.RegisterLookups.clear();
+  capture.Accesses = {};
   capture.iPREQdelay.clear();
   capture.iAlertID.clear();
   capture.iErrorID.clear();
@@ -162,6 +164,49 @@ void BM_AnalyzeCmd(benchmark::State& state) {
   state.counters["errors"] = static_cast<double>(capture.iErrorID.size());
 }
 BENCHMARK(BM_AnalyzeCmd)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The load task benchmark's access-heavy mix, loaded once per run: 48 x 2 frames with 7 READs
+// and WRITEs (with ACK) to slaves 1..11 in every 8 frames, over 4,096 register addresses, PINGs
+// between and the block set-ups of zel_bench_capture.h.
+ZelCapture& AccessHeavyCapture(uint64_t count) {
+  static std::map<uint64_t, std::unique_ptr<ZelCapture>> captures;
+  auto found = captures.find(count);
+  if (found != captures.end()) return *found->second;
+  const size_t blockFrames = 15 * 273;
+  std::vector<ZelFrame> frames(blockFrames);
+  for (size_t n = 0; n < blockFrames; ++n) {
+    if (n % 8 < 7) frames[n].Cmd = test_zel::Access(2 + n % 2, 1 + n % 11, (n * 7) & 0xFFF, n & 0xFF) | 1;
+    frames[n].Data.assign(48, static_cast<uint16_t>((n * 0x9E37) & 0xFFFE));
+  }
+  zel_bench::AddBlockSetUps(frames);
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("capture_analysis_bench_heavy_" + std::to_string(getpid()) + ".zel");
+  zel_bench::WriteRepeatedBlock(path, frames, count);
+  auto capture = std::make_unique<ZelCapture>();
+  capture->Options.iFrameLimit = count;
+  FileLoadZelRev2(*capture, path);
+  std::error_code ec;
+  std::filesystem::remove(path, ec);  // the mapping keeps the bytes
+  return *captures.emplace(count, std::move(capture)).first->second;
+}
+
+// The walk alone (one thread) over that mix. Counters: frames per second and the access log's
+// bytes per frame.
+void BM_AnalyzeCmdAccessHeavy(benchmark::State& state) {
+  const auto count = static_cast<uint64_t>(state.range(0));
+  ZelCapture& capture = AccessHeavyCapture(count);
+  if (capture.Frames.Size() != count) state.SkipWithError("capture not loaded");
+  for (auto _ : state) {
+    state.PauseTiming();
+    EmptyResults(capture);
+    state.ResumeTiming();
+    if (!AnalyzeCmd(capture).empty()) state.SkipWithError("walk failed");
+  }
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+  state.counters["log B/frame"] = static_cast<double>(capture.Accesses.Bytes()) / static_cast<double>(count);
+}
+BENCHMARK(BM_AnalyzeCmdAccessHeavy)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace corvalis

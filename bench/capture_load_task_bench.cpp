@@ -3,15 +3,17 @@
 // writer-made 48 x 2 captures of 1M and 10M frames with one register access in 8 frames or 7 in 8,
 // beside a bare walk over the same file in the same run (each record's header read and the next
 // one stepped to). Counters: frames per second, the load's time over the walk's ("x walk"), the
-// frame store's resident bytes per frame and the anonymous memory the loaded capture added per
-// frame (the mapped file not counted). BM_ReadZel is the reader alone (records read, with their
-// parity, into the frame store), BM_ReadZelFields the reader's own share of it (the walk with each
-// kept record's fields and parity, by route 0 = byte by byte, 1 = SSE2, 2 = AVX2, nothing stored),
-// both timed against the same walk. Peak memory of a run: /usr/bin/time -v.
+// frame store's resident bytes per frame, the access log's bytes per frame and the anonymous
+// memory the loaded capture added per frame (the mapped file not counted). BM_ReadZel is the reader
+// alone (records read, with their parity, into the frame store), BM_ReadZelFields the reader's own
+// share of it (the walk with each kept record's fields and parity, by route 0 = byte by byte,
+// 1 = SSE2, 2 = AVX2, nothing stored), both timed against the same walk. Peak memory of a run:
+// /usr/bin/time -v.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -137,8 +139,10 @@ void BM_LoadTask(benchmark::State& state) {
   window.flgCheckParity = 1;
   window.flgCheckDynSync = 1;
   double seconds = 0;
+  double cpuSeconds = 0;
   double storeBytes = 0;
   double captureBytes = 0;
+  double logBytes = 0;
   for (auto _ : state) {
     LoadRequest request;
     request.File = path;
@@ -147,8 +151,10 @@ void BM_LoadTask(benchmark::State& state) {
     Task task;  // collects the posts; nobody drains them during the run
     const int64_t before = AnonymousResident();
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     const LoadOutcome outcome = LoadZelPasses(task, request, {});
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpuSeconds += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     if (outcome != LoadOutcome::kDone || request.Capture->Frames.Size() != count) {
       state.SkipWithError("load failed");
       break;
@@ -156,14 +162,21 @@ void BM_LoadTask(benchmark::State& state) {
     state.PauseTiming();  // releasing the capture is not part of the load
     storeBytes = static_cast<double>(request.Capture->Frames.ResidentBytes()) / static_cast<double>(count);
     captureBytes = static_cast<double>(AnonymousResident() - before) / static_cast<double>(count);
+    logBytes = static_cast<double>(request.Capture->Accesses.Bytes()) / static_cast<double>(count);
     request.Capture.reset();
     state.ResumeTiming();
   }
   Report(state, count);
   if (state.iterations() > 0) state.counters["x walk"] = seconds / static_cast<double>(state.iterations()) / walk;
   state.counters["walk frames/s"] = static_cast<double>(count) / walk;
+  // Frames per second of processor time of all the load's threads: on a shared machine the wall
+  // clock also counts the time the load waited for a processor.
+  if (cpuSeconds > 0) {
+    state.counters["cpu frames/s"] = static_cast<double>(count) * static_cast<double>(state.iterations()) / cpuSeconds;
+  }
   state.counters["store B/frame"] = storeBytes;
   state.counters["capture B/frame"] = captureBytes;
+  state.counters["log B/frame"] = logBytes;
 }
 
 // The reader alone over the mapped file, parity pass included, as the load task runs it.

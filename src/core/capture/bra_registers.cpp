@@ -1,8 +1,10 @@
 #include "core/capture/bra_registers.h"
 
 #include <cstddef>
+#include <vector>
 
 #include "core/bra/bra_blocks.h"
+#include "core/capture/access_log.h"
 #include "core/capture/command_lookup.h"
 #include "core/capture/zel_capture.h"
 
@@ -62,22 +64,28 @@ bool ApplyBRARegisters(ZelCapture& capture, int8_t slave, std::span<const BraReg
     return false;
   }
   Device& device = *capture.CapturedDevices[static_cast<size_t>(slave)];
-  // Consecutive bytes of a block go to consecutive addresses: remember the
-  // history of the last address met to spare most lookups of a run.
-  int64_t lastIndex = -1;
+  // The accesses go to the capture's access log, which hands each history
+  // its run when all are in. Consecutive bytes of a block go to consecutive
+  // addresses: remember the history of the last address met to spare most
+  // lookups of a run.
+  AccessLogBuilder log;
+  log.Reserve(accesses.size(), true);
+  std::vector<uint32_t> idOf;  // log id + 1 by index in CapturedRegisters, 0 for none yet
+  uint32_t lastId = 0;
   uint32_t lastAddress = 0;
+  bool any = false;
   for (const BraRegisterAccess& access : accesses) {
-    if (lastIndex < 0 || access.Address != lastAddress) {
-      lastIndex = FindOrAddRegister(capture, slave, access.Address);
+    if (!any || access.Address != lastAddress) {
+      const auto index = static_cast<size_t>(FindOrAddRegister(capture, slave, access.Address));
+      if (idOf.size() <= index) idOf.resize(device.CapturedRegisters.size(), 0);
+      if (idOf[index] == 0) idOf[index] = log.AddHistory(slave, device.CapturedRegisters[index].get()) + 1;
+      lastId = idOf[index] - 1;
       lastAddress = access.Address;
+      any = true;
     }
-    ZELRegister& history = *device.CapturedRegisters[static_cast<size_t>(lastIndex)];
-    if (access.Write) {
-      history.AddBRAWrite(access.Value, access.Frame, access.Word, access.BlockIndex);
-    } else {
-      history.AddBRARead(access.Value, access.Frame, access.Word, access.BlockIndex);
-    }
+    log.AddBRA(lastId, access.Write, access.Value, access.Frame, access.Word, access.BlockIndex);
   }
+  log.Finish(capture.Accesses);
   device.flgBRAExtracted = 1;
   if (!accesses.empty()) {
     device.flgRegBRADone = 0;

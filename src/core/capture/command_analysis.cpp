@@ -7,8 +7,10 @@
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
+#include "core/capture/access_log.h"
 #include "core/capture/command_lookup.h"
 #include "core/capture/zel_format.h"
 #include "core/model/module1.h"
@@ -19,11 +21,8 @@ namespace corvalis {
 namespace {
 
 constexpr uint64_t kStopCheckFrames = 65536;
-// How many frames ahead the walk asks for a READ/WRITE's table slot, its
-// history and the ends of its lists.
-constexpr size_t kPrefetchSlot = 32;
-constexpr size_t kPrefetchHistory = 16;
-constexpr size_t kPrefetchLists = 8;
+// How many frames ahead the walk asks for a READ/WRITE's history id.
+constexpr size_t kPrefetchSlot = 16;
 constexpr uint8_t kGoodStaticSync = 0xB1;
 
 // Error bits of a frame's CommentCode.
@@ -174,134 +173,89 @@ struct Access {
   Shape Next() const { return frame + 1 < frameCount ? shapes->At(frame + 1) : Current(); }
 };
 
-// Where the walk finds the captured slaves and their register histories in
-// constant time. Only the walk adds slaves or histories while it runs, and
-// it never removes one, so what it has found stays where it is; what it has
-// not found yet it asks FindOrAddSlave and FindOrAddRegister, which keep the
-// capture's own lookups in step.
-class WalkLookups {
+// Where the walk finds the captured slaves and the ids of their register
+// histories in the access log, in constant time. A bus address names the
+// first captured device with that address; only the walk adds devices or
+// histories while it runs and it never removes one, so what it has found
+// stays valid. Registers as carried (below 0x10000) find their id in a
+// direct table by bus address and register, kept as pages of 256 registers
+// made when first met; paged addresses, in a hash table. What is not there yet goes through FindOrAddSlave and
+// FindOrAddRegister, which keep the capture's own lookups in step.
+class RegisterIds {
  public:
-  WalkLookups() { slaveOf_.fill(-1); }
+  explicit RegisterIds(AccessLogBuilder& log) : log_(log), pages_(kPages) { slaveOf_.fill(-1); }
 
+  // The device at bus address `address`, added when there is none.
   int8_t Slave(ZelCapture& c, uint8_t address) {
     int8_t& known = slaveOf_[address & 0x0F];
-    if (known < 0) {
-      known = FindOrAddSlave(c, address);
-      deviceOf_[address & 0x0F] = c.CapturedDevices.at(static_cast<size_t>(known)).get();
-    }
+    if (known < 0) Learn(c, address & 0x0F, FindOrAddSlave(c, address));
     return known;
   }
 
-  // A hint for the READ or WRITE of control word `word`, some frames ahead:
-  // stage 0 brings its table slot into the cache, stage 1 its history, stage
-  // 2 the ends of the history's lists it will append to. Changes nothing.
-  void Prefetch(uint64_t word, int stage) const {
-    const auto code = static_cast<uint8_t>((word >> 44) & 7);
-    if (code != CmdEvent::kRead && code != CmdEvent::kWrite) return;
-    const size_t a = (word >> 40) & 0x0F;
-    const int8_t slave = slaveOf_[a];
-    if (slave < 0 || static_cast<size_t>(slave) >= tables_.size()) return;
-    const Table& table = tables_[static_cast<size_t>(slave)];
-    if (table.slots.empty()) return;
-    const auto reg = static_cast<uint32_t>((word >> 24) & 0xFFFF);
-    const uint16_t page = deviceOf_[a]->Page;
-    const uint32_t address = (reg & 0x8000) != 0 && page > 1 ? (uint32_t{page} << 15) + (reg & 0x7FFF) : reg;
-    const size_t mask = table.slots.size() - 1;
-    size_t k = Home(address, mask);
-    if (stage == 0) {
-      Hint(&table.slots[k]);
-      return;
-    }
-    for (;; k = (k + 1) & mask) {
-      const Entry& e = table.slots[k];
-      if (e.history == nullptr) return;
-      if (e.address == address) break;
-    }
-    const ZELRegister* history = table.slots[k].history;
-    if (stage == 1) {
-      Hint(history);
-      Hint(reinterpret_cast<const char*>(history) + 64);
-      return;
-    }
-    if (code == CmdEvent::kRead) {
-      HintWrite(history->CWReadValue.data() + history->CWReadValue.size());
-      HintWrite(history->CWReadFrame.data() + history->CWReadFrame.size());
-    } else {
-      HintWrite(history->CWWriteValue.data() + history->CWWriteValue.size());
-      HintWrite(history->CWWriteFrame.data() + history->CWWriteFrame.size());
-    }
+  // The device at bus address `address`, or -1 (none is added).
+  int8_t Member(const ZelCapture& c, uint8_t address) {
+    const int8_t known = slaveOf_[address & 0x0F];
+    if (known >= 0) return known;
+    const int8_t found = GetSlaveID(c, address);
+    if (found >= 0) Learn(c, address & 0x0F, found);
+    return found;
   }
 
-  ZELRegister& History(ZelCapture& c, int8_t slave, uint32_t address) {
-    const auto s = static_cast<size_t>(slave);
-    if (s >= tables_.size()) tables_.resize(s + 1);
-    Table& table = tables_[s];
-    if (!table.slots.empty()) {
-      const size_t mask = table.slots.size() - 1;
-      for (size_t k = Home(address, mask);; k = (k + 1) & mask) {
-        const Entry& e = table.slots[k];
-        if (e.history == nullptr) break;
-        if (e.address == address) return *e.history;
-      }
+  // The device of a bus address that Slave or Member has found.
+  Device& DeviceOf(uint8_t address) const { return *deviceOf_[address & 0x0F]; }
+
+  // The history id of register `registerAddress` (paged already) of the
+  // device at bus address `address`, which Slave or Member has found.
+  uint32_t Id(ZelCapture& c, uint8_t address, uint32_t registerAddress) {
+    address &= 0x0F;
+    if (registerAddress < 0x10000) {
+      std::unique_ptr<uint32_t[]>& page = pages_[size_t{address} << 8 | registerAddress >> 8];
+      if (!page) page = std::make_unique<uint32_t[]>(kPageSize);
+      uint32_t& entry = page[registerAddress & 0xFF];
+      if (entry == 0) entry = Add(c, address, registerAddress) + 1;
+      return entry - 1;
     }
-    Device& device = *c.CapturedDevices.at(s);
-    const int64_t r = FindOrAddRegister(c, slave, address);
-    ZELRegister* history = device.CapturedRegisters.at(static_cast<size_t>(r)).get();
-    Insert(table, address, history);
-    return *history;
+    const uint64_t key = uint64_t{address} << 32 | registerAddress;
+    const auto found = paged_.find(key);
+    if (found != paged_.end()) return found->second;
+    const uint32_t id = Add(c, address, registerAddress);
+    paged_.emplace(key, id);
+    return id;
+  }
+
+  // A hint for the READ or WRITE of control word `word` some frames ahead:
+  // brings its direct-table entry into the cache. Changes nothing.
+  void Prefetch(uint64_t word) const {
+    const auto code = static_cast<uint8_t>((word >> 44) & 7);
+    if (code != CmdEvent::kRead && code != CmdEvent::kWrite) return;
+    const auto reg = static_cast<size_t>((word >> 24) & 0xFFFF);
+    const uint32_t* page = pages_[((word >> 40) & 0x0F) << 8 | reg >> 8].get();
+#if defined(__GNUC__) || defined(__clang__)
+    if (page != nullptr) __builtin_prefetch(page + (reg & 0xFF));
+#endif
   }
 
  private:
-  struct Entry {
-    uint32_t address = 0;
-    ZELRegister* history = nullptr;
-  };
-  struct Table {
-    std::vector<Entry> slots;
-    size_t size = 0;
-  };
+  static constexpr size_t kPageSize = 256;
+  static constexpr size_t kPages = size_t{16} << 8;
 
-  static size_t Home(uint32_t address, size_t mask) {
-    return static_cast<size_t>((uint64_t{address} * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+  void Learn(const ZelCapture& c, uint8_t address, int8_t slave) {
+    slaveOf_[address] = slave;
+    deviceOf_[address] = c.CapturedDevices.at(static_cast<size_t>(slave)).get();
   }
 
-  static void Place(std::vector<Entry>& slots, uint32_t address, ZELRegister* history) {
-    const size_t mask = slots.size() - 1;
-    size_t k = Home(address, mask);
-    while (slots[k].history != nullptr) k = (k + 1) & mask;
-    slots[k] = Entry{address, history};
+  uint32_t Add(ZelCapture& c, uint8_t address, uint32_t registerAddress) {
+    const int8_t slave = slaveOf_[address];
+    const int64_t r = FindOrAddRegister(c, slave, registerAddress);
+    ZELRegister* history = c.CapturedDevices.at(static_cast<size_t>(slave))->CapturedRegisters.at(static_cast<size_t>(r)).get();
+    return log_.AddHistory(slave, history);
   }
 
-  static void Insert(Table& table, uint32_t address, ZELRegister* history) {
-    if ((table.size + 1) * 2 > table.slots.size()) {
-      std::vector<Entry> old = std::move(table.slots);
-      table.slots.assign(old.empty() ? 64 : old.size() * 2, Entry{});
-      for (const Entry& e : old) {
-        if (e.history != nullptr) Place(table.slots, e.address, e.history);
-      }
-    }
-    Place(table.slots, address, history);
-    table.size += 1;
-  }
-
-  static void Hint(const void* p) {
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
-  }
-  static void HintWrite(const void* p) {
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(p, 1);
-#else
-    (void)p;
-#endif
-  }
-
+  AccessLogBuilder& log_;
+  std::vector<std::unique_ptr<uint32_t[]>> pages_;  // history id + 1, or 0, by bus address and register
+  std::unordered_map<uint64_t, uint32_t> paged_;
   std::array<int8_t, 16> slaveOf_{};
-  std::array<const Device*, 16> deviceOf_{};
-  std::vector<Table> tables_;
+  std::array<Device*, 16> deviceOf_{};
 };
 
 // The devices a READ/WRITE to a device address reaches: the addressed one
@@ -409,36 +363,40 @@ uint16_t WithPageByte(uint16_t page, uint32_t reg, uint8_t data) {
                           : static_cast<uint16_t>(data | (page & 0xFF00));
 }
 
+// The register address under which a device of page `page` records an
+// access to `reg`.
+uint32_t Paged(uint32_t reg, uint16_t page) {
+  return (reg & 0x8000) != 0 && page > 1 ? (uint32_t{page} << 15) + (reg & 0x7FFF) : reg;
+}
+
 // The access in the addressed device's history, the counters, the members of
 // a group or broadcast address, and the page registers.
-void RecordAccess(ZelCapture& c, Access& a, WalkLookups& lookups) {
-  a.slave = lookups.Slave(c, a.address);
-  Device& device = *c.CapturedDevices.at(static_cast<size_t>(a.slave));
-  const uint32_t paged =
-      (a.reg & 0x8000) != 0 && device.Page > 1 ? (uint32_t{device.Page} << 15) + (a.reg & 0x7FFF) : a.reg;
-  ZELRegister& history = lookups.History(c, a.slave, paged);
+void RecordAccess(ZelCapture& c, Access& a, RegisterIds& ids, AccessLogBuilder& log) {
+  a.slave = ids.Slave(c, a.address);
+  Device& device = ids.DeviceOf(a.address);
+  const bool write = a.code == CmdEvent::kWrite;
   const auto frame = static_cast<uint32_t>(a.frame);
-  if (a.code == CmdEvent::kRead) {
+  log.AddCW(ids.Id(c, a.address, Paged(a.reg, device.Page)), write, a.data, frame);
+  if (write) {
+    c.iNbrOfWrite += 1;
+    c.iNbrOfWriteNak += a.nak;
+    c.iNbrOfWriteNore += a.nak == 0 && a.ack == 0;
+  } else {
     c.iNbrOfRead += 1;
-    if (a.nak != 0) {
-      c.iNbrOfReadNak += 1;
-    } else if (a.ack == 0) {
-      c.iNbrOfReadNore += 1;
+    c.iNbrOfReadNak += a.nak;
+    c.iNbrOfReadNore += a.nak == 0 && a.ack == 0;
+  }
+  if (a.address > 11) {
+    // Every captured member the group or broadcast address reaches records
+    // it too, under its own page.
+    for (uint8_t k = 1; k <= 11; ++k) {
+      if (ids.Member(c, k) < 0) continue;
+      const Device& member = ids.DeviceOf(k);
+      if (a.address != 15 && member.Group + 11 != a.address) continue;
+      log.AddCW(ids.Id(c, k, Paged(a.reg, member.Page)), write, a.data, frame);
     }
-    history.AddCWRead(a.data, frame);
-    if (a.address > 11) CWReadMultipleSlaves(c, a.address, frame, a.reg, a.data);
-    return;
   }
-  c.iNbrOfWrite += 1;
-  if (a.nak != 0) {
-    c.iNbrOfWriteNak += 1;
-  } else if (a.ack == 0) {
-    c.iNbrOfWriteNore += 1;
-  }
-  history.AddCWWrite(a.data, frame);
-  if (a.address > 11) CWWriteMultipleSlaves(c, a.address, frame, a.reg, a.data);
-
-  if (a.reg != kPageHigh && a.reg != kPageLow) return;
+  if (!write || (a.reg != kPageHigh && a.reg != kPageLow)) return;
   c.Frames.SetType(a.frame, kTypePage);
   if (a.reg == kPageHigh) c.iNbrOfPageChange += 1;
   if (a.address <= 11) {
@@ -447,16 +405,15 @@ void RecordAccess(ZelCapture& c, Access& a, WalkLookups& lookups) {
   }
   // A group or broadcast address pages its members; its own page stays 0.
   for (uint8_t k = 1; k <= 11; ++k) {
-    const int8_t s = GetSlaveID(c, k);
-    if (s < 0) continue;
-    Device& member = *c.CapturedDevices[static_cast<size_t>(s)];
+    if (ids.Member(c, k) < 0) continue;
+    Device& member = ids.DeviceOf(k);
     if (a.address == 15 || member.Group + 11 == a.address) member.Page = WithPageByte(member.Page, a.reg, a.data);
   }
 }
 
 // Device-ID reads at address 0 and the address-assignment write that ends an
 // enumeration.
-void TrackEnumeration(ZelCapture& c, const Access& a) {
+void TrackEnumeration(ZelCapture& c, const Access& a, RegisterIds& ids, AccessLogBuilder& log) {
   if (a.address != 0) return;
   if (a.code == CmdEvent::kRead) {
     if (a.reg < kDeviceIdFirst || a.reg >= kDeviceIdFirst + kDeviceIds) return;
@@ -481,20 +438,17 @@ void TrackEnumeration(ZelCapture& c, const Access& a) {
     MarkError(frames, a.frame, kIllegalAddress);
     c.iNbrOfProtocolError += 1;
   }
-  int8_t s = GetSlaveID(c, assigned);
-  if (s < 0) {
-    s = FindOrAddSlave(c, assigned);
+  if (ids.Member(c, assigned) < 0) {
+    ids.Slave(c, assigned);
   } else {
     MarkError(frames, a.frame, kAddressTaken);
     c.iNbrOfProtocolError += 1;
   }
-  Device& target = *c.CapturedDevices.at(static_cast<size_t>(s));
+  Device& target = ids.DeviceOf(assigned);
   target.Group = static_cast<uint8_t>((a.data & 0x30) >> 4);
-  const int64_t r = FindOrAddRegister(c, s, kAddressAssignment);
-  target.CapturedRegisters.at(static_cast<size_t>(r))->AddCWWrite(a.data, static_cast<uint32_t>(a.frame));
+  log.AddCW(ids.Id(c, assigned, kAddressAssignment), true, a.data, static_cast<uint32_t>(a.frame));
   for (size_t n = 0; n < kDeviceIds; ++n) {
-    const int64_t id = FindOrAddRegister(c, s, kDeviceIdFirst + static_cast<uint32_t>(n));
-    target.CapturedRegisters.at(static_cast<size_t>(id))->AddCWRead(c.TempDevID[n], c.TempFrame[n]);
+    log.AddCW(ids.Id(c, assigned, kDeviceIdFirst + static_cast<uint32_t>(n)), false, c.TempDevID[n], c.TempFrame[n]);
   }
   target.SCP_DevID_0 = c.TempDevID[0];
   target.SCP_DevID_1 = c.TempDevID[1];
@@ -536,7 +490,7 @@ void ResetResults(ZelCapture& c) {
 // The walk goes over the store chunk by chunk, reading and setting the
 // per-frame fields in the chunk's arrays, and decodes the control word in
 // place; only READ and WRITE frames reach the slave and register steps.
-bool Walk(ZelCapture& c, std::stop_token stop, const CommandWalkHooks& hooks) {
+bool Walk(ZelCapture& c, std::stop_token stop, const CommandWalkHooks& hooks, AccessLogBuilder& log) {
   FrameStore& frames = c.Frames;
   const uint64_t count = frames.Size();
   const bool checkParity = c.Options.flgCheckParity == 1;
@@ -545,7 +499,10 @@ bool Walk(ZelCapture& c, std::stop_token stop, const CommandWalkHooks& hooks) {
   const MappedFile* file = frames.File().get();
   uint64_t fileLimit = file != nullptr ? file->CurrentSize() : 0;
   ShapeSource shapes(frames, file);
-  WalkLookups lookups;
+  RegisterIds ids(log);
+  // Room for an access in every frame: only what is written becomes
+  // resident, and a capture with more grows the log as it goes.
+  log.Reserve(count);
 
   // The dynamic-sync value that must follow each 4-bit value.
   std::array<uint8_t, 16> nextDynamicSync{};
@@ -569,16 +526,10 @@ bool Walk(ZelCapture& c, std::stop_token stop, const CommandWalkHooks& hooks) {
         shapes.Refresh(fileLimit, i);
       }
       if (hasHook) hooks.BeforeFrame(i);
-      // The slave and register steps of the READs and WRITEs ahead wait on
-      // memory: ask for it early.
+      // The register ids of the READs and WRITEs ahead wait on memory: ask
+      // for them early.
       if (s + kPrefetchSlot < v.Count) {
-        lookups.Prefetch(uint64_t{v.CmdHigh[s + kPrefetchSlot]} << 32 | v.CmdLow[s + kPrefetchSlot], 0);
-      }
-      if (s + kPrefetchHistory < v.Count) {
-        lookups.Prefetch(uint64_t{v.CmdHigh[s + kPrefetchHistory]} << 32 | v.CmdLow[s + kPrefetchHistory], 1);
-      }
-      if (s + kPrefetchLists < v.Count) {
-        lookups.Prefetch(uint64_t{v.CmdHigh[s + kPrefetchLists]} << 32 | v.CmdLow[s + kPrefetchLists], 2);
+        ids.Prefetch(uint64_t{v.CmdHigh[s + kPrefetchSlot]} << 32 | v.CmdLow[s + kPrefetchSlot]);
       }
       const uint64_t word = uint64_t{v.CmdHigh[s]} << 32 | v.CmdLow[s];
       const auto code = static_cast<uint8_t>((word >> 44) & 7);
@@ -685,12 +636,12 @@ bool Walk(ZelCapture& c, std::stop_token stop, const CommandWalkHooks& hooks) {
         access.nak = nak;
         access.shapes = &shapes;
         access.frameCount = count;
-        RecordAccess(c, access, lookups);
+        RecordAccess(c, access, ids, log);
         if (code == CmdEvent::kWrite) {
           TrackDataPorts(c, access);
           TrackFrameControl(c, access);
         }
-        if (access.address == 0) TrackEnumeration(c, access);
+        if (access.address == 0) TrackEnumeration(c, access, ids, log);
       }
 
       previousError = v.Analysis[s] & FrameStore::kErrorMask;
@@ -705,10 +656,19 @@ bool Walk(ZelCapture& c, std::stop_token stop, const CommandWalkHooks& hooks) {
 static void MoveStreamNotes(ZelCapture& capture);
 
 std::string AnalyzeCmd(ZelCapture& capture, std::stop_token stop, const CommandWalkHooks& hooks) {
+  AccessLogBuilder log;
   try {
     ResetResults(capture);
-    if (!Walk(capture, stop, hooks)) return "";
+    const bool done = Walk(capture, stop, hooks, log);
+    // The histories get what was recorded, however the walk ended.
+    log.Finish(capture.Accesses);
+    if (!done) return "";
   } catch (...) {
+    try {
+      log.Finish(capture.Accesses);
+    } catch (...) {
+      // Out of memory for the sort: the histories stay without this walk's accesses.
+    }
     MoveStreamNotes(capture);
     return kAnalyzeCmdError;
   }

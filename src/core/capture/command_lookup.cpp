@@ -64,9 +64,9 @@ bool Holds(const Device& device, int64_t index, uint32_t address) {
          device.CapturedRegisters[static_cast<size_t>(index)]->Address == address;
 }
 
-enum class AccessKind { kRead, kWrite };
+enum class MemberAccess { kRead, kWrite };
 
-void RecordInMembers(ZelCapture& capture, AccessKind kind, uint8_t address, uint32_t frame, uint32_t registerAddress,
+void RecordInMembers(ZelCapture& capture, MemberAccess kind, uint8_t address, uint32_t frame, uint32_t registerAddress,
                      uint8_t data) {
   if (address < 12 || address > 15) return;
   for (uint8_t k = 1; k <= 11; ++k) {
@@ -76,7 +76,7 @@ void RecordInMembers(ZelCapture& capture, AccessKind kind, uint8_t address, uint
     if (address != 15 && slave.Group + 11 != address) continue;
     const int64_t r = FindOrAddRegister(capture, s, PagedRegisterAddress(registerAddress, slave.Page));
     ZELRegister& history = *slave.CapturedRegisters[static_cast<size_t>(r)];
-    if (kind == AccessKind::kWrite) {
+    if (kind == MemberAccess::kWrite) {
       history.AddCWWrite(data, frame);
     } else {
       history.AddCWRead(data, frame);
@@ -167,12 +167,12 @@ int64_t FindOrAddRegister(ZelCapture& capture, int8_t slave, uint32_t address) {
 
 void CWWriteMultipleSlaves(ZelCapture& capture, uint8_t address, uint32_t frame, uint32_t registerAddress,
                            uint8_t data) {
-  RecordInMembers(capture, AccessKind::kWrite, address, frame, registerAddress, data);
+  RecordInMembers(capture, MemberAccess::kWrite, address, frame, registerAddress, data);
 }
 
 void CWReadMultipleSlaves(ZelCapture& capture, uint8_t address, uint32_t frame, uint32_t registerAddress,
                           uint8_t data) {
-  RecordInMembers(capture, AccessKind::kRead, address, frame, registerAddress, data);
+  RecordInMembers(capture, MemberAccess::kRead, address, frame, registerAddress, data);
 }
 
 }  // namespace corvalis

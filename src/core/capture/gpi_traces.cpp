@@ -29,8 +29,12 @@ int LowestMaskBit(int64_t mask) {
 // entry can be taken.
 std::vector<GpiTraces::Change> WalkRegister(const ZELRegister& history, uint64_t frames, int64_t mask) {
   constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
-  const size_t reads = std::min(history.CWReadFrame.size(), history.CWReadValue.size());
-  const size_t writes = std::min(history.CWWriteFrame.size(), history.CWWriteValue.size());
+  const HistoryColumn<uint32_t> readFrames = history.CWReadFrame();
+  const HistoryColumn<uint8_t> readValues = history.CWReadValue();
+  const HistoryColumn<uint32_t> writeFrames = history.CWWriteFrame();
+  const HistoryColumn<uint8_t> writeValues = history.CWWriteValue();
+  const size_t reads = std::min(readFrames.size(), readValues.size());
+  const size_t writes = std::min(writeFrames.size(), writeValues.size());
   const int shift = LowestMaskBit(mask);
   std::vector<GpiTraces::Change> changes;
   size_t r = 0;
@@ -40,14 +44,14 @@ std::vector<GpiTraces::Change> WalkRegister(const ZELRegister& history, uint64_t
   uint8_t shown = 0;
   for (;;) {
     // An entry whose frame the walk has passed is never taken, nor any after it.
-    uint64_t readFrame = r < reads ? history.CWReadFrame[r] : kNever;
-    uint64_t writeFrame = w < writes ? uint64_t{history.CWWriteFrame[w]} + 1 : kNever;
+    uint64_t readFrame = r < reads ? readFrames[r] : kNever;
+    uint64_t writeFrame = w < writes ? uint64_t{writeFrames[w]} + 1 : kNever;
     if (readFrame < next) readFrame = kNever;
     if (writeFrame < next) writeFrame = kNever;
     const uint64_t frame = std::min(readFrame, writeFrame);
     if (frame >= frames) break;
-    if (readFrame == frame) held = history.CWReadValue[r++];
-    if (writeFrame == frame) held = history.CWWriteValue[w++];
+    if (readFrame == frame) held = readValues[r++];
+    if (writeFrame == frame) held = writeValues[w++];
     const auto value = static_cast<uint8_t>(((mask & held) >> shift) & 0xFF);
     if (value != shown) {
       changes.push_back({static_cast<uint32_t>(frame), value});

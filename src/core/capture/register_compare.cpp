@@ -20,10 +20,10 @@ namespace {
 bool Differ(const std::optional<uint8_t>& a, const std::optional<uint8_t>& b) { return a && b && *a != *b; }
 
 bool Listed(const ZELRegister& r, int64_t mode, uint32_t end) {
-  const auto cwWrite = [&] { return LastValueUpTo(r.CWWriteValue, r.CWWriteFrame, end); };
-  const auto cwRead = [&] { return LastValueUpTo(r.CWReadValue, r.CWReadFrame, end); };
-  const auto braWrite = [&] { return LastValueUpTo(r.BRAWriteValue, r.BRAWriteFrame, end); };
-  const auto braRead = [&] { return LastValueUpTo(r.BRAReadValue, r.BRAReadFrame, end); };
+  const auto cwWrite = [&] { return LastValueUpTo(r.CWWriteValue(), r.CWWriteFrame(), end); };
+  const auto cwRead = [&] { return LastValueUpTo(r.CWReadValue(), r.CWReadFrame(), end); };
+  const auto braWrite = [&] { return LastValueUpTo(r.BRAWriteValue(), r.BRAWriteFrame(), end); };
+  const auto braRead = [&] { return LastValueUpTo(r.BRAReadValue(), r.BRAReadFrame(), end); };
   if (mode == 1) return Differ(cwWrite(), cwRead());
   if (mode == 2) return Differ(braWrite(), braRead());
   const auto wb = braWrite(), rb = braRead(), wc = cwWrite(), rc = cwRead();

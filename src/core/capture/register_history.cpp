@@ -11,16 +11,8 @@ namespace corvalis {
 
 namespace {
 
-const std::vector<uint32_t>* HistoryBlocks(const ZELRegister& reg, RegisterHistory history) {
-  switch (history) {
-    case RegisterHistory::kBRAWrite: return &reg.BRAWriteBlock;
-    case RegisterHistory::kBRARead: return &reg.BRAReadBlock;
-    default: return nullptr;
-  }
-}
-
-const std::vector<uint64_t>& HistoryBlockIndexes(const ZELRegister& reg, RegisterHistory history) {
-  return history == RegisterHistory::kBRAWrite ? reg.BRAWriteBlockIndex : reg.BRAReadBlockIndex;
+bool IsBRA(RegisterHistory history) {
+  return history == RegisterHistory::kBRAWrite || history == RegisterHistory::kBRARead;
 }
 
 bool IsWrite(RegisterHistory history) {
@@ -69,15 +61,14 @@ std::string HistoryItemText(const ZELRegister& reg, RegisterHistory history, siz
   const uint32_t frame = HistoryFrames(reg, history).at(k);
   const std::string verb = IsWrite(history) ? "written" : "read";
   const std::string v = "0x" + Module1Module::CHex(value);
-  const std::vector<uint32_t>* blocks = HistoryBlocks(reg, history);
-  if (blocks == nullptr) {
+  if (!IsBRA(history)) {
     const bool suspicious = CWAccessSuspicious(frames, frame);
     return v + (suspicious ? " was suspiciously " : " was ") + verb + " in frame " + std::to_string(frame);
   }
-  const uint32_t word = blocks->at(k);
+  const uint32_t word = reg.Blocks(KindOfHistory(history)).at(k);
   // The word keeps 24 bits of the block index; the full index, where the
   // history has it, names blocks past that too.
-  const std::vector<uint64_t>& indexes = HistoryBlockIndexes(reg, history);
+  const HistoryColumn<uint64_t> indexes = reg.BlockIndexes(KindOfHistory(history));
   const uint64_t block = k < indexes.size() ? indexes[k] + 1 : static_cast<uint64_t>(BlockWordNumber(word));
   return v + " was " + (BlockWordSuspicious(word) ? "suspiciously " : "") + verb + " in frame " +
          std::to_string(frame) + " (stream " + std::to_string(BlockWordStream(word)) + ", BRA block " +

@@ -14,27 +14,25 @@ std::optional<RegisterHistory> HistoryOfColumn(int column) {
   return static_cast<RegisterHistory>(column - kRegisterFirstValueColumn);
 }
 
-const std::vector<uint8_t>& HistoryValues(const ZELRegister& reg, RegisterHistory history) {
+AccessKind KindOfHistory(RegisterHistory history) {
   switch (history) {
-    case RegisterHistory::kCWWrite: return reg.CWWriteValue;
-    case RegisterHistory::kCWRead: return reg.CWReadValue;
-    case RegisterHistory::kBRAWrite: return reg.BRAWriteValue;
+    case RegisterHistory::kCWWrite: return AccessKind::kCWWrite;
+    case RegisterHistory::kCWRead: return AccessKind::kCWRead;
+    case RegisterHistory::kBRAWrite: return AccessKind::kBRAWrite;
     case RegisterHistory::kBRARead: break;
   }
-  return reg.BRAReadValue;
+  return AccessKind::kBRARead;
 }
 
-const std::vector<uint32_t>& HistoryFrames(const ZELRegister& reg, RegisterHistory history) {
-  switch (history) {
-    case RegisterHistory::kCWWrite: return reg.CWWriteFrame;
-    case RegisterHistory::kCWRead: return reg.CWReadFrame;
-    case RegisterHistory::kBRAWrite: return reg.BRAWriteFrame;
-    case RegisterHistory::kBRARead: break;
-  }
-  return reg.BRAReadFrame;
+HistoryColumn<uint8_t> HistoryValues(const ZELRegister& reg, RegisterHistory history) {
+  return reg.Values(KindOfHistory(history));
 }
 
-std::optional<uint8_t> EndFrameValue(const std::vector<uint8_t>& values, const std::vector<uint32_t>& frames,
+HistoryColumn<uint32_t> HistoryFrames(const ZELRegister& reg, RegisterHistory history) {
+  return reg.Frames(KindOfHistory(history));
+}
+
+std::optional<uint8_t> EndFrameValue(std::span<const uint8_t> values, std::span<const uint32_t> frames,
                                      uint32_t endFrame) {
   if (frames.size() < values.size()) throw std::out_of_range("register history without its frames");
   return LastValueUpTo(values, frames, endFrame);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,15 @@ std::optional<RegisterHistory> HistoryOfColumn(int column);
 // history whose frame is at or before the end frame (compared unsigned);
 // nullopt when there is none. Two entries in one frame give the later one.
 // A frame list shorter than its value list throws std::out_of_range.
-std::optional<uint8_t> EndFrameValue(const std::vector<uint8_t>& values, const std::vector<uint32_t>& frames,
+std::optional<uint8_t> EndFrameValue(std::span<const uint8_t> values, std::span<const uint32_t> frames,
                                      uint32_t endFrame);
 std::optional<uint8_t> EndFrameValue(const ZELRegister& reg, RegisterHistory history, uint32_t endFrame);
 
 // The value and frame lists of one history.
-const std::vector<uint8_t>& HistoryValues(const ZELRegister& reg, RegisterHistory history);
-const std::vector<uint32_t>& HistoryFrames(const ZELRegister& reg, RegisterHistory history);
+HistoryColumn<uint8_t> HistoryValues(const ZELRegister& reg, RegisterHistory history);
+HistoryColumn<uint32_t> HistoryFrames(const ZELRegister& reg, RegisterHistory history);
+// The access kind of a history.
+AccessKind KindOfHistory(RegisterHistory history);
 
 // "#" cell: the index in decimal, at least six digits ("000007").
 std::string RegisterIndexText(uint64_t index);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/capture/access_log.h"
 #include "core/capture/capture_streams.h"
 #include "core/capture/command_register_index.h"
 #include "core/capture/frame_store.h"
@@ -48,6 +49,10 @@ struct ZelCapture {
   std::vector<std::shared_ptr<Device>> CapturedDevices;
   // The register lookups of the captured devices, by device index.
   std::vector<RegisterLookup> RegisterLookups;
+  // The register accesses that the command analysis and the BRA register
+  // extraction recorded; the histories of CapturedDevices read their entries
+  // from it in place.
+  AccessLog Accesses;
 
   // Event counters of the command analysis.
   int64_t iNbrOfPREQ = 0;

@@ -281,7 +281,7 @@ TEST(BraExtractionJob, CutsEveryPort0StreamOfTheSlaveAndAppliesOnlyWhenComplete)
   EXPECT_EQ(s0->BRAWrite, (std::vector<uint32_t>{0}));
   ASSERT_EQ(device.CapturedRegisters.size(), 1u);
   // Both streams' blocks reached the register, in stream order.
-  EXPECT_EQ(device.CapturedRegisters[0]->BRAWriteBlock, (std::vector<uint32_t>{0, 1}));
+  EXPECT_EQ(device.CapturedRegisters[0]->BRAWriteBlock(), (std::vector<uint32_t>{0, 1}));
   EXPECT_EQ(device.flgBRAExtracted, 1);
   // Nothing left to do for the slave.
   EXPECT_TRUE(PrepareBraExtraction(*capture, 0, 0, 0).Empty());

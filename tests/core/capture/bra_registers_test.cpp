@@ -75,26 +75,26 @@ TEST(ExtractBRARegisters, RecordsEachDataByteWithFrameAndBlockWord) {
   EXPECT_EQ(addresses, (std::vector<uint32_t>{0x101, 0x100, 0x200, 0x201, 0x202, 0x400, 0x401, 0x600, 0x601, 0x602}));
 
   const ZELRegister& r100 = *Find(device, 0x100);
-  EXPECT_EQ(r100.BRAWriteValue, (std::vector<uint8_t>{0xA0}));
-  EXPECT_EQ(r100.BRAWriteFrame, (std::vector<uint32_t>{30}));
-  EXPECT_EQ(r100.BRAWriteBlock, (std::vector<uint32_t>{1 * 256}));
-  EXPECT_EQ(r100.BRAReadValue, (std::vector<uint8_t>{0xB0}));
-  EXPECT_EQ(r100.BRAReadBlock, (std::vector<uint32_t>{2 * 256}));
-  EXPECT_EQ(r100.BRAReadBlockIndex, (std::vector<uint64_t>{2}));
-  EXPECT_EQ(Find(device, 0x101)->BRAWriteValue, (std::vector<uint8_t>{0xA1}));
-  EXPECT_EQ(Find(device, 0x200)->BRAWriteBlock, (std::vector<uint32_t>{3 * 256 + 128}));
-  EXPECT_EQ(Find(device, 0x201)->BRAWriteBlock, (std::vector<uint32_t>{4 * 256 + 128}));
-  EXPECT_EQ(Find(device, 0x202)->BRAReadBlock, (std::vector<uint32_t>{5 * 256 + 128}));
-  EXPECT_EQ(Find(device, 0x401)->BRAWriteValue, (std::vector<uint8_t>{5}));
+  EXPECT_EQ(r100.BRAWriteValue(), (std::vector<uint8_t>{0xA0}));
+  EXPECT_EQ(r100.BRAWriteFrame(), (std::vector<uint32_t>{30}));
+  EXPECT_EQ(r100.BRAWriteBlock(), (std::vector<uint32_t>{1 * 256}));
+  EXPECT_EQ(r100.BRAReadValue(), (std::vector<uint8_t>{0xB0}));
+  EXPECT_EQ(r100.BRAReadBlock(), (std::vector<uint32_t>{2 * 256}));
+  EXPECT_EQ(r100.BRAReadBlockIndex(), (std::vector<uint64_t>{2}));
+  EXPECT_EQ(Find(device, 0x101)->BRAWriteValue(), (std::vector<uint8_t>{0xA1}));
+  EXPECT_EQ(Find(device, 0x200)->BRAWriteBlock(), (std::vector<uint32_t>{3 * 256 + 128}));
+  EXPECT_EQ(Find(device, 0x201)->BRAWriteBlock(), (std::vector<uint32_t>{4 * 256 + 128}));
+  EXPECT_EQ(Find(device, 0x202)->BRAReadBlock(), (std::vector<uint32_t>{5 * 256 + 128}));
+  EXPECT_EQ(Find(device, 0x401)->BRAWriteValue(), (std::vector<uint8_t>{5}));
   EXPECT_EQ(Find(device, 0x300), nullptr);
-  EXPECT_EQ(Find(device, 0x602)->BRAWriteValue, (std::vector<uint8_t>{8}));
-  EXPECT_EQ(Find(device, 0x602)->BRAWriteFrame, (std::vector<uint32_t>{38}));
+  EXPECT_EQ(Find(device, 0x602)->BRAWriteValue(), (std::vector<uint8_t>{8}));
+  EXPECT_EQ(Find(device, 0x602)->BRAWriteFrame(), (std::vector<uint32_t>{38}));
 
   // A second call changes nothing.
   const size_t before = device.CapturedRegisters.size();
   ExtractBRARegisters(*capture, 0);
   EXPECT_EQ(device.CapturedRegisters.size(), before);
-  EXPECT_EQ(r100.BRAWriteValue.size(), 1u);
+  EXPECT_EQ(r100.BRAWriteValue().size(), 1u);
 }
 
 TEST(ExtractBRARegisters, KeepsTheStreamIndexLow7BitsAndTheFullBlockIndex) {
@@ -109,8 +109,8 @@ TEST(ExtractBRARegisters, KeepsTheStreamIndexLow7BitsAndTheFullBlockIndex) {
   auto capture = Capture(5, 0, streams);
   ExtractBRARegisters(*capture, 0);
   const ZELRegister& r = *capture->CapturedDevices[0]->CapturedRegisters[0];
-  EXPECT_EQ(r.BRAWriteBlock, (std::vector<uint32_t>{2}));
-  EXPECT_EQ(r.BRAWriteBlockIndex, (std::vector<uint64_t>{0}));
+  EXPECT_EQ(r.BRAWriteBlock(), (std::vector<uint32_t>{2}));
+  EXPECT_EQ(r.BRAWriteBlockIndex(), (std::vector<uint64_t>{0}));
 }
 
 TEST(ExtractBRARegisters, LeavesOutAddressesPast32Bits) {
@@ -149,7 +149,7 @@ TEST(ExtractBRARegisters, AFailureHalfWayLeavesTheDeviceUnchanged) {
   // The next run records every byte once and makes the mismatch lists stale.
   ExtractBRARegisters(*capture, 0);
   ASSERT_EQ(device.CapturedRegisters.size(), 2u);
-  EXPECT_EQ(device.CapturedRegisters[0]->BRAWriteValue.size(), 1u);
+  EXPECT_EQ(device.CapturedRegisters[0]->BRAWriteValue().size(), 1u);
   EXPECT_EQ(device.flgBRAExtracted, 1);
   EXPECT_EQ(device.flgRegBRADone, 0);
   EXPECT_EQ(device.flgRegAllDone, 0);

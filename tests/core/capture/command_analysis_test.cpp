@@ -289,10 +289,10 @@ TEST(RegisterRecordingTest, AnswersDoNotStopTheRecording) {
   const ZELRegister* written = History(*capture, 2, 0x10);
   const ZELRegister* read = History(*capture, 2, 0x11);
   ASSERT_TRUE(written && read);
-  EXPECT_EQ(written->CWWriteValue, (std::vector<uint8_t>{0xAB}));
-  EXPECT_EQ(written->CWWriteFrame, (std::vector<uint32_t>{0}));
-  EXPECT_EQ(read->CWReadValue, (std::vector<uint8_t>{0xCD}));
-  EXPECT_EQ(read->CWReadFrame, (std::vector<uint32_t>{1}));
+  EXPECT_EQ(written->CWWriteValue(), (std::vector<uint8_t>{0xAB}));
+  EXPECT_EQ(written->CWWriteFrame(), (std::vector<uint32_t>{0}));
+  EXPECT_EQ(read->CWReadValue(), (std::vector<uint8_t>{0xCD}));
+  EXPECT_EQ(read->CWReadFrame(), (std::vector<uint32_t>{1}));
   EXPECT_EQ(capture->iNbrOfWriteNak, 1);
   EXPECT_EQ(capture->iNbrOfReadNore, 1);
 }
@@ -319,7 +319,7 @@ TEST(RegisterRecordingTest, PagedAddresses) {
     EXPECT_EQ(Slave(*capture, 1).Page, c.page);
     const ZELRegister* history = History(*capture, 1, c.recorded);
     ASSERT_NE(history, nullptr) << std::hex << c.recorded;
-    EXPECT_EQ(history->CWReadFrame, (std::vector<uint32_t>{static_cast<uint32_t>(c.pageWrites.size())}));
+    EXPECT_EQ(history->CWReadFrame(), (std::vector<uint32_t>{static_cast<uint32_t>(c.pageWrites.size())}));
   }
 }
 
@@ -356,11 +356,11 @@ TEST(RegisterRecordingTest, GroupWriteBeforeAnyMemberReachesOnlyTheGroupDevice) 
   auto capture = Walked({Read(1, 0, 0), Write(12, 0x30, 0x55), Write(0, 0x46, 0x11), Write(12, 0x30, 0x66)});
   const ZELRegister* group = History(*capture, 12, 0x30);
   ASSERT_NE(group, nullptr);
-  EXPECT_EQ(group->CWWriteValue, (std::vector<uint8_t>{0x55, 0x66}));
+  EXPECT_EQ(group->CWWriteValue(), (std::vector<uint8_t>{0x55, 0x66}));
   const ZELRegister* member = History(*capture, 1, 0x30);
   ASSERT_NE(member, nullptr);
-  EXPECT_EQ(member->CWWriteValue, (std::vector<uint8_t>{0x66}));
-  EXPECT_EQ(member->CWWriteFrame, (std::vector<uint32_t>{3}));
+  EXPECT_EQ(member->CWWriteValue(), (std::vector<uint8_t>{0x66}));
+  EXPECT_EQ(member->CWWriteFrame(), (std::vector<uint32_t>{3}));
 }
 
 TEST(RegisterRecordingTest, PagedBroadcastIsRecordedUnderEachDevicesAddress) {
@@ -382,9 +382,9 @@ TEST(RegisterRecordingTest, HistoriesKeepFrameOrder) {
   auto capture = Walked(commands);
   const ZELRegister* history = History(*capture, 5, 0x20);
   ASSERT_NE(history, nullptr);
-  EXPECT_EQ(history->CWWriteFrame, (std::vector<uint32_t>{10, 20}));
-  EXPECT_EQ(history->CWWriteValue, (std::vector<uint8_t>{0x0A, 0x14}));
-  EXPECT_EQ(history->CWReadFrame, (std::vector<uint32_t>{15}));
+  EXPECT_EQ(history->CWWriteFrame(), (std::vector<uint32_t>{10, 20}));
+  EXPECT_EQ(history->CWWriteValue(), (std::vector<uint8_t>{0x0A, 0x14}));
+  EXPECT_EQ(history->CWReadFrame(), (std::vector<uint32_t>{15}));
   EXPECT_EQ(Slave(*capture, 5).CapturedRegisters.size(), 1u);
 }
 
@@ -410,14 +410,14 @@ TEST(EnumerationTest, CompleteSequenceAssignsTheDevice) {
   EXPECT_EQ(Ids(device), (std::vector<uint8_t>{0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5}));
   const ZELRegister* assignment = History(*capture, 3, 0x46);
   ASSERT_NE(assignment, nullptr);
-  EXPECT_EQ(assignment->CWWriteValue, (std::vector<uint8_t>{0x13}));
-  EXPECT_EQ(assignment->CWWriteFrame, (std::vector<uint32_t>{7}));
+  EXPECT_EQ(assignment->CWWriteValue(), (std::vector<uint8_t>{0x13}));
+  EXPECT_EQ(assignment->CWWriteFrame(), (std::vector<uint32_t>{7}));
   for (uint32_t n = 0; n < 6; ++n) {
     const ZELRegister* id = History(*capture, 3, 0x50 + n);
     ASSERT_NE(id, nullptr);
-    EXPECT_EQ(id->CWReadValue, (std::vector<uint8_t>{static_cast<uint8_t>(0xA0 + n)}));
-    EXPECT_EQ(id->CWReadFrame, (std::vector<uint32_t>{n}));
-    EXPECT_EQ(History(*capture, 0, 0x50 + n)->CWReadFrame, (std::vector<uint32_t>{n}));  // also at address 0
+    EXPECT_EQ(id->CWReadValue(), (std::vector<uint8_t>{static_cast<uint8_t>(0xA0 + n)}));
+    EXPECT_EQ(id->CWReadFrame(), (std::vector<uint32_t>{n}));
+    EXPECT_EQ(History(*capture, 0, 0x50 + n)->CWReadFrame(), (std::vector<uint32_t>{n}));  // also at address 0
     EXPECT_EQ(capture->Frames.Type(n), 1);
   }
   EXPECT_EQ(capture->Frames.Type(7), 1);
@@ -441,8 +441,8 @@ TEST(EnumerationTest, AssignmentWithoutReadsIsIncompleteButRecorded) {
   for (uint32_t n = 0; n < 6; ++n) {
     const ZELRegister* id = History(*capture, 2, 0x50 + n);
     ASSERT_NE(id, nullptr);
-    EXPECT_EQ(id->CWReadValue, (std::vector<uint8_t>{0}));
-    EXPECT_EQ(id->CWReadFrame, (std::vector<uint32_t>{0}));
+    EXPECT_EQ(id->CWReadValue(), (std::vector<uint8_t>{0}));
+    EXPECT_EQ(id->CWReadFrame(), (std::vector<uint32_t>{0}));
   }
 }
 
@@ -485,9 +485,9 @@ TEST(EnumerationTest, SecondAssignmentOfAnAddressUpdatesTheDevice) {
   const Device& device = Slave(*capture, 3);
   EXPECT_EQ(device.Group, 2);
   EXPECT_EQ(Ids(device), (std::vector<uint8_t>{0x20, 0x21, 0x22, 0x23, 0x24, 0x25}));
-  EXPECT_EQ(History(*capture, 3, 0x46)->CWWriteFrame, (std::vector<uint32_t>{6, 13}));
-  EXPECT_EQ(History(*capture, 3, 0x52)->CWReadValue, (std::vector<uint8_t>{0x12, 0x22}));
-  EXPECT_EQ(History(*capture, 3, 0x52)->CWReadFrame, (std::vector<uint32_t>{2, 9}));
+  EXPECT_EQ(History(*capture, 3, 0x46)->CWWriteFrame(), (std::vector<uint32_t>{6, 13}));
+  EXPECT_EQ(History(*capture, 3, 0x52)->CWReadValue(), (std::vector<uint8_t>{0x12, 0x22}));
+  EXPECT_EQ(History(*capture, 3, 0x52)->CWReadFrame(), (std::vector<uint32_t>{2, 9}));
 }
 
 TEST(EnumerationTest, RepeatedReadUsesTheLatest) {
@@ -499,7 +499,7 @@ TEST(EnumerationTest, RepeatedReadUsesTheLatest) {
   commands.push_back(Write(0, 0x46, 0x05));
   auto capture = Walked(commands);
   EXPECT_EQ(Slave(*capture, 5).SCP_DevID_3, 0x33);
-  EXPECT_EQ(History(*capture, 5, 0x53)->CWReadFrame, (std::vector<uint32_t>{6}));
+  EXPECT_EQ(History(*capture, 5, 0x53)->CWReadFrame(), (std::vector<uint32_t>{6}));
   EXPECT_EQ(capture->iNbrOfProtocolError, 0);
 
   // Twice the same register does not make up for a missing one.

@@ -134,9 +134,9 @@ TEST(MultipleSlavesTest, BroadcastWriteReachesEverySlave) {
   for (uint8_t a : {1, 2, 5}) {
     const ZELRegister* history = Find(Slave(capture, a), 0x3000);
     ASSERT_NE(history, nullptr) << int{a};
-    EXPECT_EQ(history->CWWriteValue, (std::vector<uint8_t>{0x21}));
-    EXPECT_EQ(history->CWWriteFrame, (std::vector<uint32_t>{7}));
-    EXPECT_TRUE(history->CWReadValue.empty());
+    EXPECT_EQ(history->CWWriteValue(), (std::vector<uint8_t>{0x21}));
+    EXPECT_EQ(history->CWWriteFrame(), (std::vector<uint32_t>{7}));
+    EXPECT_TRUE(history->CWReadValue().empty());
   }
   for (uint8_t a : {0, 12, 15}) EXPECT_TRUE(Slave(capture, a).CapturedRegisters.empty()) << int{a};
   EXPECT_EQ(capture.CapturedDevices.size(), 6u);
@@ -183,9 +183,9 @@ TEST(MultipleSlavesTest, GroupReadRecordsTheReadValue) {
   CWReadMultipleSlaves(capture, 12, 3, 0x22, 0x5C);
   const ZELRegister* history = Find(Slave(capture, 6), 0x22);
   ASSERT_NE(history, nullptr);
-  EXPECT_EQ(history->CWReadValue, (std::vector<uint8_t>{0x5C}));
-  EXPECT_EQ(history->CWReadFrame, (std::vector<uint32_t>{3}));
-  EXPECT_TRUE(history->CWWriteValue.empty());
+  EXPECT_EQ(history->CWReadValue(), (std::vector<uint8_t>{0x5C}));
+  EXPECT_EQ(history->CWReadFrame(), (std::vector<uint32_t>{3}));
+  EXPECT_TRUE(history->CWWriteValue().empty());
   EXPECT_TRUE(Slave(capture, 7).CapturedRegisters.empty());
 }
 
@@ -209,8 +209,8 @@ TEST(MultipleSlavesTest, WalkedBroadcastsWithAnyAnswerReachTheMembersInFrameOrde
   for (uint8_t a : {1, 2, 15}) {
     const ZELRegister* history = Find(Slave(*capture, a), 0x30);
     ASSERT_NE(history, nullptr);
-    EXPECT_EQ(history->CWWriteFrame, (std::vector<uint32_t>{10, 20})) << int{a};
-    EXPECT_EQ(history->CWWriteValue, (std::vector<uint8_t>{0x0A, 0x14})) << int{a};
+    EXPECT_EQ(history->CWWriteFrame(), (std::vector<uint32_t>{10, 20})) << int{a};
+    EXPECT_EQ(history->CWWriteValue(), (std::vector<uint8_t>{0x0A, 0x14})) << int{a};
   }
 }
 

@@ -141,8 +141,8 @@ TEST(GpiBuildTracesTest, TheCompactModelAgreesWithAWalkOverEveryFrame) {
     size_t r = 0;
     size_t w = 0;
     for (uint32_t f = 0; f < kFrames; ++f) {
-      if (r < history.CWReadFrame.size() && history.CWReadFrame[r] == f) held = history.CWReadValue[r++];
-      if (w < history.CWWriteFrame.size() && history.CWWriteFrame[w] + 1 == f) held = history.CWWriteValue[w++];
+      if (r < history.CWReadFrame().size() && history.CWReadFrame()[r] == f) held = history.CWReadValue()[r++];
+      if (w < history.CWWriteFrame().size() && history.CWWriteFrame()[w] + 1 == f) held = history.CWWriteValue()[w++];
       ASSERT_EQ(traces->LogicTraces(f, static_cast<int64_t>(8 + k)), ((masks[k] & held) >> shift) & 0xFF)
           << "mask " << masks[k] << " frame " << f;
     }
