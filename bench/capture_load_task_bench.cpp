@@ -300,6 +300,7 @@ BENCHMARK(BM_LoadTask)
     ->Args({1000000, 7})
     ->Args({10000000, 1})
     ->Args({10000000, 7})
+    ->Args({50000000, 7})  // a 6.8 GB file in the temporary folder while it runs
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
