@@ -3,33 +3,16 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/model/large_pages.h"
 #include "core/model/stream.h"
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace corvalis {
 
 namespace {
 constexpr size_t kMaxDataBytes = 511;
 constexpr size_t kFirstChunk = 4096;
-constexpr size_t kHugeChunk = size_t{2} << 20;
+constexpr size_t kHugeChunk = kHugePageBytes;
 
-// Asks the system to back [bytes, bytes + size) with huge pages where it
-// can: millions of blocks are otherwise set up one 4 KB page at a time, at a
-// cost that can outweigh the cut that fills them.
-void AdviseHugePages(const void* bytes, size_t size) {
-#if defined(__linux__)
-  const auto first = reinterpret_cast<uintptr_t>(bytes);
-  const uintptr_t from = (first + kHugeChunk - 1) & ~(kHugeChunk - 1);
-  const uintptr_t to = (first + size) & ~(kHugeChunk - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-  (void)bytes;
-  (void)size;
-#endif
-}
 }  // namespace
 
 void BraBlockStore::ChunkRelease::operator()(uint8_t* bytes) const {

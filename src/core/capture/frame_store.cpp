@@ -11,6 +11,7 @@
 #endif
 
 #include "core/capture/zel_format.h"
+#include "core/model/large_pages.h"
 
 namespace corvalis {
 
@@ -18,7 +19,7 @@ namespace {
 
 // Slabs of this size and more are aligned to it and asked for as huge pages,
 // so that filling them takes one page fault per 2 MB.
-constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kHugePage = kHugePageBytes;
 
 }  // namespace
 
@@ -68,9 +69,7 @@ FrameStore::Chunk* FrameStore::NewChunk() {
         if (mapped - lead > slab.bytes) munmap(start + lead + slab.bytes, mapped - lead - slab.bytes);
         slab.memory = start + lead;
         slab.mapped = true;
-#ifdef MADV_HUGEPAGE
-        madvise(slab.memory, slab.bytes, MADV_HUGEPAGE);
-#endif
+        AdviseHugePages(slab.memory, slab.bytes);
       }
     }
 #endif

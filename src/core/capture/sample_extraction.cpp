@@ -6,11 +6,8 @@
 #include "core/capture/frame_store.h"
 #include "core/capture/stream_slot_gather.h"
 #include "core/model/device.h"
+#include "core/model/large_pages.h"
 #include "core/model/stream.h"
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace corvalis {
 
@@ -354,16 +351,7 @@ void CountStreamBits(const FrameStore& frames, const CapturedStreamDefinition& d
 // time, at a cost that can outweigh the walk that fills it.
 template <typename T>
 void AdviseHugePages(const std::vector<T>& array) {
-#if defined(__linux__)
-  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-  const auto first = reinterpret_cast<uintptr_t>(array.data());
-  const uintptr_t last = first + array.capacity() * sizeof(T);
-  const uintptr_t from = (first + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t to = last & ~(kHuge - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-  (void)array;
-#endif
+  corvalis::AdviseHugePages(array.data(), array.capacity() * sizeof(T));
 }
 
 inline uint32_t Reverse32(uint32_t x) {

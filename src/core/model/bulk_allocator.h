@@ -10,6 +10,8 @@
 #include <new>
 #include <utility>
 
+#include "core/model/large_pages.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -30,7 +32,7 @@ struct BulkAllocator {
     if (n * sizeof(T) >= kBulkBytes) {
       void* p = mmap(nullptr, Rounded(n * sizeof(T)), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (p == MAP_FAILED) throw std::bad_alloc();
-      madvise(p, Rounded(n * sizeof(T)), MADV_HUGEPAGE);
+      AdviseHugePages(p, Rounded(n * sizeof(T)));
       return static_cast<T*>(p);
     }
 #endif
@@ -65,8 +67,7 @@ struct BulkAllocator {
 
  private:
   static constexpr std::size_t kBulkBytes = std::size_t{1} << 20;
-  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  static std::size_t Rounded(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+  static std::size_t Rounded(std::size_t bytes) { return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes; }
 };
 
 }  // namespace corvalis

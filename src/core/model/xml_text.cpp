@@ -4,9 +4,7 @@
 #include <cstring>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "core/model/large_pages.h"
 
 namespace corvalis {
 
@@ -20,9 +18,7 @@ XmlText::Bytes::Bytes(size_t bytes) : capacity(bytes) {
   if (capacity >= kLargeBlockBytes) {
     // Aligned to the large page, so that the whole block can be one.
     data = static_cast<char*>(::operator new(capacity, std::align_val_t{kLargeBlockBytes}));
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(data, capacity - capacity % kLargeBlockBytes, MADV_HUGEPAGE);  // advice only: nothing to check
-#endif
+    AdviseHugePages(data, capacity);
   } else {
     data = static_cast<char*>(::operator new(capacity));
   }
