@@ -3,6 +3,8 @@
 #include <charconv>
 #include <climits>
 
+#include "core/model/module1.h"
+
 namespace corvalis::xml_pieces {
 
 namespace {
@@ -26,30 +28,6 @@ uint64_t HexPrefix(std::string_view text) {
   return value;
 }
 
-// After blanks, "&h" and hexadecimal digits, or a signed decimal integer
-// (saturated on overflow; a negative value wraps around).
-uint64_t IntegerOf(std::string_view text) {
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
-  if (i + 1 < n && text[i] == '&' && (text[i + 1] == 'h' || text[i + 1] == 'H')) return HexPrefix(text.substr(i + 2));
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  uint64_t value = 0;
-  for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
-    const auto digit = static_cast<uint64_t>(text[i] - '0');
-    if (value > (UINT64_MAX - digit) / 10) {
-      value = UINT64_MAX;
-      break;
-    }
-    value = value * 10 + digit;
-  }
-  return negative ? ~value + 1 : value;
-}
-
 char UpperAscii(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -69,7 +47,7 @@ uint64_t ValueOf(std::string_view text) {
   if (text.empty()) return 0;
   size_t x = 0;
   while (x < text.size() && text[x] != 'x' && text[x] != 'X') ++x;
-  if (x == text.size()) return IntegerOf(text);
+  if (x == text.size()) return IntegerConversion(text);
   const std::string_view digits = text.substr(x + 1);
   if (digits.size() <= 8) return HexPrefix(digits);
   const uint64_t low = HexPrefix(digits.substr(digits.size() - 8));

@@ -19,9 +19,9 @@ constexpr uint32_t Rgb(uint32_t red, uint32_t green, uint32_t blue) {
 constexpr int64_t kRowsOfCode[24] = {48,  50,  60,  64, 75,  80,  125, 147, 96, 100, 120, 128,
                                      150, 160, 250, 48, 192, 200, 240, 256, 72, 144, 90,  180};
 
-// Value of "&h" followed by hexadecimal digits (stops at the first non-digit),
-// or of decimal text with an optional sign (a negative value wraps around).
-uint64_t IntegerConversion(const std::string& text) {
+}  // namespace
+
+uint64_t IntegerConversion(std::string_view text) {
   size_t i = 0;
   const size_t n = text.size();
   while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -59,8 +59,6 @@ uint64_t IntegerConversion(const std::string& text) {
   }
   return negative ? ~value + 1 : value;
 }
-
-}  // namespace
 
 uint64_t Module1Module::Bit_Set(uint64_t value, int64_t bit, uint8_t state) {
   if (bit < 0 || bit > 63) return value;

@@ -8,9 +8,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvalis {
+
+// Value of "&h" followed by hexadecimal digits (stops at the first non-digit),
+// or of decimal text with an optional sign after blanks (saturated on
+// overflow; a negative value wraps around).
+uint64_t IntegerConversion(std::string_view text);
 
 struct StreamCollection;
 struct Device;

@@ -174,7 +174,9 @@ TEST_F(FinalizeControllerTest, EditsDuringAndAfterARunReachNeitherTheRunNorTheSc
   ASSERT_TRUE(ApplyTypedValue(s, 6, 0, "edited after the run", true).applied);
   EXPECT_EQ(s.Messages.EventList[6]->ParameterValue[0], "edited after the run");
   for (size_t i = 0; i < s.Messages.ScriptList.size(); ++i) {
-    if (s.Messages.ScriptList.HasRecord(i)) EXPECT_NE(s.Messages.ScriptList.Value(i, 0), "edited after the run");
+    if (s.Messages.ScriptList.HasRecord(i)) {
+      EXPECT_NE(s.Messages.ScriptList.Value(i, 0), "edited after the run");
+    }
   }
 }
 
