@@ -9,25 +9,6 @@ namespace corvalis::xml_pieces {
 
 namespace {
 
-// The hexadecimal digits at the start of `text` (none: 0); the value wraps.
-uint64_t HexPrefix(std::string_view text) {
-  uint64_t value = 0;
-  for (const char c : text) {
-    uint64_t digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<uint64_t>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<uint64_t>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<uint64_t>(c - 'A' + 10);
-    } else {
-      break;
-    }
-    value = (value << 4) | digit;
-  }
-  return value;
-}
-
 char UpperAscii(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -49,9 +30,9 @@ uint64_t ValueOf(std::string_view text) {
   while (x < text.size() && text[x] != 'x' && text[x] != 'X') ++x;
   if (x == text.size()) return IntegerConversion(text);
   const std::string_view digits = text.substr(x + 1);
-  if (digits.size() <= 8) return HexPrefix(digits);
-  const uint64_t low = HexPrefix(digits.substr(digits.size() - 8));
-  const uint64_t high = HexPrefix(digits.substr(0, digits.size() - 8));
+  if (digits.size() <= 8) return HexPrefixValue(digits);
+  const uint64_t low = HexPrefixValue(digits.substr(digits.size() - 8));
+  const uint64_t high = HexPrefixValue(digits.substr(0, digits.size() - 8));
   return high * 4294967296ULL + low;
 }
 

@@ -21,27 +21,31 @@ constexpr int64_t kRowsOfCode[24] = {48,  50,  60,  64, 75,  80,  125, 147, 96, 
 
 }  // namespace
 
+// The hexadecimal digits at the start of `text` (none: 0); the value wraps.
+uint64_t HexPrefixValue(std::string_view text) {
+  uint64_t value = 0;
+  for (const char c : text) {
+    uint64_t digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<uint64_t>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<uint64_t>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<uint64_t>(c - 'A' + 10);
+    } else {
+      break;
+    }
+    value = (value << 4) | digit;
+  }
+  return value;
+}
+
 uint64_t IntegerConversion(std::string_view text) {
   size_t i = 0;
   const size_t n = text.size();
   while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
   if (i + 1 < n && text[i] == '&' && (text[i + 1] == 'h' || text[i + 1] == 'H')) {
-    uint64_t value = 0;
-    for (i += 2; i < n; ++i) {
-      const char c = text[i];
-      uint64_t digit;
-      if (c >= '0' && c <= '9') {
-        digit = static_cast<uint64_t>(c - '0');
-      } else if (c >= 'a' && c <= 'f') {
-        digit = static_cast<uint64_t>(c - 'a' + 10);
-      } else if (c >= 'A' && c <= 'F') {
-        digit = static_cast<uint64_t>(c - 'A' + 10);
-      } else {
-        break;
-      }
-      value = (value << 4) | digit;
-    }
-    return value;
+    return HexPrefixValue(text.substr(i + 2));
   }
   bool negative = false;
   if (i < n && (text[i] == '+' || text[i] == '-')) {

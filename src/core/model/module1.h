@@ -17,6 +17,8 @@ namespace corvalis {
 // or of decimal text with an optional sign after blanks (saturated on
 // overflow; a negative value wraps around).
 uint64_t IntegerConversion(std::string_view text);
+// The hexadecimal digits at the start of `text` (none: 0); the value wraps.
+uint64_t HexPrefixValue(std::string_view text);
 
 struct StreamCollection;
 struct Device;

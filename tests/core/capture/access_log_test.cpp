@@ -47,7 +47,8 @@ struct Reference {
   }
   RefDevice& FindOrAdd(uint8_t address) {
     if (RefDevice* d = Find(address)) return *d;
-    devices.push_back(RefDevice{address});
+    devices.push_back(RefDevice{});
+    devices.back().address = address;
     return devices.back();
   }
   static uint32_t Paged(uint32_t reg, uint16_t page) {
