@@ -130,7 +130,11 @@ void TrafficInitPage::Connect() {
   connect(check("CB_PCMOTrack"), &QCheckBox::toggled, this, &TrafficInitPage::CB_PCMOTrack_Action);
   connect(box("PopClkSource"), &QComboBox::currentIndexChanged, this, &TrafficInitPage::PopClkSource_Change);
   connect(box("PopClkOutput"), &QComboBox::currentIndexChanged, this, &TrafficInitPage::PopClkOutput_Change);
+  // `activated` comes only from a choice in the list (or Enter on a typed value), never from
+  // each typed character, so the focus moves on only once the user has chosen.
+  connect(box("PopBCKI"), &QComboBox::activated, this, &TrafficInitPage::PopBCKI_Change);
   connect(box("PopBCKI"), &QComboBox::currentTextChanged, this, &TrafficInitPage::PopBCKI_TextChanged);
+  connect(box("PopBootFrequency"), &QComboBox::activated, this, &TrafficInitPage::PopBootFrequency_Change);
   connect(box("PopBootFrequency"), &QComboBox::currentTextChanged, this,
           &TrafficInitPage::PopBootFrequency_TextChanged);
   connect(box("PopBootRows"), &QComboBox::currentIndexChanged, this, &TrafficInitPage::PopBootRows_Change);
@@ -230,7 +234,7 @@ void TrafficInitPage::PopClkOutput_Change() {
   MoveFocus("T_ClkLevel");
 }
 
-void TrafficInitPage::PopBCKI_TextChanged() {
+void TrafficInitPage::StoreAuxFreq() {
   const int64_t hz = ReadScaledDecimal(
       controls_.Get<QComboBox>(QStringLiteral("PopBCKI"))->currentText().toStdString(), 1000000);
   session_.Window1.iAuxFreq =
@@ -238,10 +242,28 @@ void TrafficInitPage::PopBCKI_TextChanged() {
   Edited();
 }
 
-void TrafficInitPage::PopBootFrequency_TextChanged() {
+void TrafficInitPage::StoreBootFrequency() {
   session_.Window1.iBootFrequency = ReadScaledDecimal(
       controls_.Get<QComboBox>(QStringLiteral("PopBootFrequency"))->currentText().toStdString(), 1000000);
   Edited();
+}
+
+void TrafficInitPage::PopBCKI_Change() {
+  StoreAuxFreq();
+  MoveFocus("T_GPILevel");
+}
+
+void TrafficInitPage::PopBCKI_TextChanged() {
+  StoreAuxFreq();
+}
+
+void TrafficInitPage::PopBootFrequency_Change() {
+  StoreBootFrequency();
+  MoveFocus("T_FrameSyncErrors");
+}
+
+void TrafficInitPage::PopBootFrequency_TextChanged() {
+  StoreBootFrequency();
   RefreshPcmoClock();
 }
 

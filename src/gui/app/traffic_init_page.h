@@ -70,7 +70,9 @@ class TrafficInitPage : public QObject {
   void CB_BypassPLL_Action();
   void PopClkSource_Change();
   void PopClkOutput_Change();
+  void PopBCKI_Change();
   void PopBCKI_TextChanged();
+  void PopBootFrequency_Change();
   void PopBootFrequency_TextChanged();
   void PopBootRows_Change();
   void PopBootColumns_Change();
@@ -113,6 +115,8 @@ class TrafficInitPage : public QObject {
   void SetUpRateRow();
   void ApplyTracking();
   void MoveFocus(const char* field);
+  void StoreAuxFreq();
+  void StoreBootFrequency();
   QTreeWidgetItem* AddContentRow(int64_t index);
   void ShowContent(QTreeWidgetItem* item);
   void Rebuild(QTreeWidgetItem* item);

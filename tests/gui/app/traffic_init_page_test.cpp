@@ -3,7 +3,9 @@
 // what a loaded event-list file shows.
 #include "gui/app/traffic_init_page.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -21,6 +24,7 @@
 #include "core/model/content.h"
 #include "core/model/stream.h"
 #include "gui/feeds/feed_selector.h"
+#include "gui/layout/tab_panel.h"
 #include "window1_test_support.h"
 
 namespace corvalis {
@@ -138,6 +142,44 @@ TEST_F(TrafficInitPageTest, SettingsHandlersStoreAndMarkTheList) {
   Find<QCheckBox>("CB_PCMOTrack")->setChecked(false);
   EXPECT_FALSE(Find<QComboBox>("ComboTrackAddress")->isEnabled());
   EXPECT_EQ(State().iTrackAddress, 15);
+}
+
+// A frequency chosen from a combo box's list moves the focus on to the next setting; typing a
+// frequency keeps the focus in the box, character after character.
+TEST_F(TrafficInitPageTest, ChoosingAFrequencyFromTheListMovesTheFocusOn) {
+  window_->TabPanel2()->SetCurrentPage(1);
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  struct Case {
+    const char* box;
+    const char* typed;
+    bool boot;  // the boot frequency, else the auxiliary clock
+    int64_t typedHz;
+    int64_t chosenHz;  // the entry below the one shown
+    const char* next;
+  };
+  for (const Case& c : {Case{"PopBCKI", "6.144", false, 6144000, 8192000, "T_GPILevel"},
+                        Case{"PopBootFrequency", "9.6", true, 9600000, 12000000,
+                             "T_FrameSyncErrors"}}) {
+    SCOPED_TRACE(c.box);
+    auto* box = Find<QComboBox>(c.box);
+    auto hz = [&] { return c.boot ? State().iBootFrequency : int64_t{State().iAuxFreq}; };
+    box->setFocus();
+    QTest::keyClick(box->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box->lineEdit(), QString::fromUtf8(c.typed));
+    EXPECT_EQ(hz(), c.typedHz);
+    EXPECT_TRUE(box->hasFocus());
+
+    box->setCurrentIndex(box->findText(QString::fromUtf8(c.typed)));
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(hz(), c.chosenHz);
+    QCoreApplication::processEvents();  // the window takes the focus back from the closed list
+    EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(c.next));
+  }
 }
 
 TEST_F(TrafficInitPageTest, PcmClockRows) {
