@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "../../core/test_support.h"
 #include "../app/window1_test_support.h"
 #include "../capture/parser_test_support.h"
 #include "stream_viewer_test_support.h"
@@ -31,6 +33,7 @@
 #include "gui/app/window1.h"
 #include "gui/menus/menu_table.h"
 #include "gui/streamview/rectangle_shape.h"
+#include "gui/streamview/stream_export_actions.h"
 #include "gui/task_pump.h"
 
 namespace corvalis {
@@ -650,6 +653,40 @@ TEST_F(DataStreamViewFromMainWindowTest, TheParsersToolsMenuOpensTheViewerOnTheC
   FindZelParser()->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(FindDataStreamView(), nullptr);
+}
+
+TEST_F(DataStreamViewFromMainWindowTest, AFailedExportShowsItsMessageWithoutAProgressBox) {
+  DataStreamView* viewer = OpenViewer(PcmStream());
+  ASSERT_NE(viewer, nullptr);
+  auto* exports = viewer->findChild<StreamExportActions*>(QStringLiteral("StreamExports"));
+  ASSERT_NE(exports, nullptr);
+  const QString folder = home_.filePath(QStringLiteral("locked"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString target = QDir(folder).filePath(QStringLiteral("Samples.csv"));
+  test_support::WriteFileBytes(target.toStdString(), "old");
+  dialogs_.onlyEventListSaves = false;
+  dialogs_.saveFile = target;
+  int failures = 0;
+  for (const StreamExportItem& item : kStreamExportItems) {
+    test_support::UnwritableFolder locked(folder.toStdString());
+    if (!locked.Supported()) GTEST_SKIP() << "no read-only folders here";
+    QAction* entry = FindMenuItem(viewer->MenuBar5(), QString::fromUtf8(item.Name));
+    ASSERT_NE(entry, nullptr) << item.Name;
+    entry->trigger();
+    // The progress box of the run exists while it runs.
+    EXPECT_NE(viewer->findChild<QProgressDialog*>(QStringLiteral("ExportProgress")), nullptr) << item.Name;
+    exports->Pump().GetTask().Join();
+    exports->Pump().Drain();
+    ASSERT_EQ(dialogs_.messages.size(), static_cast<size_t>(++failures)) << item.Name;
+    EXPECT_EQ(dialogs_.messages.back(),
+              "The file is unavailble for write transactions.  Check if it is not Read-Only or locked by "
+              "another application.");
+    // The message stands alone: the run's progress box is gone when it shows, so no event loop that
+    // the message runs can bring the box up.
+    EXPECT_EQ(viewer->findChild<QProgressDialog*>(QStringLiteral("ExportProgress")), nullptr) << item.Name;
+    EXPECT_TRUE(entry->isEnabled()) << item.Name;
+  }
+  EXPECT_EQ(test_support::ReadFileBytes(target.toStdString()), "old");
 }
 
 QString DocsFolder() {
