@@ -83,7 +83,8 @@ const ControlRecord kControls[] = {
     {"ProgressBarActivity", K::ProgressBar, "", -1, 20, 687, 170, 10, kLB, "", kSystem},
     {"L_Activity", K::Label, "", -1, 20, 662, 170, 20, kLB, "-", kSystem},
     {"L_Errors", K::Label, "", -1, 20, 596, 170, 20, kLT, "Number of errors: 0", kSystem},
-    {"ScrollBarSampleID", K::ScrollBarH, "", -1, 20, 620, 170, 17, kLR_B, "", kSystem},
+    // The error browser stays between its two labels in the left column at every size.
+    {"ScrollBarSampleID", K::ScrollBarH, "", -1, 20, 620, 170, 17, kLT, "", kSystem},
     {"L_SampleID", K::Label, "", -1, 20, 641, 170, 20, kLT, "0", kSystem},
 };
 

@@ -517,7 +517,7 @@ TEST_F(DataStreamViewTest, ResizingMovesTheControlsByTheirEdgeLocks) {
       {"CB_ConvertPDM", {20, 553, 170, 20}},
       {"L_TestMode", {20, 577, 170, 20}},
       {"L_Errors", {20, 596, 170, 20}},
-      {"ScrollBarSampleID", {20, 620 + dy, 170 + dx, 17}},
+      {"ScrollBarSampleID", {20, 620, 170, 17}},
       {"L_SampleID", {20, 641, 170, 20}},
       {"L_Activity", {20, 662 + dy, 170, 20}},
       {"ProgressBarActivity", {20, 687 + dy, 170, 10}},
@@ -653,6 +653,46 @@ TEST_F(DataStreamViewFromMainWindowTest, TheParsersToolsMenuOpensTheViewerOnTheC
   FindZelParser()->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(FindDataStreamView(), nullptr);
+}
+
+// The content area of `viewer` resized to `size`, the resize delivered.
+void ResizeContent(DataStreamView& viewer, QSize size) {
+  const QSize content = viewer.centralWidget()->size();
+  viewer.resize(viewer.size() + size - content);
+  QApplication::processEvents();
+}
+
+// Where a control of `viewer` lies in its content area.
+QRect Place(DataStreamView& viewer, const char* name) {
+  QWidget* widget = viewer.control<QWidget>(QString::fromUtf8(name));
+  EXPECT_NE(widget, nullptr) << name;
+  if (widget == nullptr) return {};
+  return QRect(widget->mapTo(viewer.centralWidget(), QPoint(0, 0)), widget->size());
+}
+
+// The sizes the viewer is checked at: as it opens, the usual laptop screens, a large window.
+const std::vector<QSize> kViewerSizes = {{824, 720}, {1300, 950}, {1360, 745}, {1366, 768}, {1600, 1000}};
+
+TEST_F(DataStreamViewFromMainWindowTest, TheLeftColumnKeepsItsControlsAtEverySize) {
+  auto stream = PcmStream();
+  stream->iPortDataMode = 2;  // Static0 with errors: the error browser is shown
+  stream->iSamplesPCM[3] = 0x10000;
+  DataStreamView* viewer = OpenViewer(stream);
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
+  ASSERT_FALSE(viewer->control<QWidget>(QStringLiteral("ScrollBarSampleID"))->isHidden());
+  for (const QSize& size : kViewerSizes) {
+    ResizeContent(*viewer, size);
+    const QRect tabs = Place(*viewer, "TabPanelSignal");
+    for (const char* name : {"GroupBox1", "GroupBox2", "CB_ConvertPDM", "L_TestMode", "L_Errors",
+                             "ScrollBarSampleID", "L_SampleID", "L_Activity", "ProgressBarActivity"}) {
+      const QRect place = Place(*viewer, name);
+      EXPECT_LT(place.right(), tabs.left()) << name << " at " << size.width() << " x " << size.height();
+    }
+    // The error browser stays between its two labels.
+    EXPECT_GT(Place(*viewer, "ScrollBarSampleID").top(), Place(*viewer, "L_Errors").bottom());
+    EXPECT_LT(Place(*viewer, "ScrollBarSampleID").bottom(), Place(*viewer, "L_SampleID").top());
+  }
 }
 
 TEST_F(DataStreamViewFromMainWindowTest, AFailedExportShowsItsMessageWithoutAProgressBox) {
