@@ -695,6 +695,25 @@ TEST_F(DataStreamViewFromMainWindowTest, TheLeftColumnKeepsItsControlsAtEverySiz
   }
 }
 
+TEST_F(DataStreamViewFromMainWindowTest, TheDataBlockPageHoldsWholeRowsAtEverySize) {
+  DataStreamView* viewer = OpenViewer(PcmStream());
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
+  auto* list = viewer->control<QTreeWidget>(QStringLiteral("ListboxData"));
+  ASSERT_NE(list, nullptr);
+  for (const QSize& size : kViewerSizes) {
+    ResizeContent(*viewer, size);
+    const int rows = list->topLevelItemCount();
+    ASSERT_GT(rows, 0) << size.width() << " x " << size.height();
+    const QRect last = list->visualItemRect(list->topLevelItem(rows - 1));
+    const int room = list->viewport()->height();
+    // The last row is whole, and one more would not be.
+    EXPECT_LE(last.bottom(), room - 1) << size.width() << " x " << size.height();
+    EXPECT_GT(last.bottom() + last.height(), room - 1) << size.width() << " x " << size.height();
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "0");
+  }
+}
+
 TEST_F(DataStreamViewFromMainWindowTest, AFailedExportShowsItsMessageWithoutAProgressBox) {
   DataStreamView* viewer = OpenViewer(PcmStream());
   ASSERT_NE(viewer, nullptr);
