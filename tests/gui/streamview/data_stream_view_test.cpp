@@ -510,7 +510,7 @@ TEST_F(DataStreamViewTest, ResizingMovesTheControlsByTheirEdgeLocks) {
       {"L_Freq", {575 + dx, 409 + dy, 114, 20}},
       {"B_ZoomMinus", {758 + dx, 670 + dy, 30, 21}},
       {"GroupBox1", {20, 20, 170, 221}},
-      {"T_SampleRate", {114, 141, 38, 22}},
+      {"T_SampleRate", {118, 141, 38, 22}},
       {"GroupBox2", {20, 253, 170, 288}},
       {"CB_Channel(7)", {82, 503, 51, 20}},
       {"RectChannel(3)", {40, 375, 30, 20}},
@@ -711,6 +711,33 @@ TEST_F(DataStreamViewFromMainWindowTest, TheDataBlockPageHoldsWholeRowsAtEverySi
     EXPECT_LE(last.bottom(), room - 1) << size.width() << " x " << size.height();
     EXPECT_GT(last.bottom() + last.height(), room - 1) << size.width() << " x " << size.height();
     EXPECT_EQ(list->topLevelItem(0)->text(0), "0");
+  }
+}
+
+TEST_F(DataStreamViewFromMainWindowTest, TheStreamInformationCaptionsFitBesideTheirFields) {
+  for (bool pcm : {true, false}) {
+    DataStreamView* viewer = OpenViewer(pcm ? PcmStream() : PdmStream());
+    ASSERT_NE(viewer, nullptr);
+    struct Pair {
+      const char* caption;
+      const char* beside;
+      QStringList texts;  // every text the caption can hold
+    };
+    for (const Pair& pair : std::vector<Pair>{{"L_SampleRate", "T_SampleRate", {"Sample Rate :", "Bit Rate :"}},
+                                              {"L_PortNbr", "Rect_StreamColor", {"Data Port : 255"}}}) {
+      auto* label = viewer->control<QLabel>(QString::fromUtf8(pair.caption));
+      ASSERT_NE(label, nullptr) << pair.caption;
+      const QRect caption = Place(*viewer, pair.caption);
+      const QRect beside = Place(*viewer, pair.beside);
+      EXPECT_LT(caption.right(), beside.left()) << pair.caption;
+      const QFontMetrics metrics(label->font());
+      for (const QString& text : pair.texts)
+        EXPECT_LE(caption.left() + label->contentsRect().left() + metrics.horizontalAdvance(text), beside.left())
+            << pair.caption << ": " << text.toStdString();
+    }
+    CloseDataStreamView();
+    CloseZelParser();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 
