@@ -155,7 +155,8 @@ const ControlSettings kSettings[] = {
             "PCM Sample Processing...\nPDM Bits Extraction...\nPDM Sample Processing...\nPDM Sample "
             "Decimation...\nVerify PRBS pattern integrity...\nVerify Static0 pattern integrity...\nVerify "
             "Static1 pattern integrity..."),
-    Aligned("L_Errors", Align::Default, true, "Number of meaningful errors: 1000000"),
+    // Every error is counted, so the count can run past the million errors kept.
+    Aligned("L_Errors", Align::Default, true, "Number of meaningful errors: 9999999999"),
     Bar("ScrollBarSampleID", 100, 0, 1, 20, false, true),
     Aligned("L_SampleID", Align::Center, true, "Data Block 536870911, Channel 8"),
 };

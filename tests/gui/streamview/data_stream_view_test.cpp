@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -773,6 +774,29 @@ TEST_F(DataStreamViewFromMainWindowTest, AFailedExportShowsItsMessageWithoutAPro
     EXPECT_TRUE(entry->isEnabled()) << item.Name;
   }
   EXPECT_EQ(test_support::ReadFileBytes(target.toStdString()), "old");
+}
+
+TEST_F(DataStreamViewFromMainWindowTest, TheErrorCountIsEveryErrorCountedBeyondTheKeptMillion) {
+  // A Static1 PDM stream of zero bits, one more word than the million errors kept: each bit errs.
+  const int words = static_cast<int>(TestErrorList::kMaxKept / 32) + 1;
+  auto stream = PdmStream(words);
+  stream->iPortDataMode = 3;
+  std::fill(stream->iSamplesPDM.begin(), stream->iSamplesPDM.end(), 0u);
+  DataStreamView* viewer = OpenViewer(stream);
+  ASSERT_NE(viewer, nullptr);
+  auto* errors = viewer->control<QLabel>(QStringLiteral("L_Errors"));
+  ASSERT_NE(errors, nullptr);
+  EXPECT_FALSE(errors->isHidden());
+  const int64_t counted = int64_t{words} * 32;
+  EXPECT_GT(counted, TestErrorList::kMaxKept);
+  EXPECT_EQ(errors->text().toStdString(), "Number of meaningful errors: " + std::to_string(counted));
+  // The browser steps through the errors kept.
+  auto* browser = viewer->control<QScrollBar>(QStringLiteral("ScrollBarSampleID"));
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(browser->maximum(), TestErrorList::kMaxKept - 1);
+  browser->setValue(browser->maximum());
+  EXPECT_EQ(viewer->control<QLabel>(QStringLiteral("L_SampleID"))->text().toStdString(),
+            "Data Block " + std::to_string(TestErrorList::kMaxKept - 1) + ", Channel 1");
 }
 
 QString DocsFolder() {
