@@ -100,12 +100,14 @@ std::vector<std::string> FftSizeItemsOf(const DataStreamViewState& state) {
 
 ErrorDisplay ShowFirstError(DataStreamViewState& state) {
   ErrorDisplay display;
-  if (state.iDataMode < 1 || state.TestErrors.empty()) return display;
+  const std::vector<uint64_t>& kept = state.TestErrors.Entries;
+  if (state.iDataMode < 1 || kept.empty()) return display;
   display.shown = true;
-  display.errorsCaption = ErrorCountText(static_cast<int64_t>(state.TestErrors.size()));
-  display.maximum = static_cast<int64_t>(state.TestErrors.size()) - 1;
+  // The caption counts every error the check found; the browser steps through those kept.
+  display.errorsCaption = ErrorCountText(state.TestErrors.Count);
+  display.maximum = static_cast<int64_t>(kept.size()) - 1;
   state.iErrorID = 0;
-  const uint64_t entry = state.TestErrors.front();
+  const uint64_t entry = kept.front();
   state.iSelectedSample = static_cast<int64_t>(entry >> 3);
   state.iSampleIndex = state.iSelectedSample;
   display.sampleIdCaption = ErrorEntryText(entry);
@@ -144,9 +146,10 @@ void SelectNextBlock(DataStreamViewState& state) {
 }
 
 std::optional<std::string> BrowseError(DataStreamViewState& state, int64_t id) {
-  if (id < 0 || id >= static_cast<int64_t>(state.TestErrors.size())) return std::nullopt;
+  const std::vector<uint64_t>& kept = state.TestErrors.Entries;
+  if (id < 0 || id >= static_cast<int64_t>(kept.size())) return std::nullopt;
   state.iErrorID = id;
-  const uint64_t entry = state.TestErrors[static_cast<size_t>(id)];
+  const uint64_t entry = kept[static_cast<size_t>(id)];
   state.iSelectedSample = static_cast<int64_t>(entry >> 3);
   state.iSampleIndex = state.iSelectedSample;
   return ErrorEntryText(entry);

@@ -67,8 +67,8 @@ std::vector<std::string> FftSizeItemsOf(const DataStreamViewState& state);
 // The error display at the end of the opening pass.
 struct ErrorDisplay {
   bool shown = false;           // L_Errors, ScrollBarSampleID and L_SampleID shown
-  std::string errorsCaption;    // L_Errors
-  int64_t maximum = 0;          // ScrollBarSampleID's maximum: the last index of TestErrors
+  std::string errorsCaption;    // L_Errors: every error counted
+  int64_t maximum = 0;          // ScrollBarSampleID's maximum: the last index of the errors kept
   std::string sampleIdCaption;  // L_SampleID for error 0
 };
 // Shown in a test mode with at least one error: then iErrorID is 0 and iSelectedSample and

@@ -25,7 +25,7 @@ void TakeSamples(DataStreamViewState& state, std::shared_ptr<const StreamSamples
     state.iNbrOfChannels = r.iNbrOfChannels;
     state.iPortEnable = r.iPortEnable;
   }
-  if (withErrors) state.TestErrors = r.TestErrors.Entries;
+  if (withErrors) state.TestErrors = r.TestErrors;
   state.Samples = std::move(samples);
 }
 

@@ -70,8 +70,9 @@ struct DataStreamViewState {
   int64_t iShowPos = 0;
 
   // ---- Test-pattern results ----
-  // Entries data block x 8 + channel index, as the check found them.
-  std::vector<uint64_t> TestErrors;
+  // Entries data block x 8 + channel index, as the check found them: every error counted
+  // (TestErrors.Count), the first of them kept (TestErrors.Entries) for the error browser.
+  TestErrorList TestErrors;
   int64_t iErrorID = 0;
 
   // ---- Activity and progress (the last values the running task reported) ----

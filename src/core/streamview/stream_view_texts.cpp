@@ -37,10 +37,8 @@ StreamInfoTexts StreamInfoOf(const Device& device, const DataPort& port, const S
 }
 
 int64_t SamplePageRows(double height, double rowHeight) {
-  if (!(rowHeight > 0.0) || !std::isfinite(height)) return 0;
-  const double n = std::trunc(height / rowHeight - 2.0);
-  if (n < 0.0) return 0;
-  return static_cast<int64_t>(n) + 1;
+  if (!(rowHeight > 0.0) || !std::isfinite(height) || !(height > 0.0)) return 0;
+  return static_cast<int64_t>(std::floor(height / rowHeight));
 }
 
 std::string FlowText(int64_t flowBits) {

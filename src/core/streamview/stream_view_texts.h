@@ -35,9 +35,9 @@ StreamInfoTexts StreamInfoOf(const Device& device, const DataPort& port, const S
 
 // ---- Data-block table ----
 
-// Rows of a page in a list `height` pixels high with rows `rowHeight` pixels high: the height in
-// rows less 2, truncated toward zero, plus one; none when that is negative or the row height is not
-// positive.
+// Rows of a page whose rows area (the list below its heading, inside its frame) is `height` pixels
+// high, with rows `rowHeight` pixels high: the whole rows that fit; none when the area or the row
+// height is not positive.
 int64_t SamplePageRows(double height, double rowHeight);
 
 // "--", "-T", "R-", "RT" for the flow bits 0 to 3 (bit 1 RxReady, bit 0 TxReady).

@@ -324,7 +324,6 @@ bool DataStreamView::Open(int8_t slave, int8_t port, int8_t stream) {
     if (text) label->setText(Q(*text));
     label->setVisible(text.has_value());
   }
-  InitSampleTable();
   const bool pcm = state_.flgPCM > 0;
   const int columns = ClampToInt(std::max<int64_t>(0, state_.iNbrOfChannels) + 2);
   if (auto* box = control<QCheckBox>(QStringLiteral("CB_ConvertPDM"))) {
@@ -335,6 +334,9 @@ bool DataStreamView::Open(int8_t slave, int8_t port, int8_t stream) {
     list_->setColumnCount(columns);
     SetColumnWidths(list_, columns, QString::fromLatin1(SampleTableWidths(pcm)));
   }
+  // The page is sized once the stream's columns are in: whether they need the horizontal scroll
+  // bar decides the height left for rows.
+  InitSampleTable();
   const std::vector<std::string> headings = SampleTableHeadings(state_.iPortEnable);
   for (int j = 0; j < 8; ++j) {
     QCheckBox* box = CB_Channel(j);
@@ -431,7 +433,10 @@ void DataStreamView::InitSampleTable() {
   const int rowHeight =
       list_->sizeHintForRow(0) > 0 ? list_->sizeHintForRow(0) : list_->fontMetrics().height() + 4;
   list_->clear();
-  const int64_t rows = SamplePageRows(list_->height(), rowHeight);
+  // The rows area below the heading for the list's present size (the list lays out its heading,
+  // scroll bars and viewport now, not at its next resize event).
+  list_->doItemsLayout();
+  const int64_t rows = SamplePageRows(list_->viewport()->height(), rowHeight);
   QList<QTreeWidgetItem*> items;
   items.reserve(static_cast<int>(rows));
   for (int64_t i = 0; i < rows; ++i) items.push_back(new QTreeWidgetItem());

@@ -57,8 +57,9 @@ const ControlRecord kControls[] = {
     {"L_ChannelRate", K::Label, kGroup1, -1, 40, 109, 144, 20, kLT, "Channel Rate : 384 kHz", kSystem},
     {"L_BlockSize", K::Label, kGroup1, -1, 40, 174, 130, 20, kLT, "Block Size : 32 bits", kSystem},
     {"L_SampleRate", K::Label, kGroup1, -1, 40, 142, 78, 20, kLT, "Sample Rate :", kSystem},
-    {"T_SampleRate", K::TextField, kGroup1, -1, 114, 141, 38, 22, kLT, "176.4", kSystem},
-    {"Label100", K::Label, kGroup1, -1, 156, 142, 28, 20, kLT, "kHz", kSystem},
+    // The field and its unit stand right of the whole caption "Sample Rate :".
+    {"T_SampleRate", K::TextField, kGroup1, -1, 118, 141, 38, 22, kLT, "176.4", kSystem},
+    {"Label100", K::Label, kGroup1, -1, 160, 142, 28, 20, kLT, "kHz", kSystem},
     {"L_SampleSize", K::Label, kGroup1, -1, 40, 206, 130, 20, kLT, "Sample Size : 32 bits", kSystem},
     {"Rect_StreamColor", K::Custom, kGroup1, -1, 145, 77, 25, 20, kLT, "", kSystem},
     {"GroupBox2", K::GroupBox, "", -1, 20, 253, 170, 288, kLT, "Channel Display Options", kSystem},
@@ -83,7 +84,8 @@ const ControlRecord kControls[] = {
     {"ProgressBarActivity", K::ProgressBar, "", -1, 20, 687, 170, 10, kLB, "", kSystem},
     {"L_Activity", K::Label, "", -1, 20, 662, 170, 20, kLB, "-", kSystem},
     {"L_Errors", K::Label, "", -1, 20, 596, 170, 20, kLT, "Number of errors: 0", kSystem},
-    {"ScrollBarSampleID", K::ScrollBarH, "", -1, 20, 620, 170, 17, kLR_B, "", kSystem},
+    // The error browser stays between its two labels in the left column at every size.
+    {"ScrollBarSampleID", K::ScrollBarH, "", -1, 20, 620, 170, 17, kLT, "", kSystem},
     {"L_SampleID", K::Label, "", -1, 20, 641, 170, 20, kLT, "0", kSystem},
 };
 
@@ -142,6 +144,7 @@ const ControlSettings kSettings[] = {
     Aligned("L_SlaveAddr", Align::Default, false, "Slave : 255"),
     Aligned("L_PortNbr", Align::Default, false, "Data Port : 255"),
     Aligned("L_ChannelRate", Align::Default, false, "Channel Rate : 24576 kHz\nChannel Rate : 705.6 kHz"),
+    Aligned("L_SampleRate", Align::Default, false, "Sample Rate :\nBit Rate :"),
     Aligned("L_BlockSize", Align::Default, false, "Block Size : 2050 bits"),
     Aligned("L_SampleSize", Align::Default, false, "Sample Size : 32 bits"),
     Aligned("L_TestMode", Align::Default, false,
@@ -152,7 +155,8 @@ const ControlSettings kSettings[] = {
             "PCM Sample Processing...\nPDM Bits Extraction...\nPDM Sample Processing...\nPDM Sample "
             "Decimation...\nVerify PRBS pattern integrity...\nVerify Static0 pattern integrity...\nVerify "
             "Static1 pattern integrity..."),
-    Aligned("L_Errors", Align::Default, true, "Number of meaningful errors: 1000000"),
+    // Every error is counted, so the count can run past the million errors kept.
+    Aligned("L_Errors", Align::Default, true, "Number of meaningful errors: 9999999999"),
     Bar("ScrollBarSampleID", 100, 0, 1, 20, false, true),
     Aligned("L_SampleID", Align::Center, true, "Data Block 536870911, Channel 8"),
 };

@@ -128,11 +128,11 @@ void StreamExportActions::Shutdown() {
 
 void StreamExportActions::Ended() {
   running_ = false;
-  if (progress_) {
-    progress_->disconnect(this);
-    progress_->deleteLater();
-    progress_ = nullptr;
-  }
+  // The box goes now, not at the next pass of the event loop: a failure message follows at once,
+  // and the modal loop of that message would otherwise run the box's own timer and show it over
+  // the message. Ended runs from the task's closing events (or the owner's shutdown), never from a
+  // signal of the box itself, so deleting it here is safe.
+  delete progress_.data();
   emit RunningChanged(false);
 }
 

@@ -157,7 +157,9 @@ DataStreamViewState StateWithBlocks(int64_t blocks) {
 TEST(ViewerErrors, PrbsErrorsShowTheCountAndMoveTheTableToTheFirst) {
   DataStreamViewState state = StateWithBlocks(40);
   state.iDataMode = 1;
-  state.TestErrors = {12 * 8 + 1, 20 * 8 + 0, 30 * 8 + 7};
+  state.TestErrors.Add(12, 1);
+  state.TestErrors.Add(20, 0);
+  state.TestErrors.Add(30, 7);
   const ErrorDisplay display = ShowFirstError(state);
   EXPECT_TRUE(display.shown);
   EXPECT_EQ(display.errorsCaption, "Number of meaningful errors: 3");
@@ -176,12 +178,26 @@ TEST(ViewerErrors, PrbsErrorsShowTheCountAndMoveTheTableToTheFirst) {
   EXPECT_EQ(state.iSampleIndex, 30);
 }
 
+TEST(ViewerErrors, TheCountIsEveryErrorTheCheckCountedNotOnlyThoseKept) {
+  DataStreamViewState state = StateWithBlocks(4);
+  state.iDataMode = 3;
+  StreamSamples samples = *state.Samples;
+  for (int64_t e = 0; e <= TestErrorList::kMaxKept; ++e) samples.TestErrors.Add(e / 8 % 4, e % 8);
+  ASSERT_EQ(samples.TestErrors.Count, TestErrorList::kMaxKept + 1);
+  TakeSamples(state, std::make_shared<const StreamSamples>(std::move(samples)), true);
+  const ErrorDisplay display = ShowFirstError(state);
+  EXPECT_TRUE(display.shown);
+  EXPECT_EQ(display.errorsCaption, "Number of meaningful errors: 1000001");
+  // The browser runs over the errors kept.
+  EXPECT_EQ(display.maximum, TestErrorList::kMaxKept - 1);
+}
+
 TEST(ViewerErrors, NoTestModeOrNoErrorShowsNothing) {
   DataStreamViewState state = StateWithBlocks(40);
-  state.TestErrors = {42};
+  state.TestErrors.Add(5, 2);
   EXPECT_FALSE(ShowFirstError(state).shown);  // iDataMode 0
   state.iDataMode = 1;
-  state.TestErrors.clear();
+  state.TestErrors.Clear();
   EXPECT_FALSE(ShowFirstError(state).shown);
   EXPECT_EQ(state.iSampleIndex, 0);
   EXPECT_EQ(state.iSelectedSample, 0);
@@ -189,9 +205,9 @@ TEST(ViewerErrors, NoTestModeOrNoErrorShowsNothing) {
 
 TEST(ViewerErrors, TheRebuildKeepsTheErrorsOfTheOpeningPass) {
   DataStreamViewState state = StateWithBlocks(4);
-  state.TestErrors = {42};
+  state.TestErrors.Add(5, 2);
   TakeSamples(state, std::make_shared<const StreamSamples>(*state.Samples), false);
-  EXPECT_EQ(state.TestErrors, (std::vector<uint64_t>{42}));
+  EXPECT_EQ(state.TestErrors.Entries, (std::vector<uint64_t>{42}));
   TakeSamples(state, std::make_shared<const StreamSamples>(*state.Samples), true);
   EXPECT_TRUE(state.TestErrors.empty());
 }

@@ -73,19 +73,18 @@ TEST(StreamInfoTexts, AddressPortDeviceIdAndColourComeFromTheRecords) {
   EXPECT_EQ(t.StreamColor, 0x12AB34u);
 }
 
-TEST(SampleTablePage, RowsFollowTheHeightLessTwoRowsTruncated) {
+TEST(SampleTablePage, ThePageHoldsTheWholeRowsOfItsRowsArea) {
   struct Case {
     double height, rowHeight;
     int64_t rows;
   };
-  for (const Case& c : std::vector<Case>{{400, 20, 19},
-                                         {473, 20, 22},
-                                         {20, 20, 0},  // one row height: none
-                                         {10, 20, 0},
-                                         {30, 20, 1},  // between one and three row heights: one
-                                         {59, 20, 1},
-                                         {60, 20, 2},
+  for (const Case& c : std::vector<Case>{{400, 20, 20},
+                                         {473, 20, 23},  // the last 13 pixels hold no half row
+                                         {419, 17, 24},
+                                         {20, 20, 1},  // exactly one row
+                                         {19, 20, 0},  // less than one row: none
                                          {0, 20, 0},
+                                         {-5, 20, 0},
                                          {400, 0, 0}})
     EXPECT_EQ(SamplePageRows(c.height, c.rowHeight), c.rows) << c.height << " / " << c.rowHeight;
 }

@@ -278,7 +278,7 @@ TEST_F(CaptionsFitTest, TheWidestRunTimeTextsFitTheirLabels) {
   const StreamInfoTexts info = StreamInfoOf(device, port, stream, 1, 705.6);
   const std::vector<Case> viewerCases = {
       {"L_Activity", activities},
-      {"L_Errors", {QString::fromStdString(ErrorCountText(1000000))}},
+      {"L_Errors", {QString::fromStdString(ErrorCountText(9999999999))}},
       {"L_SampleID", {QString::fromStdString(ErrorEntryText((uint64_t{1} << 32) - 1))}},
       {"L_SlaveAddr", {QString::fromStdString(info.L_SlaveAddr)}},
       {"L_SlaveEA", {QString::fromStdString(info.L_SlaveEA)}},

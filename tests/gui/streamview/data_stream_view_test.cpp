@@ -14,16 +14,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../../core/test_support.h"
 #include "../app/window1_test_support.h"
 #include "../capture/parser_test_support.h"
 #include "stream_viewer_test_support.h"
@@ -31,6 +34,7 @@
 #include "gui/app/window1.h"
 #include "gui/menus/menu_table.h"
 #include "gui/streamview/rectangle_shape.h"
+#include "gui/streamview/stream_export_actions.h"
 #include "gui/task_pump.h"
 
 namespace corvalis {
@@ -507,14 +511,14 @@ TEST_F(DataStreamViewTest, ResizingMovesTheControlsByTheirEdgeLocks) {
       {"L_Freq", {575 + dx, 409 + dy, 114, 20}},
       {"B_ZoomMinus", {758 + dx, 670 + dy, 30, 21}},
       {"GroupBox1", {20, 20, 170, 221}},
-      {"T_SampleRate", {114, 141, 38, 22}},
+      {"T_SampleRate", {118, 141, 38, 22}},
       {"GroupBox2", {20, 253, 170, 288}},
       {"CB_Channel(7)", {82, 503, 51, 20}},
       {"RectChannel(3)", {40, 375, 30, 20}},
       {"CB_ConvertPDM", {20, 553, 170, 20}},
       {"L_TestMode", {20, 577, 170, 20}},
       {"L_Errors", {20, 596, 170, 20}},
-      {"ScrollBarSampleID", {20, 620 + dy, 170 + dx, 17}},
+      {"ScrollBarSampleID", {20, 620, 170, 17}},
       {"L_SampleID", {20, 641, 170, 20}},
       {"L_Activity", {20, 662 + dy, 170, 20}},
       {"ProgressBarActivity", {20, 687 + dy, 170, 10}},
@@ -650,6 +654,149 @@ TEST_F(DataStreamViewFromMainWindowTest, TheParsersToolsMenuOpensTheViewerOnTheC
   FindZelParser()->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(FindDataStreamView(), nullptr);
+}
+
+// The content area of `viewer` resized to `size`, the resize delivered.
+void ResizeContent(DataStreamView& viewer, QSize size) {
+  const QSize content = viewer.centralWidget()->size();
+  viewer.resize(viewer.size() + size - content);
+  QApplication::processEvents();
+}
+
+// Where a control of `viewer` lies in its content area.
+QRect Place(DataStreamView& viewer, const char* name) {
+  QWidget* widget = viewer.control<QWidget>(QString::fromUtf8(name));
+  EXPECT_NE(widget, nullptr) << name;
+  if (widget == nullptr) return {};
+  return QRect(widget->mapTo(viewer.centralWidget(), QPoint(0, 0)), widget->size());
+}
+
+// The sizes the viewer is checked at: as it opens, the usual laptop screens, a large window.
+const std::vector<QSize> kViewerSizes = {{824, 720}, {1300, 950}, {1360, 745}, {1366, 768}, {1600, 1000}};
+
+TEST_F(DataStreamViewFromMainWindowTest, TheLeftColumnKeepsItsControlsAtEverySize) {
+  auto stream = PcmStream();
+  stream->iPortDataMode = 2;  // Static0 with errors: the error browser is shown
+  stream->iSamplesPCM[3] = 0x10000;
+  DataStreamView* viewer = OpenViewer(stream);
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
+  ASSERT_FALSE(viewer->control<QWidget>(QStringLiteral("ScrollBarSampleID"))->isHidden());
+  for (const QSize& size : kViewerSizes) {
+    ResizeContent(*viewer, size);
+    const QRect tabs = Place(*viewer, "TabPanelSignal");
+    for (const char* name : {"GroupBox1", "GroupBox2", "CB_ConvertPDM", "L_TestMode", "L_Errors",
+                             "ScrollBarSampleID", "L_SampleID", "L_Activity", "ProgressBarActivity"}) {
+      const QRect place = Place(*viewer, name);
+      EXPECT_LT(place.right(), tabs.left()) << name << " at " << size.width() << " x " << size.height();
+    }
+    // The error browser stays between its two labels.
+    EXPECT_GT(Place(*viewer, "ScrollBarSampleID").top(), Place(*viewer, "L_Errors").bottom());
+    EXPECT_LT(Place(*viewer, "ScrollBarSampleID").bottom(), Place(*viewer, "L_SampleID").top());
+  }
+}
+
+TEST_F(DataStreamViewFromMainWindowTest, TheDataBlockPageHoldsWholeRowsAtEverySize) {
+  DataStreamView* viewer = OpenViewer(PcmStream());
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
+  auto* list = viewer->control<QTreeWidget>(QStringLiteral("ListboxData"));
+  ASSERT_NE(list, nullptr);
+  for (const QSize& size : kViewerSizes) {
+    ResizeContent(*viewer, size);
+    const int rows = list->topLevelItemCount();
+    ASSERT_GT(rows, 0) << size.width() << " x " << size.height();
+    const QRect last = list->visualItemRect(list->topLevelItem(rows - 1));
+    const int room = list->viewport()->height();
+    // The last row is whole, and one more would not be.
+    EXPECT_LE(last.bottom(), room - 1) << size.width() << " x " << size.height();
+    EXPECT_GT(last.bottom() + last.height(), room - 1) << size.width() << " x " << size.height();
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "0");
+  }
+}
+
+TEST_F(DataStreamViewFromMainWindowTest, TheStreamInformationCaptionsFitBesideTheirFields) {
+  for (bool pcm : {true, false}) {
+    DataStreamView* viewer = OpenViewer(pcm ? PcmStream() : PdmStream());
+    ASSERT_NE(viewer, nullptr);
+    struct Pair {
+      const char* caption;
+      const char* beside;
+      QStringList texts;  // every text the caption can hold
+    };
+    for (const Pair& pair : std::vector<Pair>{{"L_SampleRate", "T_SampleRate", {"Sample Rate :", "Bit Rate :"}},
+                                              {"L_PortNbr", "Rect_StreamColor", {"Data Port : 255"}}}) {
+      auto* label = viewer->control<QLabel>(QString::fromUtf8(pair.caption));
+      ASSERT_NE(label, nullptr) << pair.caption;
+      const QRect caption = Place(*viewer, pair.caption);
+      const QRect beside = Place(*viewer, pair.beside);
+      EXPECT_LT(caption.right(), beside.left()) << pair.caption;
+      const QFontMetrics metrics(label->font());
+      for (const QString& text : pair.texts)
+        EXPECT_LE(caption.left() + label->contentsRect().left() + metrics.horizontalAdvance(text), beside.left())
+            << pair.caption << ": " << text.toStdString();
+    }
+    CloseDataStreamView();
+    CloseZelParser();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(DataStreamViewFromMainWindowTest, AFailedExportShowsItsMessageWithoutAProgressBox) {
+  DataStreamView* viewer = OpenViewer(PcmStream());
+  ASSERT_NE(viewer, nullptr);
+  auto* exports = viewer->findChild<StreamExportActions*>(QStringLiteral("StreamExports"));
+  ASSERT_NE(exports, nullptr);
+  const QString folder = home_.filePath(QStringLiteral("locked"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString target = QDir(folder).filePath(QStringLiteral("Samples.csv"));
+  test_support::WriteFileBytes(target.toStdString(), "old");
+  dialogs_.onlyEventListSaves = false;
+  dialogs_.saveFile = target;
+  int failures = 0;
+  for (const StreamExportItem& item : kStreamExportItems) {
+    test_support::UnwritableFolder locked(folder.toStdString());
+    if (!locked.Supported()) GTEST_SKIP() << "no read-only folders here";
+    QAction* entry = FindMenuItem(viewer->MenuBar5(), QString::fromUtf8(item.Name));
+    ASSERT_NE(entry, nullptr) << item.Name;
+    entry->trigger();
+    // The progress box of the run exists while it runs.
+    EXPECT_NE(viewer->findChild<QProgressDialog*>(QStringLiteral("ExportProgress")), nullptr) << item.Name;
+    exports->Pump().GetTask().Join();
+    exports->Pump().Drain();
+    ASSERT_EQ(dialogs_.messages.size(), static_cast<size_t>(++failures)) << item.Name;
+    EXPECT_EQ(dialogs_.messages.back(),
+              "The file is unavailble for write transactions.  Check if it is not Read-Only or locked by "
+              "another application.");
+    // The message stands alone: the run's progress box is gone when it shows, so no event loop that
+    // the message runs can bring the box up.
+    EXPECT_EQ(viewer->findChild<QProgressDialog*>(QStringLiteral("ExportProgress")), nullptr) << item.Name;
+    EXPECT_TRUE(entry->isEnabled()) << item.Name;
+  }
+  EXPECT_EQ(test_support::ReadFileBytes(target.toStdString()), "old");
+}
+
+TEST_F(DataStreamViewFromMainWindowTest, TheErrorCountIsEveryErrorCountedBeyondTheKeptMillion) {
+  // A Static1 PDM stream of zero bits, one more word than the million errors kept: each bit errs.
+  const int words = static_cast<int>(TestErrorList::kMaxKept / 32) + 1;
+  auto stream = PdmStream(words);
+  stream->iPortDataMode = 3;
+  std::fill(stream->iSamplesPDM.begin(), stream->iSamplesPDM.end(), 0u);
+  DataStreamView* viewer = OpenViewer(stream);
+  ASSERT_NE(viewer, nullptr);
+  auto* errors = viewer->control<QLabel>(QStringLiteral("L_Errors"));
+  ASSERT_NE(errors, nullptr);
+  EXPECT_FALSE(errors->isHidden());
+  const int64_t counted = int64_t{words} * 32;
+  EXPECT_GT(counted, TestErrorList::kMaxKept);
+  EXPECT_EQ(errors->text().toStdString(), "Number of meaningful errors: " + std::to_string(counted));
+  // The browser steps through the errors kept.
+  auto* browser = viewer->control<QScrollBar>(QStringLiteral("ScrollBarSampleID"));
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(browser->maximum(), TestErrorList::kMaxKept - 1);
+  browser->setValue(browser->maximum());
+  EXPECT_EQ(viewer->control<QLabel>(QStringLiteral("L_SampleID"))->text().toStdString(),
+            "Data Block " + std::to_string(TestErrorList::kMaxKept - 1) + ", Channel 1");
 }
 
 QString DocsFolder() {
