@@ -373,6 +373,9 @@ std::vector<std::string> TimeSpanEntries(double fftDuration, bool pcm) {
     if (!(span < 1000.0 * fftDuration)) break;
     entries.push_back(LabelNumber(span));
   }
+  // A spectrum window no longer than the base span (a stream of a few samples, a small transform)
+  // still gets a waveform: the base span, which holds the whole spectrum window.
+  if (entries.empty()) entries.push_back(LabelNumber(base));
   return entries;
 }
 

@@ -199,7 +199,8 @@ double FFTDurationOf(int64_t n, double graphFreq);
 
 // The waveform time spans in milliseconds shorter than the spectrum window: base x 2^i for i
 // = 0, 1, ... while below 1000 x fftDuration (at most 101 spans), base 0.25 ms for PCM and
-// 0.0625 ms for PDM. As entry texts ("0.25", "0.5", "1", ...).
+// 0.0625 ms for PDM; the base span alone when not even it is shorter. As entry texts ("0.25",
+// "0.5", "1", ...).
 std::vector<std::string> TimeSpanEntries(double fftDuration, bool pcm);
 
 // The span selected in a list of `count` entries: for PCM and decimated PDM the fifth (index 4)

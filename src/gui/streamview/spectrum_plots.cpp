@@ -367,11 +367,14 @@ void SpectrumPlots::PopFFTSize_Change() {
   SpectrumState& spectra = state_.Spectrum;
   spectra.iAverage = 1;
   const bool pcm = state_.flgPCM == 1;
+  // No size when there are too few samples for a spectrum: the spectrum keeps what it has, but the
+  // plots still take the stream's length, its axes and a time span.
   const auto n =
       ChosenFFTSize(fftSize_->currentText().toStdString(), state_.iNbrOfSamples, pcm, state_.iPdmMode);
-  if (!n) return;  // too few samples for a spectrum: everything stays as it is
-  spectra.iNbrOfFFTPts = *n;
-  spectra.fFFTDuration = FFTDurationOf(*n, state_.fGraphFreq);
+  if (n) {
+    spectra.iNbrOfFFTPts = *n;
+    spectra.fFFTDuration = FFTDurationOf(*n, state_.fGraphFreq);
+  }
 
   const std::vector<std::string> spans = TimeSpanEntries(spectra.fFFTDuration, pcm);
   const int64_t selected = TimeSpanSelection(static_cast<int64_t>(spans.size()), pcm, state_.iPdmMode);
@@ -382,13 +385,22 @@ void SpectrumPlots::PopFFTSize_Change() {
     for (const std::string& span : spans) timeSpan_->addItem(QString::fromStdString(span));
     timeSpan_->setCurrentIndex(static_cast<int>(selected));
   }
-  // With no span shorter than the spectrum window the waveform window stays as it is.
   if (selected >= 0) {
     state_.fTraceDuration = Val(spans[static_cast<size_t>(selected)]) / 1000.0;
     state_.fTstartTrace = spectra.fTstartFFT;
   }
-  Fft.ComputeWindow(*n, "Qor");
-  NewSpectra();
+  if (n) {
+    Fft.ComputeWindow(*n, "Qor");
+    NewSpectra();
+  } else {
+    // The grid with its axes at the stream's rate, and whatever spectra are stored.
+    if (pFFTGrid.isNull()) {
+      pFFTGrid =
+          DrawFFTGrid(state_.iFFTGridMode, state_.fGraphFreq, state_.iFFTGridWidth, state_.iFFTGridHeight);
+    }
+    pFFTTraces = DrawAllFFT(pFFTGrid);
+    Recompose();
+  }
   if (OnFullWaveformRedraw) OnFullWaveformRedraw();
 }
 

@@ -404,8 +404,11 @@ TEST(SpectrumFFTSize, TimeSpansShorterThanTheSpectrumWindow) {
   EXPECT_EQ(TimeSpanSelection(3, false, 0), 0);  // raw bits: the first
   EXPECT_EQ(TimeSpanSelection(3, false, 1), 2);  // decimated: the last of a short list
   EXPECT_EQ(TimeSpanSelection(5, true, 0), 4);
-  // A spectrum window no longer than the base span leaves the list empty, and nothing selected.
-  EXPECT_TRUE(TimeSpanEntries(FFTDurationOf(8, 48000), true).empty());
+  // A spectrum window no longer than the base span (or none at all) offers the base span alone.
+  EXPECT_EQ(TimeSpanEntries(FFTDurationOf(8, 48000), true), (std::vector<std::string>{"0.25"}));
+  EXPECT_EQ(TimeSpanEntries(0, true), (std::vector<std::string>{"0.25"}));
+  EXPECT_EQ(TimeSpanEntries(0, false), (std::vector<std::string>{"0.0625"}));
+  EXPECT_EQ(TimeSpanSelection(1, true, 0), 0);
   EXPECT_EQ(TimeSpanSelection(0, true, 0), -1);
   // A rate of 0 counts as 48000 Hz.
   EXPECT_DOUBLE_EQ(FFTDurationOf(48000, 0.0), 1.0);

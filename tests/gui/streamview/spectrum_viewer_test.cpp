@@ -22,6 +22,8 @@
 #include "gui/layout/paint_canvas.h"
 #include "gui/layout/tab_panel.h"
 #include "gui/streamview/data_stream_view.h"
+#include "gui/streamview/waveform_pictures.h"
+#include "gui/streamview/waveform_plots.h"
 #include "gui/task_pump.h"
 
 namespace corvalis {
@@ -187,6 +189,41 @@ TEST_F(SpectrumViewerTest, MouseWheelChecksAndPopupWorkOnTheViewersControls) {
   QApplication::processEvents();
   EXPECT_EQ(state.iFFTGridWidth, canvas->width() - 45);
   EXPECT_EQ(state.iFFTXoffset, 0);
+}
+
+// A stream of one block (its start frame near the end of the capture): the strip spans the stream's
+// own length, the spectrum has its frequency axis at the rate the panel gives, and the time-span
+// popup offers the shortest span, which holds the whole stream.
+TEST_F(SpectrumViewerTest, AOneBlockStreamShowsItsLengthItsAxesAndTheShortestSpan) {
+  auto stream = ToneStream(1);
+  stream->iStartFrame = kFrames - 1;
+  DataStreamView* viewer = OpenViewer(stream);
+  ASSERT_NE(viewer, nullptr);
+  const DataStreamViewState& state = viewer->State();
+  ASSERT_EQ(state.iNbrOfSamples, 1);
+  EXPECT_DOUBLE_EQ(state.fGraphFreq, 48000);
+  EXPECT_DOUBLE_EQ(state.fDuration, 1.0 / 48000);
+
+  auto* span = viewer->control<QComboBox>(QStringLiteral("popTimeSpan"));
+  ASSERT_NE(span, nullptr);
+  EXPECT_EQ(span->count(), 1);
+  EXPECT_EQ(span->currentText(), "0.25");
+  EXPECT_DOUBLE_EQ(state.fTraceDuration, 0.00025);
+
+  // The strip's background is the one of the stream's length, not of the 0.1 s the window opens with.
+  auto* strip = viewer->control<PaintCanvas>(QStringLiteral("CanvasZoom"));
+  ASSERT_NE(strip, nullptr);
+  auto* waveform = viewer->findChild<WaveformPlots*>();
+  ASSERT_NE(waveform, nullptr);
+  EXPECT_EQ(waveform->pZoomGrid, DrawZoomGrid(strip->width(), strip->height(), state.fDuration));
+  EXPECT_NE(waveform->pZoomGrid, DrawZoomGrid(strip->width(), strip->height(), 0.1));
+
+  // The frequency labels stand in the strip under the spectrum plot.
+  auto* canvas = viewer->control<PaintCanvas>(QStringLiteral("CanvasFFT"));
+  ASSERT_NE(canvas, nullptr);
+  const QImage shown = canvas->grab().toImage();
+  const QImage labels = shown.copy(30, shown.height() - 30, shown.width() - 45, 29);
+  EXPECT_GT(CountColour(labels, 0xFFFFFF), 20);
 }
 
 QString DocsFolder() {
