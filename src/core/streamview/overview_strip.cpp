@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/streamview/axis_labels.h"
 #include "core/streamview/number_pattern.h"
 
 namespace corvalis {
@@ -53,12 +54,14 @@ std::vector<StripTick> StripTicks(const StripGeometry& g, double fDuration) {
     StripTick t;
     t.X = TruncClamped(40 + static_cast<double>(i) * step * width / fDuration, kPixelLimit);
     t.Label = LabelNumber(step * static_cast<double>(i * 1000));
+    t.Weight = AxisStepWeight(i);
     ticks.push_back(std::move(t));
   }
   StripTick end;
   end.X = g.W - 20;
   end.Label = StripLengthLabel(fDuration);
   end.End = true;
+  end.Weight = kAxisEndWeight;
   ticks.push_back(std::move(end));
   return ticks;
 }

@@ -39,6 +39,7 @@ struct StripTick {
   int64_t X = 0;
   std::string Label;  // milliseconds
   bool End = false;   // the end tick at W - 20, labelled with StripLengthLabel
+  int Weight = 0;     // of the label where labels crowd: the end's outweighs every other
 };
 // The ticks 0, step, ... up to fDuration, then the end tick; none while
 // fDuration is not positive.

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "core/model/text.h"
 #include "core/streamview/bit_usage_plot.h"
@@ -113,8 +115,14 @@ int64_t SpectrumPlots::CanvasHeight() const {
 // ---- Drawing ----------------------------------------------------------------------------------
 
 QImage SpectrumPlots::DrawFFTGrid(int64_t mode, double rate, int64_t width, int64_t height) {
-  const SpectrumGrid grid = BuildSpectrumGrid(mode != 0, rate, width, height);
   const QFont font = GridFont();
+  QFont bold = font;
+  bold.setBold(true);
+  const QFontMetricsF metrics(bold);
+  auto textWidth = [&metrics](const std::string& text) {
+    return static_cast<int64_t>(std::ceil(metrics.horizontalAdvance(QString::fromStdString(text))));
+  };
+  const SpectrumGrid grid = BuildSpectrumGrid(mode != 0, rate, width, height, textWidth);
   QImage layer = BlackPicture(width, height);
   QImage xAxis = BlackPicture(width, kSpectrumStripSize);
   QImage yAxis = BlackPicture(kSpectrumStripSize, height);
@@ -132,6 +140,11 @@ QImage SpectrumPlots::DrawFFTGrid(int64_t mode, double rate, int64_t width, int6
   }
   pFFTXaxis = xAxis;
   pFFTYaxis = yAxis;
+  FrequencyLabels.clear();
+  for (const PaintOp& op : grid.FrequencyStrip) {
+    const QString text = QString::fromStdString(op.text);
+    FrequencyLabels.push_back({text, static_cast<int>(op.x1), static_cast<int>(textWidth(op.text))});
+  }
   return layer;
 }
 
@@ -407,8 +420,9 @@ void SpectrumPlots::PopFFTSize_Change() {
 // ---- The viewer's part --------------------------------------------------------------------------
 
 SpectrumPlotsPart::SpectrumPlotsPart(DataStreamView& view)
-    : DataStreamViewController(view), plots_(std::make_unique<SpectrumPlots>(&view, view.State(), false)) {
-  SpectrumPlots* plots = plots_.get();
+    : DataStreamViewController(view), plots_(new SpectrumPlots(&view, view.State(), false)) {
+  plots_->setParent(&view);
+  SpectrumPlots* plots = plots_;
   DataStreamView* window = &view;
   plots->OnFullWaveformRedraw = [window] {
     if (window->Hooks().DrawWaveform) window->Hooks().DrawWaveform();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/streamview/axis_labels.h"
+
 namespace corvalis {
 namespace {
 
@@ -47,15 +49,28 @@ TEST(OverviewStrip, TicksAndLabelsFromTheStepTable) {
     EXPECT_EQ(x, c.x) << c.duration;
     EXPECT_EQ(labels, c.labels) << c.duration;
   }
+  // Where labels crowd, the end (the length) outweighs every tick, the origin every other.
+  const auto ticks = StripTicks(kStrip, 0.1);
+  EXPECT_EQ(ticks.back().Weight, kAxisEndWeight);
+  EXPECT_EQ(ticks.front().Weight, kAxisOriginWeight);
+  EXPECT_EQ(ticks[5].Weight, AxisStepWeight(5));
   EXPECT_TRUE(StripTicks(kStrip, 0).empty());
   EXPECT_TRUE(StripTicks(kStrip, -1).empty());
 }
 
 TEST(OverviewStrip, EndLabelReadsTheLengthToThreeDigitsTruncated) {
   const std::pair<double, const char*> cases[] = {
-      {0.1, "100"},     {8.0, "8000"},    {0.1239, "123"},   {0.0123, "12.3"}, {0.0015, "1.5"},
-      {0.001, "1"},     {0.00099, "0.99"}, {1.0 / 48000, "0.0208"}, {1.0 / 3072000, "0.000325"},
-      {0, "0"},         {-1, "0"},
+      {0.1, "100"},
+      {8.0, "8000"},
+      {0.1239, "123"},
+      {0.0123, "12.3"},
+      {0.0015, "1.5"},
+      {0.001, "1"},
+      {0.00099, "0.99"},
+      {1.0 / 48000, "0.0208"},
+      {1.0 / 3072000, "0.000325"},
+      {0, "0"},
+      {-1, "0"},
   };
   for (const auto& [duration, label] : cases) EXPECT_EQ(StripLengthLabel(duration), label) << duration;
 }
