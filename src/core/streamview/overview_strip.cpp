@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/streamview/axis_labels.h"
 #include "core/streamview/number_pattern.h"
 
 namespace corvalis {
@@ -32,6 +33,17 @@ double StripTickStep(double fDuration) {
   return 1;
 }
 
+std::string StripLengthLabel(double fDuration) {
+  const double ms = fDuration * 1000;
+  if (!(ms > 0) || !std::isfinite(ms)) return "0";
+  if (ms >= 100) return std::to_string(TruncChecked(ms).value_or(0));
+  // Decimals for three significant digits; the length is truncated, never shown longer than it is
+  // (the tiny factor keeps a length such as 12.3 ms, 12.299999... in binary, at 12.3).
+  const int decimals = std::min(2 - static_cast<int>(std::floor(std::log10(ms))), 6);
+  const double scale = std::pow(10.0, decimals);
+  return LabelNumber(std::floor(ms * scale * (1 + 1e-9)) / scale);
+}
+
 std::vector<StripTick> StripTicks(const StripGeometry& g, double fDuration) {
   std::vector<StripTick> ticks;
   if (!(fDuration > 0) || !std::isfinite(fDuration)) return ticks;
@@ -42,12 +54,14 @@ std::vector<StripTick> StripTicks(const StripGeometry& g, double fDuration) {
     StripTick t;
     t.X = TruncClamped(40 + static_cast<double>(i) * step * width / fDuration, kPixelLimit);
     t.Label = LabelNumber(step * static_cast<double>(i * 1000));
+    t.Weight = AxisStepWeight(i);
     ticks.push_back(std::move(t));
   }
   StripTick end;
   end.X = g.W - 20;
-  end.Label = std::to_string(TruncChecked(fDuration * 1000).value_or(0));
+  end.Label = StripLengthLabel(fDuration);
   end.End = true;
+  end.Weight = kAxisEndWeight;
   ticks.push_back(std::move(end));
   return ticks;
 }

@@ -30,10 +30,16 @@ struct StripGeometry {
 // Tick step (seconds) for a signal length (seconds).
 double StripTickStep(double fDuration);
 
+// The label of the axis's end: the signal's length in milliseconds to three
+// significant digits, truncated (whole milliseconds from 100 ms on), so that
+// a signal shorter than a millisecond reads its length and not 0.
+std::string StripLengthLabel(double fDuration);
+
 struct StripTick {
   int64_t X = 0;
   std::string Label;  // milliseconds
-  bool End = false;   // the end tick at W - 20, labelled trunc(fDuration x 1000)
+  bool End = false;   // the end tick at W - 20, labelled with StripLengthLabel
+  int Weight = 0;     // of the label where labels crowd: the end's outweighs every other
 };
 // The ticks 0, step, ... up to fDuration, then the end tick; none while
 // fDuration is not positive.

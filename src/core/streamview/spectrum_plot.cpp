@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/model/text.h"
+#include "core/streamview/axis_labels.h"
 #include "core/streamview/number_pattern.h"
 
 namespace corvalis {
@@ -123,7 +124,8 @@ double SpectrumFrequencyStep(double graphFreq, int64_t width) {
   return step;
 }
 
-SpectrumGrid BuildSpectrumGrid(bool logarithmic, double rate, int64_t width, int64_t height) {
+SpectrumGrid BuildSpectrumGrid(bool logarithmic, double rate, int64_t width, int64_t height,
+                               const SpectrumTextWidth& textWidth) {
   SpectrumGrid grid;
   if (width < 1 || height < 1) return grid;
   grid.Layer.push_back(ShapeOp(PaintKind::kOutline, kSpectrumFrame, {0, 0, width, height}));
@@ -140,6 +142,15 @@ SpectrumGrid BuildSpectrumGrid(bool logarithmic, double rate, int64_t width, int
 
   const double axisEnd = rate * 0.5;
   if (!SpectrumAxisUsable(logarithmic, axisEnd, width, height)) return grid;
+  // The frequency labels as the lines would have them; those that keep apart and inside the
+  // strip are drawn.
+  PaintList labels;
+  std::vector<AxisLabel> wanted;
+  auto label = [&](uint32_t colour, int64_t x, std::string text, int weight) {
+    const int64_t textWidthPx = textWidth ? textWidth(text) : 0;
+    wanted.push_back({x - 6, textWidthPx, weight});
+    labels.push_back(TextOp(colour, x - 6, 15, std::move(text), true));
+  };
   if (logarithmic) {
     const double hi = PlotLog10(axisEnd);
     const double lastDecade = std::floor(hi);
@@ -151,8 +162,9 @@ SpectrumGrid BuildSpectrumGrid(bool logarithmic, double rate, int64_t width, int
         const int64_t x = SpectrumFrequencyColumn(true, f, axisEnd, width);
         grid.Layer.push_back(LineOp(kSpectrumMajorLine, x, height, x, 0));
         if (k == 1 || k == 2 || k == 3 || k == 5 || k == 7) {
-          const std::string text = f > 999.0 ? LabelNumber(f / 1000.0) + "k" : LabelNumber(f);
-          grid.FrequencyStrip.push_back(TextOp(kSpectrumLabel, x - 6, 15, text, true));
+          // Where they crowd, the decades stay longest, then 2 and 5.
+          const int weight = k == 1 ? 2 : (k == 2 || k == 5 ? 1 : 0);
+          label(kSpectrumLabel, x, f > 999.0 ? LabelNumber(f / 1000.0) + "k" : LabelNumber(f), weight);
         }
       }
     }
@@ -162,9 +174,14 @@ SpectrumGrid BuildSpectrumGrid(bool logarithmic, double rate, int64_t width, int
       const int64_t x = SpectrumFrequencyColumn(false, f, axisEnd, width);
       const bool whole = static_cast<int64_t>(f) % 1000 == 0;
       grid.Layer.push_back(LineOp(whole ? kSpectrumMajorLine : kSpectrumMinorLine, x, height, x, 0));
-      grid.FrequencyStrip.push_back(TextOp(whole ? kSpectrumLabel : kSpectrumMinorLabel, x - 6, 15,
-                                           LabelNumber(f / 1000.0) + "k", true));
+      label(whole ? kSpectrumLabel : kSpectrumMinorLabel, x, LabelNumber(f / 1000.0) + "k",
+            AxisStepWeight(std::llround(f / step)));
     }
+  }
+  for (const KeptLabel& kept : PlaceAxisLabels(wanted, 0, width)) {
+    PaintOp op = labels[kept.Index];
+    op.x1 = kept.Left;
+    grid.FrequencyStrip.push_back(std::move(op));
   }
   return grid;
 }
@@ -373,6 +390,9 @@ std::vector<std::string> TimeSpanEntries(double fftDuration, bool pcm) {
     if (!(span < 1000.0 * fftDuration)) break;
     entries.push_back(LabelNumber(span));
   }
+  // A spectrum window no longer than the base span (a stream of a few samples, a small transform)
+  // still gets a waveform: the base span, which holds the whole spectrum window.
+  if (entries.empty()) entries.push_back(LabelNumber(base));
   return entries;
 }
 

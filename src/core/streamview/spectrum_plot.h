@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -70,16 +71,23 @@ double SpectrumLevelStep(int64_t height);
 // up to 500 kHz from 16.384 MHz), halved on a layer wider than 1600 pixels.
 double SpectrumFrequencyStep(double graphFreq, int64_t width);
 
+// Width in pixels of a frequency label as the window draws it (bold, in the grid's font).
+using SpectrumTextWidth = std::function<int64_t(const std::string&)>;
+
 // The grid layer and the two label strips as paint lists. Layer (width x height): its frame in
 // kSpectrumFrame, the level lines, then the frequency lines. FrequencyStrip (width x 29) and
 // LevelStrip (29 x height): the labels, bold (the window's grid font is "Arial" 10). Every list
 // is drawn on black. `logarithmic` chooses the frequency scale; `rate` is the sample rate in Hz.
+// Of the frequency labels, measured by `textWidth`, those that keep clear of each other and
+// inside the strip are drawn (PlaceAxisLabels): where they crowd, the linear axis keeps every
+// fifth or tenth, the logarithmic one the decades and then 2 and 5 before 3 and 7.
 struct SpectrumGrid {
   PaintList Layer;
   PaintList FrequencyStrip;
   PaintList LevelStrip;
 };
-SpectrumGrid BuildSpectrumGrid(bool logarithmic, double rate, int64_t width, int64_t height);
+SpectrumGrid BuildSpectrumGrid(bool logarithmic, double rate, int64_t width, int64_t height,
+                               const SpectrumTextWidth& textWidth);
 
 // ---- Curves ------------------------------------------------------------------------------
 
@@ -199,7 +207,8 @@ double FFTDurationOf(int64_t n, double graphFreq);
 
 // The waveform time spans in milliseconds shorter than the spectrum window: base x 2^i for i
 // = 0, 1, ... while below 1000 x fftDuration (at most 101 spans), base 0.25 ms for PCM and
-// 0.0625 ms for PDM. As entry texts ("0.25", "0.5", "1", ...).
+// 0.0625 ms for PDM; the base span alone when not even it is shorter. As entry texts ("0.25",
+// "0.5", "1", ...).
 std::vector<std::string> TimeSpanEntries(double fftDuration, bool pcm);
 
 // The span selected in a list of `count` entries: for PCM and decimated PDM the fifth (index 4)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/streamview/axis_labels.h"
 #include "core/streamview/number_pattern.h"
 
 namespace corvalis {
@@ -72,7 +73,10 @@ std::vector<TimeGridLine> TraceTimeGrid(const WaveformGeometry& g, double fTstar
     line.X = x;
     line.T = t;
     line.Major = IsMajorGridTime(t, steps.Major);
-    if (line.Major) line.Label = LabelNumber(t * 1000);
+    if (line.Major) {
+      line.Label = LabelNumber(t * 1000);
+      line.Weight = AxisStepWeight(std::llround(t / steps.Major));
+    }
     lines.push_back(std::move(line));
   }
   return lines;

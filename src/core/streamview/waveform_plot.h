@@ -67,6 +67,7 @@ struct TimeGridLine {
   bool Major = false;
   double T = 0;       // seconds
   std::string Label;  // milliseconds, major lines only
+  int Weight = 0;     // of the label where labels crowd: AxisStepWeight of t / major
 };
 // The most time-grid lines a window draws. The span lists stay far below it
 // (a 1024 ms span has about 5,000 lines); a window over seconds of samples

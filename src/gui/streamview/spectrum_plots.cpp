@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "core/model/text.h"
 #include "core/streamview/bit_usage_plot.h"
@@ -113,8 +115,14 @@ int64_t SpectrumPlots::CanvasHeight() const {
 // ---- Drawing ----------------------------------------------------------------------------------
 
 QImage SpectrumPlots::DrawFFTGrid(int64_t mode, double rate, int64_t width, int64_t height) {
-  const SpectrumGrid grid = BuildSpectrumGrid(mode != 0, rate, width, height);
   const QFont font = GridFont();
+  QFont bold = font;
+  bold.setBold(true);
+  const QFontMetricsF metrics(bold);
+  auto textWidth = [&metrics](const std::string& text) {
+    return static_cast<int64_t>(std::ceil(metrics.horizontalAdvance(QString::fromStdString(text))));
+  };
+  const SpectrumGrid grid = BuildSpectrumGrid(mode != 0, rate, width, height, textWidth);
   QImage layer = BlackPicture(width, height);
   QImage xAxis = BlackPicture(width, kSpectrumStripSize);
   QImage yAxis = BlackPicture(kSpectrumStripSize, height);
@@ -132,6 +140,11 @@ QImage SpectrumPlots::DrawFFTGrid(int64_t mode, double rate, int64_t width, int6
   }
   pFFTXaxis = xAxis;
   pFFTYaxis = yAxis;
+  FrequencyLabels.clear();
+  for (const PaintOp& op : grid.FrequencyStrip) {
+    const QString text = QString::fromStdString(op.text);
+    FrequencyLabels.push_back({text, static_cast<int>(op.x1), static_cast<int>(textWidth(op.text))});
+  }
   return layer;
 }
 
@@ -367,11 +380,14 @@ void SpectrumPlots::PopFFTSize_Change() {
   SpectrumState& spectra = state_.Spectrum;
   spectra.iAverage = 1;
   const bool pcm = state_.flgPCM == 1;
+  // No size when there are too few samples for a spectrum: the spectrum keeps what it has, but the
+  // plots still take the stream's length, its axes and a time span.
   const auto n =
       ChosenFFTSize(fftSize_->currentText().toStdString(), state_.iNbrOfSamples, pcm, state_.iPdmMode);
-  if (!n) return;  // too few samples for a spectrum: everything stays as it is
-  spectra.iNbrOfFFTPts = *n;
-  spectra.fFFTDuration = FFTDurationOf(*n, state_.fGraphFreq);
+  if (n) {
+    spectra.iNbrOfFFTPts = *n;
+    spectra.fFFTDuration = FFTDurationOf(*n, state_.fGraphFreq);
+  }
 
   const std::vector<std::string> spans = TimeSpanEntries(spectra.fFFTDuration, pcm);
   const int64_t selected = TimeSpanSelection(static_cast<int64_t>(spans.size()), pcm, state_.iPdmMode);
@@ -382,21 +398,31 @@ void SpectrumPlots::PopFFTSize_Change() {
     for (const std::string& span : spans) timeSpan_->addItem(QString::fromStdString(span));
     timeSpan_->setCurrentIndex(static_cast<int>(selected));
   }
-  // With no span shorter than the spectrum window the waveform window stays as it is.
   if (selected >= 0) {
     state_.fTraceDuration = Val(spans[static_cast<size_t>(selected)]) / 1000.0;
     state_.fTstartTrace = spectra.fTstartFFT;
   }
-  Fft.ComputeWindow(*n, "Qor");
-  NewSpectra();
+  if (n) {
+    Fft.ComputeWindow(*n, "Qor");
+    NewSpectra();
+  } else {
+    // The grid with its axes at the stream's rate, and whatever spectra are stored.
+    if (pFFTGrid.isNull()) {
+      pFFTGrid =
+          DrawFFTGrid(state_.iFFTGridMode, state_.fGraphFreq, state_.iFFTGridWidth, state_.iFFTGridHeight);
+    }
+    pFFTTraces = DrawAllFFT(pFFTGrid);
+    Recompose();
+  }
   if (OnFullWaveformRedraw) OnFullWaveformRedraw();
 }
 
 // ---- The viewer's part --------------------------------------------------------------------------
 
 SpectrumPlotsPart::SpectrumPlotsPart(DataStreamView& view)
-    : DataStreamViewController(view), plots_(std::make_unique<SpectrumPlots>(&view, view.State(), false)) {
-  SpectrumPlots* plots = plots_.get();
+    : DataStreamViewController(view), plots_(new SpectrumPlots(&view, view.State(), false)) {
+  plots_->setParent(&view);
+  SpectrumPlots* plots = plots_;
   DataStreamView* window = &view;
   plots->OnFullWaveformRedraw = [window] {
     if (window->Hooks().DrawWaveform) window->Hooks().DrawWaveform();

@@ -9,12 +9,12 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "core/dsp/fft.h"
 #include "core/streamview/data_stream_view_state.h"
 #include "gui/streamview/data_stream_view.h"
+#include "gui/streamview/waveform_pictures.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -43,6 +43,8 @@ class SpectrumPlots : public QObject {
   QImage pFFTTraces;  // the grid with the curves of the shown channels
   QImage PictFFT;     // the spectrum canvas
   QImage pBitUsage;   // the bit-usage canvas
+  // The labels of pFFTXaxis as drawn, in the strip's pixels.
+  std::vector<DrawnLabel> FrequencyLabels;
 
   // The transform and its work arrays (window coefficients of the chosen size).
   FFT Fft;
@@ -106,7 +108,8 @@ class SpectrumPlots : public QObject {
   std::vector<double> levelScratch_;
 };
 
-// The spectrum side as a part of the viewer window: fills the window's hooks DrawFFTGrid,
+// The spectrum side as a part of the viewer window (its SpectrumPlots a child object of the
+// window, found with findChild): fills the window's hooks DrawFFTGrid,
 // DrawSpectrum, NewSpectra, DrawBitUsage, PopFFTSize_Change and ChannelShown (after any earlier
 // one), and runs the window's DrawWaveform hook as the full waveform redraw.
 class SpectrumPlotsPart : public DataStreamViewController {
@@ -115,7 +118,7 @@ class SpectrumPlotsPart : public DataStreamViewController {
   SpectrumPlots& Plots() { return *plots_; }
 
  private:
-  std::unique_ptr<SpectrumPlots> plots_;
+  SpectrumPlots* plots_;  // a child of the window, which deletes it
 };
 
 }  // namespace corvalis

@@ -8,9 +8,12 @@
 #include <QPolygon>
 #include <QVector>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <span>
+#include <vector>
 
+#include "core/streamview/axis_labels.h"
 #include "core/streamview/overview_strip.h"
 #include "core/streamview/waveform_cursors.h"
 #include "core/streamview/waveform_plot.h"
@@ -51,6 +54,22 @@ void FillPolygon(QPainter& p, uint32_t colour, const QPolygon& polygon) {
   p.setBrush(Qt::NoBrush);
 }
 
+int64_t TextWidth(const QFont& font, const QString& text) {
+  return static_cast<int64_t>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+// The labels of an axis along a picture `width` wide, on one baseline: those that keep clear of
+// each other and inside the picture (PlaceAxisLabels), each recorded in `drawn` when given.
+void DrawLabels(QPainter& p, uint32_t colour, int64_t baseline, int64_t width,
+                const std::vector<AxisLabel>& wanted, const std::vector<QString>& texts,
+                std::vector<DrawnLabel>* drawn) {
+  if (drawn != nullptr) drawn->clear();
+  for (const KeptLabel& kept : PlaceAxisLabels(wanted, 0, width)) {
+    TextAt(p, colour, kept.Left, baseline, texts[kept.Index]);
+    if (drawn != nullptr) drawn->push_back({texts[kept.Index], I(kept.Left), I(wanted[kept.Index].Width)});
+  }
+}
+
 }  // namespace
 
 QImage DrawTraceGrid(int W, int H, double fZoomY) {
@@ -73,21 +92,27 @@ QImage DrawTraceGrid(int W, int H, double fZoomY) {
   return picture;
 }
 
-QImage DrawTraces(const QImage& grid, int W, int H, DataStreamViewState& s) {
+QImage DrawTraces(const QImage& grid, int W, int H, DataStreamViewState& s,
+                  std::vector<DrawnLabel>* timeLabels) {
   QImage picture = NewPicture(W, H);
   QPainter p(&picture);
   if (!grid.isNull()) p.drawImage(QPoint(0, 0), grid);
   const WaveformGeometry g{W, H};
   s.iShowBlockID = TraceShowBlockID(s.fSampleRate, s.fTstartTrace);
 
-  for (const TimeGridLine& line : TraceTimeGrid(g, s.fTstartTrace, s.fTraceDuration)) {
+  const std::vector<TimeGridLine> timeGrid = TraceTimeGrid(g, s.fTstartTrace, s.fTraceDuration);
+  std::vector<AxisLabel> wanted;
+  std::vector<QString> texts;
+  for (const TimeGridLine& line : timeGrid) {
     if (!line.Major) {
       Line(p, 0x404040, line.X, H - 31, line.X, 31);
     } else {
       Line(p, 0x808080, line.X, H - 25, line.X, 31);
-      TextAt(p, 0xFFFFFF, line.X - 10, H - 10, Text(line.Label));
+      texts.push_back(Text(line.Label));
+      wanted.push_back({line.X - 10, TextWidth(p.font(), texts.back()), line.Weight});
     }
   }
+  DrawLabels(p, 0xFFFFFF, H - 10, W, wanted, texts, timeLabels);
 
   if (s.flgShowTraceCursors == 0) {
     const FrameNumbers frames =
@@ -180,17 +205,22 @@ QImage DrawTraceCursors(const QImage& trace, int W, int H, DataStreamViewState& 
   return picture;
 }
 
-QImage DrawZoomGrid(int W, int H, double fDuration) {
+QImage DrawZoomGrid(int W, int H, double fDuration, std::vector<DrawnLabel>* tickLabels) {
   QImage picture = NewPicture(W, H);
   QPainter p(&picture);
   const StripGeometry g{W, H};
   const int64_t m = g.AxisY();
   Line(p, 0xFFFFFF, g.AxisLeft(), m, g.AxisRight(), m);
   TextAt(p, 0xFFFFFF, g.TitleX(), g.TitleY(), "Time (ms)");
+  std::vector<AxisLabel> wanted;
+  std::vector<QString> texts;
   for (const StripTick& tick : StripTicks(g, fDuration)) {
     Line(p, 0xFFFFFF, tick.X, m - 5, tick.X, m + 5);
-    TextAt(p, 0xFFFFFF, tick.X - 5, m + 18, Text(tick.Label));  // the end tick at W - 20 too: label at W - 25
+    texts.push_back(Text(tick.Label));
+    // The end tick at W - 20 too: its label at W - 25.
+    wanted.push_back({tick.X - 5, TextWidth(p.font(), texts.back()), tick.Weight});
   }
+  DrawLabels(p, 0xFFFFFF, m + 18, W, wanted, texts, tickLabels);
   return picture;
 }
 

@@ -6,7 +6,9 @@
 
 #include <QColor>
 #include <QImage>
+#include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "core/streamview/data_stream_view_state.h"
 #include "core/streamview/waveform_navigation.h"
@@ -18,22 +20,35 @@ inline QColor PlotColour(uint32_t rgb) {
   return QColor::fromRgb(static_cast<QRgb>(rgb & 0xFFFFFFu));
 }
 
+// An axis label as drawn: its text, where it starts and how wide it is in
+// the font it was drawn in (picture pixels).
+struct DrawnLabel {
+  QString Text;
+  int Left = 0;
+  int Width = 0;
+};
+
 // Grid layer W x H: black, the plot outline, the centre line, the four
 // level lines each side with their dB labels at the zoom factor.
 QImage DrawTraceGrid(int W, int H, double fZoomY);
 
 // Trace layer W x H over `grid`: the time grid, the "Frame" labels (while
 // cursors are hidden) and one trace per shown channel, clipped to the plot
-// area. Sets s.iShowBlockID.
-QImage DrawTraces(const QImage& grid, int W, int H, DataStreamViewState& s);
+// area. Sets s.iShowBlockID. Of the time labels, those that keep clear of
+// each other and inside the picture are drawn (PlaceAxisLabels), and go to
+// `timeLabels` when given.
+QImage DrawTraces(const QImage& grid, int W, int H, DataStreamViewState& s,
+                  std::vector<DrawnLabel>* timeLabels = nullptr);
 
 // Cursor composite W x H over `trace`: clamps and stores the three cursor
 // positions, then draws the cursors with their readouts.
 QImage DrawTraceCursors(const QImage& trace, int W, int H, DataStreamViewState& s);
 
 // Strip background W x H: the axis, the title "Time (ms)" and, for a
-// positive signal length, the ticks with their labels.
-QImage DrawZoomGrid(int W, int H, double fDuration);
+// positive signal length, the ticks with those of their labels that keep
+// clear of each other and inside the picture, the end's first (those drawn go
+// to `tickLabels` when given).
+QImage DrawZoomGrid(int W, int H, double fDuration, std::vector<DrawnLabel>* tickLabels = nullptr);
 
 // Strip W x H: `background` with the spectrum window's bracket in green and
 // the waveform window's bracket in amber over it.

@@ -62,7 +62,7 @@ QImage WaveformPlots::DrawTraceGrid() {
 }
 
 QImage WaveformPlots::DrawTraces(const QImage& grid) {
-  return corvalis::DrawTraces(grid, WidthOf(waveCanvas_), HeightOf(waveCanvas_), view_.State());
+  return corvalis::DrawTraces(grid, WidthOf(waveCanvas_), HeightOf(waveCanvas_), view_.State(), &TimeLabels);
 }
 
 void WaveformPlots::DrawTraceCursors(const QImage& trace) {
@@ -86,7 +86,8 @@ void WaveformPlots::FullWaveformRedraw() {
 }
 
 QImage WaveformPlots::DrawZoomGrid() {
-  return corvalis::DrawZoomGrid(WidthOf(zoomCanvas_), HeightOf(zoomCanvas_), view_.State().fDuration);
+  return corvalis::DrawZoomGrid(WidthOf(zoomCanvas_), HeightOf(zoomCanvas_), view_.State().fDuration,
+                                &StripLabels);
 }
 
 void WaveformPlots::DrawZoomCursor(const QImage& background) {

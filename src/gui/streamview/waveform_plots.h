@@ -13,8 +13,10 @@
 
 #include <QImage>
 #include <QObject>
+#include <vector>
 
 #include "gui/streamview/data_stream_view.h"
+#include "gui/streamview/waveform_pictures.h"
 
 class QEvent;
 
@@ -35,6 +37,9 @@ class WaveformPlots : public QObject, public DataStreamViewController {
   QImage pTraceAll;
   QImage pZoomGrid;
   QImage pZoom;
+  // The labels of the time grid of pTrace and of the strip's ticks of pZoomGrid, as drawn.
+  std::vector<DrawnLabel> TimeLabels;
+  std::vector<DrawnLabel> StripLabels;
 
   // ---- Drawing ----
   QImage DrawTraceGrid();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/streamview/axis_labels.h"
+
 namespace corvalis {
 namespace {
 
@@ -29,11 +31,13 @@ TEST(OverviewStrip, TicksAndLabelsFromTheStepTable) {
       {0.1,
        {40, 92, 145, 198, 251, 304, 356, 409, 462, 515, 568, 568},
        {"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100", "100"}},
-      {0.0123, {40, 254, 469, 568}, {"0", "5", "10", "12"}},
+      {0.0123, {40, 254, 469, 568}, {"0", "5", "10", "12.3"}},
       {8.0,
        {40, 106, 172, 238, 304, 370, 436, 502, 568, 568},
        {"0", "1000", "2000", "3000", "4000", "5000", "6000", "7000", "8000", "8000"}},
       {0.003, {40, 128, 216, 304, 392, 480, 568, 568}, {"0", "0.5", "1", "1.5", "2", "2.5", "3", "3"}},
+      // One block at 48 kHz: the axis reads its length, not 0.
+      {1.0 / 48000, {40, 568}, {"0", "0.0208"}},
   };
   for (const auto& c : cases) {
     std::vector<int64_t> x;
@@ -45,8 +49,30 @@ TEST(OverviewStrip, TicksAndLabelsFromTheStepTable) {
     EXPECT_EQ(x, c.x) << c.duration;
     EXPECT_EQ(labels, c.labels) << c.duration;
   }
+  // Where labels crowd, the end (the length) outweighs every tick, the origin every other.
+  const auto ticks = StripTicks(kStrip, 0.1);
+  EXPECT_EQ(ticks.back().Weight, kAxisEndWeight);
+  EXPECT_EQ(ticks.front().Weight, kAxisOriginWeight);
+  EXPECT_EQ(ticks[5].Weight, AxisStepWeight(5));
   EXPECT_TRUE(StripTicks(kStrip, 0).empty());
   EXPECT_TRUE(StripTicks(kStrip, -1).empty());
+}
+
+TEST(OverviewStrip, EndLabelReadsTheLengthToThreeDigitsTruncated) {
+  const std::pair<double, const char*> cases[] = {
+      {0.1, "100"},
+      {8.0, "8000"},
+      {0.1239, "123"},
+      {0.0123, "12.3"},
+      {0.0015, "1.5"},
+      {0.001, "1"},
+      {0.00099, "0.99"},
+      {1.0 / 48000, "0.0208"},
+      {1.0 / 3072000, "0.000325"},
+      {0, "0"},
+      {-1, "0"},
+  };
+  for (const auto& [duration, label] : cases) EXPECT_EQ(StripLengthLabel(duration), label) << duration;
 }
 
 TEST(OverviewStrip, StepRowsHoldFromTheirLowerBound) {

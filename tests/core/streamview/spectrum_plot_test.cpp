@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/dsp/fft.h"
+#include "core/streamview/axis_labels.h"
 
 namespace corvalis {
 namespace {
@@ -36,6 +37,16 @@ std::vector<Label> Labels(const PaintList& strip) {
     labels.push_back({op.x1, op.y1, op.text, op.colour});
   }
   return labels;
+}
+
+// Labels measured as taking no room: every line keeps its label.
+int64_t NoWidth(const std::string&) {
+  return 0;
+}
+
+// Labels about as wide as the window's bold grid font draws them.
+int64_t SevenPerCharacter(const std::string& text) {
+  return 7 * static_cast<int64_t>(text.size());
 }
 
 std::vector<std::string> Texts(const PaintList& strip) {
@@ -155,10 +166,10 @@ TEST(SpectrumPlot, AxisWithNoSpanDrawsNothing) {
   // fs / 2 at or below 10 Hz on the logarithmic axis; 0 Hz on either.
   for (double rate : {20.0, 12.0, 0.0, -5.0}) {
     EXPECT_TRUE(SpectrumCurve(true, false, 300, 150, freq, level, rate, 4).empty()) << rate;
-    EXPECT_TRUE(FrequencyLines(BuildSpectrumGrid(true, rate, 300, 150)).empty()) << rate;
+    EXPECT_TRUE(FrequencyLines(BuildSpectrumGrid(true, rate, 300, 150, NoWidth)).empty()) << rate;
   }
   EXPECT_TRUE(SpectrumCurve(false, false, 300, 150, freq, level, 0.0, 4).empty());
-  EXPECT_TRUE(FrequencyLines(BuildSpectrumGrid(false, 0.0, 300, 150)).empty());
+  EXPECT_TRUE(FrequencyLines(BuildSpectrumGrid(false, 0.0, 300, 150, NoWidth)).empty());
   // Just above 10 Hz the axis works.
   const std::vector<double> high = {0.0, 0.3, 0.4, 0.45};
   EXPECT_FALSE(SpectrumCurve(true, false, 300, 150, high, level, 22.0, 4).empty());
@@ -198,7 +209,7 @@ TEST(SpectrumGrid, LevelStepFollowsTheHeight) {
 }
 
 TEST(SpectrumGrid, LevelLinesAndLabels) {
-  const SpectrumGrid grid = BuildSpectrumGrid(false, 48000, 543, 300);
+  const SpectrumGrid grid = BuildSpectrumGrid(false, 48000, 543, 300, NoWidth);
   ASSERT_FALSE(grid.Layer.empty());
   EXPECT_EQ(grid.Layer.front().kind, PaintKind::kOutline);  // the frame first, under the lines
   EXPECT_EQ(grid.Layer.front().rect, (PixelRect{0, 0, 543, 300}));
@@ -214,18 +225,18 @@ TEST(SpectrumGrid, LevelLinesAndLabels) {
   EXPECT_EQ(Labels(grid.LevelStrip).back().text, "-10");
 
   // Height 600: 5 dB lines, the odd ones minor and unlabelled; labels still every 10 dB.
-  const SpectrumGrid tall = BuildSpectrumGrid(false, 48000, 543, 600);
+  const SpectrumGrid tall = BuildSpectrumGrid(false, 48000, 543, 600, NoWidth);
   const auto tallLines = LevelLines(tall);
   ASSERT_EQ(tallLines.size(), 41u);
   EXPECT_EQ(tallLines[1], (Line{0, 585, 543, 585, kSpectrumMinorLine}));  // -195 dB
   EXPECT_EQ(tallLines[2].colour, kSpectrumMajorLine);
   EXPECT_EQ(tall.LevelStrip.size(), 19u);
   // Height 1801: 1 dB lines, 201 of them.
-  EXPECT_EQ(LevelLines(BuildSpectrumGrid(false, 48000, 543, 1801)).size(), 201u);
+  EXPECT_EQ(LevelLines(BuildSpectrumGrid(false, 48000, 543, 1801, NoWidth)).size(), 201u);
 }
 
 TEST(SpectrumGrid, LinearFrequencyLines) {
-  const SpectrumGrid grid = BuildSpectrumGrid(false, 48000, 543, 300);
+  const SpectrumGrid grid = BuildSpectrumGrid(false, 48000, 543, 300, NoWidth);
   const auto lines = FrequencyLines(grid);
   ASSERT_EQ(lines.size(), 24u);
   EXPECT_EQ(Labels(grid.FrequencyStrip).front().text, "1k");
@@ -234,7 +245,7 @@ TEST(SpectrumGrid, LinearFrequencyLines) {
   EXPECT_EQ(lines.front().x1, static_cast<int64_t>(543.0 * 1000 / 24000));
 
   // Zoomed past 1600 pixels: 500 Hz steps in two colours.
-  const SpectrumGrid wide = BuildSpectrumGrid(false, 48000, 2000, 300);
+  const SpectrumGrid wide = BuildSpectrumGrid(false, 48000, 2000, 300, NoWidth);
   const auto wideLines = FrequencyLines(wide);
   ASSERT_EQ(wideLines.size(), 48u);
   EXPECT_EQ(wideLines[0].colour, kSpectrumMinorLine);
@@ -244,7 +255,7 @@ TEST(SpectrumGrid, LinearFrequencyLines) {
   EXPECT_EQ(Labels(wide.FrequencyStrip)[1].text, "1k");
   EXPECT_EQ(Labels(wide.FrequencyStrip)[1].colour, kSpectrumLabel);
 
-  const SpectrumGrid fast = BuildSpectrumGrid(false, 3072000, 543, 300);
+  const SpectrumGrid fast = BuildSpectrumGrid(false, 3072000, 543, 300, NoWidth);
   const auto fastTexts = Texts(fast.FrequencyStrip);
   ASSERT_EQ(fastTexts.size(), 15u);
   EXPECT_EQ(fastTexts.front(), "100k");
@@ -267,15 +278,51 @@ TEST(SpectrumGrid, FrequencyStepTable) {
 }
 
 TEST(SpectrumGrid, LogarithmicDecades) {
-  const SpectrumGrid grid = BuildSpectrumGrid(true, 48000, 543, 300);
+  const SpectrumGrid grid = BuildSpectrumGrid(true, 48000, 543, 300, NoWidth);
   EXPECT_EQ(Texts(grid.FrequencyStrip),
             (std::vector<std::string>{"10", "20", "30", "50", "70", "100", "200", "300", "500", "700", "1k",
                                       "2k", "3k", "5k", "7k", "10k", "20k"}));
   const auto lines = FrequencyLines(grid);
   EXPECT_EQ(lines.size(), 29u);  // 10-90, 100-900, 1k-9k, 10k, 20k
   EXPECT_EQ(lines.front(), (Line{0, 300, 0, 0, kSpectrumMajorLine}));
-  EXPECT_EQ(Labels(grid.FrequencyStrip).front().x, -6);
+  EXPECT_EQ(Labels(grid.FrequencyStrip).front().x, 0);  // moved in from -6
   for (const auto& line : lines) EXPECT_LT(line.x1, 543);
+}
+
+TEST(SpectrumGrid, CrowdedFrequencyLabelsThinAndStayInsideTheStrip) {
+  const struct {
+    bool logarithmic;
+    double rate;
+    int64_t width;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {false, 48000, 543, {"5k", "10k", "15k", "20k"}},
+      {false, 48000, 1000, {"1k",  "2k",  "3k",  "4k",  "5k",  "6k",  "7k",  "8k",
+                            "9k",  "10k", "11k", "12k", "13k", "14k", "15k", "16k",
+                            "17k", "18k", "19k", "20k", "21k", "22k", "23k", "24k"}},
+      {false, 3072000, 543, {"500k", "1000k", "1500k"}},
+      // 700 would touch 1k; the last decade label moves in from the right edge.
+      {true,
+       48000,
+       543,
+       {"10", "20", "30", "50", "70", "100", "200", "300", "500", "1k", "2k", "3k", "5k", "7k", "10k",
+        "20k"}},
+      {true,
+       3072000,
+       543,
+       {"10", "20", "30", "50", "100", "200", "500", "1k", "2k", "3k", "5k", "10k", "20k", "50k", "100k",
+        "200k", "1000k"}},
+  };
+  for (const auto& c : cases) {
+    const SpectrumGrid grid = BuildSpectrumGrid(c.logarithmic, c.rate, c.width, 300, SevenPerCharacter);
+    EXPECT_EQ(Texts(grid.FrequencyStrip), c.texts) << c.logarithmic << " " << c.rate << " " << c.width;
+    int64_t end = -kAxisLabelGap;
+    for (const auto& label : Labels(grid.FrequencyStrip)) {
+      EXPECT_GE(label.x, end + kAxisLabelGap) << label.text;
+      end = label.x + SevenPerCharacter(label.text);
+      EXPECT_LE(end, c.width) << label.text;
+    }
+  }
 }
 
 // ---- Zoom, pan, readouts -----------------------------------------------------------------
@@ -404,8 +451,11 @@ TEST(SpectrumFFTSize, TimeSpansShorterThanTheSpectrumWindow) {
   EXPECT_EQ(TimeSpanSelection(3, false, 0), 0);  // raw bits: the first
   EXPECT_EQ(TimeSpanSelection(3, false, 1), 2);  // decimated: the last of a short list
   EXPECT_EQ(TimeSpanSelection(5, true, 0), 4);
-  // A spectrum window no longer than the base span leaves the list empty, and nothing selected.
-  EXPECT_TRUE(TimeSpanEntries(FFTDurationOf(8, 48000), true).empty());
+  // A spectrum window no longer than the base span (or none at all) offers the base span alone.
+  EXPECT_EQ(TimeSpanEntries(FFTDurationOf(8, 48000), true), (std::vector<std::string>{"0.25"}));
+  EXPECT_EQ(TimeSpanEntries(0, true), (std::vector<std::string>{"0.25"}));
+  EXPECT_EQ(TimeSpanEntries(0, false), (std::vector<std::string>{"0.0625"}));
+  EXPECT_EQ(TimeSpanSelection(1, true, 0), 0);
   EXPECT_EQ(TimeSpanSelection(0, true, 0), -1);
   // A rate of 0 counts as 48000 Hz.
   EXPECT_DOUBLE_EQ(FFTDurationOf(48000, 0.0), 1.0);

@@ -76,6 +76,14 @@ TEST(WaveformGrid, SixteenMillisecondSpanHasMajorsAtFiveTenFifteen) {
   EXPECT_EQ(lines.size(), 15u);  // every millisecond from 1 to 15
 }
 
+TEST(WaveformGrid, MajorLabelsWeighByTheirMultipleOfTheMajorStep) {
+  // A 64 ms span: a major line every millisecond; where labels crowd, 5, 10, ... outweigh the rest.
+  std::vector<int> weights;
+  for (const auto& l : TraceTimeGrid({588, 226}, 0, 0.064))
+    if (l.Major && l.T <= 0.0105) weights.push_back(l.Weight);
+  EXPECT_EQ(weights, (std::vector<int>{0, 0, 0, 0, 1, 0, 0, 0, 0, 2}));  // 1 .. 10 ms
+}
+
 TEST(WaveformGrid, StepTableByExactSpanAndLastRowForOthers) {
   struct Case {
     double span, minor, major;

@@ -150,19 +150,23 @@ TEST_F(SpectrumPlotsTest, AutoSizeComputesSpectraAndChoosesTheTimeSpan) {
   EXPECT_EQ(waveformRedraws, 2);
 }
 
-TEST_F(SpectrumPlotsTest, AutoWithTooFewSamplesComputesNothing) {
+TEST_F(SpectrumPlotsTest, AutoWithTooFewSamplesComputesNothingButDrawsTheAxesAndTheShortestSpan) {
   LoadStream(1);
   timeSpan->addItems({"0.25", "1"});
   timeSpan->setCurrentIndex(1);
   state.fTraceDuration = 0.001;
   Open();
-  EXPECT_EQ(state.Spectrum.iNbrOfFFTPts, 2);
-  EXPECT_EQ(timeSpan->count(), 2);
-  EXPECT_DOUBLE_EQ(state.fTraceDuration, 0.001);
-  EXPECT_EQ(waveformRedraws, 0);
+  EXPECT_EQ(state.Spectrum.iNbrOfFFTPts, 2);  // no transform
+  ASSERT_EQ(timeSpan->count(), 1);
+  EXPECT_EQ(timeSpan->currentText(), "0.25");
+  EXPECT_DOUBLE_EQ(state.fTraceDuration, 0.00025);
+  EXPECT_EQ(waveformRedraws, 1);
+  // The canvas shows the grid with its frequency labels at 48 kHz.
+  ASSERT_EQ(plots->PictFFT.size(), QSize(588, 300));
+  EXPECT_GT(CountColour(plots->PictFFT.copy(30, 270, 543, 29), 0xFFFFFF), 20);
 }
 
-TEST_F(SpectrumPlotsTest, ShortSpectrumWindowLeavesTheWaveformWindow) {
+TEST_F(SpectrumPlotsTest, ShortSpectrumWindowShowsTheShortestSpan) {
   LoadStream(4000);
   Open();
   state.fTraceDuration = 0.002;
@@ -170,9 +174,10 @@ TEST_F(SpectrumPlotsTest, ShortSpectrumWindowLeavesTheWaveformWindow) {
   fftSize->addItem("8");
   fftSize->setCurrentText("8");  // 0.17 ms: no span shorter
   EXPECT_EQ(state.Spectrum.iNbrOfFFTPts, 8);
-  EXPECT_EQ(timeSpan->count(), 0);
-  EXPECT_DOUBLE_EQ(state.fTraceDuration, 0.002);
-  EXPECT_DOUBLE_EQ(state.fTstartTrace, 0.01);
+  ASSERT_EQ(timeSpan->count(), 1);
+  EXPECT_EQ(timeSpan->currentText(), "0.25");
+  EXPECT_DOUBLE_EQ(state.fTraceDuration, 0.00025);
+  EXPECT_DOUBLE_EQ(state.fTstartTrace, state.Spectrum.fTstartFFT);
 }
 
 TEST_F(SpectrumPlotsTest, MouseMovesWriteTheReadouts) {

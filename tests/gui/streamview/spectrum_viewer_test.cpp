@@ -13,16 +13,20 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
-#include "stream_viewer_test_support.h"
 #include "core/model/device.h"
 #include "gui/app/window1.h"
 #include "gui/capture/parser_window.h"
 #include "gui/layout/paint_canvas.h"
 #include "gui/layout/tab_panel.h"
 #include "gui/streamview/data_stream_view.h"
+#include "gui/streamview/spectrum_plots.h"
+#include "gui/streamview/waveform_pictures.h"
+#include "gui/streamview/waveform_plots.h"
 #include "gui/task_pump.h"
+#include "stream_viewer_test_support.h"
 
 namespace corvalis {
 namespace {
@@ -187,6 +191,98 @@ TEST_F(SpectrumViewerTest, MouseWheelChecksAndPopupWorkOnTheViewersControls) {
   QApplication::processEvents();
   EXPECT_EQ(state.iFFTGridWidth, canvas->width() - 45);
   EXPECT_EQ(state.iFFTXoffset, 0);
+}
+
+// A stream of one block (its start frame near the end of the capture): the strip spans the stream's
+// own length, the spectrum has its frequency axis at the rate the panel gives, and the time-span
+// popup offers the shortest span, which holds the whole stream.
+TEST_F(SpectrumViewerTest, AOneBlockStreamShowsItsLengthItsAxesAndTheShortestSpan) {
+  auto stream = ToneStream(1);
+  stream->iStartFrame = kFrames - 1;
+  DataStreamView* viewer = OpenViewer(stream);
+  ASSERT_NE(viewer, nullptr);
+  const DataStreamViewState& state = viewer->State();
+  ASSERT_EQ(state.iNbrOfSamples, 1);
+  EXPECT_DOUBLE_EQ(state.fGraphFreq, 48000);
+  EXPECT_DOUBLE_EQ(state.fDuration, 1.0 / 48000);
+
+  auto* span = viewer->control<QComboBox>(QStringLiteral("popTimeSpan"));
+  ASSERT_NE(span, nullptr);
+  EXPECT_EQ(span->count(), 1);
+  EXPECT_EQ(span->currentText(), "0.25");
+  EXPECT_DOUBLE_EQ(state.fTraceDuration, 0.00025);
+
+  // The strip's background is the one of the stream's length, not of the 0.1 s the window opens with.
+  auto* strip = viewer->control<PaintCanvas>(QStringLiteral("CanvasZoom"));
+  ASSERT_NE(strip, nullptr);
+  auto* waveform = viewer->findChild<WaveformPlots*>();
+  ASSERT_NE(waveform, nullptr);
+  EXPECT_EQ(waveform->pZoomGrid, DrawZoomGrid(strip->width(), strip->height(), state.fDuration));
+  EXPECT_NE(waveform->pZoomGrid, DrawZoomGrid(strip->width(), strip->height(), 0.1));
+
+  // The frequency labels stand in the strip under the spectrum plot.
+  auto* canvas = viewer->control<PaintCanvas>(QStringLiteral("CanvasFFT"));
+  ASSERT_NE(canvas, nullptr);
+  const QImage shown = canvas->grab().toImage();
+  const QImage labels = shown.copy(30, shown.height() - 30, shown.width() - 45, 29);
+  EXPECT_GT(CountColour(labels, 0xFFFFFF), 20);
+}
+
+// Labels that keep apart and inside their picture: sorted from the left, none reaching into the
+// next one, none cut at either edge.
+void ExpectApartAndInside(const std::vector<DrawnLabel>& labels, int width, const std::string& what) {
+  ASSERT_FALSE(labels.empty()) << what;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const DrawnLabel& label = labels[i];
+    EXPECT_GE(label.Left, 0) << what << " " << label.Text.toStdString();
+    EXPECT_LE(label.Left + label.Width, width) << what << " " << label.Text.toStdString();
+    if (i > 0) {
+      EXPECT_GE(label.Left, labels[i - 1].Left + labels[i - 1].Width)
+          << what << " " << labels[i - 1].Text.toStdString() << " runs into " << label.Text.toStdString();
+    }
+  }
+}
+
+// The 64 ms time span, the strip, and the frequency axis, linear and logarithmic, at 48 kHz and at
+// 3.072 MHz, in the window's first size and at 1366 x 768 and 1600 x 1000: no label overprints
+// another, none is cut.
+TEST_F(SpectrumViewerTest, AxisLabelsKeepApartAndInsideTheirPlots) {
+  for (const double kHz : {48.0, 3072.0}) {
+    auto stream = ToneStream(kHz > 48 ? 65536 : 4800);
+    stream->fSampleRate = kHz;
+    DataStreamView* viewer = OpenViewer(stream);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_DOUBLE_EQ(viewer->State().fGraphFreq, kHz * 1000);
+    auto* waveform = viewer->findChild<WaveformPlots*>();
+    auto* spectrum = viewer->findChild<SpectrumPlots*>();
+    auto* span = viewer->control<QComboBox>(QStringLiteral("popTimeSpan"));
+    auto* logBox = viewer->control<QCheckBox>(QStringLiteral("CB_XScaleLog"));
+    auto* wave = viewer->control<PaintCanvas>(QStringLiteral("CanvasWaveForm"));
+    auto* strip = viewer->control<PaintCanvas>(QStringLiteral("CanvasZoom"));
+    ASSERT_TRUE(waveform && spectrum && span && logBox && wave && strip);
+    viewer->show();
+    for (const QSize size : {QSize(), QSize(1366, 768), QSize(1600, 1000)}) {
+      if (size.isValid()) {
+        viewer->resize(size);
+        QApplication::processEvents();
+      }
+      const std::string at = std::to_string(kHz) + " kHz, " + std::to_string(viewer->width()) + " wide: ";
+      if (kHz == 48) {
+        span->setCurrentIndex(span->findText("64"));
+        ASSERT_DOUBLE_EQ(viewer->State().fTraceDuration, 0.064);
+        ExpectApartAndInside(waveform->TimeLabels, wave->width(), at + "time");
+      }
+      ExpectApartAndInside(waveform->StripLabels, strip->width(), at + "strip");
+      for (const bool logarithmic : {false, true}) {
+        if (logBox->isChecked() != logarithmic) QTest::mouseClick(logBox, Qt::LeftButton);
+        ASSERT_EQ(viewer->State().iFFTGridMode, logarithmic ? 1 : 0);
+        ExpectApartAndInside(spectrum->FrequencyLabels, spectrum->pFFTXaxis.width(),
+                             at + (logarithmic ? "log" : "linear"));
+      }
+    }
+    CloseDataStreamView();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 QString DocsFolder() {
