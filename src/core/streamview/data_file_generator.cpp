@@ -264,20 +264,21 @@ void GetValues(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Mod
   }
   w.flgSettingsValid = loop.has_value() && w.iNbrOfChannels >= 1;
 
-  // 12: the texts.
-  auto loopCount = [&](int64_t value) { return loop ? Count(value) : std::string("-"); };
+  // 12: the texts. Settings without a frame block to write, a channel among them, show none.
+  const bool valid = w.flgSettingsValid;
+  auto loopCount = [&](int64_t value) { return valid ? Count(value) : std::string("-"); };
   form.L_FramesInLoop = "block(s) of " + loopCount(w.iNbrOfFramesInLoop) + " frames";
   form.L_DataBlocks = "A frame block contains " + loopCount(w.iNbrOfDataBlocks) + " Data Blocks";
   form.L_ValidSamples = "A frame block contains " + loopCount(w.iNbrOfValidSamples) + " valid samples";
   form.CB_EmptyFramesCaption = "Add an extra " + Count(w.iBlockCycle) + " nil data block(s) at the beginning";
   form.L_FrameCycle = "(it corresponds to " + Count(w.iFrameCycle) + " frames)";
   form.L_SSP =
-      loop ? "SSP can be set every " + Count(Module1Module::PGCD(w.iNbrOfFramesInLoop, w.iFrameCycle)) +
+      valid ? "SSP can be set every " + Count(Module1Module::PGCD(w.iNbrOfFramesInLoop, w.iFrameCycle)) +
                  " (max " +
                  number(static_cast<double>(w.iNbrOfFramesInLoop) / static_cast<double>(w.iFrameCycle)) +
                  ") frames"
            : std::string("SSP can be set every - (max -) frames");
-  form.B_GenerateEnabled = w.flgSettingsValid;
+  form.B_GenerateEnabled = valid;
 }
 
 void PopChannels_Change(DataFileGeneratorState& w, DataFileGeneratorForm& form,

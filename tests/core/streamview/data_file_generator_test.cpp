@@ -179,10 +179,13 @@ TEST(DataFileGeneratorValues, TheChannelCountShrinksWithTheListAndNeverGrowsByIt
   o.Run();
   EXPECT_EQ(o.w.iNbrOfChannels, 0);
   EXPECT_FALSE(o.form.B_GenerateEnabled);
+  EXPECT_EQ(o.form.L_FramesInLoop, "block(s) of - frames");
+  EXPECT_EQ(o.form.L_SSP, "SSP can be set every - (max -) frames");
   o.form.PopChannels = 1;
   PopChannels_Change(o.w, o.form, o.module1);
   EXPECT_EQ(o.w.iNbrOfChannels, 2);
   EXPECT_TRUE(o.form.B_GenerateEnabled);
+  EXPECT_EQ(o.form.L_FramesInLoop, "block(s) of 3840 frames");
 }
 
 TEST(DataFileGeneratorValues, RowsAndColumnsComeFromTheItemsCode) {

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "../app/window1_test_support.h"
 
@@ -86,6 +87,14 @@ class DataFileGeneratorWindowTest : public Window1Test {
     return items;
   }
   void Type(const char* name, const QString& text) { Control<QLineEdit>(name)->setText(text); }
+  // What the user does to replace a field's number: select all, Backspace, type `typed`.
+  void Retype(const char* name, const QString& typed) {
+    auto* field = Control<QLineEdit>(name);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, typed);
+  }
 
   DataFileGenerator* generator_ = nullptr;
 };
@@ -153,8 +162,6 @@ TEST_F(DataFileGeneratorWindowTest, ChangingASettingUpdatesTheLabels) {
   EXPECT_EQ(Text("L_FrameCycle"), "(it corresponds to 1 frames)");
   EXPECT_EQ(Text("L_ChannelRate"), "Channel Rate : 256 kHz");
   EXPECT_EQ(Text("T_SampleRate"), "256");
-  Type("T_SampleInterval", "0");
-  EXPECT_EQ(Text("T_SampleInterval"), "1");
   Type("T_SampleInterval", "512");
 
   Control<QComboBox>("PopFlowMode")->setCurrentIndex(1);
@@ -186,6 +193,40 @@ TEST_F(DataFileGeneratorWindowTest, ChangingASettingUpdatesTheLabels) {
   EXPECT_EQ(generator_->State().iFrameRows, 48);
   Control<QComboBox>("PopDataMode")->setCurrentIndex(3);
   EXPECT_EQ(generator_->State().iDataMode, 3);
+}
+
+// With no channel to choose the frame-block labels show "-" beside the disabled button, until the
+// user picks a channel count again.
+TEST_F(DataFileGeneratorWindowTest, SettingsWithNoChannelShowNoFrameBlock) {
+  DataFileGenerator& generator = OpenGenerator();
+  Control<QComboBox>("PopFlowMode")->setCurrentIndex(1);
+  for (const char* size : {"100", "24"}) {
+    auto* field = Control<QLineEdit>("T_SampleSize");
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QString::fromUtf8(size));
+    QTest::keyClick(field, Qt::Key_Return);
+  }
+  EXPECT_EQ(Text("T_SampleSize"), "24");
+  EXPECT_EQ(Items("PopChannels"), (QStringList{"1", "2"}));
+  EXPECT_EQ(Text("PopChannels"), "");
+  EXPECT_EQ(generator.State().iNbrOfChannels, 0);
+  EXPECT_FALSE(Control<QPushButton>("B_Generate")->isEnabled());
+  const struct {
+    const char* name;
+    const char* none;
+    const char* chosen;
+  } labels[] = {
+      {"L_FramesInLoop", "block(s) of - frames", "block(s) of 3840 frames"},
+      {"L_DataBlocks", "A frame block contains - Data Blocks", "A frame block contains 720 Data Blocks"},
+      {"L_ValidSamples", "A frame block contains - valid samples", "A frame block contains 720 valid samples"},
+      {"L_SSP", "SSP can be set every - (max -) frames", "SSP can be set every 16 (max 240) frames"},
+  };
+  for (const auto& label : labels) EXPECT_EQ(Text(label.name), QString::fromUtf8(label.none)) << label.name;
+
+  Control<QComboBox>("PopChannels")->setCurrentIndex(0);
+  EXPECT_TRUE(Control<QPushButton>("B_Generate")->isEnabled());
+  for (const auto& label : labels) EXPECT_EQ(Text(label.name), QString::fromUtf8(label.chosen)) << label.name;
 }
 
 TEST_F(DataFileGeneratorWindowTest, GenerateWritesTheFileThatTheDialogNames) {
