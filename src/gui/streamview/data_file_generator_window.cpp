@@ -187,6 +187,8 @@ DataFileGenerator::DataFileGenerator(const Module1Module& module1, UserDialogs* 
   for (const char* name :
        {"T_BusFreq", "T_SampleInterval", "T_SampleRate", "T_SampleSize", "T_SineFreq", "T_SineAmpl"})
     connect(field(name), &QLineEdit::textChanged, this, &DataFileGenerator::SettingChanged);
+  for (const char* name : {"T_SampleInterval", "T_SampleSize"})
+    connect(field(name), &QLineEdit::editingFinished, this, &DataFileGenerator::PortField_EditingFinished);
   connect(controls_->Get<QPushButton>(QStringLiteral("B_Generate")), &QPushButton::clicked, this,
           &DataFileGenerator::B_Generate_Action);
   connect(pump_.get(), &TaskPump::UpdateUI, this, &DataFileGenerator::RunUpdate);
@@ -199,10 +201,13 @@ DataFileGenerator::DataFileGenerator(const Module1Module& module1, UserDialogs* 
   Event_Open();
 }
 
-DataFileGenerator::~DataFileGenerator() = default;
+DataFileGenerator::~DataFileGenerator() {
+  // The fields may lose the focus while the widgets are taken down: nothing is derived any more.
+  for (QLineEdit* field : findChildren<QLineEdit*>()) field->disconnect(this);
+}
 
 void DataFileGenerator::Event_Open() {
-  GetValues();
+  GetValues(FieldEdit::Ended);
 }
 
 void DataFileGenerator::ReadForm() {
@@ -273,9 +278,9 @@ void DataFileGenerator::ShowForm() {
   controls_->Control(QStringLiteral("B_Generate"))->setEnabled(running_ || form_.B_GenerateEnabled);
 }
 
-void DataFileGenerator::GetValues() {
+void DataFileGenerator::GetValues(FieldEdit edit) {
   ReadForm();
-  corvalis::GetValues(state_, form_, *module1_);
+  corvalis::GetValues(state_, form_, *module1_, edit);
   ShowForm();
 }
 
@@ -286,7 +291,7 @@ void DataFileGenerator::PopDataMode_Change() {
 
 void DataFileGenerator::PopChannels_Change() {
   ReadForm();
-  corvalis::PopChannels_Change(state_, form_, *module1_);
+  corvalis::PopChannels_Change(state_, form_, *module1_, FieldEdit::Typing);
   ShowForm();
 }
 
@@ -294,11 +299,18 @@ void DataFileGenerator::SettingChanged() {
   GetValues();
 }
 
+void DataFileGenerator::PortField_EditingFinished() {
+  GetValues(FieldEdit::Ended);
+}
+
 void DataFileGenerator::B_Generate_Action() {
   if (running_) {
     pump_->Kill();
     return;
   }
+  // The file is written with the port fields held within their limits, also when the button is
+  // pressed while a field is still being edited.
+  GetValues(FieldEdit::Ended);
   if (!state_.flgSettingsValid) return;
   const QString chosen = dialogs_->GetSaveFileName(this, QStringLiteral("Data file"), QStringLiteral("txt"),
                                                    QStringLiteral("DataFile.txt"));

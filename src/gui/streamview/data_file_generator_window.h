@@ -4,7 +4,9 @@
 //
 // Every change of a setting runs GetValues: the controls are read into the window's form, the
 // core derives the properties and texts, and the form is shown again with the controls' change
-// signals blocked, so that nothing it writes runs GetValues a second time. The file is written on
+// signals blocked, so that nothing it writes runs GetValues a second time. A field that the user
+// types in is never rewritten: the sample interval and sample size are held within their limits
+// when the editing ends (Enter, the focus leaving the field) and when the file is generated. The file is written on
 // the window's task from a snapshot of the settings, with a progress bar under the labels; while it
 // runs the button reads "Cancel" and stops it, and a stopped run leaves no file.
 //
@@ -53,12 +55,15 @@ class DataFileGenerator : public QWidget {
   std::function<uint64_t()> NextSeed;
 
   void Event_Open();
-  // Reads the controls, derives the properties and shows the result.
-  void GetValues();
+  // Reads the controls, derives the properties and shows the result; the port fields as they stand,
+  // or held within their limits once their editing has ended.
+  void GetValues(FieldEdit edit = FieldEdit::Typing);
   void PopDataMode_Change();
   void PopChannels_Change();
   // The shared body of the other settings' change handlers.
   void SettingChanged();
+  // Enter or the focus leaving the sample interval or sample size field.
+  void PortField_EditingFinished();
   // Asks for the file and starts writing it; while a run goes, stops it.
   void B_Generate_Action();
 

@@ -195,6 +195,54 @@ TEST_F(DataFileGeneratorWindowTest, ChangingASettingUpdatesTheLabels) {
   EXPECT_EQ(generator_->State().iDataMode, 3);
 }
 
+// A field is never rewritten while the user types in it: its number is held within its limits when
+// the editing ends (Enter, the focus leaving it) or the file is generated, and until then the labels
+// and the button follow the text as it stands.
+TEST_F(DataFileGeneratorWindowTest, AFieldKeepsWhatTheUserTypesUntilTheEditingEnds) {
+  DataFileGenerator& generator = OpenGenerator();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&generator));
+  auto* button = Control<QPushButton>("B_Generate");
+  for (const auto& [name, typed] : {std::pair{"T_SampleSize", "24"}, {"T_SampleInterval", "512"}}) {
+    Retype(name, "");
+    EXPECT_EQ(Text(name), "") << name;
+    EXPECT_FALSE(button->isEnabled()) << name;
+    EXPECT_EQ(Text("L_FramesInLoop"), "block(s) of - frames") << name;
+    QTest::keyClicks(Control<QLineEdit>(name), QString::fromUtf8(typed));
+    EXPECT_EQ(Text(name), QString::fromUtf8(typed)) << name;
+    EXPECT_TRUE(button->isEnabled()) << name;
+    EXPECT_EQ(Text("L_FramesInLoop"), "block(s) of 3840 frames") << name;
+    QTest::keyClick(Control<QLineEdit>(name), Qt::Key_Return);
+    EXPECT_EQ(Text(name), QString::fromUtf8(typed)) << name;
+  }
+  EXPECT_EQ(generator.State().iSampleSize, 24);
+  EXPECT_EQ(generator.State().iSampleInterval, 512);
+
+  // Enter holds the number within its limits.
+  Retype("T_SampleSize", "100");
+  EXPECT_EQ(Text("T_SampleSize"), "100");
+  QTest::keyClick(Control<QLineEdit>("T_SampleSize"), Qt::Key_Return);
+  EXPECT_EQ(Text("T_SampleSize"), "64");
+  EXPECT_EQ(generator.State().iSampleSize, 64);
+  Retype("T_SampleSize", "24");
+  QTest::keyClick(Control<QLineEdit>("T_SampleSize"), Qt::Key_Return);
+
+  // So does the focus leaving the field.
+  Retype("T_SampleInterval", "0");
+  EXPECT_EQ(Text("T_SampleInterval"), "0");
+  EXPECT_FALSE(button->isEnabled());
+  QTest::keyClick(Control<QLineEdit>("T_SampleInterval"), Qt::Key_Tab);
+  EXPECT_FALSE(Control<QLineEdit>("T_SampleInterval")->hasFocus());
+  EXPECT_EQ(Text("T_SampleInterval"), "1");
+  EXPECT_TRUE(button->isEnabled());
+
+  // And generating: the file is written with the number held within its limits.
+  Retype("T_SampleInterval", "70000");
+  EXPECT_EQ(Text("T_SampleInterval"), "70000");
+  button->click();
+  EXPECT_EQ(Text("T_SampleInterval"), "65536");
+  EXPECT_EQ(generator.State().iSampleInterval, 65536);
+}
+
 // With no channel to choose the frame-block labels show "-" beside the disabled button, until the
 // user picks a channel count again.
 TEST_F(DataFileGeneratorWindowTest, SettingsWithNoChannelShowNoFrameBlock) {
