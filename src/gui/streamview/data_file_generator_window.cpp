@@ -195,8 +195,8 @@ DataFileGenerator::DataFileGenerator(const Module1Module& module1, UserDialogs* 
   connect(pump_.get(), &TaskPump::Finished, this, &DataFileGenerator::RunEnded);
   connect(pump_.get(), &TaskPump::Killed, this, &DataFileGenerator::RunEnded);
   connect(pump_.get(), &TaskPump::Failed, this, [this](const QString&) {
+    writeFailed_ = true;
     RunEnded();
-    dialogs_->ShowMessage(this, QString::fromUtf8(kDataFileWriteFailureText));
   });
   Event_Open();
 }
@@ -337,6 +337,7 @@ void DataFileGenerator::B_Generate_Action() {
     });
     task.UpdateUI({{kResultKey, outcome}});
   };
+  writeFailed_ = false;
   running_ = true;
   auto* bar = controls_->Get<QProgressBar>(QStringLiteral("PB_Generate"));
   bar->setValue(0);
@@ -356,19 +357,26 @@ void DataFileGenerator::RunUpdate(const Dictionary& args) {
       const auto* outcome = std::any_cast<RunOutcome>(&value);
       if (outcome == nullptr) continue;
       state_.Q = outcome->Q;
-      // A stopped run leaves the target as it was and reports nothing.
-      if (!outcome->write.cancelled && outcome->write.result != FileResult::kOk)
-        dialogs_->ShowMessage(this, QString::fromUtf8(kDataFileWriteFailureText));
+      // A stopped run leaves the target as it was and reports nothing; a failure is reported when
+      // the run has ended.
+      writeFailed_ = !outcome->write.cancelled && outcome->write.result != FileResult::kOk;
     }
   }
 }
 
 void DataFileGenerator::RunEnded() {
+  // The window is at rest again before anything is reported.
   running_ = false;
-  controls_->Get<QProgressBar>(QStringLiteral("PB_Generate"))->setVisible(false);
+  auto* bar = controls_->Get<QProgressBar>(QStringLiteral("PB_Generate"));
+  bar->setVisible(false);
+  bar->setValue(0);
   auto* button = controls_->Get<QPushButton>(QStringLiteral("B_Generate"));
   button->setText(QString::fromUtf8(kGenerateCaption));
   button->setEnabled(form_.B_GenerateEnabled);
+  if (writeFailed_) {
+    writeFailed_ = false;
+    dialogs_->ShowMessage(this, QString::fromUtf8(kDataFileWriteFailureText));
+  }
 }
 
 void DataFileGenerator::WaitForRun() {

@@ -89,6 +89,7 @@ class DataFileGenerator : public QWidget {
   DataFileGeneratorState state_;
   DataFileGeneratorForm form_;
   bool running_ = false;
+  bool writeFailed_ = false;  // the run that is ending failed: reported once the window is at rest
   bool closed_ = false;
   std::unique_ptr<TaskPump> pump_;  // last: stopped and joined first
 };

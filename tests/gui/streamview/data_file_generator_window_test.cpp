@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +25,10 @@
 #include <utility>
 
 #include "../app/window1_test_support.h"
+
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
 
 namespace corvalis {
 namespace {
@@ -311,6 +316,43 @@ TEST_F(DataFileGeneratorWindowTest, GenerateWritesTheFileThatTheDialogNames) {
   EXPECT_EQ(dialogs_.messages[0], QString::fromUtf8(kDataFileWriteFailureText));
   EXPECT_TRUE(QFileInfo(HomeFile("folder")).isDir());
 }
+
+#ifdef __linux__
+// A run that fails halfway through the file: the window is back at rest (the button reads
+// "Generate Data File", the progress bar is gone) before the failure is reported.
+TEST_F(DataFileGeneratorWindowTest, AFailedRunIsReportedOnceTheWindowIsAtRest) {
+  OpenGenerator();
+  Type("T_NbBlocks", "40");  // half a megabyte, of which a first part is written
+  dialogs_.saveFile = HomeFile("DataFile.txt");
+  QString buttonAtMessage;
+  bool barAtMessage = true;
+  int barValueAtMessage = -1;
+  dialogs_.onMessage = [&](const QString&) {
+    buttonAtMessage = Text("B_Generate");
+    barAtMessage = Control<QProgressBar>("PB_Generate")->isVisibleTo(generator_);
+    barValueAtMessage = Control<QProgressBar>("PB_Generate")->value();
+  };
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 300000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Control<QPushButton>("B_Generate")->click();
+  generator_->WaitForRun();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0], QString::fromUtf8(kDataFileWriteFailureText));
+  EXPECT_EQ(buttonAtMessage, "Generate Data File");
+  EXPECT_FALSE(barAtMessage);
+  EXPECT_EQ(barValueAtMessage, 0);
+  EXPECT_FALSE(generator_->IsRunning());
+  EXPECT_TRUE(Control<QPushButton>("B_Generate")->isEnabled());
+  EXPECT_EQ(QDir(home_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+#endif
 
 TEST_F(DataFileGeneratorWindowTest, ARunStoppedByCancelLeavesNoFile) {
   OpenGenerator();
