@@ -59,41 +59,48 @@ constexpr ControlRecord kControls[] = {
     {"L_ChannelRate", K::Label, "", -1, 20, 370, 245, 20, kLT, "", {}},
     {"Separator3", K::Separator, "", -1, 277, 19, 15, 371, kLT, "", {}},
     {"RB_Source1", K::Custom, "", -1, 304, 20, 137, 20, kLT, "From Tone Generator", {}},
-    {"Label14", K::Label, "", -1, 316, 47, 117, 20, kLT, "Sine Wave Frequency", {}},
-    {"T_SineFreq", K::TextField, "", -1, 436, 46, 80, 22, kLT, "1000", {}},
-    {"Label16", K::Label, "", -1, 521, 47, 29, 20, kLT, "Hz", {}},
-    {"Label17", K::Label, "", -1, 316, 77, 117, 20, kLT, "Sine Wave Amplitude", {}},
-    {"T_SineAmpl", K::TextField, "", -1, 436, 76, 80, 22, kLT, "-6", {}},
-    {"Label18", K::Label, "", -1, 521, 77, 29, 20, kLT, "dBFs", {}},
+    {"Label14", K::Label, "", -1, 316, 47, 124, 20, kLT, "Sine Wave Frequency", {}},
+    {"T_SineFreq", K::TextField, "", -1, 444, 46, 80, 22, kLT, "1000", {}},
+    {"Label16", K::Label, "", -1, 529, 47, 35, 20, kLT, "Hz", {}},
+    {"Label17", K::Label, "", -1, 316, 77, 124, 20, kLT, "Sine Wave Amplitude", {}},
+    {"T_SineAmpl", K::TextField, "", -1, 444, 76, 80, 22, kLT, "-6", {}},
+    {"Label18", K::Label, "", -1, 529, 77, 35, 20, kLT, "dBFs", {}},
     {"CB_AddDither", K::CheckBox, "", -1, 316, 109, 234, 20, kLT, "Add dithering", {}},
     {"RB_Source0", K::Custom, "", -1, 304, 141, 137, 20, kLT, "From WAV File", {}, false},
     {"B_Browse", K::PushButton, "", -1, 316, 169, 60, 22, kLT, "Browse", {}, false},
     {"L_FileName", K::Label, "", -1, 381, 170, 169, 20, kLT, "-", {}},
-    {"Separator4", K::Separator, "", -1, 295, 198, 285, 10, kLT, "", {}},
-    {"CB_EmptyFrames", K::CheckBox, "", -1, 296, 211, 284, 20, kLT, "", {}},
-    {"L_FrameCycle", K::Label, "", -1, 316, 232, 264, 20, kLT, "", {}},
+    {"Separator4", K::Separator, "", -1, 295, 198, 345, 10, kLT, "", {}},
+    {"CB_EmptyFrames", K::CheckBox, "", -1, 296, 211, 344, 20, kLT, "", {}},
+    {"L_FrameCycle", K::Label, "", -1, 316, 232, 324, 20, kLT, "", {}},
     {"Label21", K::Label, "", -1, 295, 256, 30, 20, kLT, "Build", {}},
-    {"T_NbBlocks", K::TextField, "", -1, 329, 255, 32, 22, kLT, "1", {}},
-    {"L_FramesInLoop", K::Label, "", -1, 369, 256, 182, 20, kLT, "", {}},
-    {"L_DataBlocks", K::Label, "", -1, 295, 285, 255, 20, kLT, "", {}},
-    {"L_ValidSamples", K::Label, "", -1, 295, 307, 255, 20, kLT, "", {}},
-    {"L_SSP", K::Label, "", -1, 295, 329, 255, 20, kLT, "", {}},
+    {"T_NbBlocks", K::TextField, "", -1, 329, 255, 60, 22, kLT, "1", {}},
+    {"L_FramesInLoop", K::Label, "", -1, 395, 256, 245, 20, kLT, "", {}},
+    {"L_DataBlocks", K::Label, "", -1, 295, 285, 345, 20, kLT, "", {}},
+    {"L_ValidSamples", K::Label, "", -1, 295, 307, 345, 20, kLT, "", {}},
+    {"L_SSP", K::Label, "", -1, 295, 329, 345, 20, kLT, "", {}},
     // Shown while a file is written.
-    {"PB_Generate", K::ProgressBar, "", -1, 295, 353, 255, 10, kLT, "", {}},
-    {"B_Generate", K::PushButton, "", -1, 369, 369, 120, 22, kLT, "Generate Data File", {}},
+    {"PB_Generate", K::ProgressBar, "", -1, 295, 353, 345, 10, kLT, "", {}},
+    {"B_Generate", K::PushButton, "", -1, 407, 369, 120, 22, kLT, "Generate Data File", {}},
 };
 
-// The widest texts that the window writes into its labels; they decide the labels' fonts.
+// The widest texts that the window writes into its labels. The labels are made wide enough for
+// them in the window's font; only a system font wider than the one the layout was drawn with makes
+// them take a narrower face. A frame block counts at most 2^63 - 1 frames, data blocks or samples
+// (beyond, it shows "-"), and the SSP spacing is a frame cycle of at most 65536 frames.
 const ControlSettings kSettings[] = {
     {.name = "L_FrameRate", .widest = "Frame Rate : 83591.836735 kHz\nFrame Rate : 1024000 kHz"},
     {.name = "L_ChannelRate", .widest = "Channel Rate : 3510.857143 kHz\nChannel Rate : 1024000 kHz"},
     {.name = "CB_EmptyFrames", .widest = "Add an extra 4096 nil data block(s) at the beginning"},
     {.name = "L_FrameCycle", .widest = "(it corresponds to 65536 frames)"},
-    // Rates that are not whole in mHz (147 rows, say) give loops of a dozen digits.
-    {.name = "L_FramesInLoop", .widest = "block(s) of 2567941201920 frames"},
-    {.name = "L_DataBlocks", .widest = "A frame block contains 2567941201920 Data Blocks"},
-    {.name = "L_ValidSamples", .widest = "A frame block contains 2567941201920 valid samples"},
-    {.name = "L_SSP", .widest = "SSP can be set every 256 (max 10031020320) frames"},
+    // Rates that are not whole in mHz (147 rows, say) give loops of many digits.
+    {.name = "L_FramesInLoop", .widest = "block(s) of 9223372036854775807 frames"},
+    {.name = "L_DataBlocks", .widest = "A frame block contains 9223372036854775807 Data Blocks"},
+    {.name = "L_ValidSamples", .widest = "A frame block contains 9223372036854775807 valid samples"},
+    {.name = "L_SSP",
+     .widest = "SSP can be set every 1 (max 9223372036854775807) frames\n"
+               "SSP can be set every 65536 (max 140737488355327) frames"},
+    // A Build count of up to seven digits shows whole.
+    {.name = "T_NbBlocks", .widest = "9999999"},
     {.name = "B_Generate", .widest = "Cancel"},
     {.name = "PB_Generate", .hidden = true, .range = true, .minimum = 0, .maximum = 1000, .value = 0},
 };

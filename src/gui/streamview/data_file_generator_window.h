@@ -32,13 +32,13 @@ class TaskPump;
 class UserDialogs;
 struct Module1Module;
 
-// The generator window's controls, in window coordinates of the content drawn at 600 x 411.
+// The generator window's controls, in window coordinates of the content drawn at 660 x 411.
 std::span<const ControlRecord> DataFileGeneratorControls();
 
 class DataFileGenerator : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kWidth = 600;
+  static constexpr int kWidth = 660;
   static constexpr int kHeight = 411;
   static constexpr char kGenerateCaption[] = "Generate Data File";
   static constexpr char kCancelCaption[] = "Cancel";

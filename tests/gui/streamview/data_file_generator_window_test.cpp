@@ -108,7 +108,7 @@ TEST_F(DataFileGeneratorWindowTest, ToolsMenuOpensTheOneWindowWithItsDerivedText
   DataFileGenerator& generator = OpenGenerator();
   EXPECT_TRUE(generator.isVisible());
   EXPECT_EQ(generator.windowTitle(), "Data File Generator");
-  EXPECT_EQ(generator.size(), QSize(600, 411));
+  EXPECT_EQ(generator.size(), QSize(660, 411));
   const struct {
     const char* name;
     const char* text;
@@ -379,6 +379,37 @@ TEST_F(DataFileGeneratorWindowTest, ARunStoppedByCancelLeavesNoFile) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(DataFileGeneratorOf(window_.get()), nullptr);
   EXPECT_EQ(QDir(home_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+// At settings that give the longest counts every text of the window fits its control, and every
+// control uses the window's one font.
+TEST_F(DataFileGeneratorWindowTest, EveryTextFitsInTheWindowsOneFont) {
+  DataFileGenerator& generator = OpenGenerator();
+  Control<QComboBox>("PopRows")->setCurrentIndex(7);     // 147 rows
+  Control<QComboBox>("PopColumns")->setCurrentIndex(1);  // 4 columns
+  Control<QComboBox>("PopFlowMode")->setCurrentIndex(1);
+  for (const auto& [name, typed] : {std::pair{"T_SampleInterval", "500"},
+                                    {"T_SampleRate", "44.1"},
+                                    {"T_SineFreq", "1001"},
+                                    {"T_NbBlocks", "50000"}}) {
+    Retype(name, QString::fromUtf8(typed));
+    QTest::keyClick(Control<QLineEdit>(name), Qt::Key_Return);
+  }
+  EXPECT_EQ(Text("L_DataBlocks"), "A frame block contains 37748735668224 Data Blocks");  // 14 digits
+  EXPECT_EQ(Text("L_SSP"), "SSP can be set every 125 (max 256794120192) frames");
+
+  const QFont font = generator.font();
+  for (const QString& name : generator.Controls().Names()) {
+    QWidget* control = generator.Controls().Control(name);
+    QStringList texts = InitialCaptions(control);
+    if (auto* box = qobject_cast<QComboBox*>(control)) texts = {box->currentText()};
+    const QFontMetrics metrics(control->font());
+    for (const QString& text : texts)
+      EXPECT_LE(metrics.horizontalAdvance(text), CaptionRoom(control))
+          << name.toStdString() << ": \"" << text.toStdString() << "\"";
+    EXPECT_EQ(QFontInfo(control->font()).pixelSize(), QFontInfo(font).pixelSize()) << name.toStdString();
+    EXPECT_EQ(control->font().stretch(), font.stretch()) << name.toStdString();
+  }
 }
 
 QString DocsFolder() {
