@@ -290,15 +290,15 @@ void GetValues(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Mod
   form.L_FrameCycle = "(it corresponds to " + (interval ? Count(w.iFrameCycle) : none) + " frames)";
   form.L_SSP =
       valid ? "SSP can be set every " + Count(Module1Module::PGCD(w.iNbrOfFramesInLoop, w.iFrameCycle)) +
-                 " (max " +
-                 number(static_cast<double>(w.iNbrOfFramesInLoop) / static_cast<double>(w.iFrameCycle)) +
-                 ") frames"
-           : std::string("SSP can be set every - (max -) frames");
+                  " (max " +
+                  number(static_cast<double>(w.iNbrOfFramesInLoop) / static_cast<double>(w.iFrameCycle)) +
+                  ") frames"
+            : std::string("SSP can be set every - (max -) frames");
   form.B_GenerateEnabled = valid;
 }
 
-void PopChannels_Change(DataFileGeneratorState& w, DataFileGeneratorForm& form,
-                        const Module1Module& module1, FieldEdit edit) {
+void PopChannels_Change(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Module1Module& module1,
+                        FieldEdit edit) {
   w.iNbrOfChannels = form.PopChannels + 1;
   GetValues(w, form, module1, edit);
 }

@@ -6,9 +6,11 @@
 // core derives the properties and texts, and the form is shown again with the controls' change
 // signals blocked, so that nothing it writes runs GetValues a second time. A field that the user
 // types in is never rewritten: the sample interval and sample size are held within their limits
-// when the editing ends (Enter, the focus leaving the field) and when the file is generated. The file is written on
-// the window's task from a snapshot of the settings, with a progress bar under the labels; while it
-// runs the button reads "Cancel" and stops it, and a stopped run leaves no file.
+// when the editing ends (Enter, the focus leaving the field) and when the file is generated.
+//
+// The file is written on the window's task from a snapshot of the settings, with a progress bar
+// under the labels; while it runs the button reads "Cancel" and stops it, and a stopped run leaves
+// no file. When a run ends the window is at rest again before a failure is reported.
 //
 // One shared instance per main window: ShowDataFileGenerator creates it when none is open. Closing
 // it stops a run and waits for it; a window opened again starts from the layout's values.

@@ -272,7 +272,8 @@ TEST_F(DataFileGeneratorWindowTest, SettingsWithNoChannelShowNoFrameBlock) {
   } labels[] = {
       {"L_FramesInLoop", "block(s) of - frames", "block(s) of 3840 frames"},
       {"L_DataBlocks", "A frame block contains - Data Blocks", "A frame block contains 720 Data Blocks"},
-      {"L_ValidSamples", "A frame block contains - valid samples", "A frame block contains 720 valid samples"},
+      {"L_ValidSamples", "A frame block contains - valid samples",
+       "A frame block contains 720 valid samples"},
       {"L_SSP", "SSP can be set every - (max -) frames", "SSP can be set every 16 (max 240) frames"},
   };
   for (const auto& label : labels) EXPECT_EQ(Text(label.name), QString::fromUtf8(label.none)) << label.name;
@@ -351,6 +352,7 @@ TEST_F(DataFileGeneratorWindowTest, AFailedRunIsReportedOnceTheWindowIsAtRest) {
   EXPECT_FALSE(generator_->IsRunning());
   EXPECT_TRUE(Control<QPushButton>("B_Generate")->isEnabled());
   EXPECT_EQ(QDir(home_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+  dialogs_.onMessage = nullptr;
 }
 #endif
 
