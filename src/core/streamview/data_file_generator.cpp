@@ -68,16 +68,18 @@ std::string Count(int64_t value) {
   return std::to_string(value);
 }
 
-// The whole number at the start of a field, held within 1 .. most; a number outside is written
-// back into the field as the limit it was held to.
-int64_t FieldWithin(std::string& field, int64_t most) {
+// The whole number at the start of a field, held within 1 .. most. Once the editing has ended, a
+// number outside is written back into the field as the limit it was held to; while the user types,
+// the field stays as it stands and one without a number of at least 1 gives nothing.
+std::optional<int64_t> FieldWithin(std::string& field, int64_t most, FieldEdit edit) {
   const int64_t value = LeadingInteger(field);
   if (value < 1) {
+    if (edit == FieldEdit::Typing) return std::nullopt;
     field = "1";
     return 1;
   }
   if (value > most) {
-    field = Count(most);
+    if (edit == FieldEdit::Ended) field = Count(most);
     return most;
   }
   return value;
@@ -207,7 +209,8 @@ std::string GeneratorNumberText(double value, const std::string& decimalSeparato
   return Replace(text, ".", decimalSeparator.empty() ? std::string(".") : decimalSeparator);
 }
 
-void GetValues(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Module1Module& module1) {
+void GetValues(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Module1Module& module1,
+               FieldEdit edit) {
   const std::string separator =
       module1.strDecimalSeparator.empty() ? std::string(".") : module1.strDecimalSeparator;
   auto number = [&](double value) { return GeneratorNumberText(value, separator); };
@@ -221,19 +224,28 @@ void GetValues(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Mod
   const bool bus = w.iBusFrequency > 0;
   form.L_FrameRate = "Frame Rate : " + (bus ? number(w.fFrameRate / 1000) : std::string("-")) + " kHz";
 
-  // 4 and 5: the port, its fields held within their limits.
-  w.iSampleInterval = FieldWithin(form.T_SampleInterval, kMaxInterval);
-  w.fChannelRate = 2.0 * static_cast<double>(w.iBusFrequency) / static_cast<double>(w.iSampleInterval);
-  form.L_ChannelRate = "Channel Rate : " + (bus ? number(w.fChannelRate / 1000) : std::string("-")) + " kHz";
-  w.iSampleSize = FieldWithin(form.T_SampleSize, kMaxSampleSize);
+  // 4 and 5: the port, its fields held within their limits. While a field being typed holds no
+  // number, the properties it gave stay and nothing is derived from it.
+  const std::optional<int64_t> interval = FieldWithin(form.T_SampleInterval, kMaxInterval, edit);
+  if (interval) {
+    w.iSampleInterval = *interval;
+    w.fChannelRate = 2.0 * static_cast<double>(w.iBusFrequency) / static_cast<double>(w.iSampleInterval);
+  }
+  form.L_ChannelRate =
+      "Channel Rate : " + (bus && interval ? number(w.fChannelRate / 1000) : std::string("-")) + " kHz";
+  const std::optional<int64_t> size = FieldWithin(form.T_SampleSize, kMaxSampleSize, edit);
+  if (size) w.iSampleSize = *size;
 
   // 6 and 7: the channels that fit the word, beside the two flow bits in the flow-controlled modes.
+  // Without a sample size the list and the count stay as they are.
   w.iFlowMode = std::clamp<int64_t>(form.PopFlowMode, 0, 2);
-  const int64_t count = std::min<int64_t>((w.iFlowMode != 0 ? 62 : 64) / w.iSampleSize, kMaxChannels);
-  form.PopChannelsCount = count;
-  if (count < w.iNbrOfChannels) w.iNbrOfChannels = count;
-  w.iNbrOfChannels = std::max<int64_t>(w.iNbrOfChannels, 0);
-  form.PopChannels = w.iNbrOfChannels - 1;
+  if (size) {
+    const int64_t count = std::min<int64_t>((w.iFlowMode != 0 ? 62 : 64) / w.iSampleSize, kMaxChannels);
+    form.PopChannelsCount = count;
+    if (count < w.iNbrOfChannels) w.iNbrOfChannels = count;
+    w.iNbrOfChannels = std::max<int64_t>(w.iNbrOfChannels, 0);
+    form.PopChannels = w.iNbrOfChannels - 1;
+  }
 
   // 8 to 10: the sample rate and the tone; an isochronous port has a sample in every data block.
   w.fSampleRate = DecimalValue(form.T_SampleRate, module1) * 1000.0;
@@ -243,16 +255,18 @@ void GetValues(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Mod
   if (w.iFlowMode != 0) {
     form.T_SampleRateEnabled = true;
   } else {
-    form.T_SampleRate = number(w.fChannelRate / 1000);
+    if (interval) form.T_SampleRate = number(w.fChannelRate / 1000);
     w.fSampleRate = w.fChannelRate;
     form.T_SampleRateEnabled = false;
   }
 
   // 11: the frame block after which tone, data blocks, frames and flow pattern all start again.
-  const int64_t g = Module1Module::PGCD(w.iSampleInterval, w.iFrameSize);
-  w.iFrameCycle = w.iSampleInterval / g;
-  w.iBlockCycle = w.iFrameSize / g;
-  const std::optional<Loop> loop = LoopOf(w);
+  if (interval) {
+    const int64_t g = Module1Module::PGCD(w.iSampleInterval, w.iFrameSize);
+    w.iFrameCycle = w.iSampleInterval / g;
+    w.iBlockCycle = w.iFrameSize / g;
+  }
+  const std::optional<Loop> loop = interval ? LoopOf(w) : std::nullopt;
   if (loop) {
     w.iNbrOfFramesInLoop = loop->framesInLoop;
     w.iNbrOfDataBlocks = loop->dataBlocks;
@@ -262,28 +276,31 @@ void GetValues(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Mod
     w.iNbrOfDataBlocks = 0;
     w.iNbrOfValidSamples = 0;
   }
-  w.flgSettingsValid = loop.has_value() && w.iNbrOfChannels >= 1;
+  w.flgSettingsValid = loop.has_value() && size.has_value() && w.iNbrOfChannels >= 1;
 
-  // 12: the texts.
-  auto loopCount = [&](int64_t value) { return loop ? Count(value) : std::string("-"); };
+  // 12: the texts. Settings without a frame block to write, a channel among them, show none.
+  const bool valid = w.flgSettingsValid;
+  auto loopCount = [&](int64_t value) { return valid ? Count(value) : std::string("-"); };
   form.L_FramesInLoop = "block(s) of " + loopCount(w.iNbrOfFramesInLoop) + " frames";
   form.L_DataBlocks = "A frame block contains " + loopCount(w.iNbrOfDataBlocks) + " Data Blocks";
   form.L_ValidSamples = "A frame block contains " + loopCount(w.iNbrOfValidSamples) + " valid samples";
-  form.CB_EmptyFramesCaption = "Add an extra " + Count(w.iBlockCycle) + " nil data block(s) at the beginning";
-  form.L_FrameCycle = "(it corresponds to " + Count(w.iFrameCycle) + " frames)";
+  const std::string none = "-";
+  form.CB_EmptyFramesCaption =
+      "Add an extra " + (interval ? Count(w.iBlockCycle) : none) + " nil data block(s) at the beginning";
+  form.L_FrameCycle = "(it corresponds to " + (interval ? Count(w.iFrameCycle) : none) + " frames)";
   form.L_SSP =
-      loop ? "SSP can be set every " + Count(Module1Module::PGCD(w.iNbrOfFramesInLoop, w.iFrameCycle)) +
-                 " (max " +
-                 number(static_cast<double>(w.iNbrOfFramesInLoop) / static_cast<double>(w.iFrameCycle)) +
-                 ") frames"
-           : std::string("SSP can be set every - (max -) frames");
-  form.B_GenerateEnabled = w.flgSettingsValid;
+      valid ? "SSP can be set every " + Count(Module1Module::PGCD(w.iNbrOfFramesInLoop, w.iFrameCycle)) +
+                  " (max " +
+                  number(static_cast<double>(w.iNbrOfFramesInLoop) / static_cast<double>(w.iFrameCycle)) +
+                  ") frames"
+            : std::string("SSP can be set every - (max -) frames");
+  form.B_GenerateEnabled = valid;
 }
 
-void PopChannels_Change(DataFileGeneratorState& w, DataFileGeneratorForm& form,
-                        const Module1Module& module1) {
+void PopChannels_Change(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Module1Module& module1,
+                        FieldEdit edit) {
   w.iNbrOfChannels = form.PopChannels + 1;
-  GetValues(w, form, module1);
+  GetValues(w, form, module1, edit);
 }
 
 DataFileJob DataFileJobOf(const DataFileGeneratorState& w, DataFileGeneratorForm& form, uint64_t seed) {

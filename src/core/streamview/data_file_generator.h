@@ -61,8 +61,9 @@ struct DataFileGeneratorState {
   int64_t iBlockCycle = 1;  // data blocks in that span
   PrbsRegister Q{};         // the PRBS register of the last generation
   // False while the settings give no frame block to write (a frequency or rate that is not
-  // positive, a sample rate above the channel rate, a loop beyond 64 bits, no channel): the
-  // derived labels then show "-" and "Generate Data File" is disabled.
+  // positive, a sample rate above the channel rate, a loop beyond 64 bits, no channel, a port field
+  // being typed that holds no number yet): the derived labels then show "-" and "Generate Data
+  // File" is disabled.
   bool flgSettingsValid = true;
 };
 
@@ -98,12 +99,25 @@ struct DataFileGeneratorForm {
   bool B_GenerateEnabled = true;
 };
 
+// How GetValues treats the sample interval and sample size fields.
+enum class FieldEdit {
+  // The user may still be typing: the fields are read as they stand and never rewritten. A field
+  // without a number of at least 1 (an emptied one, say) gives nothing to derive or generate; a
+  // number above its limit counts as the limit.
+  Typing,
+  // The editing has ended (or the file is about to be written): a number outside its limits is
+  // held to the limit and the field shows it.
+  Ended,
+};
+
 // Reads every setting of `form`, stores the properties in `w` and writes the corrected fields, the
 // channel list and the derived texts back into `form`. The decimal fields are read with the
 // separators of `module1`.
-void GetValues(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Module1Module& module1);
+void GetValues(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Module1Module& module1,
+               FieldEdit edit = FieldEdit::Ended);
 // The channel popup's choice: iNbrOfChannels := its index + 1, then GetValues.
-void PopChannels_Change(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Module1Module& module1);
+void PopChannels_Change(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Module1Module& module1,
+                        FieldEdit edit = FieldEdit::Ended);
 
 // A number as the window shows it: whole values without a decimal point, others with at most six
 // decimals, `decimalSeparator` in place of ".".

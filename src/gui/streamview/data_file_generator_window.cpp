@@ -59,41 +59,48 @@ constexpr ControlRecord kControls[] = {
     {"L_ChannelRate", K::Label, "", -1, 20, 370, 245, 20, kLT, "", {}},
     {"Separator3", K::Separator, "", -1, 277, 19, 15, 371, kLT, "", {}},
     {"RB_Source1", K::Custom, "", -1, 304, 20, 137, 20, kLT, "From Tone Generator", {}},
-    {"Label14", K::Label, "", -1, 316, 47, 117, 20, kLT, "Sine Wave Frequency", {}},
-    {"T_SineFreq", K::TextField, "", -1, 436, 46, 80, 22, kLT, "1000", {}},
-    {"Label16", K::Label, "", -1, 521, 47, 29, 20, kLT, "Hz", {}},
-    {"Label17", K::Label, "", -1, 316, 77, 117, 20, kLT, "Sine Wave Amplitude", {}},
-    {"T_SineAmpl", K::TextField, "", -1, 436, 76, 80, 22, kLT, "-6", {}},
-    {"Label18", K::Label, "", -1, 521, 77, 29, 20, kLT, "dBFs", {}},
+    {"Label14", K::Label, "", -1, 316, 47, 124, 20, kLT, "Sine Wave Frequency", {}},
+    {"T_SineFreq", K::TextField, "", -1, 444, 46, 80, 22, kLT, "1000", {}},
+    {"Label16", K::Label, "", -1, 529, 47, 35, 20, kLT, "Hz", {}},
+    {"Label17", K::Label, "", -1, 316, 77, 124, 20, kLT, "Sine Wave Amplitude", {}},
+    {"T_SineAmpl", K::TextField, "", -1, 444, 76, 80, 22, kLT, "-6", {}},
+    {"Label18", K::Label, "", -1, 529, 77, 35, 20, kLT, "dBFs", {}},
     {"CB_AddDither", K::CheckBox, "", -1, 316, 109, 234, 20, kLT, "Add dithering", {}},
     {"RB_Source0", K::Custom, "", -1, 304, 141, 137, 20, kLT, "From WAV File", {}, false},
     {"B_Browse", K::PushButton, "", -1, 316, 169, 60, 22, kLT, "Browse", {}, false},
     {"L_FileName", K::Label, "", -1, 381, 170, 169, 20, kLT, "-", {}},
-    {"Separator4", K::Separator, "", -1, 295, 198, 285, 10, kLT, "", {}},
-    {"CB_EmptyFrames", K::CheckBox, "", -1, 296, 211, 284, 20, kLT, "", {}},
-    {"L_FrameCycle", K::Label, "", -1, 316, 232, 264, 20, kLT, "", {}},
+    {"Separator4", K::Separator, "", -1, 295, 198, 345, 10, kLT, "", {}},
+    {"CB_EmptyFrames", K::CheckBox, "", -1, 296, 211, 344, 20, kLT, "", {}},
+    {"L_FrameCycle", K::Label, "", -1, 316, 232, 324, 20, kLT, "", {}},
     {"Label21", K::Label, "", -1, 295, 256, 30, 20, kLT, "Build", {}},
-    {"T_NbBlocks", K::TextField, "", -1, 329, 255, 32, 22, kLT, "1", {}},
-    {"L_FramesInLoop", K::Label, "", -1, 369, 256, 182, 20, kLT, "", {}},
-    {"L_DataBlocks", K::Label, "", -1, 295, 285, 255, 20, kLT, "", {}},
-    {"L_ValidSamples", K::Label, "", -1, 295, 307, 255, 20, kLT, "", {}},
-    {"L_SSP", K::Label, "", -1, 295, 329, 255, 20, kLT, "", {}},
+    {"T_NbBlocks", K::TextField, "", -1, 329, 255, 60, 22, kLT, "1", {}},
+    {"L_FramesInLoop", K::Label, "", -1, 395, 256, 245, 20, kLT, "", {}},
+    {"L_DataBlocks", K::Label, "", -1, 295, 285, 345, 20, kLT, "", {}},
+    {"L_ValidSamples", K::Label, "", -1, 295, 307, 345, 20, kLT, "", {}},
+    {"L_SSP", K::Label, "", -1, 295, 329, 345, 20, kLT, "", {}},
     // Shown while a file is written.
-    {"PB_Generate", K::ProgressBar, "", -1, 295, 353, 255, 10, kLT, "", {}},
-    {"B_Generate", K::PushButton, "", -1, 369, 369, 120, 22, kLT, "Generate Data File", {}},
+    {"PB_Generate", K::ProgressBar, "", -1, 295, 353, 345, 10, kLT, "", {}},
+    {"B_Generate", K::PushButton, "", -1, 407, 369, 120, 22, kLT, "Generate Data File", {}},
 };
 
-// The widest texts that the window writes into its labels; they decide the labels' fonts.
+// The widest texts that the window writes into its labels. The labels are made wide enough for
+// them in the window's font; only a system font wider than the one the layout was drawn with makes
+// them take a narrower face. A frame block counts at most 2^63 - 1 frames, data blocks or samples
+// (beyond, it shows "-"), and the SSP spacing is a frame cycle of at most 65536 frames.
 const ControlSettings kSettings[] = {
     {.name = "L_FrameRate", .widest = "Frame Rate : 83591.836735 kHz\nFrame Rate : 1024000 kHz"},
     {.name = "L_ChannelRate", .widest = "Channel Rate : 3510.857143 kHz\nChannel Rate : 1024000 kHz"},
     {.name = "CB_EmptyFrames", .widest = "Add an extra 4096 nil data block(s) at the beginning"},
     {.name = "L_FrameCycle", .widest = "(it corresponds to 65536 frames)"},
-    // Rates that are not whole in mHz (147 rows, say) give loops of a dozen digits.
-    {.name = "L_FramesInLoop", .widest = "block(s) of 2567941201920 frames"},
-    {.name = "L_DataBlocks", .widest = "A frame block contains 2567941201920 Data Blocks"},
-    {.name = "L_ValidSamples", .widest = "A frame block contains 2567941201920 valid samples"},
-    {.name = "L_SSP", .widest = "SSP can be set every 256 (max 10031020320) frames"},
+    // Rates that are not whole in mHz (147 rows, say) give loops of many digits.
+    {.name = "L_FramesInLoop", .widest = "block(s) of 9223372036854775807 frames"},
+    {.name = "L_DataBlocks", .widest = "A frame block contains 9223372036854775807 Data Blocks"},
+    {.name = "L_ValidSamples", .widest = "A frame block contains 9223372036854775807 valid samples"},
+    {.name = "L_SSP",
+     .widest = "SSP can be set every 1 (max 9223372036854775807) frames\n"
+               "SSP can be set every 65536 (max 140737488355327) frames"},
+    // A Build count of up to seven digits shows whole.
+    {.name = "T_NbBlocks", .widest = "9999999"},
     {.name = "B_Generate", .widest = "Cancel"},
     {.name = "PB_Generate", .hidden = true, .range = true, .minimum = 0, .maximum = 1000, .value = 0},
 };
@@ -187,22 +194,27 @@ DataFileGenerator::DataFileGenerator(const Module1Module& module1, UserDialogs* 
   for (const char* name :
        {"T_BusFreq", "T_SampleInterval", "T_SampleRate", "T_SampleSize", "T_SineFreq", "T_SineAmpl"})
     connect(field(name), &QLineEdit::textChanged, this, &DataFileGenerator::SettingChanged);
+  for (const char* name : {"T_SampleInterval", "T_SampleSize"})
+    connect(field(name), &QLineEdit::editingFinished, this, &DataFileGenerator::PortField_EditingFinished);
   connect(controls_->Get<QPushButton>(QStringLiteral("B_Generate")), &QPushButton::clicked, this,
           &DataFileGenerator::B_Generate_Action);
   connect(pump_.get(), &TaskPump::UpdateUI, this, &DataFileGenerator::RunUpdate);
   connect(pump_.get(), &TaskPump::Finished, this, &DataFileGenerator::RunEnded);
   connect(pump_.get(), &TaskPump::Killed, this, &DataFileGenerator::RunEnded);
   connect(pump_.get(), &TaskPump::Failed, this, [this](const QString&) {
+    writeFailed_ = true;
     RunEnded();
-    dialogs_->ShowMessage(this, QString::fromUtf8(kDataFileWriteFailureText));
   });
   Event_Open();
 }
 
-DataFileGenerator::~DataFileGenerator() = default;
+DataFileGenerator::~DataFileGenerator() {
+  // The fields may lose the focus while the widgets are taken down: nothing is derived any more.
+  for (QLineEdit* field : findChildren<QLineEdit*>()) field->disconnect(this);
+}
 
 void DataFileGenerator::Event_Open() {
-  GetValues();
+  GetValues(FieldEdit::Ended);
 }
 
 void DataFileGenerator::ReadForm() {
@@ -273,9 +285,9 @@ void DataFileGenerator::ShowForm() {
   controls_->Control(QStringLiteral("B_Generate"))->setEnabled(running_ || form_.B_GenerateEnabled);
 }
 
-void DataFileGenerator::GetValues() {
+void DataFileGenerator::GetValues(FieldEdit edit) {
   ReadForm();
-  corvalis::GetValues(state_, form_, *module1_);
+  corvalis::GetValues(state_, form_, *module1_, edit);
   ShowForm();
 }
 
@@ -286,7 +298,7 @@ void DataFileGenerator::PopDataMode_Change() {
 
 void DataFileGenerator::PopChannels_Change() {
   ReadForm();
-  corvalis::PopChannels_Change(state_, form_, *module1_);
+  corvalis::PopChannels_Change(state_, form_, *module1_, FieldEdit::Typing);
   ShowForm();
 }
 
@@ -294,11 +306,18 @@ void DataFileGenerator::SettingChanged() {
   GetValues();
 }
 
+void DataFileGenerator::PortField_EditingFinished() {
+  GetValues(FieldEdit::Ended);
+}
+
 void DataFileGenerator::B_Generate_Action() {
   if (running_) {
     pump_->Kill();
     return;
   }
+  // The file is written with the port fields held within their limits, also when the button is
+  // pressed while a field is still being edited.
+  GetValues(FieldEdit::Ended);
   if (!state_.flgSettingsValid) return;
   const QString chosen = dialogs_->GetSaveFileName(this, QStringLiteral("Data file"), QStringLiteral("txt"),
                                                    QStringLiteral("DataFile.txt"));
@@ -325,6 +344,7 @@ void DataFileGenerator::B_Generate_Action() {
     });
     task.UpdateUI({{kResultKey, outcome}});
   };
+  writeFailed_ = false;
   running_ = true;
   auto* bar = controls_->Get<QProgressBar>(QStringLiteral("PB_Generate"));
   bar->setValue(0);
@@ -344,19 +364,26 @@ void DataFileGenerator::RunUpdate(const Dictionary& args) {
       const auto* outcome = std::any_cast<RunOutcome>(&value);
       if (outcome == nullptr) continue;
       state_.Q = outcome->Q;
-      // A stopped run leaves the target as it was and reports nothing.
-      if (!outcome->write.cancelled && outcome->write.result != FileResult::kOk)
-        dialogs_->ShowMessage(this, QString::fromUtf8(kDataFileWriteFailureText));
+      // A stopped run leaves the target as it was and reports nothing; a failure is reported when
+      // the run has ended.
+      writeFailed_ = !outcome->write.cancelled && outcome->write.result != FileResult::kOk;
     }
   }
 }
 
 void DataFileGenerator::RunEnded() {
+  // The window is at rest again before anything is reported.
   running_ = false;
-  controls_->Get<QProgressBar>(QStringLiteral("PB_Generate"))->setVisible(false);
+  auto* bar = controls_->Get<QProgressBar>(QStringLiteral("PB_Generate"));
+  bar->setVisible(false);
+  bar->setValue(0);
   auto* button = controls_->Get<QPushButton>(QStringLiteral("B_Generate"));
   button->setText(QString::fromUtf8(kGenerateCaption));
   button->setEnabled(form_.B_GenerateEnabled);
+  if (writeFailed_) {
+    writeFailed_ = false;
+    dialogs_->ShowMessage(this, QString::fromUtf8(kDataFileWriteFailureText));
+  }
 }
 
 void DataFileGenerator::WaitForRun() {

@@ -4,9 +4,13 @@
 //
 // Every change of a setting runs GetValues: the controls are read into the window's form, the
 // core derives the properties and texts, and the form is shown again with the controls' change
-// signals blocked, so that nothing it writes runs GetValues a second time. The file is written on
-// the window's task from a snapshot of the settings, with a progress bar under the labels; while it
-// runs the button reads "Cancel" and stops it, and a stopped run leaves no file.
+// signals blocked, so that nothing it writes runs GetValues a second time. A field that the user
+// types in is never rewritten: the sample interval and sample size are held within their limits
+// when the editing ends (Enter, the focus leaving the field) and when the file is generated.
+//
+// The file is written on the window's task from a snapshot of the settings, with a progress bar
+// under the labels; while it runs the button reads "Cancel" and stops it, and a stopped run leaves
+// no file. When a run ends the window is at rest again before a failure is reported.
 //
 // One shared instance per main window: ShowDataFileGenerator creates it when none is open. Closing
 // it stops a run and waits for it; a window opened again starts from the layout's values.
@@ -30,13 +34,13 @@ class TaskPump;
 class UserDialogs;
 struct Module1Module;
 
-// The generator window's controls, in window coordinates of the content drawn at 600 x 411.
+// The generator window's controls, in window coordinates of the content drawn at 660 x 411.
 std::span<const ControlRecord> DataFileGeneratorControls();
 
 class DataFileGenerator : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kWidth = 600;
+  static constexpr int kWidth = 660;
   static constexpr int kHeight = 411;
   static constexpr char kGenerateCaption[] = "Generate Data File";
   static constexpr char kCancelCaption[] = "Cancel";
@@ -53,12 +57,15 @@ class DataFileGenerator : public QWidget {
   std::function<uint64_t()> NextSeed;
 
   void Event_Open();
-  // Reads the controls, derives the properties and shows the result.
-  void GetValues();
+  // Reads the controls, derives the properties and shows the result; the port fields as they stand,
+  // or held within their limits once their editing has ended.
+  void GetValues(FieldEdit edit = FieldEdit::Typing);
   void PopDataMode_Change();
   void PopChannels_Change();
   // The shared body of the other settings' change handlers.
   void SettingChanged();
+  // Enter or the focus leaving the sample interval or sample size field.
+  void PortField_EditingFinished();
   // Asks for the file and starts writing it; while a run goes, stops it.
   void B_Generate_Action();
 
@@ -84,6 +91,7 @@ class DataFileGenerator : public QWidget {
   DataFileGeneratorState state_;
   DataFileGeneratorForm form_;
   bool running_ = false;
+  bool writeFailed_ = false;  // the run that is ending failed: reported once the window is at rest
   bool closed_ = false;
   std::unique_ptr<TaskPump> pump_;  // last: stopped and joined first
 };

@@ -130,6 +130,52 @@ TEST(DataFileGeneratorValues, IntervalAndSizeFieldsAreHeldWithinTheirLimits) {
   }
 }
 
+// While the user types, the port fields stay as they stand: a field without a number gives no
+// frame block, a number above the limit counts as the limit until the editing ends.
+TEST(DataFileGeneratorValues, WhileTypingTheFieldsStayAsTheyStand) {
+  const struct {
+    const char* interval;
+    const char* size;
+    bool valid;
+    int64_t iSampleInterval, iSampleSize;
+    const char* channelRate;
+    const char* frameCycle;
+  } cases[] = {
+      {"", "24", false, 512, 24, "Channel Rate : - kHz", "(it corresponds to - frames)"},
+      {"0", "24", false, 512, 24, "Channel Rate : - kHz", "(it corresponds to - frames)"},
+      {"5", "24", true, 5, 24, "Channel Rate : 4915.2 kHz", "(it corresponds to 5 frames)"},
+      {"70000", "24", true, 65536, 24, "Channel Rate : 0.375 kHz", "(it corresponds to 2048 frames)"},
+      {"512", "", false, 512, 24, "Channel Rate : 48 kHz", "(it corresponds to 16 frames)"},
+      {"512", "x", false, 512, 24, "Channel Rate : 48 kHz", "(it corresponds to 16 frames)"},
+      {"512", "100", true, 512, 64, "Channel Rate : 48 kHz", "(it corresponds to 16 frames)"},
+  };
+  for (const auto& c : cases) {
+    Opened o;
+    o.form.T_SampleInterval = c.interval;
+    o.form.T_SampleSize = c.size;
+    GetValues(o.w, o.form, o.module1, FieldEdit::Typing);
+    const std::string what = std::string(c.interval) + " / " + c.size;
+    EXPECT_EQ(o.form.T_SampleInterval, c.interval) << what;
+    EXPECT_EQ(o.form.T_SampleSize, c.size) << what;
+    EXPECT_EQ(o.w.flgSettingsValid, c.valid) << what;
+    EXPECT_EQ(o.form.B_GenerateEnabled, c.valid) << what;
+    EXPECT_EQ(o.form.L_FramesInLoop == "block(s) of - frames", !c.valid) << what;
+    EXPECT_EQ(o.w.iSampleInterval, c.iSampleInterval) << what;
+    EXPECT_EQ(o.w.iSampleSize, c.iSampleSize) << what;
+    EXPECT_EQ(o.form.L_ChannelRate, c.channelRate) << what;
+    EXPECT_EQ(o.form.L_FrameCycle, c.frameCycle) << what;
+    // The channel list waits for a sample size; the sample rate for an interval.
+    EXPECT_EQ(o.form.PopChannelsCount, c.iSampleSize == 64 ? 1 : 2) << what;
+    EXPECT_EQ(o.form.T_SampleRate, GeneratorNumberText(o.w.fChannelRate / 1000, ".")) << what;
+
+    // Once the editing ends the fields show the numbers in force.
+    GetValues(o.w, o.form, o.module1, FieldEdit::Ended);
+    EXPECT_TRUE(o.w.flgSettingsValid) << what;
+    EXPECT_EQ(o.form.T_SampleInterval, std::to_string(o.w.iSampleInterval)) << what;
+    EXPECT_EQ(o.form.T_SampleSize, std::to_string(o.w.iSampleSize)) << what;
+  }
+}
+
 TEST(DataFileGeneratorValues, TheChannelListHoldsWhatFitsTheWord) {
   const struct {
     const char* size;
@@ -179,10 +225,13 @@ TEST(DataFileGeneratorValues, TheChannelCountShrinksWithTheListAndNeverGrowsByIt
   o.Run();
   EXPECT_EQ(o.w.iNbrOfChannels, 0);
   EXPECT_FALSE(o.form.B_GenerateEnabled);
+  EXPECT_EQ(o.form.L_FramesInLoop, "block(s) of - frames");
+  EXPECT_EQ(o.form.L_SSP, "SSP can be set every - (max -) frames");
   o.form.PopChannels = 1;
   PopChannels_Change(o.w, o.form, o.module1);
   EXPECT_EQ(o.w.iNbrOfChannels, 2);
   EXPECT_TRUE(o.form.B_GenerateEnabled);
+  EXPECT_EQ(o.form.L_FramesInLoop, "block(s) of 3840 frames");
 }
 
 TEST(DataFileGeneratorValues, RowsAndColumnsComeFromTheItemsCode) {

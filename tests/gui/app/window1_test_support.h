@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,8 +38,13 @@ class RecordingDialogs : public UserDialogs {
   bool yes = true;
   int openDialogs = 0;
   QString openFile;  // empty: the open dialog is cancelled
+  // Called with each message as it is shown, to look at the window at that moment.
+  std::function<void(const QString&)> onMessage;
 
-  void ShowMessage(QWidget*, const QString& text) override { messages.push_back(text); }
+  void ShowMessage(QWidget*, const QString& text) override {
+    messages.push_back(text);
+    if (onMessage) onMessage(text);
+  }
   SaveChoice AskSaveChanges(QWidget*, const QString& question) override {
     questions.push_back(question);
     return answer;

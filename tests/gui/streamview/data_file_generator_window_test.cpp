@@ -17,12 +17,18 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "../app/window1_test_support.h"
+
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
 
 namespace corvalis {
 namespace {
@@ -86,6 +92,14 @@ class DataFileGeneratorWindowTest : public Window1Test {
     return items;
   }
   void Type(const char* name, const QString& text) { Control<QLineEdit>(name)->setText(text); }
+  // What the user does to replace a field's number: select all, Backspace, type `typed`.
+  void Retype(const char* name, const QString& typed) {
+    auto* field = Control<QLineEdit>(name);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, typed);
+  }
 
   DataFileGenerator* generator_ = nullptr;
 };
@@ -94,7 +108,7 @@ TEST_F(DataFileGeneratorWindowTest, ToolsMenuOpensTheOneWindowWithItsDerivedText
   DataFileGenerator& generator = OpenGenerator();
   EXPECT_TRUE(generator.isVisible());
   EXPECT_EQ(generator.windowTitle(), "Data File Generator");
-  EXPECT_EQ(generator.size(), QSize(600, 411));
+  EXPECT_EQ(generator.size(), QSize(660, 411));
   const struct {
     const char* name;
     const char* text;
@@ -153,8 +167,6 @@ TEST_F(DataFileGeneratorWindowTest, ChangingASettingUpdatesTheLabels) {
   EXPECT_EQ(Text("L_FrameCycle"), "(it corresponds to 1 frames)");
   EXPECT_EQ(Text("L_ChannelRate"), "Channel Rate : 256 kHz");
   EXPECT_EQ(Text("T_SampleRate"), "256");
-  Type("T_SampleInterval", "0");
-  EXPECT_EQ(Text("T_SampleInterval"), "1");
   Type("T_SampleInterval", "512");
 
   Control<QComboBox>("PopFlowMode")->setCurrentIndex(1);
@@ -186,6 +198,89 @@ TEST_F(DataFileGeneratorWindowTest, ChangingASettingUpdatesTheLabels) {
   EXPECT_EQ(generator_->State().iFrameRows, 48);
   Control<QComboBox>("PopDataMode")->setCurrentIndex(3);
   EXPECT_EQ(generator_->State().iDataMode, 3);
+}
+
+// A field is never rewritten while the user types in it: its number is held within its limits when
+// the editing ends (Enter, the focus leaving it) or the file is generated, and until then the labels
+// and the button follow the text as it stands.
+TEST_F(DataFileGeneratorWindowTest, AFieldKeepsWhatTheUserTypesUntilTheEditingEnds) {
+  DataFileGenerator& generator = OpenGenerator();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&generator));
+  auto* button = Control<QPushButton>("B_Generate");
+  for (const auto& [name, typed] : {std::pair{"T_SampleSize", "24"}, {"T_SampleInterval", "512"}}) {
+    Retype(name, "");
+    EXPECT_EQ(Text(name), "") << name;
+    EXPECT_FALSE(button->isEnabled()) << name;
+    EXPECT_EQ(Text("L_FramesInLoop"), "block(s) of - frames") << name;
+    QTest::keyClicks(Control<QLineEdit>(name), QString::fromUtf8(typed));
+    EXPECT_EQ(Text(name), QString::fromUtf8(typed)) << name;
+    EXPECT_TRUE(button->isEnabled()) << name;
+    EXPECT_EQ(Text("L_FramesInLoop"), "block(s) of 3840 frames") << name;
+    QTest::keyClick(Control<QLineEdit>(name), Qt::Key_Return);
+    EXPECT_EQ(Text(name), QString::fromUtf8(typed)) << name;
+  }
+  EXPECT_EQ(generator.State().iSampleSize, 24);
+  EXPECT_EQ(generator.State().iSampleInterval, 512);
+
+  // Enter holds the number within its limits.
+  Retype("T_SampleSize", "100");
+  EXPECT_EQ(Text("T_SampleSize"), "100");
+  QTest::keyClick(Control<QLineEdit>("T_SampleSize"), Qt::Key_Return);
+  EXPECT_EQ(Text("T_SampleSize"), "64");
+  EXPECT_EQ(generator.State().iSampleSize, 64);
+  Retype("T_SampleSize", "24");
+  QTest::keyClick(Control<QLineEdit>("T_SampleSize"), Qt::Key_Return);
+
+  // So does the focus leaving the field.
+  Retype("T_SampleInterval", "0");
+  EXPECT_EQ(Text("T_SampleInterval"), "0");
+  EXPECT_FALSE(button->isEnabled());
+  QTest::keyClick(Control<QLineEdit>("T_SampleInterval"), Qt::Key_Tab);
+  EXPECT_FALSE(Control<QLineEdit>("T_SampleInterval")->hasFocus());
+  EXPECT_EQ(Text("T_SampleInterval"), "1");
+  EXPECT_TRUE(button->isEnabled());
+
+  // And generating: the file is written with the number held within its limits.
+  Retype("T_SampleInterval", "70000");
+  EXPECT_EQ(Text("T_SampleInterval"), "70000");
+  button->click();
+  EXPECT_EQ(Text("T_SampleInterval"), "65536");
+  EXPECT_EQ(generator.State().iSampleInterval, 65536);
+}
+
+// With no channel to choose the frame-block labels show "-" beside the disabled button, until the
+// user picks a channel count again.
+TEST_F(DataFileGeneratorWindowTest, SettingsWithNoChannelShowNoFrameBlock) {
+  DataFileGenerator& generator = OpenGenerator();
+  Control<QComboBox>("PopFlowMode")->setCurrentIndex(1);
+  for (const char* size : {"100", "24"}) {
+    auto* field = Control<QLineEdit>("T_SampleSize");
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QString::fromUtf8(size));
+    QTest::keyClick(field, Qt::Key_Return);
+  }
+  EXPECT_EQ(Text("T_SampleSize"), "24");
+  EXPECT_EQ(Items("PopChannels"), (QStringList{"1", "2"}));
+  EXPECT_EQ(Text("PopChannels"), "");
+  EXPECT_EQ(generator.State().iNbrOfChannels, 0);
+  EXPECT_FALSE(Control<QPushButton>("B_Generate")->isEnabled());
+  const struct {
+    const char* name;
+    const char* none;
+    const char* chosen;
+  } labels[] = {
+      {"L_FramesInLoop", "block(s) of - frames", "block(s) of 3840 frames"},
+      {"L_DataBlocks", "A frame block contains - Data Blocks", "A frame block contains 720 Data Blocks"},
+      {"L_ValidSamples", "A frame block contains - valid samples",
+       "A frame block contains 720 valid samples"},
+      {"L_SSP", "SSP can be set every - (max -) frames", "SSP can be set every 16 (max 240) frames"},
+  };
+  for (const auto& label : labels) EXPECT_EQ(Text(label.name), QString::fromUtf8(label.none)) << label.name;
+
+  Control<QComboBox>("PopChannels")->setCurrentIndex(0);
+  EXPECT_TRUE(Control<QPushButton>("B_Generate")->isEnabled());
+  for (const auto& label : labels) EXPECT_EQ(Text(label.name), QString::fromUtf8(label.chosen)) << label.name;
 }
 
 TEST_F(DataFileGeneratorWindowTest, GenerateWritesTheFileThatTheDialogNames) {
@@ -223,6 +318,44 @@ TEST_F(DataFileGeneratorWindowTest, GenerateWritesTheFileThatTheDialogNames) {
   EXPECT_TRUE(QFileInfo(HomeFile("folder")).isDir());
 }
 
+#ifdef __linux__
+// A run that fails halfway through the file: the window is back at rest (the button reads
+// "Generate Data File", the progress bar is gone) before the failure is reported.
+TEST_F(DataFileGeneratorWindowTest, AFailedRunIsReportedOnceTheWindowIsAtRest) {
+  OpenGenerator();
+  Type("T_NbBlocks", "40");  // half a megabyte, of which a first part is written
+  dialogs_.saveFile = HomeFile("DataFile.txt");
+  QString buttonAtMessage;
+  bool barAtMessage = true;
+  int barValueAtMessage = -1;
+  dialogs_.onMessage = [&](const QString&) {
+    buttonAtMessage = Text("B_Generate");
+    barAtMessage = Control<QProgressBar>("PB_Generate")->isVisibleTo(generator_);
+    barValueAtMessage = Control<QProgressBar>("PB_Generate")->value();
+  };
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 300000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Control<QPushButton>("B_Generate")->click();
+  generator_->WaitForRun();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0], QString::fromUtf8(kDataFileWriteFailureText));
+  EXPECT_EQ(buttonAtMessage, "Generate Data File");
+  EXPECT_FALSE(barAtMessage);
+  EXPECT_EQ(barValueAtMessage, 0);
+  EXPECT_FALSE(generator_->IsRunning());
+  EXPECT_TRUE(Control<QPushButton>("B_Generate")->isEnabled());
+  EXPECT_EQ(QDir(home_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+  dialogs_.onMessage = nullptr;
+}
+#endif
+
 TEST_F(DataFileGeneratorWindowTest, ARunStoppedByCancelLeavesNoFile) {
   OpenGenerator();
   Type("T_NbBlocks", "100000");  // 72 million lines: far more than the test waits for
@@ -248,6 +381,37 @@ TEST_F(DataFileGeneratorWindowTest, ARunStoppedByCancelLeavesNoFile) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(DataFileGeneratorOf(window_.get()), nullptr);
   EXPECT_EQ(QDir(home_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+// At settings that give the longest counts every text of the window fits its control, and every
+// control uses the window's one font.
+TEST_F(DataFileGeneratorWindowTest, EveryTextFitsInTheWindowsOneFont) {
+  DataFileGenerator& generator = OpenGenerator();
+  Control<QComboBox>("PopRows")->setCurrentIndex(7);     // 147 rows
+  Control<QComboBox>("PopColumns")->setCurrentIndex(1);  // 4 columns
+  Control<QComboBox>("PopFlowMode")->setCurrentIndex(1);
+  for (const auto& [name, typed] : {std::pair{"T_SampleInterval", "500"},
+                                    {"T_SampleRate", "44.1"},
+                                    {"T_SineFreq", "1001"},
+                                    {"T_NbBlocks", "50000"}}) {
+    Retype(name, QString::fromUtf8(typed));
+    QTest::keyClick(Control<QLineEdit>(name), Qt::Key_Return);
+  }
+  EXPECT_EQ(Text("L_DataBlocks"), "A frame block contains 37748735668224 Data Blocks");  // 14 digits
+  EXPECT_EQ(Text("L_SSP"), "SSP can be set every 125 (max 256794120192) frames");
+
+  const QFont font = generator.font();
+  for (const QString& name : generator.Controls().Names()) {
+    QWidget* control = generator.Controls().Control(name);
+    QStringList texts = InitialCaptions(control);
+    if (auto* box = qobject_cast<QComboBox*>(control)) texts = {box->currentText()};
+    const QFontMetrics metrics(control->font());
+    for (const QString& text : texts)
+      EXPECT_LE(metrics.horizontalAdvance(text), CaptionRoom(control))
+          << name.toStdString() << ": \"" << text.toStdString() << "\"";
+    EXPECT_EQ(QFontInfo(control->font()).pixelSize(), QFontInfo(font).pixelSize()) << name.toStdString();
+    EXPECT_EQ(control->font().stretch(), font.stretch()) << name.toStdString();
+  }
 }
 
 QString DocsFolder() {
