@@ -1,8 +1,8 @@
 // The bits a captured stream occupies in one frame, read straight from the
 // frame's record in the capture file (through a RecordWindow: the file is
-// read in blocks, never touched through its mapping, so that a file that
-// another program shortens meanwhile cannot fault). For each frame shape and pattern frame
-// the slots the stream uses are worked out once (a plan); a frame then costs
+// read in blocks, never through its mapping, so that a file that another
+// program shortens meanwhile cannot fault). For each frame shape and pattern
+// frame the slots the stream uses are worked out once (a plan); a frame then costs
 // the three shape fields of its record header and the slot bytes around the
 // stream's slots, turned into bits sixteen at a time.
 //
@@ -34,7 +34,7 @@ class StreamSlotGather {
     // map or more than 4,097 stream bits in a frame end the walk.
     kSamples,
     // Block cut: descriptors past the map are unused, bits past the 4,096th
-    // of a frame are dropped; nothing ends the walk.
+    // of a frame are dropped; only a shortened file ends the walk.
     kBlocks,
   };
   // kFileShortened: the file no longer holds the frame's record whole (it
