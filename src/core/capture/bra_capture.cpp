@@ -35,7 +35,8 @@ struct FrameBits {
 }  // namespace
 
 std::shared_ptr<BraBlockStore> CutBRABlocksReference(const FrameStore& frames, const CapturedStreamDefinition& def,
-                                                     std::stop_token stop, const BraJobProgress& progress) {
+                                                     std::stop_token stop, const BraJobProgress& progress,
+                                                     bool* fileShortened) {
   auto store = std::make_shared<BraBlockStore>();
   const uint64_t end = std::min<uint64_t>(def.iEndFrame, frames.Size());
   const uint64_t start = def.iStartFrame;
@@ -61,7 +62,10 @@ std::shared_ptr<BraBlockStore> CutBRABlocksReference(const FrameStore& frames, c
     if ((frames.SSP(frame) & sspBit) != 0) lastSSP = f;
     const uint64_t period = def.iNbrOfFrames == 0 ? 0 : (f - lastSSP) % def.iNbrOfFrames;
     uint64_t k = period * frameSlots;
-    frames.RowWords(frame, rows, fileLength);
+    if (!frames.RowWords(frame, rows, fileLength)) {
+      if (fileShortened != nullptr) *fileShortened = true;
+      return nullptr;
+    }
     // The slots the record holds: a stream shape larger than the frame's gathers zero bits past
     // them, which the frame never carried.
     const FrameShape shape = frames.Shape(frame);
@@ -117,7 +121,8 @@ inline uint8_t ByteAt(const StreamSlotGather& bits, size_t position) {
 }  // namespace
 
 std::shared_ptr<BraBlockStore> CutBRABlocks(const FrameStore& frames, const CapturedStreamDefinition& def,
-                                            std::stop_token stop, const BraJobProgress& progress) {
+                                            std::stop_token stop, const BraJobProgress& progress,
+                                            bool* fileShortened) {
   auto store = std::make_shared<BraBlockStore>();
   const uint64_t end = std::min<uint64_t>(def.iEndFrame, frames.Size());
   const uint64_t start = def.iStartFrame;
@@ -141,7 +146,10 @@ std::shared_ptr<BraBlockStore> CutBRABlocks(const FrameStore& frames, const Capt
     // The period index counts from the latest SSP frame of the device.
     if ((frames.SSP(static_cast<size_t>(f)) & sspBit) != 0) lastSSP = f;
     k = f == lastSSP || k + 1 >= period ? 0 : k + 1;
-    gather.Gather(f, k);
+    if (gather.Gather(f, k) == StreamSlotGather::Status::kFileShortened) {
+      if (fileShortened != nullptr) *fileShortened = true;
+      return nullptr;
+    }
     BraBlockRecord record;
     record.Frame = static_cast<uint32_t>(f);
     const uint64_t head = ReverseBitsInBytes(gather.Take(0, 64));
@@ -233,7 +241,8 @@ BraExtractionResult RunBraExtraction(const FrameStore& frames, const BraExtracti
     const auto frameProgress = [&](uint64_t done, uint64_t) {
       if (progress) progress(before + done, total);
     };
-    std::shared_ptr<BraBlockStore> store = CutBRABlocks(frames, item.Definition, stop, frameProgress);
+    std::shared_ptr<BraBlockStore> store =
+        CutBRABlocks(frames, item.Definition, stop, frameProgress, &result.FileShortened);
     if (!store) return result;
     if (item.Definition.iEndFrame > item.Definition.iStartFrame) {
       before += item.Definition.iEndFrame - item.Definition.iStartFrame;

@@ -36,14 +36,19 @@ using BraJobProgress = std::function<void(uint64_t done, uint64_t total)>;
 // slot index is not wrapped: descriptors past iFrameBits read as unused.
 // A block keeps the data bytes its frame carried (at least one bit of each),
 // at most as many as its header counts; bits past the carried ones read 0.
-// Returns null when stopped.
+// The records are read through the file, never through its mapping.
+// Returns null when stopped, and when the file no longer holds the record of
+// a frame whole (it has been shortened since the load): `*fileShortened` is
+// then set.
 std::shared_ptr<BraBlockStore> CutBRABlocks(const FrameStore& frames, const CapturedStreamDefinition& def,
-                                            std::stop_token stop = {}, const BraJobProgress& progress = {});
+                                            std::stop_token stop = {}, const BraJobProgress& progress = {},
+                                            bool* fileShortened = nullptr);
 // The same cut done the plain way, frame by frame through the store's row
 // words and one stream bit at a time; CutBRABlocks gives the same blocks and
 // is checked against it.
 std::shared_ptr<BraBlockStore> CutBRABlocksReference(const FrameStore& frames, const CapturedStreamDefinition& def,
-                                                     std::stop_token stop = {}, const BraJobProgress& progress = {});
+                                                     std::stop_token stop = {}, const BraJobProgress& progress = {},
+                                                     bool* fileShortened = nullptr);
 
 // The extraction a choice of stream asks for, made on the window's thread.
 struct BraExtractionRequest {
@@ -75,6 +80,8 @@ BraExtractionRequest PrepareBraExtraction(const ZelCapture& capture, int8_t slav
 
 struct BraExtractionResult {
   bool Complete = false;
+  // A cut ended on a file shortened since the load: the result is incomplete.
+  bool FileShortened = false;
   struct CutStream {
     std::shared_ptr<Stream> Target;
     std::shared_ptr<const BraBlockStore> Blocks;
@@ -86,7 +93,7 @@ struct BraExtractionResult {
 };
 
 // The job: pure, reads only the frames and the request. Incomplete when
-// stopped.
+// stopped or when the capture file was found shortened (FileShortened).
 BraExtractionResult RunBraExtraction(const FrameStore& frames, const BraExtractionRequest& request,
                                      std::stop_token stop = {}, const BraJobProgress& progress = {});
 

@@ -16,11 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string PathText(const std::filesystem::path& file) {
-  const std::u8string text = file.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 void Post(Task& task, const char* key) { task.UpdateUI({{key, int64_t{0}}}); }
 
 LoadProgressPost ProgressOf(const ZelCapture& capture) {
@@ -137,12 +132,12 @@ std::string LoadFailureText(const std::filesystem::path& file, FileResult result
       reason = Fmt("result %lld", static_cast<long long>(ResultCode(result)));
       break;
   }
-  return "The capture \"" + PathText(file) + "\" could not be loaded: " + reason +
+  return "The capture \"" + CapturePathText(file) + "\" could not be loaded: " + reason +
          Fmt(" (at byte %lld).", static_cast<long long>(offset)) + " The capture shown before stays.";
 }
 
 std::string LoadStoppedText(const std::filesystem::path& file, int64_t offset) {
-  return "The load of the capture \"" + PathText(file) +
+  return "The load of the capture \"" + CapturePathText(file) +
          Fmt("\" was stopped at byte %lld.", static_cast<long long>(offset)) + " The capture shown before stays.";
 }
 
@@ -152,7 +147,7 @@ std::string LoadNotesText(const ZelCapture& capture) {
     text += note.Text + Fmt(" (at byte %llu)\n", static_cast<unsigned long long>(note.Offset));
   if (text.empty()) return text;
   text.pop_back();
-  return "Notes on the capture \"" + PathText(capture.SourceFile) +
+  return "Notes on the capture \"" + CapturePathText(capture.SourceFile) +
          "\":\n" + text;
 }
 

@@ -329,15 +329,17 @@ uint64_t FrameStore::iCmd(size_t i) const {
 FrameShape FrameStore::Shape(size_t i) const { return file_ ? ShapeWithin(i, file_->CurrentSize()) : FrameShape{}; }
 
 // The shape from the record's header, reading nothing at or past `limit`.
-FrameShape FrameStore::ShapeWithin(size_t i, uint64_t limit) const {
+FrameShape FrameStore::ShapeWithin(size_t i, uint64_t limit, bool* whole) const {
   FrameShape shape;
   if (!file_) return shape;
   uint8_t header[zel::kHeaderSize];
-  file_->ReadAt(Offset(i), header, limit);
+  const uint64_t offset = Offset(i);
+  const bool headerRead = file_->ReadAt(offset, header, limit) == sizeof header;
   shape.Rows = static_cast<uint16_t>(zel::U32(header + zel::kRows));
   shape.Columns = header[zel::kColumns];
   shape.GPI = (At(i).readerFlags[Slot(i)] & 8) != 0 ? 0 : header[zel::kGPI];
   shape.SlotCount = std::min(zel::U32(header + zel::kSlotCount), zel::kMaxSlots);
+  if (whole != nullptr && (!headerRead || limit - offset - zel::kHeaderSize < shape.SlotCount)) *whole = false;
   return shape;
 }
 
@@ -376,12 +378,15 @@ void BuildRowWords(uint16_t rows, uint8_t columns, const uint8_t* slots, size_t 
 
 void FrameStore::RowWords(size_t i, std::vector<uint16_t>& bits) const { RowWords(i, bits, FileLength()); }
 
-void FrameStore::RowWords(size_t i, std::vector<uint16_t>& bits, uint64_t limit) const {
-  const FrameShape shape = ShapeWithin(i, limit);
+bool FrameStore::RowWords(size_t i, std::vector<uint16_t>& bits, uint64_t limit) const {
+  bool whole = true;
+  const FrameShape shape = ShapeWithin(i, limit, &whole);
   uint8_t slots[zel::kMaxSlots];
   const size_t wanted = std::min<size_t>(shape.SlotCount, size_t{shape.Rows} * shape.Columns);
-  if (wanted > 0) file_->ReadAt(Offset(i) + zel::kSlots, std::span<uint8_t>(slots, wanted), limit);
+  if (wanted > 0 && file_->ReadAt(Offset(i) + zel::kSlots, std::span<uint8_t>(slots, wanted), limit) < wanted)
+    whole = false;
   BuildRowWords(shape.Rows, shape.Columns, slots, wanted, bits);
+  return whole;
 }
 
 uint64_t FrameStore::FileLength() const { return file_ ? file_->CurrentSize() : 0; }

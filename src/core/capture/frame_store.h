@@ -173,7 +173,10 @@ class FrameStore {
   void RowWords(size_t i, std::vector<uint16_t>& bits) const;
   // The same for a walk over many frames: `limit` is a FileLength() the
   // walk took a moment ago (each look at the length costs a system call).
-  void RowWords(size_t i, std::vector<uint16_t>& bits, uint64_t limit) const;
+  // False when the file no longer holds the frame's record whole (it lies
+  // past `limit`, or its bytes came short when read): the file has been
+  // shortened since the load, and the words past what was read are 0.
+  bool RowWords(size_t i, std::vector<uint16_t>& bits, uint64_t limit) const;
   // The capture file's current length: nothing at or past it is read.
   uint64_t FileLength() const;
 
@@ -266,7 +269,9 @@ class FrameStore {
   const LoadParity& ReaderParity() const { return loadParity_; }
 
  private:
-  FrameShape ShapeWithin(size_t i, uint64_t limit) const;
+  // `whole`, when given, is cleared when the record's header could not be
+  // read whole or its slots reach past `limit`.
+  FrameShape ShapeWithin(size_t i, uint64_t limit, bool* whole = nullptr) const;
   enum : uint8_t {
     kErrorBit = 0,
     kSplitLowBit = 1,     // 1, 2

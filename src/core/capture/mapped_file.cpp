@@ -143,14 +143,51 @@ size_t MappedFile::ReadDirect(uint64_t offset, std::span<uint8_t> dest) const {
 
 #endif
 
-void MappedFile::ReadAt(uint64_t offset, std::span<uint8_t> dest) const { ReadAt(offset, dest, CurrentSize()); }
+size_t MappedFile::ReadAt(uint64_t offset, std::span<uint8_t> dest) const { return ReadAt(offset, dest, CurrentSize()); }
 
-void MappedFile::ReadAt(uint64_t offset, std::span<uint8_t> dest, uint64_t limit) const {
+size_t MappedFile::ReadAt(uint64_t offset, std::span<uint8_t> dest, uint64_t limit) const {
   limit = std::min(limit, size_);
   uint64_t available = offset < limit ? limit - offset : 0;
-  const size_t count = static_cast<size_t>(std::min<uint64_t>(available, dest.size()));
-  if (count > 0) std::memcpy(dest.data(), data_ + offset, count);
+  const size_t wanted = static_cast<size_t>(std::min<uint64_t>(available, dest.size()));
+  // Through the file, not the mapping: the file may have been cut since its length was taken.
+  const size_t count = wanted > 0 ? ReadDirect(offset, dest.first(wanted)) : 0;
   if (count < dest.size()) std::memset(dest.data() + count, 0, dest.size() - count);
+  return count;
+}
+
+RecordWindow::RecordWindow(const MappedFile& file) : file_(file) {
+  if (file.IsMapped()) {
+    buffer_.resize(kBlock + kRecordMost);
+    data_ = buffer_.data();
+  } else {
+    data_ = file.Bytes().data();
+    last_ = file.Size();
+  }
+}
+
+const uint8_t* RecordWindow::At(uint64_t pos, uint64_t end) {
+  if (buffer_.empty()) return data_ + std::min(pos, last_);
+  if (pos < first_ || pos > last_) first_ = last_ = pos;  // a jump: the reading starts anew there
+  if (pos + kRecordMost > last_ && last_ < std::min(end, limit_)) Refill(pos, end);
+  return data_ + (pos - first_);
+}
+
+const uint8_t* RecordWindow::Record(uint64_t pos, uint64_t end) {
+  const uint8_t* record = At(pos, end);
+  const uint64_t held = std::min(Ahead(pos), end > pos ? end - pos : 0);
+  if (held < zel::kHeaderSize) return nullptr;
+  const uint64_t slots = std::min(zel::U32(record + zel::kSlotCount), zel::kMaxSlots);
+  return held - zel::kHeaderSize >= slots ? record : nullptr;
+}
+
+void RecordWindow::Refill(uint64_t pos, uint64_t end) {
+  const uint64_t kept = last_ - pos;
+  std::memmove(buffer_.data(), buffer_.data() + (pos - first_), kept);
+  first_ = pos;
+  const uint64_t wanted = std::min<uint64_t>(buffer_.size() - kept, end - last_);
+  const size_t got = file_.ReadDirect(last_, std::span<uint8_t>(buffer_.data() + kept, wanted));
+  last_ += got;
+  if (got < wanted) limit_ = last_;
 }
 
 }  // namespace corvalis

@@ -22,7 +22,12 @@ constexpr uint64_t kListedPatternSlots = 4194304;
 
 struct WalkFailure {
   std::string What;
+  bool FileShortened = false;
 };
+
+WalkFailure Shortened(uint64_t f) {
+  return WalkFailure{"the capture file no longer holds frame " + std::to_string(f), true};
+}
 
 // The frame walk both extractions share: frames from the start frame up to
 // the end frame, each giving the stream's bits in slot order.
@@ -45,7 +50,7 @@ class StreamFrameWalk {
     const uint64_t k = def_.iNbrOfFrames == 0 ? 0 : (f - lastSSP_) % def_.iNbrOfFrames;
     // The file's length is looked at again every 512 frames.
     if (((f - def_.iStartFrame) & 511) == 0) fileLength_ = frames_.FileLength();
-    frames_.RowWords(f, words_, fileLength_);
+    if (!frames_.RowWords(f, words_, fileLength_)) throw Shortened(f);
     if (rows_ > words_.size()) throw WalkFailure{"frame " + std::to_string(f) + " has fewer rows than the stream"};
     const uint64_t first = k * slotsPerFrame_;
     if (first + slotsPerFrame_ > def_.iFrameBits.size()) throw WalkFailure{"slot descriptor past the stream's map"};
@@ -130,6 +135,7 @@ void RunWalk(const FrameStore& frames, const CapturedStreamDefinition& def, std:
     result.Ok = true;
   } catch (const WalkFailure& failure) {
     result.Failure = failure.What;
+    result.FileShortened = failure.FileShortened;
   } catch (const std::exception& e) {
     result.Failure = e.what();
   }
@@ -292,6 +298,8 @@ void RunFastWalk(const FrameStore& frames, const CapturedStreamDefinition& def, 
           throw WalkFailure{"slot descriptor past the stream's map"};
         case StreamSlotGather::Status::kTooManyBits:
           throw WalkFailure{"more stream bits in a frame than a frame holds"};
+        case StreamSlotGather::Status::kFileShortened:
+          throw Shortened(f);
       }
       onFrame(gather, f == lastSSP && f > start);
       const int64_t value = static_cast<int64_t>((f - start) >> 9);
@@ -308,6 +316,7 @@ void RunFastWalk(const FrameStore& frames, const CapturedStreamDefinition& def, 
     result.Ok = true;
   } catch (const WalkFailure& failure) {
     result.Failure = failure.What;
+    result.FileShortened = failure.FileShortened;
   } catch (const std::exception& e) {
     result.Failure = e.what();
   }

@@ -4,7 +4,8 @@
 //
 // Both walks are pure: they read the frame store and an unchanging copy of
 // the stream's definition and return their arrays; the caller stores them in
-// the stream only when the run succeeded. They run on a worker thread, read
+// the stream only when the run succeeded. They read the records through the
+// file, never through its mapping; a file shortened since the load ends them. They run on a worker thread, read
 // the stop token between frames and report progress in units of 512 frames.
 #pragma once
 
@@ -41,6 +42,9 @@ struct SampleExtractionResult {
   bool Ok = false;           // false: failed or stopped; nothing is to be stored
   bool Stopped = false;      // the stop token ended the run
   std::string Failure;       // what failed, for the log
+  // The capture file no longer holds a record of the frames walked: it has
+  // been shortened since the load (CaptureShortenedText tells the user).
+  bool FileShortened = false;
   std::vector<uint32_t> Samples;  // iSamplesPCM or iSamplesPDM
   std::vector<uint8_t> Flow;      // iFlowPCM (PCM with a flow mode only)
 };

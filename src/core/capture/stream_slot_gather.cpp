@@ -91,14 +91,13 @@ struct StreamSlotGather::ShapePlans {
 
 StreamSlotGather::StreamSlotGather(const FrameStore& frames, const CapturedStreamDefinition& def, Mode mode,
                                    BitCompress compress)
-    : frames_(frames), def_(def), mode_(mode), bits_(kReadableBits / 64, 0), chunkMasks_(kChunkEntries, 0),
-      copy_(zel::kMaxSlots + 32, 0) {
+    : frames_(frames), def_(def), mode_(mode), bits_(kReadableBits / 64, 0), chunkMasks_(kChunkEntries, 0) {
   (void)compress;
 #if defined(CORVALIS_GATHER_PEXT)
   pext_ = compress == BitCompress::kBest && __builtin_cpu_supports("bmi2");
 #endif
   file_ = frames.File().get();
-  if (file_ != nullptr) data_ = file_->Bytes().data();
+  if (file_ != nullptr) window_.emplace(*file_);
   TakeFileLength();
 }
 
@@ -278,15 +277,14 @@ void StreamSlotGather::ChunkMasksNearTheEnd(const Plan& plan, const uint8_t* slo
 }
 
 StreamSlotGather::Status StreamSlotGather::Gather(uint64_t f, uint64_t k) {
-  const uint64_t offset = frames_.Offset(static_cast<size_t>(f));
-  const bool headerInFile = data_ != nullptr && offset <= limit_ && limit_ - offset >= zel::kHeaderSize;
-  uint8_t header[zel::kHeaderSize];
-  const uint8_t* h = header;
-  if (headerInFile) {
-    h = data_ + offset;
-  } else {
-    std::memset(header, 0, sizeof header);
-    if (file_ != nullptr) file_->ReadAt(offset, std::span<uint8_t>(header, sizeof header), limit_);
+  static constexpr uint8_t kNoRecord[zel::kHeaderSize] = {};
+  const uint8_t* h = kNoRecord;  // a store without a file: frames without rows
+  const uint8_t* end = h + sizeof kNoRecord;
+  if (window_) {
+    const uint64_t offset = frames_.Offset(static_cast<size_t>(f));
+    h = window_->Record(offset, limit_);
+    if (h == nullptr) return Status::kFileShortened;
+    end = h + window_->Ahead(offset);
   }
   const auto rows = static_cast<uint16_t>(zel::U32(h + zel::kRows));
   const uint8_t columns = h[zel::kColumns];
@@ -296,18 +294,8 @@ StreamSlotGather::Status StreamSlotGather::Gather(uint64_t f, uint64_t k) {
   const Plan& plan = PlanFor(k, rows, columns);
   if (plan.status != Status::kOk) return plan.status;
 
-  const uint8_t* slots;
-  const uint8_t* end;
-  if (headerInFile && limit_ - offset - zel::kHeaderSize >= wanted) {
-    slots = data_ + offset + zel::kSlots;
-    end = data_ + limit_;
-  } else {
-    // The record runs past the file's end: what lies past it reads 0.
-    if (wanted > 0) file_->ReadAt(offset + zel::kSlots, std::span<uint8_t>(copy_.data(), wanted), limit_);
-    slots = copy_.data();
-    end = slots + copy_.size();
-  }
-
+  // The record is whole: its `wanted` slots are at hand, and the bytes up to `end` may be read.
+  const uint8_t* slots = h + zel::kSlots;
   uint16_t* masks = chunkMasks_.data();
   if (plan.chunkEnd <= wanted && plan.chunkEnd <= static_cast<size_t>(end - slots)) {
     // Every chunk lies whole in the record and in the file.

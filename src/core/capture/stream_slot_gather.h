@@ -1,6 +1,8 @@
 // The bits a captured stream occupies in one frame, read straight from the
-// frame's record in the capture file. For each frame shape and pattern frame
-// the slots the stream uses are worked out once (a plan); a frame then costs
+// frame's record in the capture file (through a RecordWindow: the file is
+// read in blocks, never through its mapping, so that a file that another
+// program shortens meanwhile cannot fault). For each frame shape and pattern
+// frame the slots the stream uses are worked out once (a plan); a frame then costs
 // the three shape fields of its record header and the slot bytes around the
 // stream's slots, turned into bits sixteen at a time.
 //
@@ -14,14 +16,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/capture/captured_stream_definition.h"
+#include "core/capture/mapped_file.h"
 
 namespace corvalis {
 
 class FrameStore;
-class MappedFile;
 
 class StreamSlotGather {
  public:
@@ -31,10 +34,13 @@ class StreamSlotGather {
     // map or more than 4,097 stream bits in a frame end the walk.
     kSamples,
     // Block cut: descriptors past the map are unused, bits past the 4,096th
-    // of a frame are dropped; nothing ends the walk.
+    // of a frame are dropped; only a shortened file ends the walk.
     kBlocks,
   };
-  enum class Status { kOk, kFewerRows, kPastMap, kTooManyBits };
+  // kFileShortened: the file no longer holds the frame's record whole (it
+  // lies past the length last taken, or came short when read): the file has
+  // been shortened since the capture was loaded. Both walks end there.
+  enum class Status { kOk, kFewerRows, kPastMap, kTooManyBits, kFileShortened };
 
   // The most bits a frame gives (kSamples: 4,097; kBlocks: 4,096), and the
   // bits readable in Bits(): every bit past Count() reads 0 up to here.
@@ -52,7 +58,7 @@ class StreamSlotGather {
   StreamSlotGather& operator=(const StreamSlotGather&) = delete;
 
   // Takes the capture file's length again (a system call: the walks do it
-  // every 512 frames); nothing at or past it is read.
+  // every 512 frames); a record reaching past it gives kFileShortened.
   void TakeFileLength();
 
   // Gathers the bits of frame f (below the store's size) as pattern frame
@@ -89,14 +95,13 @@ class StreamSlotGather {
   Mode mode_;
   bool pext_ = false;  // the processor compresses bits in one instruction
   const MappedFile* file_ = nullptr;
-  const uint8_t* data_ = nullptr;
+  std::optional<RecordWindow> window_;  // over file_, when the store has a file
   uint64_t limit_ = 0;
   std::vector<std::unique_ptr<ShapePlans>> shapes_;
   ShapePlans* current_ = nullptr;
   size_t cachedEntries_ = 0;
   std::vector<uint64_t> bits_;
   std::vector<uint16_t> chunkMasks_;  // bit s % 16 of entry s / 16: slot s holds a non-zero byte
-  std::vector<uint8_t> copy_;         // a record's slots read with zeros past the file's end
   size_t count_ = 0;
   size_t carried_ = 0;
   size_t dirtyWords_ = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -112,53 +113,6 @@ FileResult FileLoadZelRev2(ZelCapture& capture, const std::filesystem::path& fil
 }
 
 namespace {
-
-// The bytes of the file as the reader goes through them, front to back. A
-// file held in memory is taken as it stands; a mapped one is read in blocks
-// into a buffer that always holds a whole record from the position asked
-// for, so that the load maps in no page of it.
-class RecordWindow {
- public:
-  explicit RecordWindow(const MappedFile& file) : file_(file) {
-    if (file.IsMapped()) {
-      buffer_.resize(kBlock + kRecordMost);
-      data_ = buffer_.data();
-    } else {
-      data_ = file.Bytes().data();
-      last_ = file.Size();
-    }
-  }
-
-  // The bytes from `pos` on (pos never going back): a whole record's worth,
-  // or all of them up to min(end, Limit()).
-  const uint8_t* At(uint64_t pos, uint64_t end) {
-    if (pos + kRecordMost > last_ && last_ < std::min(end, limit_)) Refill(pos, end);
-    return data_ + (pos - first_);
-  }
-  // Where the file ended when a read came short of it: it was shortened.
-  uint64_t Limit() const { return limit_; }
-
- private:
-  static constexpr uint64_t kBlock = uint64_t{1} << 18;
-  static constexpr uint64_t kRecordMost = zel::kHeaderSize + zel::kMaxSlots;
-
-  void Refill(uint64_t pos, uint64_t end) {
-    const uint64_t kept = last_ - pos;
-    std::memmove(buffer_.data(), buffer_.data() + (pos - first_), kept);
-    first_ = pos;
-    const uint64_t wanted = std::min<uint64_t>(buffer_.size() - kept, end - last_);
-    const size_t got = file_.ReadDirect(last_, std::span<uint8_t>(buffer_.data() + kept, wanted));
-    last_ += got;
-    if (got < wanted) limit_ = last_;
-  }
-
-  const MappedFile& file_;
-  std::vector<uint8_t> buffer_;
-  const uint8_t* data_ = nullptr;
-  uint64_t first_ = 0;  // file offset of data_[0]
-  uint64_t last_ = 0;   // file offset just past the bytes at hand
-  uint64_t limit_ = UINT64_MAX;
-};
 
 // The reading loop over one route of the record fields (see FileLoadZelRev2).
 template <class Route>
@@ -330,6 +284,16 @@ FileResult FileLoadZelRev2(ZelCapture& capture, std::shared_ptr<const MappedFile
   }
 }
 
+std::string CapturePathText(const std::filesystem::path& file) {
+  const std::u8string text = file.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::string CaptureShortenedText(const std::filesystem::path& file) {
+  return "The capture file \"" + CapturePathText(file) +
+         "\" is shorter than when it was loaded: another program has changed it. What was loaded stays as it is.";
+}
+
 std::string ComputeParity(ZelCapture& capture) {
   try {
     FrameStore& frames = capture.Frames;
@@ -347,23 +311,13 @@ std::string ComputeParity(ZelCapture& capture) {
     ParityChain parity;
     const zel::RecordRoute route = zel::BestRoute();
     const bool extract = capture.Options.flgExtractCW != 0;
-    std::vector<uint8_t> buffer(zel::kHeaderSize + zel::kMaxSlots);
+    std::optional<RecordWindow> window;
+    if (count > 0) window.emplace(*file);
     for (uint64_t i = 0; i < count; ++i) {
       if (i % kCheckEvery == 0 && i > 0) limit = file->CurrentSize();
       const uint64_t offset = frames.Offset(i);
-      const uint8_t* record = nullptr;
-      if (offset <= limit && limit - offset >= zel::kHeaderSize) {
-        record = file->Bytes().data() + offset;
-      }
-      uint64_t slotCount = 0;
-      if (record != nullptr) {
-        slotCount = std::min(zel::U32(record + zel::kSlotCount), zel::kMaxSlots);
-        if (limit - offset < zel::kHeaderSize + slotCount) record = nullptr;  // shortened meanwhile
-      }
-      if (record == nullptr) {
-        file->ReadAt(offset, buffer, limit);
-        record = buffer.data();
-      }
+      const uint8_t* record = window->Record(offset, limit);
+      if (record == nullptr) return "Error in ComputeParity\n" + CaptureShortenedText(capture.SourceFile);
       const uint16_t rows = static_cast<uint16_t>(zel::U32(record + zel::kRows));
       const uint8_t columns = record[zel::kColumns];
       parity.Next(rows, columns, zel::ReadRecordFields(route, record, extract, parity.level), frames.iCmd(i));

@@ -49,10 +49,19 @@ FileResult FileLoadZelRev2(ZelCapture& capture, std::shared_ptr<const MappedFile
 
 // Computes the parity splits and the computed parity of every frame for
 // both NRZI start levels in one pass, then chooses iNRZIInit. Returns ""
-// or the failure text "Error in ComputeParity"; a failed run keeps the
-// frames it did and leaves iNRZIInit as it was. When the load made the pass
-// already (every frame, no parity bit set otherwise since, and the file
-// still holds every record), its result is taken as it stands.
+// or the failure text "Error in ComputeParity", followed on a line of its
+// own by CaptureShortenedText when the file no longer holds a frame's record
+// whole; a failed run keeps the frames it did and leaves iNRZIInit as it
+// was. When the load made the pass already (every frame, no parity bit set
+// otherwise since, and the file still holds every record), its result is
+// taken as it stands. The records are read through the file (RecordWindow),
+// never through its mapping.
 std::string ComputeParity(ZelCapture& capture);
+
+// A path as UTF-8 text, for messages.
+std::string CapturePathText(const std::filesystem::path& file);
+// What an operation on a loaded capture reports when the capture file no
+// longer holds the records its frames were loaded from, naming the file.
+std::string CaptureShortenedText(const std::filesystem::path& file);
 
 }  // namespace corvalis

@@ -43,7 +43,11 @@ bool IsLink(const fs::path& path) {
   return fs::is_symlink(fs::symlink_status(path, ec));
 }
 
+// Plain files only (links followed): a named pipe, a device or a socket would
+// hold the run in its open or its read, beyond the reach of a stop request.
 bool ReadWholeFile(const fs::path& file, std::string& bytes) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return false;
   std::ifstream in(file, std::ios::binary);
   if (!in.is_open()) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

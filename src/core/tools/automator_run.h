@@ -80,7 +80,9 @@ struct AutomatorOutcome {
 
 using AutomatorPost = std::function<void(const std::string& key, const std::any& value)>;
 
-// The whole run. Status texts in order: "i : name" for each cloned template
+// The whole run. A template that is not a plain file (a named pipe, a
+// device: links are followed) is not opened; like a file that cannot be
+// read, it ends the run with "Error: cannot read " and its name. Status texts in order: "i : name" for each cloned template
 // (" - not an event list, no XML script" added when the reader refused the
 // copy), "Generating Automator.xmp..." before the index, and finally the
 // number of visited items and " files processed".

@@ -17,6 +17,7 @@
 
 #include "core/capture/bra_block_store.h"
 #include "core/capture/register_history.h"
+#include "core/capture/zel_reader.h"
 #include "gui/shared/user_dialogs.h"
 #include "gui/task_pump.h"
 
@@ -191,6 +192,13 @@ void BraPage::JobFinished() {
   JobEnded();
   // A result for a capture that has been replaced meanwhile is dropped.
   if (job->Capture != window_.Capture()) return;
+  // A capture file shortened since the load ends the cut: nothing is applied, the tab keeps what
+  // it showed.
+  if (job->Result->FileShortened) {
+    window_.Dialogs().ShowMessage(&window_, QStringLiteral("Error in ExtractBRABlocks\n") +
+                                                Q(CaptureShortenedText(job->Capture->SourceFile)));
+    return;
+  }
   if (!ApplyBraExtraction(*window_.Capture(), job->Request, std::move(*job->Result))) return;
   FinishChoice(job->Selection);
   if (pendingJump_) {

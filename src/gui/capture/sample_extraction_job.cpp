@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/capture/zel_capture.h"
+#include "core/capture/zel_reader.h"
 #include "core/model/device.h"
 #include "gui/shared/user_dialogs.h"
 #include "gui/task_pump.h"
@@ -156,7 +157,11 @@ void SampleExtractionJob::Timer2Action() {
     }
     return;
   }
-  window_.Dialogs().ShowMessage(&window_, kFailureMessage);
+  // A capture file shortened since the load is named: asking again cannot mend it.
+  QString message = kFailureMessage;
+  if (result && result->FileShortened)
+    message += QStringLiteral("\n") + QString::fromStdString(CaptureShortenedText(request.capture->SourceFile));
+  window_.Dialogs().ShowMessage(&window_, message);
   state.flgShowDataStream = 0;
 }
 

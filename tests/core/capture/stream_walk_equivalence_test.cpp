@@ -3,7 +3,8 @@
 // by frame through the row words, on captures of every kind: shapes changing
 // inside the stream, records holding fewer slots than their shape, columns
 // from 16 on, skipped records, a file ending inside a record or shortened
-// after the load, stream maps larger or smaller than the frames.
+// after the load (both end alike), stream maps larger or smaller than the
+// frames.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -114,6 +115,7 @@ void ExpectSameSamples(const FrameStore& frames, const CapturedStreamDefinition&
   EXPECT_EQ(fast.Result.Ok, plain.Result.Ok);
   EXPECT_EQ(fast.Result.Stopped, plain.Result.Stopped);
   EXPECT_EQ(fast.Result.Failure, plain.Result.Failure);
+  EXPECT_EQ(fast.Result.FileShortened, plain.Result.FileShortened);
   EXPECT_EQ(fast.Result.Samples, plain.Result.Samples);
   EXPECT_EQ(fast.Result.Flow, plain.Result.Flow);
   EXPECT_EQ(fast.Progress, plain.Progress);
@@ -126,9 +128,14 @@ void ExpectSameSamples(const FrameStore& frames, const CapturedStreamDefinition&
 
 void ExpectSameBlocks(const FrameStore& frames, const CapturedStreamDefinition& def, const std::string& where) {
   SCOPED_TRACE(where);
-  const auto fast = CutBRABlocks(frames, def);
-  const auto plain = CutBRABlocksReference(frames, def);
-  ASSERT_TRUE(fast && plain);
+  bool fastShortened = false;
+  bool plainShortened = false;
+  const auto fast = CutBRABlocks(frames, def, {}, {}, &fastShortened);
+  const auto plain = CutBRABlocksReference(frames, def, {}, {}, &plainShortened);
+  ASSERT_EQ(fastShortened, plainShortened);
+  ASSERT_EQ(fast == nullptr, fastShortened);
+  ASSERT_EQ(plain == nullptr, plainShortened);
+  if (fastShortened) return;
   ASSERT_EQ(fast->Size(), plain->Size());
   for (size_t k = 0; k < fast->Size(); ++k) {
     const BraBlockView a = fast->At(k);
@@ -207,9 +214,10 @@ TEST(StreamWalkEquivalence, PortableBitCompressGathersTheSameBits) {
   }
 }
 
-// A capture whose file another program shortens after the load: the frames
-// past the new end read as zeros on both roads.
-TEST(StreamWalkEquivalence, FramesPastTheShortenedFileReadAsZerosOnBothRoads) {
+// A capture whose file another program shortens after the load: a walk that
+// reaches a frame past the new end fails there on both roads, as a shortened
+// file.
+TEST(StreamWalkEquivalence, FramesPastTheShortenedFileEndBothRoadsAlike) {
   std::mt19937 rng(59);
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("stream_walk_equivalence_" + std::to_string(::getpid()) + ".zel");
@@ -235,8 +243,6 @@ TEST(StreamWalkEquivalence, FramesPastTheShortenedFileReadAsZerosOnBothRoads) {
     ASSERT_EQ(loaded.Frames.FileLength(), cut);
     for (int d = 0; d < 3; ++d) {
       CapturedStreamDefinition def = RandomDefinition(rng, loaded.Frames.Size());
-      def.iFrameRows = 1;  // frames past the end have no rows
-      def.iFrameBits.resize(def.iFrameCols * (def.iNbrOfFrames == 0 ? 1 : def.iNbrOfFrames), 1);
       const std::string where = "capture " + std::to_string(capture) + " stream " + std::to_string(d);
       ExpectSameOnEveryLayout(loaded.Frames, def, where);
       ExpectSameBlocks(loaded.Frames, def, where);

@@ -5,18 +5,31 @@
 // The capture writer comes before any Qt header: it names a variable `slots`, a word Qt defines.
 #include "../../core/capture/command_walk_support.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QTimer>
+#include <QTreeWidget>
 #include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "../app/window1_test_support.h"
+#include "core/capture/zel_reader.h"
 #include "core/model/device.h"
+#include "gui/capture/data_streams_page.h"
+#include "gui/capture/parser_layout.h"
+#include "gui/layout/tab_panel.h"
+#include "gui/menus/menu_table.h"
 #include "gui/task_pump.h"
 #include "parser_test_support.h"
 
@@ -269,6 +282,99 @@ TEST_F(SampleExtractionJobTest, ClosingTheWindowStopsAndJoinsTheJob) {
   EXPECT_FALSE(window.Timer2().isActive());
   EXPECT_EQ(stream->flgPCM, 0);
   EXPECT_TRUE(viewer_.empty());
+}
+
+// The user's way from the main window: Tools > "ZEL Capture Parser", File > "Open ZEL Capture
+// File", a stream chosen on the "Data Streams" page and "Show Stream Content", while another
+// program has cut the capture file to its first page. The extraction ends with a message naming
+// the file; the capture shown stays loaded, and the stream keeps what it held.
+class ShortenedCaptureFromMainWindowTest : public Window1Test {
+ protected:
+  void TearDown() override {
+    CloseZelParser();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Window1Test::TearDown();
+  }
+};
+
+TEST_F(ShortenedCaptureFromMainWindowTest, ShowStreamContentNamesTheShortenedFileAndKeepsTheCapture) {
+  // 1,300 frames of 48 x 2 slots, 136 bytes each, column 1 carrying 1, 0, 1, 0, ... row after row.
+  const std::filesystem::path file = std::filesystem::path(home_.path().toStdString()) / "stream.zel";
+  {
+    std::vector<ZelFrame> frames(kFrames);
+    for (ZelFrame& frame : frames) {
+      frame.Data.assign(48, 0);
+      for (size_t r = 0; r < 48; r += 2) frame.Data[r] = 1 << 1;
+    }
+    const std::vector<uint8_t> bytes = test_zel::WriteZel(frames);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+  }
+  Window1& main = Open();
+  QAction* item = FindMenuItem(main.menuBar(), "ToolsZELCaptureParsing");
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  ZelParser* parser = FindZelParser();
+  ASSERT_NE(parser, nullptr);
+  dialogs_.openFile = QString::fromStdString(file.string());
+  ASSERT_TRUE(parser->RunMenuCommand("FileOpenZELCapture"));
+  TaskPump& load = parser->TaskLoadZel();
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((load.GetTask().IsRunning() || load.IsArmed() || parser->State().flgFileDecoded != 1) &&
+         std::chrono::steady_clock::now() < giveUp)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_EQ(parser->State().flgFileDecoded, 1);
+  const std::shared_ptr<ZelCapture> capture = parser->Capture();
+  ASSERT_EQ(capture->Frames.Size(), kFrames);
+
+  // The stream to show: a 16-bit PCM channel in column 1 of a slave's port, listed on the page.
+  auto device = std::make_shared<Device>("Slave 1");
+  device->Address = 1;
+  auto port = std::make_shared<DataPort>();
+  port->Number = 1;
+  auto stream = std::make_shared<Stream>();
+  stream->iSampleLength = 16;
+  stream->iNbrOfChannels = 1;
+  stream->iStartFrame = 0;
+  stream->iEndFrame = kFrames;
+  stream->iFrameRows = 48;
+  stream->iFrameCols = 2;
+  stream->iFrameBits.assign(96, 0);
+  for (size_t r = 0; r < 16; ++r) stream->iFrameBits[r * 2 + 1] = 1;
+  stream->iSamplesPCM = {7};
+  port->Streams.push_back(stream);
+  device->Ports.push_back(port);
+  capture->CapturedDevices.push_back(device);
+  parser->RefreshAfterLoad();
+  parser->show();
+  parser->control<TabPanel>(QStringLiteral("TabPanelAnalyzer"))->SetCurrentPage(kPageDataStreams);
+  QApplication::processEvents();
+  auto* list = parser->control<QTreeWidget>(QStringLiteral("ListboxDataPort"));
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+  ASSERT_EQ(parser->State().iAxStreamID, 0);
+
+  std::filesystem::resize_file(file, 4096);
+  int viewers = 0;
+  parser->Hooks().ShowDataStreamViewer = [&viewers](int8_t, int8_t, int8_t) { ++viewers; };
+  auto* page = parser->findChild<DataStreamsPage*>();
+  ASSERT_NE(page, nullptr);
+  page->ListboxDataPort_ContextualMenuAction(QStringLiteral("Show Stream Content"));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (parser->Timer2().isActive() && std::chrono::steady_clock::now() < end)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+
+  EXPECT_EQ(dialogs_.messages, std::vector<QString>{QStringLiteral("An error happened during the sample extraction\n") +
+                                                    QString::fromStdString(CaptureShortenedText(file))});
+  EXPECT_TRUE(dialogs_.messages.empty() || dialogs_.messages.back().contains(QString::fromStdString(file.string())));
+  EXPECT_EQ(viewers, 0);
+  EXPECT_EQ(stream->flgPCM, 0);
+  EXPECT_EQ(stream->iSamplesPCM, std::vector<uint32_t>{7});
+  // The capture stays loaded and shown.
+  EXPECT_EQ(parser->Capture(), capture);
+  EXPECT_EQ(capture->Frames.Size(), kFrames);
+  EXPECT_EQ(parser->State().flgFileDecoded, 1);
+  EXPECT_EQ(list->topLevelItemCount(), 1);
 }
 
 // The picture of the window while a stream's samples are extracted, for the documentation

@@ -11,13 +11,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "../app/window1_test_support.h"
 #include "core/files/automator_file.h"
 #include "core/model/startup_state.h"
 #include "core/model/session.h"
@@ -226,6 +238,95 @@ TEST_F(AutomatorWindowTest, GenerateRunsOnTheWorkerAndReportsInTheStatus) {
   EXPECT_EQ(ReadFile(home.filePath("out/a.lst")), "1\r\n");
   EXPECT_TRUE(QFileInfo::exists(home.filePath("out/Automator.xmp")));
   EXPECT_TRUE(recent.empty());  // the copy is no event list
+}
+
+// Keeps a test from hanging on a reader stuck in open() on a named pipe: unless dismissed within
+// ten seconds, it opens the pipe for writing and closes it again, which lets the reader's open()
+// return and its read end at once; Released() then tells that it had to.
+class PipeRelease {
+ public:
+  explicit PipeRelease(std::string pipe) : pipe_(std::move(pipe)), thread_([this] { Watch(); }) {}
+  ~PipeRelease() {
+    {
+      std::lock_guard lock(mutex_);
+      dismissed_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  bool Released() const { return released_; }
+
+ private:
+  void Watch() {
+    std::unique_lock lock(mutex_);
+    if (wake_.wait_for(lock, std::chrono::seconds(10), [this] { return dismissed_; })) return;
+    // A reader must be waiting for the open to succeed; try until one is, or until dismissed.
+    while (!dismissed_) {
+      const int fd = ::open(pipe_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        ::close(fd);
+        released_ = true;
+      }
+      wake_.wait_for(lock, std::chrono::milliseconds(50), [this] { return dismissed_; });
+    }
+  }
+
+  std::string pipe_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool dismissed_ = false;
+  std::atomic<bool> released_{false};
+  std::thread thread_;
+};
+
+// The main window's Tools > "Script Automator" over a template folder holding a named pipe whose
+// name looks like an event list: the run reports it as unreadable instead of waiting on it, and the
+// window closes at once during a run.
+class AutomatorFromMainWindowTest : public Window1Test {};
+
+TEST_F(AutomatorFromMainWindowTest, ANamedPipeTemplateIsReportedAndTheWindowClosesPromptly) {
+  Window1& main = Open();
+  ASSERT_TRUE(main.RunMenuCommand(QStringLiteral("ToolsAutomator")));
+  Automator* window = AutomatorOf(&main);
+  ASSERT_NE(window, nullptr);
+  QDir(home_.path()).mkpath("tpl");
+  QDir(home_.path()).mkpath("out");
+  const std::string pipe = home_.filePath("tpl/a_pipe.lst").toStdString();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  WriteFile(home_.filePath("tpl/b.lst"), "%DA1\n");
+  QString answer = home_.filePath("tpl");
+  window->ChooseFolder = [&answer](QWidget*) { return answer; };
+  window->B_TemplateFolderBrowse_Action();
+  answer = home_.filePath("out");
+  window->B_TargetFolderBrowse_Action();
+  auto* generate = window->findChild<QPushButton*>(QStringLiteral("B_Generate"));
+  ASSERT_NE(generate, nullptr);
+
+  {
+    PipeRelease guard(pipe);
+    QTest::mouseClick(generate, Qt::LeftButton);
+    window->WaitForRun();
+    EXPECT_FALSE(guard.Released()) << "the run waited on the pipe";
+  }
+  EXPECT_EQ(dialogs_.messages, std::vector<QString>{QStringLiteral("Error: cannot read a_pipe.lst")});
+  EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("L_Status"))->text(), "Error: cannot read a_pipe.lst");
+  EXPECT_FALSE(QFileInfo::exists(home_.filePath("out/a_pipe.lst")));
+  EXPECT_FALSE(QFileInfo::exists(home_.filePath("out/b.lst")));
+
+  // Closed once the run has come to the pipe, the window stops the run without waiting on it.
+  {
+    PipeRelease guard(pipe);
+    auto* status = window->findChild<QLabel*>(QStringLiteral("L_Status"));
+    status->clear();
+    QTest::mouseClick(generate, Qt::LeftButton);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (window->IsRunning() && status->text() != "1 : a_pipe.lst" && std::chrono::steady_clock::now() < giveUp)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(guard.Released()) << "closing waited on the pipe";
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(AutomatorOf(&main), nullptr);
 }
 
 // Draws the window for the documentation (docs/automator.png). Not part of the normal run:
