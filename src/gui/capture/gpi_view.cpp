@@ -68,6 +68,40 @@ void GpiCanvas::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
 }
 
+// ---- The signal list ----
+
+// The signal list ends with a row's height of empty list below its last row, which scrolls with
+// the rows: a signal is added by a press there, so the area is always there to press, however many
+// signals the list holds. The list lays out its rows and sets its scroll range; the range is then
+// widened by what that room needs.
+class GpiSignalList : public QTreeWidget {
+ public:
+  explicit GpiSignalList(QWidget* parent) : QTreeWidget(parent) {
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &GpiSignalList::KeepRoomBelowRows);
+  }
+
+ protected:
+  void updateGeometries() override {
+    QTreeWidget::updateGeometries();
+    KeepRoomBelowRows();
+  }
+
+ private:
+  void KeepRoomBelowRows() {
+    const int count = topLevelItemCount();
+    if (count == 0) return;  // the whole list is empty
+    const int row = std::max(sizeHintForRow(0), 1);
+    const int room = viewport()->height();
+    QScrollBar* bar = verticalScrollBar();
+    // The last start at which one row's height stays empty below the last row, in rows or in
+    // pixels as the list scrolls.
+    const int wanted = verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                           ? count - std::max(room - row, 0) / row
+                           : count * row + row - room;
+    if (wanted > bar->maximum()) bar->setMaximum(wanted);  // raises this once more, which then keeps it
+  }
+};
+
 // ---- The signal list's in-place editor ----
 
 // Cells are edited in a line of their own; a committed text goes to the window's commit handler
@@ -150,6 +184,10 @@ void GpiView::CreateControls() {
   for (const ControlRecord& record : GpiViewControls()) {
     if (record.kind != ControlKind::Custom) {
       controls_->Create(record);
+      continue;
+    }
+    if (QString::fromUtf8(record.name) == QLatin1String("ListboxSignal")) {
+      controls_->Adopt(record, new GpiSignalList(this));
       continue;
     }
     auto* canvas = new GpiCanvas(this);
@@ -484,6 +522,8 @@ bool GpiView::ListboxSignal_MouseDown(int x, int y) {
   auto* item = new QTreeWidgetItem(cells);
   item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
   list->addTopLevelItem(item);
+  // The new row comes into view with the empty list below it, where the next one is added.
+  list->scrollToBottom();
   return false;
 }
 

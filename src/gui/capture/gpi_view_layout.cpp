@@ -27,7 +27,7 @@ const ControlRecord kControls[] = {
     {kTab, K::TabPanel, "", -1, 20, 280, 628, 212, kLB, "Signals", kSystem},
     {"Label1", K::Label, kTab, 0, 40, 318, 340, 20, kLT, "Register based signal list (click Slv empty cell to add trace)",
      kSystem},
-    {"ListboxSignal", K::ListBox, kTab, 0, 40, 347, 340, 125, kLT, "", kSystem},
+    {"ListboxSignal", K::Custom, kTab, 0, 40, 347, 340, 125, kLT, "", kSystem},
     {"CanvasCursor", K::Custom, kTab, 0, 392, 318, 16, 58, kLT, "", kSystem},
     {"L_Cursor1", K::Label, kTab, 0, 408, 318, 106, 28, kLT, "", kSystem},
     {"L_Cursor2", K::Label, kTab, 0, 408, 348, 106, 28, kLT, "", kSystem},

@@ -170,6 +170,33 @@ TEST_F(GpiSignalSearchTest, SignalsAreAddedEditedAndChosenFromTheCapture) {
   EXPECT_EQ(view.State().iNbrOfTraces, 9);
 }
 
+// The list shows some five rows; the rows below them and a row's height of empty list under the
+// last one scroll into view, so a press at the foot of the Slv column always adds one more signal.
+TEST_F(GpiSignalSearchTest, APressAtTheFootOfAFullListAddsASignalAndShowsIt) {
+  GpiView& view = OpenAnalyser();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  QTreeWidget* list = List(view);
+  QWidget* rows = list->viewport();
+  for (int press = 1; press <= 12; ++press) {
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, QPoint(10, rows->height() - 3));
+    ASSERT_EQ(list->topLevelItemCount(), 1 + press);
+    QTreeWidgetItem* added = list->topLevelItem(press);
+    EXPECT_EQ(added->text(3), QStringLiteral("Signal %1").arg(press));
+    // The new row is in view, with empty list below it.
+    const QRect shown = list->visualItemRect(added);
+    EXPECT_GE(shown.top(), 0) << press;
+    EXPECT_LE(shown.bottom() + shown.height(), rows->height()) << press;
+  }
+  EXPECT_EQ(WindowModule1().strGPILabel.size(), 13u);
+  // Scrolled back to the top, the first rows are where they were; a press beside the Slv column at
+  // the foot adds nothing.
+  list->scrollToTop();
+  EXPECT_EQ(list->itemAt(QPoint(10, 3)), list->topLevelItem(0));
+  list->scrollToBottom();
+  QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, QPoint(40, rows->height() - 3));
+  EXPECT_EQ(list->topLevelItemCount(), 13);
+}
+
 TEST_F(GpiSignalSearchTest, ARegisterChosenForAnOpenEditorWaitsForItsCommit) {
   GpiView& view = OpenAnalyser();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
