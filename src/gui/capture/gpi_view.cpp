@@ -135,6 +135,16 @@ class GpiSignalDelegate : public QStyledItemDelegate {
     view_.editorRow_ = index.row();
     view_.editorColumn_ = index.column();
     committed_ = false;
+    // The Register cell is filled by typing or by choosing from the captured registers: a right
+    // click on its editor gives the list's menu for the cell, the editor staying open for the choice.
+    if (index.column() == 1) {
+      editor->setContextMenuPolicy(Qt::CustomContextMenu);
+      connect(editor, &QWidget::customContextMenuRequested, editor, [this, editor](const QPoint& at) {
+        QWidget* rows = view_.List()->viewport();
+        if (QMenu* menu = view_.ListboxSignal_ConstructContextualMenu(editor->mapTo(rows, at)))
+          menu->popup(editor->mapToGlobal(at));
+      });
+    }
     return editor;
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QPointer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +96,25 @@ class GpiSignalSearchTest : public Window1Test {
     if (QMenu* menu = view.ListboxSignal_ConstructContextualMenu(at))
       for (QAction* action : menu->actions()) entries << action->text();
     return entries;
+  }
+  // A right click on `widget` at `at`, as the offscreen platform gives it: a context-menu event. The
+  // menu that it pops up is read, `entry` chosen from it and the menu closed as soon as it shows.
+  // The texts of the menu's entries, or none when no menu showed.
+  static QStringList RightClick(QWidget* widget, const QPoint& at, const QString& entry) {
+    QStringList shown;
+    QTimer::singleShot(0, widget, [&shown, entry] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      for (QAction* action : menu->actions())
+        if (!action->isSeparator()) shown << action->text();
+      for (QAction* action : menu->actions())
+        if (action->text() == entry) action->trigger();
+      menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+    QApplication::processEvents();
+    return shown;
   }
   static void Choose(GpiView& view, const QString& entry) {
     QMenu* menu = view.LastSignalMenu();
@@ -195,6 +216,28 @@ TEST_F(GpiSignalSearchTest, APressAtTheFootOfAFullListAddsASignalAndShowsIt) {
   list->scrollToBottom();
   QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, QPoint(40, rows->height() - 3));
   EXPECT_EQ(list->topLevelItemCount(), 13);
+}
+
+// Click the Register cell, pick the register from the menu: the click opens the cell's editor, and a
+// right click on that editor offers the captured registers of the row's slave.
+TEST_F(GpiSignalSearchTest, ARightClickOnTheRegisterEditorOffersTheCapturedRegisters) {
+  GpiView& view = OpenAnalyser();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  Module1Module& m = WindowModule1();
+  m.iGPIReg[0] = 0x10;
+  view.PopulateSignalList();
+  ClickCell(view, 0, 1);
+  QPointer<QLineEdit> editor = view.findChild<QLineEdit*>("SignalCellEditor");
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(RightClick(editor, editor->rect().center(), "Register 0x0040"), (QStringList{"Register 0x0040"}));
+  ASSERT_FALSE(editor.isNull());
+  EXPECT_EQ(editor->text(), "0x0040");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(m.iGPIReg[0], 0x40);
+  EXPECT_EQ(Row(view, 0)[1], "0x0040");
+  EXPECT_EQ(view.State().iValReg, -1);
+  EXPECT_EQ(view.State().LogicTraces->LogicTraces(150, 8), 0x5A);
 }
 
 TEST_F(GpiSignalSearchTest, ARegisterChosenForAnOpenEditorWaitsForItsCommit) {
