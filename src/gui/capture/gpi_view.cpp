@@ -643,6 +643,11 @@ void GpiView::ConnectSearch() {
     const auto* number = std::any_cast<uint64_t>(&generation->second);
     if (found != nullptr && number != nullptr) SearchHits(*found, *number);
   });
+  // The hits come before the job's end in the pump's queue: once the end is handed over, so are they.
+  const auto ended = [this] { searching_ = false; };
+  connect(threadSearch_.get(), &TaskPump::Finished, this, ended);
+  connect(threadSearch_.get(), &TaskPump::Killed, this, ended);
+  connect(threadSearch_.get(), &TaskPump::Failed, this, ended);
   connect(controls_->Get<QLineEdit>(QStringLiteral("T_GPISearchValue")), &QLineEdit::textChanged, this,
           &GpiView::T_GPISearchValue_TextChange);
   connect(controls_->Get<QCheckBox>(QStringLiteral("CB_Transition")), &QCheckBox::toggled, this,
@@ -663,9 +668,7 @@ void GpiView::CB_Transition_Action() {
   state_.iGPISearchMode = controls_->Get<QCheckBox>(QStringLiteral("CB_Transition"))->isChecked() ? 1 : 0;
 }
 
-bool GpiView::SearchRunning() const {
-  return threadSearch_ && (threadSearch_->GetTask().IsRunning() || threadSearch_->IsArmed());
-}
+bool GpiView::SearchRunning() const { return searching_; }
 
 void GpiView::B_Search_Action() {
   Module1Module& m = session_.Module1;
@@ -692,7 +695,7 @@ void GpiView::B_Search_Action() {
     std::vector<uint32_t> hits = SearchPatterns(*traces, criteria, transitionOnly, reached.get(), stop);
     if (!stop.stop_requested()) task.UpdateUI({{"hits", std::move(hits)}, {"generation", generation}});
   };
-  threadSearch_->Run();
+  searching_ = threadSearch_->Run();
 }
 
 void GpiView::SearchHits(const std::vector<uint32_t>& hits, uint64_t generation) {
@@ -702,10 +705,12 @@ void GpiView::SearchHits(const std::vector<uint32_t>& hits, uint64_t generation)
 void GpiView::StopSearch() {
   ++searchGeneration_;  // whatever a stopped search still reports is dropped
   pendingHits_.reset();
-  if (threadSearch_ && threadSearch_->GetTask().IsRunning()) {
+  if (threadSearch_ && (searching_ || threadSearch_->GetTask().IsRunning())) {
     threadSearch_->Kill();
     threadSearch_->GetTask().Join();
+    threadSearch_->Drain();
   }
+  searching_ = false;
 }
 
 void GpiView::Timer1_Action() {

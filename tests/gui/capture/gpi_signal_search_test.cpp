@@ -334,6 +334,30 @@ TEST_F(GpiSignalSearchTest, ASearchShowsItsProgressAndStepsThroughItsHits) {
   EXPECT_EQ(view.State().iGPISearchResults.size(), 2000u);
 }
 
+// The worker has ended and its hits wait in the pump's queue, not yet handed over: a tick of Timer1
+// in that gap still counts the search as running, and the ticks after the hand-over show its hits.
+TEST_F(GpiSignalSearchTest, ATickBetweenTheSearchsEndAndTheHandOverOfItsHitsWaitsForThem) {
+  GpiView& view = OpenAnalyser();
+  view.findChild<QLineEdit*>("T_GPISearchValue")->setText("0b1XX");
+  auto* bar = view.findChild<QProgressBar*>("ProgressBarSearch");
+  view.findChild<QPushButton*>("B_Search")->click();
+  view.ThreadSearch().GetTask().Join();
+  ASSERT_FALSE(view.ThreadSearch().GetTask().IsRunning());
+  ASSERT_FALSE(view.ThreadSearch().IsArmed());
+  view.Timer1_Action();
+  EXPECT_TRUE(view.SearchRunning());
+  EXPECT_TRUE(view.Timer1().isActive());
+  EXPECT_TRUE(bar->isVisible());
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (view.Timer1().isActive() && std::chrono::steady_clock::now() < giveUp)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(view.SearchRunning());
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(view.State().iGPISearchResults.size(), 25u);
+  EXPECT_EQ(view.findChild<QLabel*>("L_SearchID")->text(), "Frame 40 (1/25)");
+  EXPECT_EQ(view.State().iStartFrame, 40);
+}
+
 // A capture of `count` frames whose records are bare headers in memory.
 std::shared_ptr<ZelCapture> LongCapture(uint64_t count) {
   auto capture = std::make_shared<ZelCapture>();
