@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <climits>
 #include <optional>
 #include <string>
 
@@ -57,6 +58,11 @@ bool B_ZoomOut_Action(GpiViewState& state, int64_t width, int64_t lastFrame);
 // middle of the view (cursor - span / 2, kept within 0 and ScrollMaximum),
 // for the scroll bar; nothing when that cursor is not on a frame.
 std::optional<int64_t> CanvasCursor_MouseDown(const GpiViewState& state, int64_t y, int64_t height);
+
+// The latest time stamp that a capture can record: its frame records hold whole milliseconds and
+// the nanoseconds added to them, each an unsigned 32-bit field. The readouts are sized for its text,
+// which is the widest time that they show (T=4294971.589.967.295 ns).
+inline constexpr uint64_t kLatestTimeStamp = uint64_t{UINT32_MAX} * 1000000 + UINT32_MAX;
 
 // A time in nanoseconds as `prefix`, seconds, then milliseconds, microseconds
 // and nanoseconds in three-digit groups joined by ".", and " ns":

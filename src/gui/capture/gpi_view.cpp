@@ -246,6 +246,15 @@ void GpiView::CreateControls() {
   for (const char* name : {"L_Cursor1", "L_Cursor2", "L_DF", "L_DT"}) {
     if (auto* label = controls_->Get<QLabel>(QString::fromUtf8(name))) label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   }
+  // The time readouts at their widest: the latest time stamp that a capture can record, shown as
+  // recorded (and the distance from time 0 to it).
+  const auto fitTimes = [this](const char* name, const char* prefix) {
+    if (auto* label = controls_->Get<QLabel>(QString::fromUtf8(name)))
+      FitCaptionFont(label, {label->text(), QString::fromStdString(GpiTimeText(prefix, kLatestTimeStamp))});
+  };
+  fitTimes("L_Cursor1", "T=");
+  fitTimes("L_Cursor2", "T=");
+  fitTimes("L_DT", "\xE2\x96\xB2T=");
   // The signal list: one row at a time, never sorted by a heading click.
   if (auto* list = controls_->Get<QTreeWidget>(QStringLiteral("ListboxSignal"))) {
     list->setRootIsDecorated(false);

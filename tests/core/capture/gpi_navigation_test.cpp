@@ -152,7 +152,8 @@ TEST(GpiReadoutTest, TimesInThreeDigitGroups) {
   for (const Case& c : {Case{0, "T=0.000.000.000 ns"}, Case{5000123, "T=0.005.000.123 ns"},
                         Case{1234567890, "T=1.234.567.890 ns"}, Case{12000000000, "T=12.000.000.000 ns"},
                         Case{5000000000, "T=5.000.000.000 ns"}, Case{9010099, "T=0.009.010.099 ns"},
-                        Case{100, "T=0.000.000.100 ns"}, Case{18446744073709551615ull, "T=18446744073.709.551.615 ns"}})
+                        Case{100, "T=0.000.000.100 ns"}, Case{18446744073709551615ull, "T=18446744073.709.551.615 ns"},
+                        Case{kLatestTimeStamp, "T=4294971.589.967.295 ns"}})
     EXPECT_EQ(GpiTimeText("T=", c.t), c.text);
 }
 

@@ -52,7 +52,10 @@ class GpiViewTest : public Window1Test {
 
   // The main window with one register signal, and its capture parser over a capture of `count`
   // frames.
-  ZelParser& OpenParser(size_t count = 2000) {
+  ZelParser& OpenParser(size_t count = 2000) { return OpenParserOn(WriteCapture("gpi.zel", count)); }
+
+  // The same over the capture file `file`.
+  ZelParser& OpenParserOn(const QString& file) {
     Window1& window = Open();
     Module1Module& m = window.GetSession().Module1;
     UseRegisterSignal(m);
@@ -64,7 +67,7 @@ class GpiViewTest : public Window1Test {
     EXPECT_NE(parser, nullptr);
     parser->Event_EnableMenuItems();
     EXPECT_FALSE(GpiItem(*parser)->isEnabled());
-    Load(*parser, WriteCapture("gpi.zel", count));
+    Load(*parser, file);
     return *parser;
   }
 
@@ -335,6 +338,28 @@ TEST_F(GpiViewTest, ScrollingAViewThatEndsAtTheLastFrameMovesTheRightBorder) {
   EXPECT_EQ(view->GridPicture().pixelColor(80 + 649 / 2, 200), border);
   EXPECT_EQ(view->TracesPicture().pixelColor(80 + 649 / 2, 200), QColor(0xA0, 0xA0, 0xFF));
   EXPECT_EQ(view->TracesPicture().pixelColor(80 + 599 / 2, 200), QColor(Qt::black));
+}
+
+// Time stamps are shown as the analyser recorded them, past 10,000 s and up to the latest that the
+// capture's fields hold: each readout shows its whole text.
+TEST_F(GpiViewTest, TheCursorReadoutsFitTheLatestTimeStamps) {
+  std::vector<test_zel::ZelFrame> frames = GpiTestFrames(3);
+  frames[0].TimeStamp = 0;
+  frames[1].TimeStamp = 12345678901234;
+  frames[2].TimeStamp = uint64_t{UINT32_MAX} * 1000000 + 999999;
+  ZelParser& parser = OpenParserOn(WriteGpiFrames(home_.path(), "late.zel", frames));
+  GpiView* view = OpenFromTools(parser);
+  ASSERT_NE(view, nullptr);
+  QTest::mouseClick(Control<QWidget>(*view, "C_LogicAnalyzer"), Qt::LeftButton, Qt::ShiftModifier, QPoint(81, 100));
+  EXPECT_EQ(Text(*view, "L_Cursor1"), "Frame 1\nT=12345.678.901.234 ns");
+  EXPECT_EQ(Text(*view, "L_Cursor2"), "Frame 2\nT=4294967.295.999.999 ns");
+  EXPECT_EQ(Text(*view, "L_DT"), QString::fromUtf8("\xE2\x96\xB2T=4282621.617.098.765 ns"));
+  for (const char* name : {"L_Cursor1", "L_Cursor2", "L_DF", "L_DT"}) {
+    auto* label = Control<QLabel>(*view, name);
+    for (const QString& line : label->text().split(QLatin1Char('\n')))
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width())
+          << name << " " << line.toStdString();
+  }
 }
 
 TEST_F(GpiViewTest, TheToolsItemWaitsForADecodedCapture) {
