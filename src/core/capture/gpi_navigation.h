@@ -45,13 +45,18 @@ void C_LogicAnalyzer_MouseUp(GpiViewState& state);
 // 0 and the last frame (0 without frames).
 void ScrollBarGPI_ValueChanged(GpiViewState& state, int64_t value, int64_t lastFrame);
 
-// "+": fZoom halves, down to 1/1024 frames per pixel. False when it was
-// there already (nothing changes).
-bool B_ZoomIn_Action(GpiViewState& state);
-// "-": fZoom doubles, unless the whole capture (frames 0 to lastFrame) fits
-// already in a trace area `width` - 100 pixels wide. False when nothing
-// changes.
+// "+": fZoom halves, down to 1/1024 frames per pixel and as long as a whole
+// frame still fits in the trace area of a canvas `width` pixels wide
+// (width - 100). False when it was there already (nothing changes).
+bool B_ZoomIn_Action(GpiViewState& state, int64_t width);
+// "-": fZoom doubles; from one frame a pixel on, only while the whole capture
+// (frames 0 to lastFrame) does not fit yet in a trace area `width` - 100
+// pixels wide. False when nothing changes.
 bool B_ZoomOut_Action(GpiViewState& state, int64_t width, int64_t lastFrame);
+// A canvas now `width` pixels wide: while a frame is wider than its trace
+// area, fZoom doubles, so that a whole frame stays in view. True when it
+// changed.
+bool FitZoomToWidth(GpiViewState& state, int64_t width);
 
 // A click on the cursor legend (height pixels high) at y: cursor 1 above half
 // the height, cursor 2 below. The start frame that puts that cursor in the

@@ -300,7 +300,11 @@ void GpiView::resizeEvent(QResizeEvent* event) {
   if (opened_ && !closed_) Event_Resized();
 }
 
-void GpiView::Event_Resized() { RedrawAll(); }
+void GpiView::Event_Resized() {
+  // A frame wider than the narrowed trace area: the zoom goes out until a whole frame fits.
+  FitZoomToWidth(state_, canvas_->width());
+  RedrawAll();
+}
 
 void GpiView::closeEvent(QCloseEvent* event) {
   if (!closed_) Event_CancelClose();
@@ -457,7 +461,7 @@ void GpiView::ScrollBarGPI_ValueChanged(int value) {
 }
 
 void GpiView::B_ZoomIn_Action() {
-  if (corvalis::B_ZoomIn_Action(state_)) RedrawAll();
+  if (corvalis::B_ZoomIn_Action(state_, canvas_->width())) RedrawAll();
 }
 
 void GpiView::B_ZoomOut_Action() {
