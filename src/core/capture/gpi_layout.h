@@ -89,14 +89,15 @@ uint32_t SignalColour(const ColorTable* colours, int64_t k);
 
 // The grid picture (pGPIGrid) for the canvas, fZoom, iStartFrame and the
 // traces: black field, names, the more-signals mark, frame lines below zoom
-// 0.25, the borders (the right one at TracesEnd) and "Frame". Sets iEndFrame. Without frames the grid has
-// the names, the left border and "Frame".
+// 0.25, the borders (the right one at TracesEnd) and "Frame". Sets
+// iEndFrame. Without frames the grid has the names, the left border and
+// "Frame".
 PaintList DrawLogicGrid(GpiViewState& state, const GpiTraces& traces, const GpiPictureInput& in);
 
 // What goes over a copy of the grid (pGPITraces): the first and last frame
 // numbers, the two cursors, the seven GPI lines and the value traces, which
-// end at TracesEnd (the last frame number stands where that frame begins). Sets
-// iEndFrame and ScrollMaximum (iStartFrame + the last frame - iEndFrame, the
+// end at TracesEnd (the last frame number stands where that frame begins).
+// Sets iEndFrame and ScrollMaximum (iStartFrame + the last frame - iEndFrame, the
 // last start at which the view still ends within the capture; never below
 // 0). Without frames it draws nothing and the scroll range is 0 to 0.
 PaintList DrawLogicTraces(GpiViewState& state, const GpiTraces& traces, const GpiPictureInput& in);

@@ -5,8 +5,8 @@
 // draws what they say has changed (gpi_layout.h).
 #pragma once
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <optional>
 #include <string>
 

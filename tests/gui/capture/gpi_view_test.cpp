@@ -422,7 +422,9 @@ TEST_F(GpiViewTest, TheCursorReadoutsFitTheLatestTimeStamps) {
   ZelParser& parser = OpenParserOn(WriteGpiFrames(home_.path(), "late.zel", frames));
   GpiView* view = OpenFromTools(parser);
   ASSERT_NE(view, nullptr);
-  QTest::mouseClick(Control<QWidget>(*view, "C_LogicAnalyzer"), Qt::LeftButton, Qt::ShiftModifier, QPoint(81, 100));
+  QWidget* canvas = Control<QWidget>(*view, "C_LogicAnalyzer");
+  QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, QPoint(81, 100));
+  QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(81, 5));  // Shift let go
   EXPECT_EQ(Text(*view, "L_Cursor1"), "Frame 1\nT=12345.678.901.234 ns");
   EXPECT_EQ(Text(*view, "L_Cursor2"), "Frame 2\nT=4294967.295.999.999 ns");
   EXPECT_EQ(Text(*view, "L_DT"), QString::fromUtf8("\xE2\x96\xB2T=4282621.617.098.765 ns"));
