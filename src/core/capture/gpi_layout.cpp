@@ -73,8 +73,10 @@ void DrawValues(std::vector<PaintOp>& ops, const GpiViewState& state, const GpiT
   const auto valueText = [&](int64_t x) {
     if (x - x0 > 20) ops.push_back(TextOp(colour, x0 + 4, ValueBaseline(t), Module1Module::CHex(v)));
   };
-  // The value at iEndFrame itself is never compared.
-  ForEachStep(state, start, state.iEndFrame - 1, [&](int64_t first, int64_t last, int64_t x) {
+  // A change is drawn only at a frame that begins left of the end: the value of a frame that
+  // begins on the right edge is not shown.
+  const int64_t lastShown = FramePosition(state, state.iEndFrame) < xe ? state.iEndFrame : state.iEndFrame - 1;
+  ForEachStep(state, start, lastShown, [&](int64_t first, int64_t last, int64_t x) {
     if (traces.Constant(t, first == start ? start : first - 1, last)) return;
     run(x);
     ops.push_back(LineOp(colour, x, bottom, x, top));
@@ -96,6 +98,12 @@ int64_t FramesInView(GpiViewState& state, int64_t width, int64_t lastFrame) {
   state.iEndFrame = Trunc(static_cast<double>(width - kAreaMargin) * state.fZoom + static_cast<double>(state.iStartFrame));
   if (lastFrame < state.iEndFrame) state.iEndFrame = lastFrame;
   return state.iEndFrame;
+}
+
+int64_t TracesEnd(const GpiViewState& state, int64_t width) {
+  // A last frame that shares its pixel column with the frame before it still gets that column.
+  const int64_t end = std::max(FramePosition(state, state.iEndFrame + 1), FramePosition(state, state.iEndFrame) + 1);
+  return std::min(end, width - kAreaMargin + kTraceLeft);
 }
 
 uint32_t SignalColour(const ColorTable* colours, int64_t k) { return Entry(colours, k); }
@@ -132,7 +140,7 @@ PaintList DrawLogicGrid(GpiViewState& state, const GpiTraces& traces, const GpiP
   }
   ops.push_back(LineOp(kBorder, kTraceLeft, kTop, kTraceLeft, h - kTop));
   if (frames) {
-    const int64_t xe = FramePosition(state, end);
+    const int64_t xe = TracesEnd(state, w);
     ops.push_back(LineOp(kBorder, xe, kTop, xe, h - kTop));
   }
   ops.push_back(TextOp(kWhite, 4, kHeaderBaseline, "Frame"));
@@ -150,9 +158,9 @@ PaintList DrawLogicTraces(GpiViewState& state, const GpiTraces& traces, const Gp
     return ops;
   }
   const int64_t start = state.iStartFrame;
-  const int64_t xe = FramePosition(state, end);
+  const int64_t xe = TracesEnd(state, in.Width);
 
-  // Frame numbers.
+  // Frame numbers: the last where its frame begins.
   const std::string first = std::to_string(start);
   ops.push_back(
       TextOp(kWhite, Trunc(80.0 - static_cast<double>(WidthOf(in, first)) / 2), kHeaderBaseline, first));
@@ -160,7 +168,8 @@ PaintList DrawLogicTraces(GpiViewState& state, const GpiTraces& traces, const Gp
   const int64_t lastWidth = WidthOf(in, lastText);
   const auto n = static_cast<int64_t>(lastText.size());
   const int64_t shift = n > 5 ? Trunc(static_cast<double>((n - 5) * lastWidth) / static_cast<double>(n)) : 0;
-  ops.push_back(TextOp(kWhite, Trunc(static_cast<double>(xe - shift) - static_cast<double>(lastWidth) / 2),
+  const int64_t xLast = FramePosition(state, end);
+  ops.push_back(TextOp(kWhite, Trunc(static_cast<double>(xLast - shift) - static_cast<double>(lastWidth) / 2),
                        kHeaderBaseline, lastText));
 
   // Cursors.

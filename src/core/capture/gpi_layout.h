@@ -78,18 +78,26 @@ int64_t FramePosition(const GpiViewState& state, int64_t frame);
 // The frames in view: iEndFrame := trunc((width - 100) * fZoom + iStartFrame),
 // at most `lastFrame` (-1 without frames). Returns it.
 int64_t FramesInView(GpiViewState& state, int64_t width, int64_t lastFrame);
+// Where the traces and the right border of the trace area end: at the end of the last frame in
+// view (where frame iEndFrame + 1 would begin, at least one pixel right of where it begins), at
+// most at the trace area's right edge (width - 20). The frames in view are drawn to their end, the
+// capture's last frame included; a frame wider than the trace area fills it. iEndFrame must be
+// worked out first.
+int64_t TracesEnd(const GpiViewState& state, int64_t width);
 // Colour of register signal k: colour-table entry k, from 257 on entry k mod 257.
 uint32_t SignalColour(const ColorTable* colours, int64_t k);
 
 // The grid picture (pGPIGrid) for the canvas, fZoom, iStartFrame and the
 // traces: black field, names, the more-signals mark, frame lines below zoom
-// 0.25, the borders and "Frame". Sets iEndFrame. Without frames the grid has
-// the names, the left border and "Frame".
+// 0.25, the borders (the right one at TracesEnd) and "Frame". Sets
+// iEndFrame. Without frames the grid has the names, the left border and
+// "Frame".
 PaintList DrawLogicGrid(GpiViewState& state, const GpiTraces& traces, const GpiPictureInput& in);
 
 // What goes over a copy of the grid (pGPITraces): the first and last frame
-// numbers, the two cursors, the seven GPI lines and the value traces. Sets
-// iEndFrame and ScrollMaximum (iStartFrame + the last frame - iEndFrame, the
+// numbers, the two cursors, the seven GPI lines and the value traces, which
+// end at TracesEnd (the last frame number stands where that frame begins).
+// Sets iEndFrame and ScrollMaximum (iStartFrame + the last frame - iEndFrame, the
 // last start at which the view still ends within the capture; never below
 // 0). Without frames it draws nothing and the scroll range is 0 to 0.
 PaintList DrawLogicTraces(GpiViewState& state, const GpiTraces& traces, const GpiPictureInput& in);

@@ -60,16 +60,36 @@ void ScrollBarGPI_ValueChanged(GpiViewState& state, int64_t value, int64_t lastF
   state.iStartFrame = std::clamp<int64_t>(value, 0, std::max<int64_t>(0, lastFrame));
 }
 
-bool B_ZoomIn_Action(GpiViewState& state) {
-  if (state.fZoom * 0.5 < gpi_navigation::kLeastZoom) return false;
-  state.fZoom *= 0.5;
+namespace {
+
+// Whether a frame at `zoom` frames per pixel is wider than the trace area of a canvas `width` wide.
+bool FrameWiderThanArea(double zoom, int64_t width) {
+  return 1.0 / zoom > static_cast<double>(width - gpi_layout::kAreaMargin);
+}
+
+}  // namespace
+
+bool B_ZoomIn_Action(GpiViewState& state, int64_t width) {
+  const double zoom = state.fZoom * 0.5;
+  if (zoom < gpi_navigation::kLeastZoom || FrameWiderThanArea(zoom, width)) return false;
+  state.fZoom = zoom;
   return true;
 }
 
 bool B_ZoomOut_Action(GpiViewState& state, int64_t width, int64_t lastFrame) {
-  if (Trunc(static_cast<double>(width - gpi_layout::kAreaMargin) * state.fZoom) >= lastFrame) return false;
+  if (state.fZoom >= 1 && Trunc(static_cast<double>(width - gpi_layout::kAreaMargin) * state.fZoom) >= lastFrame)
+    return false;
   state.fZoom *= 2;
   return true;
+}
+
+bool FitZoomToWidth(GpiViewState& state, int64_t width) {
+  bool changed = false;
+  while (state.fZoom < 1 && FrameWiderThanArea(state.fZoom, width)) {
+    state.fZoom *= 2;
+    changed = true;
+  }
+  return changed;
 }
 
 std::optional<int64_t> CanvasCursor_MouseDown(const GpiViewState& state, int64_t y, int64_t height) {

@@ -5,6 +5,7 @@
 // draws what they say has changed (gpi_layout.h).
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,19 +45,29 @@ void C_LogicAnalyzer_MouseUp(GpiViewState& state);
 // 0 and the last frame (0 without frames).
 void ScrollBarGPI_ValueChanged(GpiViewState& state, int64_t value, int64_t lastFrame);
 
-// "+": fZoom halves, down to 1/1024 frames per pixel. False when it was
-// there already (nothing changes).
-bool B_ZoomIn_Action(GpiViewState& state);
-// "-": fZoom doubles, unless the whole capture (frames 0 to lastFrame) fits
-// already in a trace area `width` - 100 pixels wide. False when nothing
-// changes.
+// "+": fZoom halves, down to 1/1024 frames per pixel and as long as a whole
+// frame still fits in the trace area of a canvas `width` pixels wide
+// (width - 100). False when it was there already (nothing changes).
+bool B_ZoomIn_Action(GpiViewState& state, int64_t width);
+// "-": fZoom doubles; from one frame a pixel on, only while the whole capture
+// (frames 0 to lastFrame) does not fit yet in a trace area `width` - 100
+// pixels wide. False when nothing changes.
 bool B_ZoomOut_Action(GpiViewState& state, int64_t width, int64_t lastFrame);
+// A canvas now `width` pixels wide: while a frame is wider than its trace
+// area, fZoom doubles, so that a whole frame stays in view. True when it
+// changed.
+bool FitZoomToWidth(GpiViewState& state, int64_t width);
 
 // A click on the cursor legend (height pixels high) at y: cursor 1 above half
 // the height, cursor 2 below. The start frame that puts that cursor in the
 // middle of the view (cursor - span / 2, kept within 0 and ScrollMaximum),
 // for the scroll bar; nothing when that cursor is not on a frame.
 std::optional<int64_t> CanvasCursor_MouseDown(const GpiViewState& state, int64_t y, int64_t height);
+
+// The latest time stamp that a capture can record: its frame records hold whole milliseconds and
+// the nanoseconds added to them, each an unsigned 32-bit field. The readouts are sized for its text,
+// which is the widest time that they show (T=4294971.589.967.295 ns).
+inline constexpr uint64_t kLatestTimeStamp = uint64_t{UINT32_MAX} * 1000000 + UINT32_MAX;
 
 // A time in nanoseconds as `prefix`, seconds, then milliseconds, microseconds
 // and nanoseconds in three-digit groups joined by ".", and " ns":

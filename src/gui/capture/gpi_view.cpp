@@ -68,6 +68,40 @@ void GpiCanvas::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
 }
 
+// ---- The signal list ----
+
+// The signal list ends with a row's height of empty list below its last row, which scrolls with
+// the rows: a signal is added by a press there, so the area is always there to press, however many
+// signals the list holds. The list lays out its rows and sets its scroll range; the range is then
+// widened by what that room needs.
+class GpiSignalList : public QTreeWidget {
+ public:
+  explicit GpiSignalList(QWidget* parent) : QTreeWidget(parent) {
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &GpiSignalList::KeepRoomBelowRows);
+  }
+
+ protected:
+  void updateGeometries() override {
+    QTreeWidget::updateGeometries();
+    KeepRoomBelowRows();
+  }
+
+ private:
+  void KeepRoomBelowRows() {
+    const int count = topLevelItemCount();
+    if (count == 0) return;  // the whole list is empty
+    const int row = std::max(sizeHintForRow(0), 1);
+    const int room = viewport()->height();
+    QScrollBar* bar = verticalScrollBar();
+    // The last start at which one row's height stays empty below the last row, in rows or in
+    // pixels as the list scrolls.
+    const int wanted = verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                           ? count - std::max(room - row, 0) / row
+                           : count * row + row - room;
+    if (wanted > bar->maximum()) bar->setMaximum(wanted);  // raises this once more, which then keeps it
+  }
+};
+
 // ---- The signal list's in-place editor ----
 
 // Cells are edited in a line of their own; a committed text goes to the window's commit handler
@@ -101,6 +135,16 @@ class GpiSignalDelegate : public QStyledItemDelegate {
     view_.editorRow_ = index.row();
     view_.editorColumn_ = index.column();
     committed_ = false;
+    // The Register cell is filled by typing or by choosing from the captured registers: a right
+    // click on its editor gives the list's menu for the cell, the editor staying open for the choice.
+    if (index.column() == 1) {
+      editor->setContextMenuPolicy(Qt::CustomContextMenu);
+      connect(editor, &QWidget::customContextMenuRequested, editor, [this, editor](const QPoint& at) {
+        QWidget* rows = view_.List()->viewport();
+        if (QMenu* menu = view_.ListboxSignal_ConstructContextualMenu(editor->mapTo(rows, at)))
+          menu->popup(editor->mapToGlobal(at));
+      });
+    }
     return editor;
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -152,6 +196,10 @@ void GpiView::CreateControls() {
       controls_->Create(record);
       continue;
     }
+    if (QString::fromUtf8(record.name) == QLatin1String("ListboxSignal")) {
+      controls_->Adopt(record, new GpiSignalList(this));
+      continue;
+    }
     auto* canvas = new GpiCanvas(this);
     controls_->Adopt(record, canvas);
     if (QString::fromUtf8(record.name) == QLatin1String("C_LogicAnalyzer")) {
@@ -198,6 +246,15 @@ void GpiView::CreateControls() {
   for (const char* name : {"L_Cursor1", "L_Cursor2", "L_DF", "L_DT"}) {
     if (auto* label = controls_->Get<QLabel>(QString::fromUtf8(name))) label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   }
+  // The time readouts at their widest: the latest time stamp that a capture can record, shown as
+  // recorded (and the distance from time 0 to it).
+  const auto fitTimes = [this](const char* name, const char* prefix) {
+    if (auto* label = controls_->Get<QLabel>(QString::fromUtf8(name)))
+      FitCaptionFont(label, {label->text(), QString::fromStdString(GpiTimeText(prefix, kLatestTimeStamp))});
+  };
+  fitTimes("L_Cursor1", "T=");
+  fitTimes("L_Cursor2", "T=");
+  fitTimes("L_DT", "\xE2\x96\xB2T=");
   // The signal list: one row at a time, never sorted by a heading click.
   if (auto* list = controls_->Get<QTreeWidget>(QStringLiteral("ListboxSignal"))) {
     list->setRootIsDecorated(false);
@@ -243,7 +300,11 @@ void GpiView::resizeEvent(QResizeEvent* event) {
   if (opened_ && !closed_) Event_Resized();
 }
 
-void GpiView::Event_Resized() { RedrawAll(); }
+void GpiView::Event_Resized() {
+  // A frame wider than the narrowed trace area: the zoom goes out until a whole frame fits.
+  FitZoomToWidth(state_, canvas_->width());
+  RedrawAll();
+}
 
 void GpiView::closeEvent(QCloseEvent* event) {
   if (!closed_) Event_CancelClose();
@@ -400,7 +461,7 @@ void GpiView::ScrollBarGPI_ValueChanged(int value) {
 }
 
 void GpiView::B_ZoomIn_Action() {
-  if (corvalis::B_ZoomIn_Action(state_)) RedrawAll();
+  if (corvalis::B_ZoomIn_Action(state_, canvas_->width())) RedrawAll();
 }
 
 void GpiView::B_ZoomOut_Action() {
@@ -484,6 +545,8 @@ bool GpiView::ListboxSignal_MouseDown(int x, int y) {
   auto* item = new QTreeWidgetItem(cells);
   item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
   list->addTopLevelItem(item);
+  // The new row comes into view with the empty list below it, where the next one is added.
+  list->scrollToBottom();
   return false;
 }
 
@@ -593,6 +656,11 @@ void GpiView::ConnectSearch() {
     const auto* number = std::any_cast<uint64_t>(&generation->second);
     if (found != nullptr && number != nullptr) SearchHits(*found, *number);
   });
+  // The hits come before the job's end in the pump's queue: once the end is handed over, so are they.
+  const auto ended = [this] { searching_ = false; };
+  connect(threadSearch_.get(), &TaskPump::Finished, this, ended);
+  connect(threadSearch_.get(), &TaskPump::Killed, this, ended);
+  connect(threadSearch_.get(), &TaskPump::Failed, this, ended);
   connect(controls_->Get<QLineEdit>(QStringLiteral("T_GPISearchValue")), &QLineEdit::textChanged, this,
           &GpiView::T_GPISearchValue_TextChange);
   connect(controls_->Get<QCheckBox>(QStringLiteral("CB_Transition")), &QCheckBox::toggled, this,
@@ -613,9 +681,7 @@ void GpiView::CB_Transition_Action() {
   state_.iGPISearchMode = controls_->Get<QCheckBox>(QStringLiteral("CB_Transition"))->isChecked() ? 1 : 0;
 }
 
-bool GpiView::SearchRunning() const {
-  return threadSearch_ && (threadSearch_->GetTask().IsRunning() || threadSearch_->IsArmed());
-}
+bool GpiView::SearchRunning() const { return searching_; }
 
 void GpiView::B_Search_Action() {
   Module1Module& m = session_.Module1;
@@ -642,7 +708,7 @@ void GpiView::B_Search_Action() {
     std::vector<uint32_t> hits = SearchPatterns(*traces, criteria, transitionOnly, reached.get(), stop);
     if (!stop.stop_requested()) task.UpdateUI({{"hits", std::move(hits)}, {"generation", generation}});
   };
-  threadSearch_->Run();
+  searching_ = threadSearch_->Run();
 }
 
 void GpiView::SearchHits(const std::vector<uint32_t>& hits, uint64_t generation) {
@@ -652,10 +718,12 @@ void GpiView::SearchHits(const std::vector<uint32_t>& hits, uint64_t generation)
 void GpiView::StopSearch() {
   ++searchGeneration_;  // whatever a stopped search still reports is dropped
   pendingHits_.reset();
-  if (threadSearch_ && threadSearch_->GetTask().IsRunning()) {
+  if (threadSearch_ && (searching_ || threadSearch_->GetTask().IsRunning())) {
     threadSearch_->Kill();
     threadSearch_->GetTask().Join();
+    threadSearch_->Drain();
   }
+  searching_ = false;
 }
 
 void GpiView::Timer1_Action() {

@@ -107,6 +107,7 @@ class GpiView : public QWidget {
   void Timer1_Action();
   // Stops a running search and waits for it; what it found is dropped.
   void StopSearch();
+  // From the start of a search until its end has been handed over to this thread, the hits with it.
   bool SearchRunning() const;
   QTimer& Timer1() { return *timer1_; }
   TaskPump& ThreadSearch() { return *threadSearch_; }
@@ -173,6 +174,8 @@ class GpiView : public QWidget {
   // The running search: the frame it has reached, its number, and its hits once it ended.
   std::shared_ptr<std::atomic<int64_t>> searchReached_ = std::make_shared<std::atomic<int64_t>>(0);
   uint64_t searchGeneration_ = 0;
+  // A search has started and its end (after its hits) has not been handed over yet.
+  bool searching_ = false;
   std::optional<std::vector<uint32_t>> pendingHits_;
   // Declared last: it stops and joins its job before anything the job reads goes.
   std::unique_ptr<TaskPump> threadSearch_;

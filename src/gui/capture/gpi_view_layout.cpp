@@ -27,7 +27,7 @@ const ControlRecord kControls[] = {
     {kTab, K::TabPanel, "", -1, 20, 280, 628, 212, kLB, "Signals", kSystem},
     {"Label1", K::Label, kTab, 0, 40, 318, 340, 20, kLT, "Register based signal list (click Slv empty cell to add trace)",
      kSystem},
-    {"ListboxSignal", K::ListBox, kTab, 0, 40, 347, 340, 125, kLT, "", kSystem},
+    {"ListboxSignal", K::Custom, kTab, 0, 40, 347, 340, 125, kLT, "", kSystem},
     {"CanvasCursor", K::Custom, kTab, 0, 392, 318, 16, 58, kLT, "", kSystem},
     {"L_Cursor1", K::Label, kTab, 0, 408, 318, 106, 28, kLT, "", kSystem},
     {"L_Cursor2", K::Label, kTab, 0, 408, 348, 106, 28, kLT, "", kSystem},
@@ -44,14 +44,15 @@ const ControlRecord kControls[] = {
     {"ProgressBarSearch", K::ProgressBar, kTab, 0, 392, 464, 236, 8, kLT, "", kSystem},
 };
 
-// Readouts at their widest: a capture of 100 million frames and some two and three-quarter hours.
+// Frame readouts at their widest: a capture of 100 million frames. The window fits the time
+// readouts to the latest time stamp that a capture can record.
 const ControlSettings kSettings[] = {
     {.name = "Label9", .align = Align::Center},
     {.name = "ListboxSignal", .columns = 5, .widths = "32,80,45,90,*"},
-    {.name = "L_Cursor1", .textColor = 0xFF0000, .widest = "Frame 99999999\nT=9999.999.999.999 ns"},
-    {.name = "L_Cursor2", .textColor = 0x0000FF, .widest = "Frame 99999999\nT=9999.999.999.999 ns"},
+    {.name = "L_Cursor1", .textColor = 0xFF0000, .widest = "Frame 99999999"},
+    {.name = "L_Cursor2", .textColor = 0x0000FF, .widest = "Frame 99999999"},
     {.name = "L_DF", .textColor = 0x000000, .widest = "\xE2\x96\xB2" "Frame: 99999999"},
-    {.name = "L_DT", .textColor = 0x000000, .widest = "\xE2\x96\xB2T=9999.999.999.999 ns"},
+    {.name = "L_DT", .textColor = 0x000000},
     {.name = "L_SearchID", .align = Align::Center, .hidden = true},
     {.name = "B_SearchPrev", .hidden = true},
     {.name = "B_SearchNext", .hidden = true},

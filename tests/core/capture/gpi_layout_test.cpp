@@ -79,27 +79,68 @@ TEST(GpiLayoutTest, FramePositionsAndTheFramesInView) {
   EXPECT_EQ(FramePosition(state, 101), 80 + 1024);
 }
 
-TEST(GpiLayoutTest, OneFrameInViewPutsBothNumbersAndTheTracesOnTheLeftBorder) {
+// The traces run to the end of the last frame in view, at most to the right edge of the trace area.
+TEST(GpiLayoutTest, TheTracesEndWithTheLastFrameInView) {
+  const auto traces = BuildTraces(*test_gpi::Capture(2000), {});
+  struct Case {
+    int64_t start;
+    double zoom;
+    int64_t end;   // iEndFrame
+    int64_t edge;  // TracesEnd
+  };
+  for (const Case& c : {Case{0, 1, 568, 648}, Case{100, 0.5, 384, 648}, Case{5, 1.0 / 512, 6, 648},
+                        Case{5, 1.0 / 1024, 5, 648}, Case{1700, 1, 1999, 380}, Case{1000, 4, 1999, 330}}) {
+    GpiViewState state = View(c.start, c.zoom);
+    EXPECT_EQ(FramesInView(state, kWidth, 1999), c.end) << c.start << " " << c.zoom;
+    EXPECT_EQ(TracesEnd(state, kWidth), c.edge) << c.start << " " << c.zoom;
+  }
+}
+
+// One frame in view (a frame wider than the trace area): it fills the area, both frame numbers on
+// the left border.
+TEST(GpiLayoutTest, OneFrameInViewFillsTheTraceArea) {
   const auto capture = test_gpi::Capture(20, {}, {{5, 0x7F}});
   const auto traces = BuildTraces(*capture, {});
   GpiViewState state = View(5, 1.0 / 1024);
   const PaintList grid = DrawLogicGrid(state, *traces, Input());
   EXPECT_EQ(state.iEndFrame, 5);
-  // Both borders at x = 80.
-  EXPECT_EQ(Of(grid, PaintKind::kLine, kBorder).size(), 2u);
-  for (const PaintOp& border : Of(grid, PaintKind::kLine, kBorder)) EXPECT_EQ(border.x1, 80);
+  EXPECT_TRUE(VerticalAt(grid, kBorder, 80, 16, kHeight - 16));
+  EXPECT_TRUE(VerticalAt(grid, kBorder, 648, 16, kHeight - 16));
   const PaintList ops = DrawLogicTraces(state, *traces, Input());
   std::vector<int64_t> numbers;
   for (const PaintOp& op : ops)
     if (op.kind == PaintKind::kText && op.text == "5") numbers.push_back(op.x1);
   EXPECT_EQ(numbers, (std::vector<int64_t>{76, 76}));  // "5" is 7 wide: trunc(80 - 3.5)
-  // Every trace is a point at x = 80, without value text.
-  for (const PaintOp& op : ops) {
-    if (op.kind == PaintKind::kLine) {
-      EXPECT_EQ(op.x1, 80);
-      EXPECT_EQ(op.x2, 80);
-    }
-    EXPECT_FALSE(op.kind == PaintKind::kText && op.text == "7F");
+  // GPI lines 0 to 6 high, the GPI byte a box of 0x7F with its value, over the whole area.
+  for (int64_t n = 0; n < 7; ++n) {
+    const std::vector<PaintOp> lines = Of(ops, PaintKind::kLine, Colours()[static_cast<size_t>(n)]);
+    ASSERT_EQ(lines.size(), 1u) << n;
+    EXPECT_EQ((std::vector<int64_t>{lines[0].x1, lines[0].y1, lines[0].x2}),
+              (std::vector<int64_t>{80, BitLevelY(n, 1), 648}));
+  }
+  const std::vector<PaintOp> box = Of(ops, PaintKind::kLine, kWhite);
+  ASSERT_EQ(box.size(), 2u);
+  EXPECT_EQ((std::vector<int64_t>{box[0].x1, box[0].x2, box[1].x1, box[1].x2}), (std::vector<int64_t>{80, 648, 80, 648}));
+  const PaintOp* value = TextOf(ops, "7F");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->x1, 84);
+}
+
+// A capture of one frame: the frame is as wide as the zoom makes it, its GPI byte drawn over it.
+TEST(GpiLayoutTest, TheOneFrameOfACaptureIsDrawnAtEveryZoom) {
+  const auto traces = BuildTraces(*test_gpi::Capture(1, {}, {{0, 0x25}}), {});
+  for (double zoom : {4.0, 1.0, 0.5, 1.0 / 32, 1.0 / 512}) {
+    GpiViewState state = View(0, zoom);
+    const PaintList grid = DrawLogicGrid(state, *traces, Input());
+    const PaintList ops = DrawLogicTraces(state, *traces, Input());
+    EXPECT_EQ(state.iEndFrame, 0);
+    EXPECT_EQ(state.ScrollMaximum, 0);
+    const int64_t end = std::min<int64_t>(80 + static_cast<int64_t>(std::max(1.0, 1 / zoom)), 648);
+    EXPECT_TRUE(VerticalAt(grid, kBorder, end, 16, kHeight - 16)) << zoom;
+    const std::vector<PaintOp> box = Of(ops, PaintKind::kLine, kWhite);
+    ASSERT_EQ(box.size(), 2u) << zoom;
+    for (const PaintOp& line : box) EXPECT_EQ((std::vector<int64_t>{line.x1, line.x2}), (std::vector<int64_t>{80, end}));
+    EXPECT_EQ(TextOf(ops, "25") != nullptr, end - 80 > 20) << zoom;
   }
 }
 
@@ -251,7 +292,7 @@ TEST(GpiLayoutTest, ValueRunsAreBoxesWithTheirValueWhenWide) {
   GpiViewState state = View(0, 1);
   const PaintList ops = DrawLogicTraces(state, *traces, Input());
   // 0 from 80 to 90 (10 wide: no text), 0x2A from 90 to 111 (21 wide) as a box with "2A", 0x2B from
-  // 111 to 112 (no text), then 0 to the end of the capture at 179.
+  // 111 to 112 (no text), then 0 to the end of the capture's last frame at 180.
   EXPECT_TRUE(VerticalAt(ops, kWhite, 90, ValueTop(7), ValueBottom(7)));
   EXPECT_TRUE(VerticalAt(ops, kWhite, 111, ValueTop(7), ValueBottom(7)));
   EXPECT_TRUE(VerticalAt(ops, kWhite, 112, ValueTop(7), ValueBottom(7)));

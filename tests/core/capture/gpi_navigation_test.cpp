@@ -96,13 +96,24 @@ TEST(GpiNavigationTest, ADragMovesWholeFramesAgainstThePointer) {
 
 TEST(GpiNavigationTest, ZoomHalvesAndDoublesWithinItsBounds) {
   GpiViewState state = View(100, 1);
-  for (int press = 0; press < 3; ++press) EXPECT_TRUE(B_ZoomIn_Action(state));
+  for (int press = 0; press < 3; ++press) EXPECT_TRUE(B_ZoomIn_Action(state, kWidth));
   EXPECT_EQ(state.fZoom, 0.125);
   EXPECT_EQ(state.iStartFrame, 100);
-  for (int press = 0; press < 7; ++press) EXPECT_TRUE(B_ZoomIn_Action(state));
+  // In until a whole frame just fits in the 568 pixels of the trace area: 512 pixels a frame.
+  for (int press = 0; press < 6; ++press) EXPECT_TRUE(B_ZoomIn_Action(state, kWidth));
+  EXPECT_EQ(state.fZoom, 1.0 / 512);
+  EXPECT_FALSE(B_ZoomIn_Action(state, kWidth));
+  EXPECT_EQ(state.fZoom, 1.0 / 512);
+  EXPECT_FALSE(FitZoomToWidth(state, kWidth));
+  // A wider canvas takes frames of 1024 pixels, the widest there are.
+  EXPECT_TRUE(B_ZoomIn_Action(state, 1124));
   EXPECT_EQ(state.fZoom, 1.0 / 1024);
-  EXPECT_FALSE(B_ZoomIn_Action(state));
-  EXPECT_EQ(state.fZoom, 1.0 / 1024);
+  EXPECT_FALSE(B_ZoomIn_Action(state, 32000));
+  // Narrowed again, the zoom goes out until a frame fits.
+  EXPECT_TRUE(FitZoomToWidth(state, 1123));
+  EXPECT_EQ(state.fZoom, 1.0 / 512);
+  EXPECT_TRUE(FitZoomToWidth(state, 300));
+  EXPECT_EQ(state.fZoom, 1.0 / 128);
   // Out until the whole capture of 10,000 frames fits in 568 pixels: 32 frames a pixel.
   GpiViewState out = View(0, 1);
   int presses = 0;
@@ -114,6 +125,12 @@ TEST(GpiNavigationTest, ZoomHalvesAndDoublesWithinItsBounds) {
   EXPECT_FALSE(B_ZoomOut_Action(shortCapture, kWidth, 568));
   EXPECT_TRUE(B_ZoomOut_Action(shortCapture, kWidth, 569));
   EXPECT_FALSE(B_ZoomOut_Action(shortCapture, kWidth, -1));
+  // Zoomed in on a capture that fits, "-" goes back out to a frame a pixel.
+  GpiViewState oneFrame = View(0, 0.25);
+  EXPECT_TRUE(B_ZoomOut_Action(oneFrame, kWidth, 0));
+  EXPECT_TRUE(B_ZoomOut_Action(oneFrame, kWidth, 0));
+  EXPECT_EQ(oneFrame.fZoom, 1.0);
+  EXPECT_FALSE(B_ZoomOut_Action(oneFrame, kWidth, 0));
 }
 
 TEST(GpiNavigationTest, TheScrollBarSetsTheStartWithinTheCapture) {
@@ -152,7 +169,8 @@ TEST(GpiReadoutTest, TimesInThreeDigitGroups) {
   for (const Case& c : {Case{0, "T=0.000.000.000 ns"}, Case{5000123, "T=0.005.000.123 ns"},
                         Case{1234567890, "T=1.234.567.890 ns"}, Case{12000000000, "T=12.000.000.000 ns"},
                         Case{5000000000, "T=5.000.000.000 ns"}, Case{9010099, "T=0.009.010.099 ns"},
-                        Case{100, "T=0.000.000.100 ns"}, Case{18446744073709551615ull, "T=18446744073.709.551.615 ns"}})
+                        Case{100, "T=0.000.000.100 ns"}, Case{18446744073709551615ull, "T=18446744073.709.551.615 ns"},
+                        Case{kLatestTimeStamp, "T=4294971.589.967.295 ns"}})
     EXPECT_EQ(GpiTimeText("T=", c.t), c.text);
 }
 

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QPointer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +97,25 @@ class GpiSignalSearchTest : public Window1Test {
       for (QAction* action : menu->actions()) entries << action->text();
     return entries;
   }
+  // A right click on `widget` at `at`, as the offscreen platform gives it: a context-menu event. The
+  // menu that it pops up is read, `entry` chosen from it and the menu closed as soon as it shows.
+  // The texts of the menu's entries, or none when no menu showed.
+  static QStringList RightClick(QWidget* widget, const QPoint& at, const QString& entry) {
+    QStringList shown;
+    QTimer::singleShot(0, widget, [&shown, entry] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      for (QAction* action : menu->actions())
+        if (!action->isSeparator()) shown << action->text();
+      for (QAction* action : menu->actions())
+        if (action->text() == entry) action->trigger();
+      menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+    QApplication::processEvents();
+    return shown;
+  }
   static void Choose(GpiView& view, const QString& entry) {
     QMenu* menu = view.LastSignalMenu();
     ASSERT_NE(menu, nullptr);
@@ -168,6 +189,55 @@ TEST_F(GpiSignalSearchTest, SignalsAreAddedEditedAndChosenFromTheCapture) {
   ASSERT_EQ(list->topLevelItemCount(), 1);
   EXPECT_EQ(m.strGPILabel, (std::vector<std::string>{"Copy"}));
   EXPECT_EQ(view.State().iNbrOfTraces, 9);
+}
+
+// The list shows some five rows; the rows below them and a row's height of empty list under the
+// last one scroll into view, so a press at the foot of the Slv column always adds one more signal.
+TEST_F(GpiSignalSearchTest, APressAtTheFootOfAFullListAddsASignalAndShowsIt) {
+  GpiView& view = OpenAnalyser();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  QTreeWidget* list = List(view);
+  QWidget* rows = list->viewport();
+  for (int press = 1; press <= 12; ++press) {
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, QPoint(10, rows->height() - 3));
+    ASSERT_EQ(list->topLevelItemCount(), 1 + press);
+    QTreeWidgetItem* added = list->topLevelItem(press);
+    EXPECT_EQ(added->text(3), QStringLiteral("Signal %1").arg(press));
+    // The new row is in view, with empty list below it.
+    const QRect shown = list->visualItemRect(added);
+    EXPECT_GE(shown.top(), 0) << press;
+    EXPECT_LE(shown.bottom() + shown.height(), rows->height()) << press;
+  }
+  EXPECT_EQ(WindowModule1().strGPILabel.size(), 13u);
+  // Scrolled back to the top, the first rows are where they were; a press beside the Slv column at
+  // the foot adds nothing.
+  list->scrollToTop();
+  EXPECT_EQ(list->itemAt(QPoint(10, 3)), list->topLevelItem(0));
+  list->scrollToBottom();
+  QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, QPoint(40, rows->height() - 3));
+  EXPECT_EQ(list->topLevelItemCount(), 13);
+}
+
+// Click the Register cell, pick the register from the menu: the click opens the cell's editor, and a
+// right click on that editor offers the captured registers of the row's slave.
+TEST_F(GpiSignalSearchTest, ARightClickOnTheRegisterEditorOffersTheCapturedRegisters) {
+  GpiView& view = OpenAnalyser();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  Module1Module& m = WindowModule1();
+  m.iGPIReg[0] = 0x10;
+  view.PopulateSignalList();
+  ClickCell(view, 0, 1);
+  QPointer<QLineEdit> editor = view.findChild<QLineEdit*>("SignalCellEditor");
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(RightClick(editor, editor->rect().center(), "Register 0x0040"), (QStringList{"Register 0x0040"}));
+  ASSERT_FALSE(editor.isNull());
+  EXPECT_EQ(editor->text(), "0x0040");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(m.iGPIReg[0], 0x40);
+  EXPECT_EQ(Row(view, 0)[1], "0x0040");
+  EXPECT_EQ(view.State().iValReg, -1);
+  EXPECT_EQ(view.State().LogicTraces->LogicTraces(150, 8), 0x5A);
 }
 
 TEST_F(GpiSignalSearchTest, ARegisterChosenForAnOpenEditorWaitsForItsCommit) {
@@ -262,6 +332,30 @@ TEST_F(GpiSignalSearchTest, ASearchShowsItsProgressAndStepsThroughItsHits) {
   Search(view);
   EXPECT_EQ(view.State().iNbrOfTraces, 10);
   EXPECT_EQ(view.State().iGPISearchResults.size(), 2000u);
+}
+
+// The worker has ended and its hits wait in the pump's queue, not yet handed over: a tick of Timer1
+// in that gap still counts the search as running, and the ticks after the hand-over show its hits.
+TEST_F(GpiSignalSearchTest, ATickBetweenTheSearchsEndAndTheHandOverOfItsHitsWaitsForThem) {
+  GpiView& view = OpenAnalyser();
+  view.findChild<QLineEdit*>("T_GPISearchValue")->setText("0b1XX");
+  auto* bar = view.findChild<QProgressBar*>("ProgressBarSearch");
+  view.findChild<QPushButton*>("B_Search")->click();
+  view.ThreadSearch().GetTask().Join();
+  ASSERT_FALSE(view.ThreadSearch().GetTask().IsRunning());
+  ASSERT_FALSE(view.ThreadSearch().IsArmed());
+  view.Timer1_Action();
+  EXPECT_TRUE(view.SearchRunning());
+  EXPECT_TRUE(view.Timer1().isActive());
+  EXPECT_TRUE(bar->isVisible());
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (view.Timer1().isActive() && std::chrono::steady_clock::now() < giveUp)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(view.SearchRunning());
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(view.State().iGPISearchResults.size(), 25u);
+  EXPECT_EQ(view.findChild<QLabel*>("L_SearchID")->text(), "Frame 40 (1/25)");
+  EXPECT_EQ(view.State().iStartFrame, 40);
 }
 
 // A capture of `count` frames whose records are bare headers in memory.

@@ -35,13 +35,19 @@ inline std::vector<test_zel::ZelFrame> GpiTestFrames(size_t count) {
   return frames;
 }
 
-// Those frames written as the file `name` in `folder`; its path.
-inline QString WriteGpiCapture(const QString& folder, const std::string& name, size_t count) {
+// `frames` written as the file `name` in `folder`; its path.
+inline QString WriteGpiFrames(const QString& folder, const std::string& name,
+                              const std::vector<test_zel::ZelFrame>& frames) {
   const std::string path = folder.toStdString() + "/" + name;
-  const std::vector<uint8_t> bytes = test_zel::WriteZel(GpiTestFrames(count));
+  const std::vector<uint8_t> bytes = test_zel::WriteZel(frames);
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return QString::fromStdString(path);
+}
+
+// The frames of GpiTestFrames(count) written as the file `name` in `folder`; its path.
+inline QString WriteGpiCapture(const QString& folder, const std::string& name, size_t count) {
+  return WriteGpiFrames(folder, name, GpiTestFrames(count));
 }
 
 // One signal, register 0x40 of slave 1 labelled "Reg 0x40", with no search value.

@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -52,7 +53,10 @@ class GpiViewTest : public Window1Test {
 
   // The main window with one register signal, and its capture parser over a capture of `count`
   // frames.
-  ZelParser& OpenParser(size_t count = 2000) {
+  ZelParser& OpenParser(size_t count = 2000) { return OpenParserOn(WriteCapture("gpi.zel", count)); }
+
+  // The same over the capture file `file`.
+  ZelParser& OpenParserOn(const QString& file) {
     Window1& window = Open();
     Module1Module& m = window.GetSession().Module1;
     UseRegisterSignal(m);
@@ -64,7 +68,7 @@ class GpiViewTest : public Window1Test {
     EXPECT_NE(parser, nullptr);
     parser->Event_EnableMenuItems();
     EXPECT_FALSE(GpiItem(*parser)->isEnabled());
-    Load(*parser, WriteCapture("gpi.zel", count));
+    Load(*parser, file);
     return *parser;
   }
 
@@ -318,7 +322,7 @@ TEST_F(GpiViewTest, TheCanvasTheScrollBarAndTheLegendMoveTheView) {
 }
 
 // A view that ends at the capture's last frame shows more frames once scrolled back: the kept grid
-// is drawn again, so that its right border stays at the last frame.
+// is drawn again, so that its right border stays at the end of the last frame.
 TEST_F(GpiViewTest, ScrollingAViewThatEndsAtTheLastFrameMovesTheRightBorder) {
   ZelParser& parser = OpenParser(700);
   GpiView* view = OpenFromCommandList(parser, 100);
@@ -327,14 +331,109 @@ TEST_F(GpiViewTest, ScrollingAViewThatEndsAtTheLastFrameMovesTheRightBorder) {
   ASSERT_EQ(view->State().iStartFrame, 100);
   ASSERT_EQ(view->State().iEndFrame, 699);
   const QColor border(0xA0, 0xA0, 0xA0);
-  // (Cursor 2 stands on the last frame: the border shows in the grid under it.)
-  EXPECT_EQ(view->GridPicture().pixelColor(80 + 599 / 2, 200), border);
+  // Two frames a pixel: the last frame ends at 80 + 600 / 2.
+  EXPECT_EQ(view->GridPicture().pixelColor(80 + 600 / 2, 200), border);
   Control<QScrollBar>(*view, "ScrollBarGPI")->setValue(50);
   EXPECT_EQ(view->State().iStartFrame, 50);
   EXPECT_EQ(view->State().iEndFrame, 699);
-  EXPECT_EQ(view->GridPicture().pixelColor(80 + 649 / 2, 200), border);
+  EXPECT_EQ(view->GridPicture().pixelColor(80 + 650 / 2, 200), border);
+  EXPECT_EQ(view->TracesPicture().pixelColor(80 + 650 / 2, 200), border);
+  // Cursor 2 stands where the last frame begins.
   EXPECT_EQ(view->TracesPicture().pixelColor(80 + 649 / 2, 200), QColor(0xA0, 0xA0, 0xFF));
-  EXPECT_EQ(view->TracesPicture().pixelColor(80 + 599 / 2, 200), QColor(Qt::black));
+  EXPECT_EQ(view->TracesPicture().pixelColor(80 + 600 / 2, 200), QColor(Qt::black));
+}
+
+// "+" until it stops: a whole frame still fits in the trace area, and the frames in view are drawn.
+TEST_F(GpiViewTest, TheTightestZoomDrawsTheFramesInView) {
+  ZelParser& parser = OpenParser();
+  GpiView* view = OpenFromTools(parser);
+  ASSERT_NE(view, nullptr);
+  auto* zoomIn = Control<QPushButton>(*view, "B_ZoomIn");
+  for (int press = 0; press < 12; ++press) QTest::mouseClick(zoomIn, Qt::LeftButton);
+  const GpiViewState& s = view->State();
+  const int canvasWidth = Control<QWidget>(*view, "C_LogicAnalyzer")->width();
+  const int frameWidth = static_cast<int>(1 / s.fZoom);
+  EXPECT_LE(frameWidth, canvasWidth - 100);
+  EXPECT_GT(frameWidth * 2, canvasWidth - 100);  // "+" stopped only there
+  EXPECT_GE(s.iEndFrame, s.iStartFrame + 1);
+  // Frame 0: GPI line 0 low, the GPI byte 0 (its bottom line).
+  const QColor line0 = QColor::fromRgb(WindowModule1().ColorSet[0]);
+  const int mid = 80 + frameWidth / 2;
+  EXPECT_EQ(view->TracesPicture().pixelColor(mid, 42), line0);
+  EXPECT_EQ(view->TracesPicture().pixelColor(mid, 162), QColor(Qt::white));
+  // Frame 10: line 0 high, the GPI byte 0x01 (a box).
+  Control<QScrollBar>(*view, "ScrollBarGPI")->setValue(10);
+  EXPECT_EQ(s.iStartFrame, 10);
+  EXPECT_EQ(view->TracesPicture().pixelColor(mid, 30), line0);
+  EXPECT_EQ(view->TracesPicture().pixelColor(mid, 146), QColor(Qt::white));
+  // A wider window takes wider frames; narrowed again, the zoom goes out until a frame fits.
+  view->resize(1200, 512);
+  QApplication::processEvents();
+  QTest::mouseClick(zoomIn, Qt::LeftButton);
+  EXPECT_EQ(s.fZoom * frameWidth, 0.5);
+  view->resize(668, 512);
+  QApplication::processEvents();
+  EXPECT_EQ(static_cast<int>(1 / s.fZoom), frameWidth);
+  EXPECT_GE(s.iEndFrame, s.iStartFrame + 1);
+  EXPECT_EQ(view->TracesPicture().pixelColor(mid, 146), QColor(Qt::white));
+}
+
+// The one frame of a capture is drawn as wide as the zoom makes it, its GPI byte with it.
+TEST_F(GpiViewTest, AOneFrameCaptureShowsItsGpiByteAtEveryZoom) {
+  std::vector<test_zel::ZelFrame> frames = GpiTestFrames(1);
+  frames[0].GPI = 0x25;
+  ZelParser& parser = OpenParserOn(WriteGpiFrames(home_.path(), "one.zel", frames));
+  GpiView* view = OpenFromTools(parser);
+  ASSERT_NE(view, nullptr);
+  const int canvasWidth = Control<QWidget>(*view, "C_LogicAnalyzer")->width();
+  const auto frameEnd = [&] { return std::min(80 + static_cast<int>(1 / view->State().fZoom), canvasWidth - 20); };
+  // The GPI byte 0x25 is a box: its top and bottom lines over the frame.
+  const auto shown = [&] {
+    const int x = std::max(81, (80 + frameEnd()) / 2);
+    return view->TracesPicture().pixelColor(x, 146) == QColor(Qt::white) &&
+           view->TracesPicture().pixelColor(x, 162) == QColor(Qt::white);
+  };
+  EXPECT_TRUE(shown()) << view->State().fZoom;
+  auto* zoomIn = Control<QPushButton>(*view, "B_ZoomIn");
+  for (double zoom = 1; ; zoom = view->State().fZoom) {
+    QTest::mouseClick(zoomIn, Qt::LeftButton);
+    if (view->State().fZoom == zoom) break;
+    EXPECT_TRUE(shown()) << view->State().fZoom;
+  }
+  // Wide enough for its value, "25", in white in the box.
+  bool text = false;
+  for (int x = 84; x < 84 + 14; ++x)
+    for (int y = 148; y < 160; ++y) text |= view->TracesPicture().pixelColor(x, y) == QColor(Qt::white);
+  EXPECT_TRUE(text);
+  // And back out to one pixel a frame.
+  auto* zoomOut = Control<QPushButton>(*view, "B_ZoomOut");
+  for (int press = 0; press < 12; ++press) QTest::mouseClick(zoomOut, Qt::LeftButton);
+  EXPECT_EQ(view->State().fZoom, 1.0);
+  EXPECT_TRUE(shown());
+}
+
+// Time stamps are shown as the analyser recorded them, past 10,000 s and up to the latest that the
+// capture's fields hold: each readout shows its whole text.
+TEST_F(GpiViewTest, TheCursorReadoutsFitTheLatestTimeStamps) {
+  std::vector<test_zel::ZelFrame> frames = GpiTestFrames(3);
+  frames[0].TimeStamp = 0;
+  frames[1].TimeStamp = 12345678901234;
+  frames[2].TimeStamp = uint64_t{UINT32_MAX} * 1000000 + 999999;
+  ZelParser& parser = OpenParserOn(WriteGpiFrames(home_.path(), "late.zel", frames));
+  GpiView* view = OpenFromTools(parser);
+  ASSERT_NE(view, nullptr);
+  QWidget* canvas = Control<QWidget>(*view, "C_LogicAnalyzer");
+  QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, QPoint(81, 100));
+  QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(81, 5));  // Shift let go
+  EXPECT_EQ(Text(*view, "L_Cursor1"), "Frame 1\nT=12345.678.901.234 ns");
+  EXPECT_EQ(Text(*view, "L_Cursor2"), "Frame 2\nT=4294967.295.999.999 ns");
+  EXPECT_EQ(Text(*view, "L_DT"), QString::fromUtf8("\xE2\x96\xB2T=4282621.617.098.765 ns"));
+  for (const char* name : {"L_Cursor1", "L_Cursor2", "L_DF", "L_DT"}) {
+    auto* label = Control<QLabel>(*view, name);
+    for (const QString& line : label->text().split(QLatin1Char('\n')))
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width())
+          << name << " " << line.toStdString();
+  }
 }
 
 TEST_F(GpiViewTest, TheToolsItemWaitsForADecodedCapture) {
