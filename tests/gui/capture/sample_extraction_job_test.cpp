@@ -40,23 +40,14 @@ using test_zel::ZelFrame;
 
 constexpr uint32_t kFrames = 1300;  // progress in units of 512 frames: maximum 2
 
-// A capture of 48 x 2 frames whose column 1 carries the bits 1, 0, 1, 0, ... row after row, with
-// slave 1 on port 0 holding two streams over it: 0 a 16-bit PCM channel on rows 0 to 15, 1 a PDM
-// channel on row 0.
-std::shared_ptr<ZelCapture> StreamCapture() {
-  std::vector<ZelFrame> frames;
-  for (uint32_t f = 0; f < kFrames; ++f) {
-    ZelFrame frame = test_walk::Frame(test_walk::Ping());
-    frame.Data.assign(48, 0);
-    for (size_t r = 0; r < 48; r += 2) frame.Data[r] = 1 << 1;
-    frames.push_back(frame);
-  }
-  std::shared_ptr<ZelCapture> capture = test_walk::Loaded(frames);
+// Slave 1 with port `portNumber` holding one single-channel stream per entry of `streamRows`, in
+// column 1 of the 48 x 2 frame on that many rows from row 0, over every frame; gives the port.
+DataPort& AddSlave(ZelCapture& capture, int64_t portNumber, std::initializer_list<int> streamRows) {
   auto device = std::make_shared<Device>("Slave 1");
   device->Address = 1;
   auto port = std::make_shared<DataPort>();
-  port->Number = 1;
-  for (int rows : {16, 1}) {
+  port->Number = portNumber;
+  for (int rows : streamRows) {
     auto stream = std::make_shared<Stream>();
     stream->iSampleLength = rows;
     stream->iNbrOfChannels = 1;
@@ -69,7 +60,23 @@ std::shared_ptr<ZelCapture> StreamCapture() {
     port->Streams.push_back(stream);
   }
   device->Ports.push_back(port);
-  capture->CapturedDevices.push_back(device);
+  capture.CapturedDevices.push_back(device);
+  return *port;
+}
+
+// A capture of 48 x 2 frames whose column 1 carries the bits 1, 0, 1, 0, ... row after row, with
+// slave 1 on port 0 holding two streams over it: 0 a 16-bit PCM channel on rows 0 to 15, 1 a PDM
+// channel on row 0.
+std::shared_ptr<ZelCapture> StreamCapture() {
+  std::vector<ZelFrame> frames;
+  for (uint32_t f = 0; f < kFrames; ++f) {
+    ZelFrame frame = test_walk::Frame(test_walk::Ping());
+    frame.Data.assign(48, 0);
+    for (size_t r = 0; r < 48; r += 2) frame.Data[r] = 1 << 1;
+    frames.push_back(frame);
+  }
+  std::shared_ptr<ZelCapture> capture = test_walk::Loaded(frames);
+  AddSlave(*capture, 1, {16, 1});
   return capture;
 }
 
@@ -328,23 +335,8 @@ TEST_F(ShortenedCaptureFromMainWindowTest, ShowStreamContentNamesTheShortenedFil
   ASSERT_EQ(capture->Frames.Size(), kFrames);
 
   // The stream to show: a 16-bit PCM channel in column 1 of a slave's port, listed on the page.
-  auto device = std::make_shared<Device>("Slave 1");
-  device->Address = 1;
-  auto port = std::make_shared<DataPort>();
-  port->Number = 1;
-  auto stream = std::make_shared<Stream>();
-  stream->iSampleLength = 16;
-  stream->iNbrOfChannels = 1;
-  stream->iStartFrame = 0;
-  stream->iEndFrame = kFrames;
-  stream->iFrameRows = 48;
-  stream->iFrameCols = 2;
-  stream->iFrameBits.assign(96, 0);
-  for (size_t r = 0; r < 16; ++r) stream->iFrameBits[r * 2 + 1] = 1;
+  const std::shared_ptr<Stream> stream = AddSlave(*capture, 1, {16}).Streams[0];
   stream->iSamplesPCM = {7};
-  port->Streams.push_back(stream);
-  device->Ports.push_back(port);
-  capture->CapturedDevices.push_back(device);
   parser->RefreshAfterLoad();
   parser->show();
   parser->control<TabPanel>(QStringLiteral("TabPanelAnalyzer"))->SetCurrentPage(kPageDataStreams);
