@@ -349,6 +349,15 @@ FrameShape FrameStore::ShapeOf(size_t i, const uint8_t* header) const {
   return shape;
 }
 
+uint8_t FrameStore::GPI(size_t i, RecordWindow* window, uint64_t limit) const {
+  if (window == nullptr || (At(i).readerFlags[Slot(i)] & 8) != 0) return 0;
+  // The byte reads 0 when the file no longer reaches it, as a read of the header would give it.
+  const uint64_t offset = Offset(i);
+  const uint8_t* header = window->At(offset, limit);
+  const uint64_t held = std::min(window->Ahead(offset), limit > offset ? limit - offset : 0);
+  return held > zel::kGPI ? header[zel::kGPI] : 0;
+}
+
 namespace {
 
 // Bit k set when byte k of the eight at `p` is not 0.

@@ -169,6 +169,9 @@ class FrameStore {
   uint8_t GPI(size_t i) const { return Shape(i).GPI; }
   // The same for a walk over many frames, `limit` as for RowWords below.
   uint8_t GPI(size_t i, uint64_t limit) const { return ShapeWithin(i, limit).GPI; }
+  // The same for a walk over frames in increasing order, the records read
+  // through `window` as for RowWords below.
+  uint8_t GPI(size_t i, RecordWindow* window, uint64_t limit) const;
   // The frame's Rows + 1 row words, as FrameContent::Bits (one frame: its
   // record read on its own, zeros past the file's current end).
   void RowWords(size_t i, std::vector<uint16_t>& bits) const;
