@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "core/capture/command_lookup.h"
 #include "core/capture/frame_store.h"
@@ -48,9 +49,14 @@ std::shared_ptr<BraBlockStore> CutBRABlocksReference(const FrameStore& frames, c
   std::vector<uint16_t> rows;
   std::array<uint8_t, 511> data{};
   uint64_t lastSSP = start;
-  uint64_t fileLength = 0;
+  // The records, read a block at a time. The file's length is taken as the cut starts and again
+  // every 512 frames from its start frame (each look is a system call), as the fast cut takes it:
+  // both meet a file shortened meanwhile at the same frame.
+  std::optional<RecordWindow> window;
+  if (frames.File()) window.emplace(*frames.File());
+  uint64_t fileLength = frames.FileLength();
+  FrameShape shape;
   for (uint64_t f = start; f < end; ++f) {
-    // The file's length is looked at again every 512 frames: each look is a system call.
     if (((f - start) & 511) == 0) fileLength = frames.FileLength();
     if ((f - start) % kProgressFrames == 0) {
       if (stop.stop_requested()) return nullptr;
@@ -62,13 +68,12 @@ std::shared_ptr<BraBlockStore> CutBRABlocksReference(const FrameStore& frames, c
     if ((frames.SSP(frame) & sspBit) != 0) lastSSP = f;
     const uint64_t period = def.iNbrOfFrames == 0 ? 0 : (f - lastSSP) % def.iNbrOfFrames;
     uint64_t k = period * frameSlots;
-    if (!frames.RowWords(frame, rows, fileLength)) {
+    if (!frames.RowWords(frame, rows, window ? &*window : nullptr, fileLength, &shape)) {
       if (fileShortened != nullptr) *fileShortened = true;
       return nullptr;
     }
     // The slots the record holds: a stream shape larger than the frame's gathers zero bits past
     // them, which the frame never carried.
-    const FrameShape shape = frames.Shape(frame);
     const uint64_t recordSlots = std::min<uint64_t>(shape.SlotCount, uint64_t{shape.Rows} * shape.Columns);
     gathered.count = 0;
     size_t carried = 0;  // gathered bits up to the last one the frame carried

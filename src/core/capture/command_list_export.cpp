@@ -1,5 +1,7 @@
 #include "core/capture/command_list_export.h"
 
+#include <optional>
+
 #include "core/capture/cmd_event.h"
 #include "core/capture/command_list_rows.h"
 #include "core/fileio/file_replace.h"
@@ -43,7 +45,7 @@ void AppendDecimal(std::string& out, uint64_t value) {
   while (n > 0) out += digits[--n];
 }
 
-void AppendLine(std::string& out, const CaptureView& view, uint64_t frame, ExportKind kind) {
+void AppendLine(std::string& out, const CaptureView& view, uint64_t frame, ExportKind kind, uint8_t gpi) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   const FrameStore& frames = view.Capture->Frames;
   CmdEvent command;
@@ -53,7 +55,6 @@ void AppendLine(std::string& out, const CaptureView& view, uint64_t frame, Expor
   out += ',';
   AppendTimeStamp(out, frames.TimeStamp(frame));
   // The GPI byte: always two digits.
-  const uint8_t gpi = frames.GPI(frame);
   out += ",0x";
   out += kHex[gpi >> 4];
   out += kHex[gpi & 0xF];
@@ -88,10 +89,11 @@ std::string Heading(const ZelCapture& capture) {
 }
 
 // Writes the heading and one line per frame that `frameAt(i)` gives for
-// i = 0 .. count - 1.
+// i = 0 .. count - 1. Frames that follow each other (`inOrder`) have their
+// records read a block at a time; frames picked here and there one by one.
 template <typename FrameAt>
 FileResult WriteExport(const std::filesystem::path& file, const CaptureView& view, uint64_t count,
-                       ExportKind kind, const JobControl& control, FrameAt frameAt) {
+                       ExportKind kind, bool inOrder, const JobControl& control, FrameAt frameAt) {
   if (file.empty()) return FileResult::kNoFileGiven;
   if (view.Capture == nullptr) return FileResult::kNotCreated;
   ReplacingFile output;
@@ -101,14 +103,19 @@ FileResult WriteExport(const std::filesystem::path& file, const CaptureView& vie
   constexpr uint64_t kProgressEvery = 1 << 16;
   std::string buffer = Heading(*view.Capture);
   buffer.reserve(kFlushBytes + 4096);
+  const FrameStore& frames = view.Capture->Frames;
+  std::optional<RecordWindow> window;
+  if (inOrder && frames.File()) window.emplace(*frames.File());
+  uint64_t fileLength = 0;
   for (uint64_t i = 0; i < count; ++i) {
     if (i % kStopEvery == 0) {
       if (control.Stop.stop_requested()) return FileResult::kNotCreated;
       if (control.Progress && i % kProgressEvery == 0) control.Progress(i, count);
+      if (window) fileLength = frames.FileLength();
     }
     const uint64_t frame = frameAt(i);
     if (!view.Has(frame)) return FileResult::kInvalidFormat;
-    AppendLine(buffer, view, frame, kind);
+    AppendLine(buffer, view, frame, kind, window ? frames.GPI(frame, &*window, fileLength) : frames.GPI(frame));
     buffer += kLineEnd;
     if (buffer.size() >= kFlushBytes) {
       if (const FileResult written = output.Write(buffer); written != FileResult::kOk) return written;
@@ -137,18 +144,18 @@ std::string WithoutParentheses(const std::string& text) {
 
 std::string CommandListExportLine(const CaptureView& view, uint64_t frame, ExportKind kind) {
   std::string line;
-  if (view.Has(frame)) AppendLine(line, view, frame, kind);
+  if (view.Has(frame)) AppendLine(line, view, frame, kind, view.Capture->Frames.GPI(frame));
   return line;
 }
 
 FileResult FileSaveFullList(const std::filesystem::path& file, const CaptureView& view, const JobControl& control) {
-  return WriteExport(file, view, view.Capture != nullptr ? view.FrameCount : 0, ExportKind::kFull, control,
+  return WriteExport(file, view, view.Capture != nullptr ? view.FrameCount : 0, ExportKind::kFull, true, control,
                      [](uint64_t i) { return i; });
 }
 
 FileResult FileSaveFilteredList(const std::filesystem::path& file, const CaptureView& view,
                                 std::span<const uint32_t> rows, const JobControl& control) {
-  return WriteExport(file, view, rows.size(), ExportKind::kFiltered, control,
+  return WriteExport(file, view, rows.size(), ExportKind::kFiltered, false, control,
                      [rows](uint64_t i) { return uint64_t{rows[i]}; });
 }
 

@@ -335,12 +335,27 @@ FrameShape FrameStore::ShapeWithin(size_t i, uint64_t limit, bool* whole) const 
   uint8_t header[zel::kHeaderSize];
   const uint64_t offset = Offset(i);
   const bool headerRead = file_->ReadAt(offset, header, limit) == sizeof header;
+  shape = ShapeOf(i, header);
+  if (whole != nullptr && (!headerRead || limit - offset - zel::kHeaderSize < shape.SlotCount)) *whole = false;
+  return shape;
+}
+
+FrameShape FrameStore::ShapeOf(size_t i, const uint8_t* header) const {
+  FrameShape shape;
   shape.Rows = static_cast<uint16_t>(zel::U32(header + zel::kRows));
   shape.Columns = header[zel::kColumns];
   shape.GPI = (At(i).readerFlags[Slot(i)] & 8) != 0 ? 0 : header[zel::kGPI];
   shape.SlotCount = std::min(zel::U32(header + zel::kSlotCount), zel::kMaxSlots);
-  if (whole != nullptr && (!headerRead || limit - offset - zel::kHeaderSize < shape.SlotCount)) *whole = false;
   return shape;
+}
+
+uint8_t FrameStore::GPI(size_t i, RecordWindow* window, uint64_t limit) const {
+  if (window == nullptr || (At(i).readerFlags[Slot(i)] & 8) != 0) return 0;
+  // The byte reads 0 when the file no longer reaches it, as a read of the header would give it.
+  const uint64_t offset = Offset(i);
+  const uint8_t* header = window->At(offset, limit);
+  const uint64_t held = std::min(window->Ahead(offset), limit > offset ? limit - offset : 0);
+  return held > zel::kGPI ? header[zel::kGPI] : 0;
 }
 
 namespace {
@@ -376,17 +391,29 @@ void BuildRowWords(uint16_t rows, uint8_t columns, const uint8_t* slots, size_t 
   }
 }
 
-void FrameStore::RowWords(size_t i, std::vector<uint16_t>& bits) const { RowWords(i, bits, FileLength()); }
-
-bool FrameStore::RowWords(size_t i, std::vector<uint16_t>& bits, uint64_t limit) const {
-  bool whole = true;
-  const FrameShape shape = ShapeWithin(i, limit, &whole);
+void FrameStore::RowWords(size_t i, std::vector<uint16_t>& bits) const {
+  const uint64_t limit = FileLength();
+  const FrameShape shape = ShapeWithin(i, limit);
   uint8_t slots[zel::kMaxSlots];
   const size_t wanted = std::min<size_t>(shape.SlotCount, size_t{shape.Rows} * shape.Columns);
-  if (wanted > 0 && file_->ReadAt(Offset(i) + zel::kSlots, std::span<uint8_t>(slots, wanted), limit) < wanted)
-    whole = false;
+  if (wanted > 0) file_->ReadAt(Offset(i) + zel::kSlots, std::span<uint8_t>(slots, wanted), limit);
   BuildRowWords(shape.Rows, shape.Columns, slots, wanted, bits);
-  return whole;
+}
+
+bool FrameStore::RowWords(size_t i, std::vector<uint16_t>& bits, RecordWindow* window, uint64_t limit,
+                          FrameShape* shape) const {
+  FrameShape read;
+  const uint8_t* record = nullptr;
+  if (window != nullptr) {
+    // Whole when given: its header and every slot byte it counts are at hand.
+    record = window->Record(Offset(i), limit);
+    if (record == nullptr) return false;
+    read = ShapeOf(i, record);
+  }
+  const size_t wanted = std::min<size_t>(read.SlotCount, size_t{read.Rows} * read.Columns);
+  BuildRowWords(read.Rows, read.Columns, record != nullptr ? record + zel::kSlots : nullptr, wanted, bits);
+  if (shape != nullptr) *shape = read;
+  return true;
 }
 
 uint64_t FrameStore::FileLength() const { return file_ ? file_->CurrentSize() : 0; }

@@ -169,14 +169,23 @@ class FrameStore {
   uint8_t GPI(size_t i) const { return Shape(i).GPI; }
   // The same for a walk over many frames, `limit` as for RowWords below.
   uint8_t GPI(size_t i, uint64_t limit) const { return ShapeWithin(i, limit).GPI; }
-  // The frame's Rows + 1 row words, as FrameContent::Bits.
+  // The same for a walk over frames in increasing order, the records read
+  // through `window` as for RowWords below.
+  uint8_t GPI(size_t i, RecordWindow* window, uint64_t limit) const;
+  // The frame's Rows + 1 row words, as FrameContent::Bits (one frame: its
+  // record read on its own, zeros past the file's current end).
   void RowWords(size_t i, std::vector<uint16_t>& bits) const;
-  // The same for a walk over many frames: `limit` is a FileLength() the
-  // walk took a moment ago (each look at the length costs a system call).
-  // False when the file no longer holds the frame's record whole (it lies
-  // past `limit`, or its bytes came short when read): the file has been
-  // shortened since the load, and the words past what was read are 0.
-  bool RowWords(size_t i, std::vector<uint16_t>& bits, uint64_t limit) const;
+  // The same for a walk over frames in increasing order: the records are
+  // read through `window`, a RecordWindow over File() (null when the store
+  // has no file: frames without rows), a block at a time rather than one
+  // read a frame. `limit` is a FileLength() the walk took a moment ago (each
+  // look at the length costs a system call). `shape`, when given, gets the
+  // frame's shape from the same record. False when the file no longer holds
+  // the frame's record whole (it lies past `limit`, or its bytes came short
+  // when read): the file has been shortened since the load; `bits` and
+  // `shape` are then left as they were.
+  bool RowWords(size_t i, std::vector<uint16_t>& bits, RecordWindow* window, uint64_t limit,
+                FrameShape* shape = nullptr) const;
   // The capture file's current length: nothing at or past it is read.
   uint64_t FileLength() const;
 
@@ -272,6 +281,8 @@ class FrameStore {
   // `whole`, when given, is cleared when the record's header could not be
   // read whole or its slots reach past `limit`.
   FrameShape ShapeWithin(size_t i, uint64_t limit, bool* whole = nullptr) const;
+  // The shape of frame i from the header of its record.
+  FrameShape ShapeOf(size_t i, const uint8_t* header) const;
   enum : uint8_t {
     kErrorBit = 0,
     kSplitLowBit = 1,     // 1, 2

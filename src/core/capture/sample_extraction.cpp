@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "core/capture/frame_store.h"
 #include "core/capture/stream_slot_gather.h"
@@ -39,6 +40,10 @@ class StreamFrameWalk {
     const uint64_t periodFrames = def.iNbrOfFrames == 0 ? 1 : def.iNbrOfFrames;
     if (periodFrames * slotsPerFrame_ <= kListedPatternSlots) listed_.resize(periodFrames);
     bits_.reserve(kFrameBitListSize);
+    if (frames.File()) window_.emplace(*frames.File());
+    // The length is taken as the walk starts and again every 512 frames from its start frame, as
+    // the fast walk takes it: both meet a file shortened meanwhile at the same frame.
+    fileLength_ = frames_.FileLength();
   }
 
   // Walks frame f: true when the frame is an SSP frame of the stream other
@@ -50,7 +55,7 @@ class StreamFrameWalk {
     const uint64_t k = def_.iNbrOfFrames == 0 ? 0 : (f - lastSSP_) % def_.iNbrOfFrames;
     // The file's length is looked at again every 512 frames.
     if (((f - def_.iStartFrame) & 511) == 0) fileLength_ = frames_.FileLength();
-    if (!frames_.RowWords(f, words_, fileLength_)) throw Shortened(f);
+    if (!frames_.RowWords(f, words_, window_ ? &*window_ : nullptr, fileLength_)) throw Shortened(f);
     if (rows_ > words_.size()) throw WalkFailure{"frame " + std::to_string(f) + " has fewer rows than the stream"};
     const uint64_t first = k * slotsPerFrame_;
     if (first + slotsPerFrame_ > def_.iFrameBits.size()) throw WalkFailure{"slot descriptor past the stream's map"};
@@ -102,6 +107,7 @@ class StreamFrameWalk {
   uint64_t slotsPerFrame_;
   uint64_t lastSSP_ = def_.iStartFrame;
   uint64_t fileLength_ = 0;
+  std::optional<RecordWindow> window_;  // the records, read a block at a time
   std::vector<std::vector<uint32_t>> listed_;
   std::vector<bool> listedDone_;
   std::vector<uint16_t> words_;

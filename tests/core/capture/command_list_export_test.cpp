@@ -42,16 +42,19 @@ TEST(GetTimeStampTest, DottedGroups) {
 
 class CommandListExportTest : public ::testing::Test {
  protected:
-  CommandListExportTest()
-      : capture(test_walk::Loaded({
-            At(test_walk::Ping(0x4, false, kAck), 0, 0x00),
-            At(test_walk::Write(1, 0x48, 0x12), 999, 0x03),
-            At((uint64_t{1} << 44) | (uint64_t{0xABCDE} << 24) | (uint64_t{0x5A} << 7) | kNak, 1234567, 0x0A),
-            At(test_walk::Read(11, 0x8001, 0x00, kPreq), 12345678901, 0xFF),
-        })) {
-    capture->SourceFile = "/captures, old/bus capture 1.zel";
-    capture->Frames.SetError(1, 1);
-    capture->Frames.SetSSP(3, 0x0800);
+  CommandListExportTest() : capture(test_walk::Loaded(Frames())) { Mark(*capture); }
+  static std::vector<test_zel::ZelFrame> Frames() {
+    return {
+        At(test_walk::Ping(0x4, false, kAck), 0, 0x00),
+        At(test_walk::Write(1, 0x48, 0x12), 999, 0x03),
+        At((uint64_t{1} << 44) | (uint64_t{0xABCDE} << 24) | (uint64_t{0x5A} << 7) | kNak, 1234567, 0x0A),
+        At(test_walk::Read(11, 0x8001, 0x00, kPreq), 12345678901, 0xFF),
+    };
+  }
+  static void Mark(ZelCapture& marked) {
+    marked.SourceFile = "/captures, old/bus capture 1.zel";
+    marked.Frames.SetError(1, 1);
+    marked.Frames.SetSSP(3, 0x0800);
   }
   CaptureView View() const { return HandedOver(*capture); }
 
@@ -66,6 +69,20 @@ TEST_F(CommandListExportTest, BothExportsMatchTheirFixtures) {
   EXPECT_EQ(FileSaveFilteredList(folder / "filtered.csv", View(), rows), FileResult::kOk);
   EXPECT_EQ(ReadFileBytes(folder / "filtered.csv"), ReadFileBytes(TestData("capture/command_lists/filtered.csv")));
   EXPECT_EQ(folder.Entries().size(), 2u);  // no temporary file left
+}
+
+TEST_F(CommandListExportTest, ExportsOfAMappedCaptureMatchTheFixtures) {
+  // The GPI bytes read from the capture file itself, the full list's a block at a time.
+  const std::vector<uint8_t> bytes = test_zel::WriteZel(Frames());
+  WriteFileBytes(folder / "capture.zel", std::string(bytes.begin(), bytes.end()));
+  ZelCapture mapped;
+  ASSERT_EQ(FileLoadZelRev2(mapped, folder / "capture.zel"), FileResult::kOk);
+  ASSERT_TRUE(mapped.Frames.File()->IsMapped());
+  Mark(mapped);
+  EXPECT_EQ(FileSaveFullList(folder / "full.csv", HandedOver(mapped)), FileResult::kOk);
+  EXPECT_EQ(ReadFileBytes(folder / "full.csv"), ReadFileBytes(TestData("capture/command_lists/full.csv")));
+  EXPECT_EQ(FileSaveFilteredList(folder / "filtered.csv", HandedOver(mapped), rows), FileResult::kOk);
+  EXPECT_EQ(ReadFileBytes(folder / "filtered.csv"), ReadFileBytes(TestData("capture/command_lists/filtered.csv")));
 }
 
 TEST_F(CommandListExportTest, FilteredLinesAreTheRowsShown) {

@@ -52,9 +52,11 @@ class CutAfterLengthCheck : public MappedFile {
   mutable bool cut_ = false;
 };
 
-// 136-byte records: 149,600 bytes. The walks take the file's length every 512 frames (at 0, 512
-// and 1,024), the fast ones once more when they start; the parity recheck once.
-constexpr uint32_t kFrames = 1100;
+// 136-byte records: 272,000 bytes, more than the walks read at once (256 KiB and a record). The
+// walks take the file's length when they start and every 512 frames from there (at 0, 512, 1,024
+// and 1,536); the parity recheck once. Cut after the last of them, the file is noticed short only
+// when the walk reads its second block.
+constexpr uint32_t kFrames = 2000;
 constexpr uint64_t kCutTo = 4096;     // the file keeps its first page
 constexpr size_t kStreamColumn = 1;
 
@@ -106,7 +108,7 @@ TEST(ShortenedCaptureTest, SampleExtractionEndsOnTheShortenedFile) {
   };
   for (const Road& road : {Road{"PCM", ExtractPCM, 16}, Road{"PDM", ExtractPDM, 1},
                            Road{"plain PCM", ExtractPCMReference, 16}, Road{"plain PDM", ExtractPDMReference, 1}})
-  for (int checks = 1; checks <= 3; ++checks) {
+  for (const int checks : {1, 2, 3, 5}) {
     SCOPED_TRACE(std::string(road.name) + ", cut after length check " + std::to_string(checks));
     ShortenedCapture shortened;
     shortened.file->Arm(shortened.path, kCutTo, checks);
@@ -131,7 +133,7 @@ TEST(ShortenedCaptureTest, SampleExtractionEndsOnTheShortenedFile) {
 
 TEST(ShortenedCaptureTest, BlockCutEndsOnTheShortenedFileAndAppliesNothing) {
   for (const bool plain : {false, true})
-  for (int checks = 1; checks <= 3; ++checks) {
+  for (const int checks : {1, 2, 3, 5}) {
     SCOPED_TRACE(std::string(plain ? "plain cut" : "cut") + ", cut after length check " + std::to_string(checks));
     ShortenedCapture shortened;
     shortened.file->Arm(shortened.path, kCutTo, checks);
