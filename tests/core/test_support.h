@@ -24,8 +24,11 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 namespace corvalis::test_support {
@@ -190,6 +193,34 @@ class UnwritableFolder {
   bool supported_ = false;
   bool chmod_ = false;
 };
+
+#ifdef __linux__
+// Limits the size of files this process writes for its lifetime; writes
+// beyond the limit fail with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    supported_ = getrlimit(RLIMIT_FSIZE, &old_) == 0;
+    if (!supported_) return;
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    supported_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool Supported() const { return supported_; }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = SIG_DFL;
+  bool supported_ = false;
+};
+#endif
 
 // Makes `folder` the working folder for its lifetime.
 class WorkingFolder {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <csignal>
 #include <functional>
 #include <sstream>
 
@@ -176,30 +175,6 @@ TEST(SaveDeviceXML, ThirdFileNotCreatedEndsTheExportWithItsCode) {
               ReadFileBytes(folder / "Dev_2345_6789.xml"));
   }
 }
-
-// Limits the size of files this process writes for its lifetime; writes
-// beyond the limit fail with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    supported_ = getrlimit(RLIMIT_FSIZE, &old_) == 0;
-    if (!supported_) return;
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    supported_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-  bool Supported() const { return supported_; }
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = SIG_DFL;
-  bool supported_ = false;
-};
 
 TEST(SaveDeviceXML, WriteFailingInTheSecondFileKeepsTheFirstAndTheOldSecond) {
   for (const bool quiet : {false, true}) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <stop_token>
@@ -15,10 +14,6 @@
 #include "core/dsp/pattern_checks.h"
 #include "core/dsp/pcm_samples.h"
 #include "core/model/module1.h"
-
-#ifdef __linux__
-#include <sys/resource.h>
-#endif
 
 namespace corvalis {
 namespace {
@@ -754,15 +749,9 @@ TEST(DataFileWrite, AFailureOrAStopKeepsTheOldFile) {
 #ifdef __linux__
   // A write that fails halfway: the file may grow no further than 64 KiB.
   {
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 65536;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const test_support::FileSizeLimit limit(65536);
+    ASSERT_TRUE(limit.Supported());
     r = WriteDataFile(target, job, Q);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
     EXPECT_NE(r.result, FileResult::kOk);
     EXPECT_FALSE(r.cancelled);
   }

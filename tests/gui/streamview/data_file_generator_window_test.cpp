@@ -17,18 +17,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
 
+#include "../../core/test_support.h"
 #include "../app/window1_test_support.h"
-
-#ifdef __linux__
-#include <sys/resource.h>
-#endif
 
 namespace corvalis {
 namespace {
@@ -333,16 +329,12 @@ TEST_F(DataFileGeneratorWindowTest, AFailedRunIsReportedOnceTheWindowIsAtRest) {
     barAtMessage = Control<QProgressBar>("PB_Generate")->isVisibleTo(generator_);
     barValueAtMessage = Control<QProgressBar>("PB_Generate")->value();
   };
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 300000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  Control<QPushButton>("B_Generate")->click();
-  generator_->WaitForRun();
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldSignal);
+  {
+    const test_support::FileSizeLimit limit(300000);
+    ASSERT_TRUE(limit.Supported());
+    Control<QPushButton>("B_Generate")->click();
+    generator_->WaitForRun();
+  }
 
   ASSERT_EQ(dialogs_.messages.size(), 1u);
   EXPECT_EQ(dialogs_.messages[0], QString::fromUtf8(kDataFileWriteFailureText));
