@@ -329,15 +329,11 @@ uint64_t FrameStore::iCmd(size_t i) const {
 FrameShape FrameStore::Shape(size_t i) const { return file_ ? ShapeWithin(i, file_->CurrentSize()) : FrameShape{}; }
 
 // The shape from the record's header, reading nothing at or past `limit`.
-FrameShape FrameStore::ShapeWithin(size_t i, uint64_t limit, bool* whole) const {
-  FrameShape shape;
-  if (!file_) return shape;
+FrameShape FrameStore::ShapeWithin(size_t i, uint64_t limit) const {
+  if (!file_) return FrameShape{};
   uint8_t header[zel::kHeaderSize];
-  const uint64_t offset = Offset(i);
-  const bool headerRead = file_->ReadAt(offset, header, limit) == sizeof header;
-  shape = ShapeOf(i, header);
-  if (whole != nullptr && (!headerRead || limit - offset - zel::kHeaderSize < shape.SlotCount)) *whole = false;
-  return shape;
+  file_->ReadAt(Offset(i), header, limit);
+  return ShapeOf(i, header);
 }
 
 FrameShape FrameStore::ShapeOf(size_t i, const uint8_t* header) const {

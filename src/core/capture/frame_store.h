@@ -167,10 +167,8 @@ class FrameStore {
   uint16_t Rows(size_t i) const { return Shape(i).Rows; }
   uint8_t Columns(size_t i) const { return Shape(i).Columns; }
   uint8_t GPI(size_t i) const { return Shape(i).GPI; }
-  // The same for a walk over many frames, `limit` as for RowWords below.
-  uint8_t GPI(size_t i, uint64_t limit) const { return ShapeWithin(i, limit).GPI; }
   // The same for a walk over frames in increasing order, the records read
-  // through `window` as for RowWords below.
+  // through `window`, `limit` as for RowWords below.
   uint8_t GPI(size_t i, RecordWindow* window, uint64_t limit) const;
   // The frame's Rows + 1 row words, as FrameContent::Bits (one frame: its
   // record read on its own, zeros past the file's current end).
@@ -278,9 +276,7 @@ class FrameStore {
   const LoadParity& ReaderParity() const { return loadParity_; }
 
  private:
-  // `whole`, when given, is cleared when the record's header could not be
-  // read whole or its slots reach past `limit`.
-  FrameShape ShapeWithin(size_t i, uint64_t limit, bool* whole = nullptr) const;
+  FrameShape ShapeWithin(size_t i, uint64_t limit) const;
   // The shape of frame i from the header of its record.
   FrameShape ShapeOf(size_t i, const uint8_t* header) const;
   enum : uint8_t {

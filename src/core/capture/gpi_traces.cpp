@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 #include "core/capture/command_lookup.h"
 
@@ -147,8 +148,12 @@ std::shared_ptr<const GpiTraces> BuildTraces(const ZelCapture& capture, const st
 
   // GPI bytes and their pyramid.
   traces->gpi_.resize(static_cast<size_t>(frames));
+  // The records are read a block at a time, in order, and only as far as the file still holds them.
+  std::optional<RecordWindow> window;
+  if (store.File()) window.emplace(*store.File());
   const uint64_t limit = store.FileLength();
-  for (uint64_t i = 0; i < frames; ++i) traces->gpi_[static_cast<size_t>(i)] = store.GPI(static_cast<size_t>(i), limit);
+  for (uint64_t i = 0; i < frames; ++i)
+    traces->gpi_[static_cast<size_t>(i)] = store.GPI(static_cast<size_t>(i), window ? &*window : nullptr, limit);
   const std::vector<uint8_t>* andBelow = &traces->gpi_;
   const std::vector<uint8_t>* orBelow = &traces->gpi_;
   while (andBelow->size() >= 2 * GpiTraces::kFanOut) {
