@@ -207,7 +207,7 @@ PaintList DrawLogicGrid(GpiViewState& state, const GpiTraces& traces, const GpiP
     const int64_t xe = TracesEnd(state, w);
     ops.push_back(LineOp(kBorder, xe, kTop, xe, h - kTop));
   }
-  ops.push_back(TextOp(kWhite, 4, kHeaderBaseline, "Frame"));
+  ops.push_back(TextOp(kWhite, kFrameWordLeft, kHeaderBaseline, "Frame"));
   return ops;
 }
 
