@@ -45,10 +45,15 @@ class StreamEditorFocusTest : public Window1Test {
   QTreeWidget* List() { return Child<QTreeWidget>("ListDataStream"); }
   StreamCollection& SetA() { return *WindowModule1().Streams[0]; }
 
-  // A press and release of the mouse on a cell, as on the screen.
-  void ClickCell(int row, int column) {
-    const QPoint at = List()->visualRect(List()->model()->index(row, column)).center();
-    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, at);
+  // A click (or double-click) of the mouse on a cell, given to the window at the cell's place as the
+  // screen gives it: it reaches whatever lies there.
+  void ClickCell(int row, int column, bool twice = false) {
+    const QPoint cell = List()->visualRect(List()->model()->index(row, column)).center();
+    const QPoint at = List()->viewport()->mapTo(editor_, cell);
+    if (twice)
+      QTest::mouseDClick(editor_->windowHandle(), Qt::LeftButton, {}, at);
+    else
+      QTest::mouseClick(editor_->windowHandle(), Qt::LeftButton, {}, at);
     QCoreApplication::processEvents();
   }
   // Keys typed into the editor window: they go to the widget that holds its focus.
@@ -65,21 +70,32 @@ class StreamEditorFocusTest : public Window1Test {
 };
 
 TEST_F(StreamEditorFocusTest, AClickedDescriptionTakesTheTypedName) {
-  OpenEditor(2);
-  ASSERT_EQ(List()->topLevelItemCount(), 2);
-  ASSERT_EQ(SetA().DataStream[1]->Name, "Stream 1");
-  ClickCell(1, 3);
-  EXPECT_EQ(Child<QPushButton>("B_Add")->text(), "Update");
-  auto* line = List()->findChild<QLineEdit*>(QStringLiteral("DescriptionEditor"));
-  ASSERT_NE(line, nullptr);
-  EXPECT_TRUE(line->isVisible());
-  EXPECT_EQ(editor_->focusWidget(), line);
-  Type(QStringLiteral("ABC"));
-  EXPECT_EQ(SetA().DataStream[1]->Name, "ABC");
-  Press(Qt::Key_Return);
-  EXPECT_EQ(List()->topLevelItem(1)->text(3), "ABC");
-  EXPECT_EQ(SetA().DataStream[0]->Name, "Stream 0");
-  EXPECT_EQ(WindowModule1().flgLibraryWasEdited, 1);
+  const struct {
+    const char* how;
+    bool idCellFirst;
+    bool twice;
+  } cases[] = {{"one click", false, false}, {"double-click", false, true}, {"ID cell first", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    OpenEditor(2);
+    ASSERT_EQ(List()->topLevelItemCount(), 2);
+    ASSERT_EQ(SetA().DataStream[1]->Name, "Stream 1");
+    if (c.idCellFirst) ClickCell(1, 1);
+    ClickCell(1, 3, c.twice);
+    EXPECT_EQ(Child<QPushButton>("B_Add")->text(), "Update");
+    auto* line = List()->findChild<QLineEdit*>(QStringLiteral("DescriptionEditor"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(editor_->focusWidget(), line);
+    // The editor opens with its text selected; a double-click selects the word clicked instead.
+    Type(QStringLiteral("ABC"));
+    const std::string name = SetA().DataStream[1]->Name;
+    EXPECT_EQ(name, c.twice ? "Stream ABC" : "ABC");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(List()->topLevelItem(1)->text(3), QString::fromStdString(name));
+    EXPECT_EQ(SetA().DataStream[0]->Name, "Stream 0");
+    EXPECT_EQ(WindowModule1().flgLibraryWasEdited, 1);
+  }
 }
 
 // With the bus controls unlocked too: the refill after a deletion asks for the frequency field.
