@@ -82,6 +82,69 @@ TEST(AxisLabels, KeptLabelsByTable) {
   }
 }
 
+TEST(AxisLabels, MarksAndAnchorsByTable) {
+  const struct {
+    const char* name;
+    std::vector<AxisLabel> labels;
+    std::vector<AxisMark> marks;
+    std::vector<KeptLabel> kept;
+  } cases[] = {
+      {"clear of the mark", {{10, 10, 0}}, {{30, 32}}, {{0, 10}}},
+      // A label on a mark moves to the nearer side, the gap away.
+      {"moved left off a mark", {{35, 8, 40}}, {{37, 44}}, {{0, 25}}},
+      {"moved right off a mark", {{42, 8, 0}}, {{37, 44}}, {{0, 48}}},
+      // No room on the right: left, even when farther.
+      {"moved left at the room's end", {{90, 10, 41}}, {{92, 95}}, {{0, 78}}},
+      // Between two marks too close for it: left of both or right of both, whichever is nearer (the
+      // left one of two as near).
+      {"past two marks", {{42, 10, 0}}, {{38, 40}, {50, 52}}, {{0, 56}}},
+      {"as near either side", {{40, 10, 0}}, {{38, 40}, {50, 52}}, {{0, 24}}},
+      // Moved off a mark onto a kept label: left out alone, its weight stays.
+      {"moved onto a kept label",
+       {{0, 12, 2}, {20, 10, 0}, {60, 10, 0}},
+       {{28, 30}},
+       {{0, 0}, {2, 60}}},
+      {"no side has room", {{0, 90, 0}}, {{45, 46}}, {}},
+      // A label whose point lies outside the room is left out, not moved in; one whose point is
+      // inside but whose text sticks out is moved in.
+      {"anchor outside the room", {{-30, 20, 4, -24}, {95, 20, 4, 101}}, {}, {}},
+      {"anchor inside the room", {{-6, 20, 4, 0}, {94, 20, 4, 100}}, {}, {{0, 0}, {1, 80}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlaceAxisLabels(c.labels, 0, 100, kAxisLabelGap, c.marks), c.kept) << c.name;
+  }
+  EXPECT_EQ(FitInRoom(-3, 10, 0, 100), 0);
+  EXPECT_EQ(FitInRoom(95, 10, 0, 100), 90);
+  EXPECT_EQ(FitInRoom(5, 101, 0, 100), std::nullopt);
+}
+
+// Seven pixels a character, ink 8 above the baseline and 2 below.
+LabelSize Measured(const std::string& text) {
+  return {7 * static_cast<int64_t>(text.size()), 8, 2};
+}
+
+TEST(AxisLabels, RowsAndColumnsOfTexts) {
+  // A row: each kept where it fits, with its baseline.
+  const std::vector<AxisText> row = {{"0", -3, 50, kAxisOriginWeight, 2}, {"10", 40, 50, 0, 45}, {"20", 44, 50, 0, 49}};
+  EXPECT_EQ(PlaceAxisRow(row, Measured, 0, 100),
+            (std::vector<PlacedText>{{0, "0", 0, 50}}));  // 10 and 20 crowd each other
+  EXPECT_EQ(PlaceAxisRow(row, nullptr, 0, 100).size(), 3u);  // no measure, no size
+
+  // A column in a margin 30 wide: too wide across is left out, sticking out is moved in; along the
+  // axis the ink rows keep apart and inside the rows 0 to 100.
+  const std::vector<AxisText> column = {
+      {"-100dB", 5, 20, 0, 15},  // 42 wide
+      {"-10", 5, 40, 0, 35},     // 5 + 21 fits
+      {"-1000", 5, 60, 0, 55},   // 35: wider than the margin
+      {"-20", 10, 48, 0, 43},    // ink 40 to 50 touches -10's 32 to 42: they crowd
+      {"-3", 15, 99, 1, 94},     // 15 + 14 fits; ink 91 to 101 moved up to 90 to 100
+  };
+  EXPECT_EQ(PlaceAxisColumn(column, Measured, 0, 30, 0, 100), (std::vector<PlacedText>{{4, "-3", 15, 98}}));
+  const std::vector<AxisText> apart = {{"-10", 5, 40, 0, 35}, {"-20", 12, 60, 0, 55}};
+  EXPECT_EQ(PlaceAxisColumn(apart, Measured, 0, 30, 0, 100),
+            (std::vector<PlacedText>{{0, "-10", 5, 40}, {1, "-20", 9, 60}}));
+}
+
 TEST(AxisLabels, KeptLabelsNeverTouchNorLeaveTheRoom) {
   // A 64 ms span over 523 pixels: a label every 8.2 pixels, 14 wide.
   std::vector<AxisLabel> labels;
