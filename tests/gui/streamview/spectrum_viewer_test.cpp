@@ -408,6 +408,47 @@ TEST_F(SpectrumViewerTest, AxisLabelsStayClearOfThePlotsTheBracketsAndTheEdgesIn
   }
 }
 
+// The peak chart on "Data Blocks" beside a quiet channel (one step of its 24 bits, -138 dB): its scale
+// runs down to -140 dB in 10 dB steps a few pixels apart, and its labels thin out rather than
+// overprint. Each run of columns inked in the row above the chart is one label.
+TEST_F(SpectrumViewerTest, PeakChartScaleLabelsThinOutRatherThanOverprint) {
+  auto stream = ToneStream(4800);
+  for (size_t i = 1; i < stream->iSamplesPCM.size(); i += 2) stream->iSamplesPCM[i] = 0x100;
+  DataStreamView* viewer = OpenViewer(stream);
+  ASSERT_NE(viewer, nullptr);
+  viewer->show();
+  viewer->resize(1036, 760);
+  QApplication::processEvents();
+  auto* tabs = viewer->control<TabPanel>(QStringLiteral("TabPanelSignal"));
+  auto* bits = viewer->control<PaintCanvas>(QStringLiteral("CanvasBitUsage"));
+  ASSERT_TRUE(tabs && bits);
+  tabs->SetCurrentPage(0);
+  QApplication::processEvents();
+  ASSERT_GT(bits->width(), 668);  // the chart is drawn
+  ASSERT_LT(bits->width(), 900);  // less than 20 pixels a 10 dB step
+  const QImage shown = bits->grab().toImage();
+  // Labels as runs of inked columns in the row above the chart, a label's glyphs less than 3 blank
+  // columns apart.
+  std::vector<int> labels;
+  int from = -1;
+  int blank = 0;
+  for (int x = 32 * 15 + 100; x <= shown.width(); ++x) {
+    bool inked = false;
+    for (int y = 18; y < 32 && x < shown.width() && !inked; ++y)
+      inked = (shown.pixel(x, y) & 0xFFFFFFu) != 0xE7E7E7u;
+    if (inked) {
+      if (from < 0) from = x;
+      blank = 0;
+    } else if (from >= 0 && (++blank == 3 || x == shown.width())) {
+      labels.push_back(x - blank + 1 - from);
+      from = -1;
+    }
+  }
+  const int widest = QFontMetrics(bits->font()).horizontalAdvance(QStringLiteral("-140")) + 1;
+  ASSERT_GE(labels.size(), 2u);  // 0 dB and more
+  for (const int width : labels) EXPECT_LE(width, widest);
+}
+
 QString DocsFolder() {
   const QString named = qEnvironmentVariable("CORVALIS_DOCS_DIR");
   return named.isEmpty() ? QDir(QStringLiteral(CORVALIS_TEST_DATA "/../../docs")).absolutePath() : named;
