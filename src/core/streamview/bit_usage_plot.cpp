@@ -129,7 +129,8 @@ PaintList BuildBitUsagePlot(const BitUsageInput& input, int64_t width, int64_t h
   for (double v = floor; v <= 0.0; v += static_cast<double>(step)) {
     const int64_t x = static_cast<int64_t>(static_cast<double>(x0) + (v - floor) * pixelsPerDb);
     items.push_back(LineOp(kBitUsageGrey, x, y0, x, y0 + ch));
-    scale.push_back({LabelNumber(v), x - 5, y0 - 2, AxisStepWeight(std::llround(v / static_cast<double>(step))), x});
+    scale.push_back(
+        {LabelNumber(v), x - 5, y0 - 2, AxisStepWeight(std::llround(v / static_cast<double>(step))), x});
   }
   // The scale's labels over the chart, from where its first one stands to the canvas's edge.
   for (const PlacedText& label : PlaceAxisRow(scale, measure, x0 - 5, width))

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/dsp/fft.h"
-#include "core/streamview/spectrum_plot.h"
 #include "core/streamview/data_stream_view_state.h"
+#include "core/streamview/spectrum_plot.h"
 #include "gui/streamview/data_stream_view.h"
 #include "gui/streamview/waveform_pictures.h"
 

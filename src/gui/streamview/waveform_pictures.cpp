@@ -79,13 +79,15 @@ LabelMeasure MeasureIn(const QFont& font) {
     const QString q = QString::fromStdString(text);
     const QRectF ink = metrics.tightBoundingRect(q);
     return LabelSize{static_cast<int64_t>(std::ceil(metrics.horizontalAdvance(q))),
-                     static_cast<int64_t>(std::ceil(-ink.top())), static_cast<int64_t>(std::ceil(ink.bottom()))};
+                     static_cast<int64_t>(std::ceil(-ink.top())),
+                     static_cast<int64_t>(std::ceil(ink.bottom()))};
   };
 }
 
 DrawnLabel DrawnBox(const PlacedText& label, const LabelMeasure& measure) {
   const LabelSize size = measure(label.Text);
-  return {Text(label.Text), I(label.X), I(size.Width), I(label.Y - size.Ascent), I(size.Ascent + size.Descent)};
+  return {Text(label.Text), I(label.X), I(size.Width), I(label.Y - size.Ascent),
+          I(size.Ascent + size.Descent)};
 }
 
 QImage DrawTraceGrid(int W, int H, double fZoomY, std::vector<DrawnLabel>* levelLabels) {

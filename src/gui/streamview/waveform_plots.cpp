@@ -93,8 +93,8 @@ QImage WaveformPlots::DrawZoomGrid() {
 void WaveformPlots::DrawZoomCursor(const QImage& background) {
   if (pZoomGrid.isNull()) pZoomGrid = DrawZoomGrid();
   const QImage& under = background.isNull() ? pZoomGrid : background;
-  pZoom = corvalis::DrawZoomCursor(under, WidthOf(zoomCanvas_), HeightOf(zoomCanvas_), WindowsOf(view_.State()),
-                                   &StripLabels);
+  pZoom = corvalis::DrawZoomCursor(under, WidthOf(zoomCanvas_), HeightOf(zoomCanvas_),
+                                   WindowsOf(view_.State()), &StripLabels);
   if (zoomCanvas_ != nullptr) {
     zoomCanvas_->SetBackdrop(pZoom);
     zoomCanvas_->repaint();

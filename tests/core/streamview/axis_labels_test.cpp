@@ -100,10 +100,7 @@ TEST(AxisLabels, MarksAndAnchorsByTable) {
       {"past two marks", {{42, 10, 0}}, {{38, 40}, {50, 52}}, {{0, 56}}},
       {"as near either side", {{40, 10, 0}}, {{38, 40}, {50, 52}}, {{0, 24}}},
       // Moved off a mark onto a kept label: left out alone, its weight stays.
-      {"moved onto a kept label",
-       {{0, 12, 2}, {20, 10, 0}, {60, 10, 0}},
-       {{28, 30}},
-       {{0, 0}, {2, 60}}},
+      {"moved onto a kept label", {{0, 12, 2}, {20, 10, 0}, {60, 10, 0}}, {{28, 30}}, {{0, 0}, {2, 60}}},
       {"no side has room", {{0, 90, 0}}, {{45, 46}}, {}},
       // A label whose point lies outside the room is left out, not moved in; one whose point is
       // inside but whose text sticks out is moved in.
@@ -125,9 +122,10 @@ LabelSize Measured(const std::string& text) {
 
 TEST(AxisLabels, RowsAndColumnsOfTexts) {
   // A row: each kept where it fits, with its baseline.
-  const std::vector<AxisText> row = {{"0", -3, 50, kAxisOriginWeight, 2}, {"10", 40, 50, 0, 45}, {"20", 44, 50, 0, 49}};
+  const std::vector<AxisText> row = {
+      {"0", -3, 50, kAxisOriginWeight, 2}, {"10", 40, 50, 0, 45}, {"20", 44, 50, 0, 49}};
   EXPECT_EQ(PlaceAxisRow(row, Measured, 0, 100),
-            (std::vector<PlacedText>{{0, "0", 0, 50}}));  // 10 and 20 crowd each other
+            (std::vector<PlacedText>{{0, "0", 0, 50}}));     // 10 and 20 crowd each other
   EXPECT_EQ(PlaceAxisRow(row, nullptr, 0, 100).size(), 3u);  // no measure, no size
 
   // A column in a margin 30 wide: too wide across is left out, sticking out is moved in; along the

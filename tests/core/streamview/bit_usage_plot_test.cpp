@@ -175,7 +175,9 @@ TEST(BitUsagePlot, CrowdedScaleLabelsThinOut) {
   plot.peak[0] = 1.2e-7;  // -138 dB, floor -140: 14 steps of 10 dB over 400 pixels, labels 28 wide
   plot.input.Usage = plot.usage;
   plot.input.Peak = plot.peak;
-  const auto measure = [](const std::string& text) { return LabelSize{7 * static_cast<int64_t>(text.size()), 9, 0}; };
+  const auto measure = [](const std::string& text) {
+    return LabelSize{7 * static_cast<int64_t>(text.size()), 9, 0};
+  };
   const Chart all = ChartOf(BuildBitUsagePlot(plot.input, 995, 160));
   EXPECT_EQ(all.labels.size(), 15u);  // unmeasured: every one
   const Chart thinned = ChartOf(BuildBitUsagePlot(plot.input, 995, 160, measure));

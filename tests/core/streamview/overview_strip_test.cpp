@@ -88,9 +88,13 @@ TEST(OverviewStrip, TickLabelsKeepOffTheBrackets) {
   EXPECT_EQ(placed.back(), (PlacedText{15, "140", 537, 50}));
   for (const PlacedText& label : placed) {
     for (const int64_t open : {b.SpectrumStart, b.WaveformStart})
-      EXPECT_TRUE(label.X >= open + 5 + kAxisLabelGap || label.X + 7 * static_cast<int64_t>(label.Text.size()) + kAxisLabelGap <= open - 2) << label.Text;
+      EXPECT_TRUE(label.X >= open + 5 + kAxisLabelGap ||
+                  label.X + 7 * static_cast<int64_t>(label.Text.size()) + kAxisLabelGap <= open - 2)
+          << label.Text;
     for (const int64_t close : {b.SpectrumEnd, b.WaveformEnd})
-      EXPECT_TRUE(label.X >= close + 2 + kAxisLabelGap || label.X + 7 * static_cast<int64_t>(label.Text.size()) + kAxisLabelGap <= close - 5) << label.Text;
+      EXPECT_TRUE(label.X >= close + 2 + kAxisLabelGap ||
+                  label.X + 7 * static_cast<int64_t>(label.Text.size()) + kAxisLabelGap <= close - 5)
+          << label.Text;
   }
 
   const auto bare = StripTickLabels(kStrip, ticks, StripBrackets{}, SevenPerCharacter);

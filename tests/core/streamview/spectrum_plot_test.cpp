@@ -337,11 +337,10 @@ TEST(SpectrumGrid, CrowdedFrequencyLabelsThinAndStayInsideTheStrip) {
 // the part in sight (none cut at its edge) and apart.
 TEST(SpectrumGrid, ZoomedStripsShowTheLabelsOfThePartInSight) {
   const SpectrumGrid grid = BuildSpectrumGrid(false, 3072000, 693, 325);
-  const struct {
-    int64_t x, y;
-  } offsets[] = {{0, 0}, {-75, -35}, {-150, -70}, {-3, -67}};
+  const struct { int64_t x, y; } offsets[] = {{0, 0}, {-75, -35}, {-150, -70}, {-3, -67}};
   for (const auto& o : offsets) {
-    const SpectrumStrips strips = PlaceSpectrumLabels(grid, {693, 325, o.x, o.y}, 543, 255, SevenPerCharacter);
+    const SpectrumStrips strips =
+        PlaceSpectrumLabels(grid, {693, 325, o.x, o.y}, 543, 255, SevenPerCharacter);
     const std::string at = std::to_string(o.x) + "," + std::to_string(o.y);
     ASSERT_FALSE(strips.Frequency.empty()) << at;
     int64_t end = -kAxisLabelGap;

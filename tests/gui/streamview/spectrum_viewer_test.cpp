@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "core/model/device.h"
+#include "core/streamview/overview_strip.h"
 #include "gui/app/window1.h"
 #include "gui/capture/parser_window.h"
 #include "gui/layout/paint_canvas.h"
 #include "gui/layout/tab_panel.h"
-#include "core/streamview/overview_strip.h"
 #include "gui/streamview/data_stream_view.h"
 #include "gui/streamview/spectrum_plots.h"
 #include "gui/streamview/waveform_pictures.h"
@@ -296,7 +296,8 @@ void ExpectWithin(int from, int size, int low, int high, const std::string& what
 
 // Labels of a vertical axis: none reaching into the next one down.
 void ExpectApartDownwards(std::vector<DrawnLabel> labels, const std::string& what) {
-  std::sort(labels.begin(), labels.end(), [](const DrawnLabel& a, const DrawnLabel& b) { return a.Top < b.Top; });
+  std::sort(labels.begin(), labels.end(),
+            [](const DrawnLabel& a, const DrawnLabel& b) { return a.Top < b.Top; });
   for (size_t i = 1; i < labels.size(); ++i) {
     EXPECT_GE(labels[i].Top, labels[i - 1].Top + labels[i - 1].Height)
         << what << " " << labels[i - 1].Text.toStdString() << " runs into " << labels[i].Text.toStdString();
@@ -340,7 +341,8 @@ TEST_F(SpectrumViewerTest, AxisLabelsStayClearOfThePlotsTheBracketsAndTheEdgesIn
       const QImage& grid = waveform->pTraceGrid;
       int whiteRightOfTheMargin = 0;
       for (int y = 0; y < grid.height(); ++y)
-        for (int x = 35; x < grid.width(); ++x) whiteRightOfTheMargin += (grid.pixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu;
+        for (int x = 35; x < grid.width(); ++x)
+          whiteRightOfTheMargin += (grid.pixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu;
       EXPECT_EQ(whiteRightOfTheMargin, 0) << at << "Zoom Y " << state.fZoomY;
       for (const DrawnLabel& label : waveform->LevelLabels)
         ExpectWithin(label.Left, label.Width, 0, 35, at + "level " + label.Text.toStdString());
@@ -350,16 +352,17 @@ TEST_F(SpectrumViewerTest, AxisLabelsStayClearOfThePlotsTheBracketsAndTheEdgesIn
     EXPECT_DOUBLE_EQ(state.fZoomY, 9.5367431640625e-07);
 
     // (c) The strip's labels keep off the brackets, its 0 and its end label (the length) too.
-    const StripBrackets brackets = StripBracketPositions(StripGeometry{strip->width(), strip->height()},
-                                                         TimeWindows{state.fDuration, state.fTstartTrace,
-                                                                     state.fTraceDuration, state.Spectrum.fTstartFFT,
-                                                                     state.Spectrum.fFFTDuration});
+    const StripBrackets brackets =
+        StripBracketPositions(StripGeometry{strip->width(), strip->height()},
+                              TimeWindows{state.fDuration, state.fTstartTrace, state.fTraceDuration,
+                                          state.Spectrum.fTstartFFT, state.Spectrum.fFFTDuration});
     ASSERT_TRUE(brackets.Shown);
     ExpectApartAndInside(waveform->StripLabels, strip->width(), at + "strip");
     // A bracket's 2-pixel line with its serifs, 3 pixels right of an opening one, 4 left of a closing one.
-    const std::pair<int64_t, int64_t> covered[] = {
-        {brackets.SpectrumStart - 1, brackets.SpectrumStart + 4}, {brackets.WaveformStart - 1, brackets.WaveformStart + 4},
-        {brackets.SpectrumEnd - 5, brackets.SpectrumEnd + 1}, {brackets.WaveformEnd - 5, brackets.WaveformEnd + 1}};
+    const std::pair<int64_t, int64_t> covered[] = {{brackets.SpectrumStart - 1, brackets.SpectrumStart + 4},
+                                                   {brackets.WaveformStart - 1, brackets.WaveformStart + 4},
+                                                   {brackets.SpectrumEnd - 5, brackets.SpectrumEnd + 1},
+                                                   {brackets.WaveformEnd - 5, brackets.WaveformEnd + 1}};
     for (const DrawnLabel& label : waveform->StripLabels) {
       for (const auto& [from, to] : covered) {
         EXPECT_TRUE(to < label.Left || from >= label.Left + label.Width)
@@ -368,7 +371,8 @@ TEST_F(SpectrumViewerTest, AxisLabelsStayClearOfThePlotsTheBracketsAndTheEdgesIn
     }
     ASSERT_GE(waveform->StripLabels.size(), 2u);
     EXPECT_EQ(waveform->StripLabels.front().Text, "0") << at;
-    EXPECT_EQ(waveform->StripLabels.back().Text, QString::fromStdString(StripLengthLabel(state.fDuration))) << at;
+    EXPECT_EQ(waveform->StripLabels.back().Text, QString::fromStdString(StripLengthLabel(state.fDuration)))
+        << at;
 
     // (b) The spectrum zoomed by the wheel about its corners and centre, then panned: the labels stand
     // inside the strips' parts in sight (the plot area's width and height), apart.
@@ -391,8 +395,9 @@ TEST_F(SpectrumViewerTest, AxisLabelsStayClearOfThePlotsTheBracketsAndTheEdgesIn
           QTest::mouseRelease(fft, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150) + drag);
         }
         const std::string where = at + "zoomed about " + std::to_string(about.x()) + "," +
-                                  std::to_string(about.y()) + " at offsets " + std::to_string(state.iFFTXoffset) +
-                                  "," + std::to_string(state.iFFTYoffset) + ": ";
+                                  std::to_string(about.y()) + " at offsets " +
+                                  std::to_string(state.iFFTXoffset) + "," +
+                                  std::to_string(state.iFFTYoffset) + ": ";
         // The strips as the canvas shows them: the plot area's width and height, at its edges.
         ASSERT_EQ(spectrum->pFFTXaxis.width(), plotW);
         ASSERT_EQ(spectrum->pFFTYaxis.height(), plotH);
