@@ -489,6 +489,7 @@ void CommandLists::LoadTarget() {
   state.flgFileDecoded = 0;
   state.iLastUsedFrame = 0;
   state.iCWOld = kNoControlWord;
+  state.iFullSelected = -1;  // no row of the capture before stays selected
   filtered_->SetFrames({});
   showsSelection_ = true;
   handedOver_ = false;
