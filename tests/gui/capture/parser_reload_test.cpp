@@ -136,6 +136,8 @@ TEST_F(ParserReloadTest, ANewCaptureShowsOnlyItsOwnData) {
     auto* full = Find<QTableView>(QStringLiteral("ListboxFull"));
     Click(full, full->model()->index(2, 0));
     ASSERT_EQ(SelectedRows("ListboxFull"), 1);
+    auto* time = Find<QLabel>(QStringLiteral("L_TimeStamp"));
+    ASSERT_NE(time->text(), QStringLiteral("T = 0.000.000.000 ns"));  // frame 2 shown
 
     Load(WriteCapture(c.name, c.commands));
     ASSERT_EQ(window.Capture()->Frames.Size(), c.commands.size());
@@ -161,6 +163,10 @@ TEST_F(ParserReloadTest, ANewCaptureShowsOnlyItsOwnData) {
     EXPECT_TRUE(Find<QComboBox>(QStringLiteral("PopPortNbr"))->isEnabled());
     EXPECT_EQ(Find<QLabel>(QStringLiteral("L_StartShape"))->text(), QStringLiteral("-"));
     EXPECT_EQ(window.State().iAxStreamID, -1);
+
+    // Frame view: frame 0 of the new capture, or for an empty one the labels the window opens with.
+    EXPECT_EQ(time->text(), QStringLiteral("T = 0.000.000.000 ns"));
+    EXPECT_EQ(window.State().iFrameID, 0u);
 
     // Command lists: no row selected.
     EXPECT_EQ(SelectedRows("ListboxFull"), 0);
