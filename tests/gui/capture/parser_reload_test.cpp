@@ -29,12 +29,6 @@ using test_walk::Ping;
 using test_walk::Read;
 using test_walk::Write;
 
-class OpenDialogs : public ParserDialogs {
- public:
-  QString open;
-  QString GetOpenFileName(QWidget*, const QString&, const QString&) override { return open; }
-};
-
 class ParserReloadTest : public ParserWindowTest {
  protected:
   ZelParser& OpenWindow() {
