@@ -10,6 +10,7 @@
 #include "core/events/event_types.h"
 #include "core/files/event_list_reader.h"
 #include "core/files/event_list_writer.h"
+#include "core/files/startup.h"
 #include "core/generation/script_expansion.h"
 #include "core/generation/xml_writer.h"
 #include "core/model/task.h"
@@ -260,6 +261,9 @@ TEST_F(AutomatorRunTest, RefusalsWriteNothing) {
 
 TEST_F(AutomatorRunTest, AScriptThatCannotBeBuiltSaysWhy) {
   // An event list whose Loop End closes no loop.
+  Window1.dCreationDate.SetDate(2024, 3, 5);
+  Window1.dModificationDate.SetDate(2024, 12, 17);
+  AddConnectorPortRows(Messages);
   AddNewEvent(s, EventKind::FrameStart);
   AddNewEvent(s, EventKind::LoopEnd);
   ASSERT_EQ(FileSave(s, templates / "loop.lst"), FileResult::kOk);
