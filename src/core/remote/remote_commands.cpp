@@ -179,7 +179,7 @@ int64_t GenerateScript(Session& s, RemoteWindowOperations& window, const RemoteS
   if (!sending && xmlResult == kXmlOk && WriteXmlLines(scriptFile, w.strXML) != FileResult::kOk)
     xmlResult = kXmlFileError;
   window.Refresh(RemoteRefresh::kScript);
-  if (xmlResult > 0) window.ShowMessage("Error while building text stream...");
+  if (xmlResult > 0) window.ShowMessage(XmlNotBuiltText(w.strXMLFailure));
 
   const int64_t result = xmlResult + 16 * bra.Status();
   // The command file of the generator is written only after a complete run;

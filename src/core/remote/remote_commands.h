@@ -73,8 +73,8 @@ class RemoteWindowOperations {
   // The stream library editor shows the sets just read from `fileName`.
   virtual void ShowStreamLibrary(const std::string& fileName) = 0;
   // A message box; while a command runs only the stream-library reader's
-  // "File Access Error : " and the XML writer's "Error while building text
-  // stream..." reach it.
+  // "File Access Error : " and an XML script that could not be built ("The
+  // XML script cannot be generated: " and why) reach it.
   virtual void ShowMessage(const std::string& text) = 0;
   // True while a finalization run started by the user is going.
   virtual bool FinalizationRunning() = 0;
