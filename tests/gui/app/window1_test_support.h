@@ -8,8 +8,11 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -18,6 +21,7 @@
 #include "core/model/session.h"
 #include "gui/shared/user_dialogs.h"
 #include "gui/app/window1.h"
+#include "gui/generation/finalize_controller.h"
 
 namespace corvalis {
 
@@ -100,6 +104,17 @@ class Window1Test : public ::testing::Test {
   }
 
   QString HomeFile(const QString& relative) const { return home_.filePath(relative); }
+
+  // Clicks FINALIZE and waits until the run has ended and its windows are handled.
+  FinalizeController& FinalizeAndWait() {
+    auto* finalize = window_->findChild<FinalizeController*>();
+    EXPECT_NE(finalize, nullptr);
+    finalize->SetClosingPause(std::chrono::milliseconds(0));
+    window_->findChild<QPushButton*>(QStringLiteral("B_Finalize"))->click();
+    for (int round = 0; round < 2000 && finalize->IsRunning(); ++round) QTest::qWait(10);
+    QTest::qWait(0);
+    return *finalize;
+  }
 
   QTemporaryDir home_;
   RecordingDialogs dialogs_;
