@@ -52,11 +52,10 @@ double TextContrast(const QImage& image, QRect cell) {
   return best;
 }
 
-// The cell (row, column) of a list in viewport coordinates.
+// Where the text of cell (row, column) of a top-level row lies, in viewport coordinates (without
+// the branch area of the first column, which the list draws itself).
 QRect CellRect(QTreeWidget* list, QTreeWidgetItem* row, int column) {
-  const QRect line = list->visualItemRect(row);
-  return QRect(list->header()->sectionViewportPosition(column), line.top(), list->header()->sectionSize(column),
-               line.height());
+  return list->visualRect(list->model()->index(list->indexOfTopLevelItem(row), column));
 }
 
 class Window1ScriptWindowTest : public EventListTest {
