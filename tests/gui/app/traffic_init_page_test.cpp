@@ -30,6 +30,7 @@
 #include "core/model/stream.h"
 #include "gui/feeds/feed_selector.h"
 #include "gui/layout/tab_panel.h"
+#include "../scriptview/whole_frame_stream.h"
 #include "gui/scriptview/script_view.h"
 #include "window1_test_support.h"
 
@@ -422,20 +423,10 @@ class BraImageTest : public TrafficInitPageTest {
  protected:
   void SetUp() override {
     TrafficInitPageTest::SetUp();
-    StreamCollection& set = *WindowModule1().Streams[0];
-    set.iFrameRows = 0;
-    set.iFrameColumns = 0;
-    set.iBusFrequency = 12288000;
-    auto stream = std::make_shared<Stream>();
-    stream->Name = "Mic";
-    stream->iSampleInterval = 96;
-    stream->iSampleLength = 96;
-    stream->iHStart = 0;
-    stream->iHStop = 15;
-    stream->iNbrOfChannels = 1;
-    stream->iDataType = 1;
-    set.DataStream = {stream};
-    set.iNumberOfStream = 1;
+    Stream& stream = gui_test::SetWholeFrameStream(WindowModule1());
+    stream.iNbrOfChannels = 1;
+    stream.iDataType = 1;
+    WindowModule1().Streams[0]->iBusFrequency = 12288000;
     window_->InsertNewEvent(EventKind::FrameStart);
     for (const char* name : {"first.txt", "other.txt"})
       std::filesystem::copy_file(std::filesystem::path(CORVALIS_TEST_DATA) / "bra" / "example_packets.txt",
