@@ -11,6 +11,7 @@
 
 #include "core/checker/loop_pairing.h"
 #include "core/checker/targets.h"
+#include "core/model/wide_count.h"
 
 namespace corvalis {
 
@@ -116,7 +117,7 @@ struct CheckRun {
   int64_t iPortSSP = 0;
   int64_t flgInLoop = 0;
   int64_t flgFrameStartPending = 0;
-  int64_t iLoopFrames = 0;
+  WideCount iLoopFrames = 0;  // wide: a loop's repeat counts may each reach the 64-bit limit
   int64_t iLoopBeginEvent = 0;
   // The Loop Begins not yet closed by a Loop End.
   LoopPairing loops;

@@ -42,7 +42,7 @@ constexpr size_t kShapeSSPPeriod = 4;
 
 void CheckRun::CheckFrameStart(const MsgEvent& event) {
   flgFrameStartPending = 1;
-  if (flgInLoop == 1) iLoopFrames = WrapAdd(iLoopFrames, IntegerParameter(event, kRepeat));
+  if (flgInLoop == 1) iLoopFrames += IntegerParameter(event, kRepeat);
   if (IntegerParameter(event, kRowForced) == 1) Warning("Warning: Row control has forced value. ");
   if (IntegerParameter(event, kColumnForced) == 1) Warning("Warning: Column control has forced value. ");
   if (IntegerParameter(event, kNak) == 1) Warning("Warning: The command has a NAK response ");
@@ -71,7 +71,7 @@ void CheckRun::CheckReset(const MsgEvent& event) {
 }
 
 void CheckRun::CountMacroFrames(const MsgEvent& event) {
-  if (flgInLoop == 1) iLoopFrames = WrapAdd(iLoopFrames, event.FrameCount);
+  if (flgInLoop == 1) iLoopFrames += event.FrameCount;
 }
 
 void CheckRun::CountBusCommand() {
@@ -79,12 +79,12 @@ void CheckRun::CountBusCommand() {
     // The command travels in the frame of the Frame Start above it.
     flgFrameStartPending = 0;
   } else if (flgInLoop == 1) {
-    iLoopFrames = WrapAdd(iLoopFrames, 1);
+    iLoopFrames += 1;
   }
 }
 
 void CheckRun::CheckActivateClockStop() {
-  if (flgInLoop == 1) iLoopFrames = WrapSub(iLoopFrames, 1);
+  if (flgInLoop == 1) iLoopFrames -= 1;
   if (window1.flgEnableAutoRestart == 0) {
     Warning("Warning: The script will be paused until an external event resumes operation. ");
   }
@@ -99,11 +99,11 @@ void CheckRun::CheckLoopBegin(int64_t index) {
 
 void CheckRun::CheckLoopEnd(int64_t index) {
   if (!loops.End()) Error("Error: " + LoopEndWithoutBeginText(RowPlace(index)) + ". ");
-  const int64_t rest = iLoopFrames % 15;
+  const auto rest = static_cast<int64_t>(iLoopFrames % 15);
   if (rest != 0) {
     window1.iEventErrorID.push_back(iLoopBeginEvent);
     window1.strEventError.push_back("Error: A loop must have a multiple of 15 frames. Add " + Num(15 - rest) +
-                                    " Frame(s) to the existing " + Num(iLoopFrames) + " ones." +
+                                    " Frame(s) to the existing " + WideCountText(iLoopFrames) + " ones." +
                                     kPlatformLineEnd);
     if (iLoopBeginEvent >= 0 && static_cast<size_t>(iLoopBeginEvent) < window1.strEventMark.size()) {
       window1.strEventMark[static_cast<size_t>(iLoopBeginEvent)] = "E";
@@ -126,7 +126,7 @@ void CheckRun::CheckUnclosedLoops() {
 }
 
 void CheckRun::CheckSetFrameShape(const MsgEvent& event) {
-  if (flgInLoop == 1) iLoopFrames = WrapSub(iLoopFrames, 1);
+  if (flgInLoop == 1) iLoopFrames -= 1;
   const int64_t address = IntegerParameter(event, kShapeAddress);
   iBusBank = IntegerParameter(event, kShapeBank);
   iSSPPeriod = IntegerParameter(event, kShapeSSPPeriod);

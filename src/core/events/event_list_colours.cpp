@@ -1,6 +1,8 @@
 #include "core/events/event_list_colours.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -41,7 +43,27 @@ constexpr std::array<std::pair<std::string_view, uint32_t>, 26> kNameColours = {
     {"Loop End", kWhite},
 }};
 
+// Relative luminance of a 0xRRGGBB colour (sRGB channels made linear).
+double Luminance(uint32_t colour) {
+  const auto linear = [colour](int shift) {
+    const double v = static_cast<double>((colour >> shift) & 0xFF) / 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(16) + 0.7152 * linear(8) + 0.0722 * linear(0);
+}
+
+double Contrast(uint32_t a, uint32_t b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 }  // namespace
+
+uint32_t ReadableOn(uint32_t colour, uint32_t background) {
+  if (Contrast(colour, background) >= 3.0) return colour;
+  return Contrast(kBlack, background) >= Contrast(kWhite, background) ? kBlack : kWhite;
+}
 
 uint32_t RowBackground(const std::string& name, bool searchHit) {
   if (searchHit) return kSearchBackground;
@@ -58,11 +80,21 @@ std::optional<uint32_t> NameTextColour(const std::string& name, bool searchHit) 
   return std::nullopt;
 }
 
-std::optional<uint32_t> MarkTextColour(const std::string& name, const std::string& mark) {
+std::optional<uint32_t> MarkTextColour(const std::string& name, const std::string& mark, bool searchHit) {
   const bool loopBegin = name == "Loop Begin";
-  if (mark == "E") return loopBegin ? kWhite : kErrorRed;
-  if (mark == "W") return loopBegin ? kLoopWarningOrange : kWarningBlue;
-  return std::nullopt;
+  uint32_t colour = 0;
+  if (mark == "E") {
+    colour = loopBegin ? kWhite : kErrorRed;
+  } else if (mark == "W") {
+    colour = loopBegin ? kLoopWarningOrange : kWarningBlue;
+  } else {
+    return std::nullopt;
+  }
+  return ReadableOn(colour, RowBackground(name, searchHit));
+}
+
+uint32_t NumberTextColour(const std::string& name, bool searchHit) {
+  return ReadableOn(kBlack, RowBackground(name, searchHit));
 }
 
 }  // namespace corvalis

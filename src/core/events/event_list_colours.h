@@ -10,6 +10,7 @@
 namespace corvalis {
 
 namespace list_colour {
+inline constexpr uint32_t kBlack = 0x000000;
 inline constexpr uint32_t kWhite = 0xFFFFFF;
 inline constexpr uint32_t kCommentBackground = 0xA07814;
 inline constexpr uint32_t kLoopBackground = 0xA01478;
@@ -34,7 +35,16 @@ uint32_t RowBackground(const std::string& name, bool searchHit);
 std::optional<uint32_t> NameTextColour(const std::string& name, bool searchHit);
 
 // Text colour of the checker's mark ("E", "W") in column 1 of a row named
-// `name`; none for no mark.
-std::optional<uint32_t> MarkTextColour(const std::string& name, const std::string& mark);
+// `name`, readable on the row's background; none for no mark.
+std::optional<uint32_t> MarkTextColour(const std::string& name, const std::string& mark, bool searchHit);
+
+// Text colour of the row number in column 0: black, or white on the dark
+// loop and search backgrounds.
+uint32_t NumberTextColour(const std::string& name, bool searchHit);
+
+// `colour` when it stands out from `background` (a contrast ratio of at
+// least 3 to 1 between their relative luminances), else black or white,
+// whichever stands out more.
+uint32_t ReadableOn(uint32_t colour, uint32_t background);
 
 }  // namespace corvalis

@@ -63,6 +63,25 @@ std::shared_ptr<Stream> LibraryStream(const Module1Module& module1, const std::s
   }
 }
 
+// What the bit image of a BRA row is made from: the row's stream and feed
+// texts and, of the library stream it names, the frame shape of its set and
+// the definition that places its slots. An image kept from an earlier run
+// must have been written from the same.
+std::string BraImageSource(const Content& row, const StreamCollection* set, const Stream* stream) {
+  std::string source = row.ParameterValue[0] + '\n' + row.ParameterValue[2];
+  if (set == nullptr || stream == nullptr) return source;
+  const auto number = [&source](auto value) { source += ' ' + std::to_string(value); };
+  for (const int64_t value : {set->iFrameRows, set->iFrameColumns, stream->iSampleInterval, stream->iSampleLength,
+                              stream->iBlockGroupCount, stream->iBlockPackingMode, stream->iPortFlowMode,
+                              stream->iPortEnable, stream->iBlockOffset, stream->iSubBlockOffset, stream->iHStart,
+                              stream->iHStop, stream->iNbrOfChannels, stream->iDataType})
+    number(value);
+  number(stream->fSampleRate);
+  number(int64_t{stream->iFrameCols});
+  number(int64_t{stream->iPortDataMode});
+  return source;
+}
+
 }  // namespace
 
 std::filesystem::path DefaultScriptFile(const std::filesystem::path& home) {
@@ -146,10 +165,16 @@ FinalizeOutcome RunFinalize(Session& s, const FinalizeSettings& settings, const 
     post("BRA_BlockGeneration", int64_t{0});
     const int64_t address = GetSlaveAddress(messages, name);
     const BRABuildResult built = BuildBRABlocks(module1, name, static_cast<uint8_t>(address & 0xFF));
-    if (row->flgFileIsGenerated != 0) continue;
-
     std::shared_ptr<StreamCollection> set;
     const std::shared_ptr<Stream> stream = LibraryStream(module1, name, set);
+    // An image is kept only while it is on disk and the row's feed, stream and
+    // stream definition are still those it was written from.
+    const std::string source = BraImageSource(*row, set.get(), stream.get());
+    std::error_code missing;
+    if (row->flgFileIsGenerated != 0 && row->braImageSource == source &&
+        std::filesystem::exists(BraImagePath(feed.path, name), missing))
+      continue;
+
     if (!stream || !set) {
       fail("BRA_StreamError", "the stream " + name + " is not in the library");
       continue;
@@ -165,8 +190,10 @@ FinalizeOutcome RunFinalize(Session& s, const FinalizeSettings& settings, const 
     }
     const std::string image = BraImagePath(feed.path, name);
     post("BRA_FileGeneration", image);
+    row->braImageSource.clear();
     if (SaveBRAFile(module1, image) == FileResult::kOk) {
       row->flgFileIsGenerated = 1;
+      row->braImageSource = source;
     } else {
       row->flgFileIsGenerated = 0;
       fail("BRA_FileGenerationError", "the bit image " + image + " cannot be written");
@@ -217,6 +244,7 @@ void ApplyFinalizeResult(Session& live, Session& snapshot) {
     to->N = from->N;
     to->M = from->M;
     to->flgFileIsGenerated = from->flgFileIsGenerated;
+    to->braImageSource = from->braImageSource;
   }
   Module1Module& liveModule = live.Module1;
   const Module1Module& doneModule = snapshot.Module1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <utility>
 
 #include "core/events/event_types.h"
@@ -11,6 +12,7 @@
 #include "core/model/module1.h"
 #include "core/model/session.h"
 #include "core/model/text.h"
+#include "core/model/wide_count.h"
 #include "core/model/window1_state.h"
 
 namespace corvalis {
@@ -147,7 +149,14 @@ class Walk {
     // frames of one, each but the last filled with a PING.
     const int64_t repeat = LeadingInteger(e.ParameterValue[kRepeat]);
     const SourceInfo source = CurrentSource();
-    if (repeat > 1) out_.reserve(out_.size() + static_cast<size_t>(repeat) * 2);
+    if (repeat > 1) {
+      // Counted wide: a repeat near the 64-bit limit must not wrap the room asked for.
+      const WideCount needed = WideCount{out_.size()} + WideCount{repeat} * 2;
+      if (needed > WideCount{out_.Entries().max_size()})
+        throw std::length_error(Fmt("A Frame Start repeats %lld times, more frames than a script can hold.",
+                                    static_cast<long long>(repeat)));
+      out_.reserve(static_cast<size_t>(needed));
+    }
     for (int64_t k = 0; k + 1 < repeat; ++k) {
       if (k % kStopCheckInterval == 0 && Stopped()) return;
       ScriptEntry& frame = Emit(source);

@@ -21,14 +21,14 @@ ScriptSize MeasureScript(const Script& script) {
     const int64_t rows = Module1Module::GetRows(LeadingInteger(value(1)));
     const int64_t cols = Module1Module::GetColumns(LeadingInteger(value(2)));
     size.frames += repeat;
-    size.bitSlots += repeat * rows * cols;
+    size.bitSlots += WideCount{repeat} * rows * cols;
   }
   return size;
 }
 
 std::string ScriptSizeText(const ScriptSize& size) {
-  std::string text = "The script contains " + std::to_string(size.frames) + " frames. Its size is " +
-                     std::to_string(size.bitSlots) + " DododOzer BitSlots.";
+  std::string text = "The script contains " + WideCountText(size.frames) + " frames. Its size is " +
+                     WideCountText(size.bitSlots) + " DododOzer BitSlots.";
   if (size.OverLimit()) text += " It is over the limit of 128 Mbits.";
   return text;
 }

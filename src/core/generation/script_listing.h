@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/model/wide_count.h"
+
 namespace corvalis {
 
 class Script;
@@ -15,9 +17,11 @@ class Script;
 // The limit of a script's size, in bit slots (the label calls it 128 Mbits).
 inline constexpr int64_t kScriptSizeLimit = 131000000;
 
+// Counted in 128 bits: repeats near the 64-bit limit neither wrap the sums nor
+// bring a size over the limit back under it.
 struct ScriptSize {
-  int64_t frames = 0;  // sum of the Repeat values of the Frame Start entries
-  int64_t bitSlots = 0;  // sum of Repeat x rows x columns of those entries
+  WideCount frames = 0;    // sum of the Repeat values of the Frame Start entries
+  WideCount bitSlots = 0;  // sum of Repeat x rows x columns of those entries
   bool OverLimit() const { return bitSlots > kScriptSizeLimit; }
 };
 

@@ -22,6 +22,10 @@ struct Content {
   std::array<double, kParameterEntries> Frequency{};
   // 1 once the BRA bit-image file of this row has been written.
   int64_t flgFileIsGenerated = 0;
+  // What that image was written from (the finalization's record of the row's
+  // stream, feed and stream definition): an image written from anything else
+  // is written again, whatever changed the row.
+  std::string braImageSource;
 
   std::string Summary() const;
 };

@@ -22,6 +22,7 @@
 #include "gui/capture/parser_options_window.h"
 #include "gui/layout/oval_shape.h"
 #include "gui/layout/paint_canvas.h"
+#include "gui/layout/screen_fit.h"
 #include "gui/layout/tab_panel.h"
 #include "gui/menus/menu_table.h"
 #include "gui/task_pump.h"
@@ -91,7 +92,8 @@ void ZelParser::Layout() {
   content->setMaximumSize(32000, 32000);
   content->resize(kZelParserWidth, kZelParserHeight);
   setCentralWidget(content);
-  resize(kZelParserWidth, kZelParserHeight + menuBar_->sizeHint().height());
+  const int menuHeight = menuBar_->sizeHint().height();
+  ResizeToFitScreen(*this, QSize(kZelParserWidth, kZelParserHeight + menuHeight), kZelParserMinimumHeight + menuHeight);
 }
 
 void ZelParser::CreateControls() {

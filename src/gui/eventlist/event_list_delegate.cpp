@@ -39,8 +39,10 @@ void EventListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   opt.backgroundBrush = Qt::NoBrush;
 
   std::optional<uint32_t> text;
-  if (index.column() == 1) {
-    text = MarkTextColour(name, opt.text.toStdString());
+  if (index.column() == 0) {
+    text = NumberTextColour(name, searchHit);
+  } else if (index.column() == 1) {
+    text = MarkTextColour(name, opt.text.toStdString(), searchHit);
   } else if (index.column() >= 2) {
     text = NameTextColour(name, searchHit);
   }

@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
+#include "core/events/event_list_colours.h"
 #include "core/files/script_file_save.h"
 #include "core/generation/finalization.h"
 #include "core/generation/hand_over.h"
@@ -29,6 +30,7 @@
 #include "gui/shared/application_icon.h"
 #include "gui/shared/user_dialogs.h"
 #include "gui/layout/control_table.h"
+#include "gui/layout/screen_fit.h"
 #include "gui/layout/tab_panel.h"
 #include "gui/menus/menu_table.h"
 #include "gui/libraries/stream_editor_canvas.h"
@@ -57,14 +59,16 @@ std::filesystem::path PathOf(const QString& file) {
 }
 
 // Colours and fonts of a row by the command name in its name column: one background for every
-// cell, black index columns, the name's text colour in the name and summary columns, 13-pixel text.
+// cell, index columns in black (white on the dark loop rows, where black does not read), the
+// name's text colour in the name and summary columns, 13-pixel text.
 void PaintRow(QTreeWidgetItem* row, bool boldName) {
   const std::string name = row->text(2).toStdString();
   const QBrush background(Rgb(ScriptRowBackground(name)));
   const QBrush text(Rgb(ScriptRowTextColour(name)));
+  const QBrush index(Rgb(ReadableOn(list_colour::kBlack, ScriptRowBackground(name))));
   for (int column = 0; column < 4; ++column) {
     row->setBackground(column, background);
-    row->setForeground(column, column < 2 ? QBrush(Qt::black) : text);
+    row->setForeground(column, column < 2 ? index : text);
     QFont font = row->font(column);
     font.setPixelSize(13);
     font.setBold(column == 2 && boldName);
@@ -112,7 +116,8 @@ void ScriptView::CreateControls() {
       controls_->Create(record);
     }
   }
-  resize(kDesignWidth, kDesignHeight + menuBar()->sizeHint().height());
+  const int menuHeight = menuBar()->sizeHint().height();
+  ResizeToFitScreen(*this, QSize(kDesignWidth, kDesignHeight + menuHeight), kMinimumHeight + menuHeight);
   setMaximumSize(32000, 32000);
 
   QTreeWidget* list = ScriptListbox();

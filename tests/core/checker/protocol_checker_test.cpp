@@ -337,16 +337,16 @@ const std::vector<Case>& FrameAndLoopCases() {
        }(),
        "E...............",
        {{0, {LoopError(1, 14)}}}},
-      // Numbers past 64 bits wrap instead of failing: the repeat count is
-      // clamped to the largest integer, and one more frame wraps it round.
+      // Numbers past 64 bits: the repeat count is clamped to the largest
+      // integer, and the loop's count goes on past it without wrapping.
       {"NumbersPast64Bits",
        {Enum("1"), Of(K::LoopBegin), FrameStart({{0, "99999999999999999999"}}),
         Write("1", "0x0123", "0xFFFFFFFFFFFFFFFF"), Write("1", "0x0126", "0xFFFFFFFFFFFFFFFF"), Of(K::LoopEnd)},
        ".E..E.",
        {{4, {"Error: The subframe configuration of Slave 1/Port 1 is not compatible with the frame shape. "}},
         {1,
-         {"Error: A loop must have a multiple of 15 frames. Add 23 Frame(s) to the existing "
-          "-9223372036854775808 ones."}}}},
+         {"Error: A loop must have a multiple of 15 frames. Add 7 Frame(s) to the existing "
+          "9223372036854775808 ones."}}}},
       {"EmptyLoop", {Of(K::LoopBegin), Of(K::LoopEnd)}, "..", {}},
       // Loops nest; a Loop End without an open loop and a Loop Begin without
       // its Loop End are errors of their own rows.

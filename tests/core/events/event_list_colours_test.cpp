@@ -37,11 +37,39 @@ TEST(EventListColoursTest, TextColourByName) {
 }
 
 TEST(EventListColoursTest, MarkColours) {
-  EXPECT_EQ(MarkTextColour("WRITE", "E"), kErrorRed);
-  EXPECT_EQ(MarkTextColour("Loop End", "W"), kWarningBlue);
-  EXPECT_EQ(MarkTextColour("Loop Begin", "W"), kLoopWarningOrange);
-  EXPECT_EQ(MarkTextColour("Loop Begin", "E"), kWhite);
-  EXPECT_FALSE(MarkTextColour("WRITE", "").has_value());
+  struct Case {
+    const char* name;
+    bool searchHit;
+    const char* mark;
+    uint32_t colour;
+  };
+  for (const Case c : {Case{"WRITE", false, "E", kErrorRed}, Case{"WRITE", false, "W", kWarningBlue},
+                       Case{"Loop Begin", false, "W", kLoopWarningOrange}, Case{"Loop Begin", false, "E", kWhite},
+                       // Red and blue do not stand out from the loop, comment and search backgrounds.
+                       Case{"Loop End", false, "W", kWhite}, Case{"Loop End", false, "E", kWhite},
+                       Case{"Comment", false, "E", kBlack}, Case{"Comment", false, "W", kBlack},
+                       Case{"WRITE", true, "E", kErrorRed}, Case{"WRITE", true, "W", kWhite},
+                       Case{"Loop Begin", true, "W", kLoopWarningOrange}}) {
+    EXPECT_EQ(MarkTextColour(c.name, c.mark, c.searchHit), c.colour) << c.name << ' ' << c.searchHit << c.mark;
+  }
+  EXPECT_FALSE(MarkTextColour("WRITE", "", false).has_value());
+}
+
+// The row number is black where black reads and white on the dark backgrounds.
+TEST(EventListColoursTest, NumberColours) {
+  EXPECT_EQ(NumberTextColour("WRITE", false), kBlack);
+  EXPECT_EQ(NumberTextColour("Comment", false), kBlack);
+  EXPECT_EQ(NumberTextColour("Loop Begin", false), kWhite);
+  EXPECT_EQ(NumberTextColour("Loop End", false), kWhite);
+  EXPECT_EQ(NumberTextColour("WRITE", true), kWhite);
+  EXPECT_EQ(NumberTextColour("Comment", true), kWhite);
+}
+
+TEST(EventListColoursTest, ReadableOnKeepsAColourThatStandsOut) {
+  EXPECT_EQ(ReadableOn(kErrorRed, kWhite), kErrorRed);
+  EXPECT_EQ(ReadableOn(kLoopWarningOrange, kLoopBackground), kLoopWarningOrange);
+  EXPECT_EQ(ReadableOn(kBlack, kSearchBackground), kWhite);
+  EXPECT_EQ(ReadableOn(kWhite, kWhite), kBlack);
 }
 
 }  // namespace

@@ -255,17 +255,26 @@ TEST_F(FinalizationTest, StreamErrorAndGeneratedRows) {
   EXPECT_FALSE(outcome.succeeded);
   EXPECT_NE(std::find(keys.begin(), keys.end(), "BRA_StreamError=0"), keys.end());
 
-  // A row whose image was written before is counted but not written again.
-  keys.clear();
+  const auto written = [this] {
+    return std::count_if(keys.begin(), keys.end(),
+                         [](const std::string& k) { return k.rfind("BRA_FileGeneration", 0) == 0; });
+  };
+  // A row whose image was written before from the same feed and stream is counted but not written again.
   Messages.ChannelContent[3]->ParameterValue[0] = "A1 - Bulk";
-  Messages.ChannelContent[3]->flgFileIsGenerated = 1;
+  ASSERT_TRUE(Run().succeeded);
+  ASSERT_TRUE(std::filesystem::exists(ImagePath()));
+  keys.clear();
   outcome = Run();
   EXPECT_TRUE(outcome.succeeded) << outcome.failure;
   EXPECT_EQ(outcome.braTransactions, 1);
-  EXPECT_EQ(std::count_if(keys.begin(), keys.end(),
-                          [](const std::string& k) { return k.rfind("BRA_FileGeneration", 0) == 0; }),
-            0);
-  EXPECT_FALSE(std::filesystem::exists(ImagePath()));
+  EXPECT_EQ(written(), 0);
+
+  // A flag without the image it stands for: the image is written.
+  std::filesystem::remove(ImagePath());
+  keys.clear();
+  EXPECT_TRUE(Run().succeeded);
+  EXPECT_EQ(written(), 1);
+  EXPECT_TRUE(std::filesystem::exists(ImagePath()));
 }
 
 TEST_F(FinalizationTest, XmlFailureEndsTheRunWithoutCommandFile) {

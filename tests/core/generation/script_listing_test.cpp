@@ -60,6 +60,16 @@ TEST(ScriptSizeTextTest, LimitIsExclusive) {
   EXPECT_EQ(ScriptSizeText({}), "The script contains 0 frames. Its size is 0 DododOzer BitSlots.");
 }
 
+// Repeats near the 64-bit limit: the sums neither wrap nor fall back under the limit.
+TEST(ScriptSizeTextTest, HugeRepeatsAreCountedInFull) {
+  const ScriptSize size = MeasureScript({Start("9223372036854775807", "23 - 180 Rows", "7 - 16 Columns"),
+                                         Start("9223372036854775807", "0", "0"), Start("2", "0", "0")});
+  EXPECT_TRUE(size.OverLimit());
+  EXPECT_EQ(ScriptSizeText(size),
+            "The script contains 18446744073709551616 frames. Its size is 27448755181679812801824 DododOzer "
+            "BitSlots. It is over the limit of 128 Mbits.");
+}
+
 TEST(ScriptRowColoursTest, ByName) {
   const struct {
     const char* name;

@@ -14,9 +14,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "core/events/event_types.h"
 #include "core/files/event_list_writer.h"
@@ -25,6 +30,8 @@
 #include "core/model/stream.h"
 #include "gui/feeds/feed_selector.h"
 #include "gui/layout/tab_panel.h"
+#include "../scriptview/whole_frame_stream.h"
+#include "gui/scriptview/script_view.h"
 #include "window1_test_support.h"
 
 namespace corvalis {
@@ -406,6 +413,105 @@ TEST_F(TrafficInitPageTest, ALoadedFileShowsItsSettingsAndRows) {
   EXPECT_EQ(List()->topLevelItem(0)->text(1), "Set PCM Input Port");
   EXPECT_EQ(List()->topLevelItem(2)->text(2), "S=A0, L=0, Ch1=Sine: 1kHz;, Ch2=Sine: 1kHz;");
   EXPECT_EQ(State().flgScriptWasEdited, 0);
+}
+
+// ---- The BRA bit images of the generator stream rows ----
+
+// A generator stream row fed with a BRA packet file through the Source Selector and finalized once:
+// stream A0 of set A (48 rows, 2 columns) owns every slot of the frame.
+class BraImageTest : public TrafficInitPageTest {
+ protected:
+  void SetUp() override {
+    TrafficInitPageTest::SetUp();
+    Stream& stream = gui_test::SetWholeFrameStream(WindowModule1());
+    stream.iNbrOfChannels = 1;
+    stream.iDataType = 1;
+    WindowModule1().Streams[0]->iBusFrequency = 12288000;
+    window_->InsertNewEvent(EventKind::FrameStart);
+    for (const char* name : {"first.txt", "other.txt"})
+      std::filesystem::copy_file(std::filesystem::path(CORVALIS_TEST_DATA) / "bra" / "example_packets.txt",
+                                 HomeFile(QString::fromUtf8(name)).toStdString());
+
+    Find<QPushButton>("B_AddStream")->click();
+    Choose(2, 0, "A0 - Mic");
+    Choose(2, 2, "Source Selector");
+    FeedSelector* selector = Page().OpenFeedSelector();
+    ASSERT_NE(selector, nullptr);
+    selector->findChild<QRadioButton*>(QStringLiteral("RB_FeedSelection3"))->click();
+    selector->ChooseFile = [this] { return HomeFile(QStringLiteral("first.txt")); };
+    selector->findChild<QPushButton*>(QStringLiteral("B_RegFileBrowse"))->click();
+    ASSERT_TRUE(selector->B_Finish_Action());
+    ASSERT_EQ(Row(2).ParameterValue[2], "BRA: File=" + HomeFile(QStringLiteral("first.txt")).toStdString());
+    Finalize();
+    ASSERT_TRUE(std::filesystem::exists(Image("first.txt")));
+  }
+
+  std::filesystem::path Image(const char* packets) {
+    return (HomeFile(QString::fromUtf8(packets)) + QStringLiteral("-A0.bra")).toStdString();
+  }
+
+  void Finalize() {
+    FinalizeController& finalize = FinalizeAndWait();
+    EXPECT_TRUE(finalize.LastOutcome().succeeded) << finalize.LastOutcome().failure;
+    if (ScriptView* view = finalize.ScriptWindow()) view->close();
+  }
+
+  std::string XmlText() {
+    std::string text;
+    for (const auto& line : State().strXML) (text += line) += '\n';
+    return text;
+  }
+
+  static std::string Content(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+};
+
+TEST_F(BraImageTest, AFeedTypedInPlaceIsWrittenAsItsImage) {
+  const std::string other = HomeFile(QStringLiteral("other.txt")).toStdString();
+  QTreeWidgetItem* feed = List()->topLevelItem(2)->child(2);
+  List()->scrollToItem(feed);
+  QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
+                    QPoint(List()->columnViewportPosition(2) + 5, List()->visualItemRect(feed).center().y()));
+  auto* editor = List()->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, QString::fromStdString("BRA: File=" + other));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_EQ(Row(2).ParameterValue[2], "BRA: File=" + other);
+
+  Finalize();
+  EXPECT_TRUE(std::filesystem::exists(Image("other.txt")));
+  EXPECT_NE(XmlText().find("other.txt-A0.bra"), std::string::npos);
+}
+
+// An image is written again when what it is made of changed since it was written; else the image
+// written before (perhaps edited on the BRA Blocks page since) stays as it is.
+TEST_F(BraImageTest, AnImageIsWrittenAgainWhenWhatItIsMadeOfChanged) {
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool written;
+  } cases[] = {
+      {"nothing", [] {}, false},
+      {"the stream's definition in the library",
+       [this] { WindowModule1().Streams[0]->DataStream[0]->iHStop = 7; }, true},
+      {"the image file was removed", [this] { std::filesystem::remove(Image("first.txt")); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string image = Content(Image("first.txt"));
+    ASSERT_FALSE(image.empty());
+    {
+      std::ofstream(Image("first.txt"), std::ios::binary) << "edited";
+    }
+    c.change();
+    Finalize();
+    EXPECT_EQ(Content(Image("first.txt")) != "edited", c.written);
+    std::ofstream(Image("first.txt"), std::ios::binary) << image;
+  }
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -21,6 +24,7 @@
 #include "core/model/session.h"
 #include "gui/shared/user_dialogs.h"
 #include "gui/app/window1.h"
+#include "gui/generation/finalize_controller.h"
 #include "gui/remote/remote_command_poller.h"
 
 namespace corvalis {
@@ -115,6 +119,17 @@ class Window1Test : public ::testing::Test {
     if (poller == nullptr || !poller->DllComTimer_Action()) return "not taken";
     std::ifstream in(tmp + "__CV_status.txt", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // Clicks FINALIZE and waits until the run has ended and its windows are handled.
+  FinalizeController& FinalizeAndWait() {
+    auto* finalize = window_->findChild<FinalizeController*>();
+    EXPECT_NE(finalize, nullptr);
+    finalize->SetClosingPause(std::chrono::milliseconds(0));
+    window_->findChild<QPushButton*>(QStringLiteral("B_Finalize"))->click();
+    for (int round = 0; round < 2000 && finalize->IsRunning(); ++round) QTest::qWait(10);
+    QTest::qWait(0);
+    return *finalize;
   }
 
   QTemporaryDir home_;

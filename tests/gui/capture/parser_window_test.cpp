@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -19,6 +20,7 @@
 
 #include "gui/capture/parser_layout.h"
 #include "gui/layout/oval_shape.h"
+#include "gui/layout/screen_fit.h"
 #include "gui/layout/tab_panel.h"
 #include "gui/menus/menu_table.h"
 #include "gui/task_pump.h"
@@ -43,7 +45,10 @@ QStringList Headings(QTableView* view) {
 TEST_F(ParserWindowTest, FreshWindowShowsItsInitialState) {
   ZelParser& window = Open();
   EXPECT_EQ(window.windowTitle(), "DododOzer Bit Stream Parser");
-  EXPECT_EQ(window.centralWidget()->size(), QSize(1034, 803));
+  // As tall as its design where the screen has the room, lower where it has not.
+  EXPECT_EQ(window.width(), 1034);
+  EXPECT_LE(window.height() + kTitleBarAllowance, window.screen()->availableGeometry().height());
+  EXPECT_GE(window.centralWidget()->height(), 640);
   EXPECT_EQ(window.centralWidget()->minimumSize(), QSize(900, 640));
   EXPECT_EQ(Find<TabPanel>("TabPanelCmd")->CurrentPage(), kPageFiltered);
   EXPECT_EQ(Find<TabPanel>("TabPanelAnalyzer")->CurrentPage(), kPageFrameContent);

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -405,6 +406,9 @@ TEST_F(BraPageWindowTest, ClosingDuringTheFinishedPauseStopsTheBuild) {
 
 TEST_F(BraPageWindowTest, WheelAndScrollBarMoveThePicture) {
   OpenWithTwoRows();
+  // The window at its design size, whatever room the screen gave it when it opened.
+  view->resize(view->width(), ScriptView::kDesignHeight + view->menuBar()->height());
+  QCoreApplication::processEvents();
   Choose(0);
   auto* frameScroll = Find<QScrollBar>("ScrollFrame");
   frameScroll->setValue(40);

@@ -18,6 +18,7 @@
 #include "gui/scriptview/script_view.h"
 #include "gui/task_pump.h"
 #include "script_view_test_support.h"
+#include "whole_frame_stream.h"
 
 namespace corvalis::gui_test {
 
@@ -41,20 +42,7 @@ class BraPageTest : public HomeFolderTest {
 
   void SetUp() override {
     HomeFolderTest::SetUp();
-    // Set A: 48 rows, 2 columns; stream A0 owns every slot of the frame.
-    Module1Module& module1 = s.Module1;
-    StreamCollection& set = *module1.Streams[0];
-    set.iFrameRows = 0;
-    set.iFrameColumns = 0;
-    auto stream = std::make_shared<Stream>();
-    stream->Name = "Mic";
-    stream->iSampleInterval = 96;
-    stream->iSampleLength = 96;
-    stream->iHStart = 0;
-    stream->iHStop = 15;
-    stream->SlotColor = 0xFFC080;
-    set.DataStream = {stream};
-    set.iNumberOfStream = 1;
+    SetWholeFrameStream(s.Module1);
   }
 
   void TearDown() override {

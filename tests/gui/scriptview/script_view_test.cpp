@@ -4,10 +4,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -15,6 +17,7 @@
 #include "core/generation/hand_over.h"
 #include "core/generation/script_expansion.h"
 #include "gui/layout/control_table.h"
+#include "gui/layout/screen_fit.h"
 #include "gui/layout/tab_panel.h"
 #include "gui/menus/menu_table.h"
 #include "script_view_test_support.h"
@@ -68,6 +71,11 @@ class ScriptViewTest : public HomeFolderTest {
 TEST_F(ScriptViewTest, LayoutAndOpeningState) {
   Open();
   EXPECT_EQ(view->windowTitle(), "Finalize Script");
+  // The window opens as tall as its design where the screen has the room, lower where it has not.
+  EXPECT_EQ(view->centralWidget()->width(), 966);
+  EXPECT_LE(view->height() + kTitleBarAllowance, view->screen()->availableGeometry().height());
+  view->resize(966, 766 + view->menuBar()->height());
+  QCoreApplication::processEvents();
   EXPECT_EQ(view->centralWidget()->size(), QSize(966, 766));
   EXPECT_EQ(w.flgScriptViewOpen, 1);
   auto* tabs = Find<TabPanel>("TabPanel1");
@@ -96,7 +104,8 @@ TEST_F(ScriptViewTest, LayoutAndOpeningState) {
   QCoreApplication::processEvents();
   EXPECT_EQ(view->Controls().WindowRect("ScriptListbox").height(), 735);
   EXPECT_EQ(view->Controls().WindowRect("B_SendXML").top(), 812);
-  EXPECT_EQ(view->Controls().WindowRect("L_XMLWarning").top(), 712);
+  EXPECT_EQ(view->Controls().WindowRect("L_XMLWarning").top(), 812);
+  EXPECT_EQ(view->Controls().WindowRect("L_Warning").top(), 812);
 
   view->close();
   EXPECT_EQ(w.flgScriptViewOpen, 0);
@@ -145,7 +154,8 @@ TEST_F(ScriptViewTest, ScriptRowsChildRowsAndColours) {
   for (QTreeWidgetItem* item : {list->topLevelItem(2), list->topLevelItem(3)}) {
     const QColor background = item == list->topLevelItem(2) ? QColor(0xA0, 0x78, 0x14) : QColor(0xA0, 0x14, 0x78);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(item->background(c).color(), background) << c;
-    EXPECT_EQ(item->foreground(0).color(), QColor(Qt::black));
+    // The index is black on the comment row and white on the dark loop row, where black does not read.
+    EXPECT_EQ(item->foreground(0).color(), item == list->topLevelItem(2) ? QColor(Qt::black) : QColor(Qt::white));
     EXPECT_EQ(item->foreground(2).color(), QColor(Qt::white));
     EXPECT_EQ(item->foreground(3).color(), QColor(Qt::white));
   }
