@@ -203,10 +203,14 @@ void StreamDefinitionEditor::T_StartFrame_TextChange(ZelParserState& s) {
   Stream& manual = ManualStream(s);
   manual.iStartFrame = static_cast<uint32_t>(LeadingInteger(T_StartFrame));
   if (HasFrame(s, manual.iStartFrame)) {
-    const FrameStore& frames = s.Capture->Frames;
-    manual.iFrameRows = frames.Rows(manual.iStartFrame);
-    manual.iFrameCols = frames.Columns(manual.iStartFrame);
-    L_StartShape = std::to_string(manual.iFrameRows) + " x " + std::to_string(manual.iFrameCols);
+    // A start frame whose record the capture file has lost keeps the shape as it was.
+    if (const std::optional<FrameShape> shape = s.Capture->Frames.Shape(manual.iStartFrame)) {
+      manual.iFrameRows = shape->Rows;
+      manual.iFrameCols = shape->Columns;
+      L_StartShape = std::to_string(manual.iFrameRows) + " x " + std::to_string(manual.iFrameCols);
+    } else {
+      FileShortened = true;
+    }
   }
   RateRefresh(s);
 }
@@ -324,9 +328,12 @@ FillResult RefreshStreamDef(StreamDefinitionEditor& editor, ZelParserState& s, i
   ManualStream(s).CopyFrom(stream);
   editor.SetText(s, EditorText::T_StartFrame, std::to_string(stream.iStartFrame));
   if (!HasFrame(s, stream.iStartFrame)) return FillResult::Failed;
-  const uint16_t rows = s.Capture->Frames.Rows(stream.iStartFrame);
-  const uint8_t columns = s.Capture->Frames.Columns(stream.iStartFrame);
-  editor.L_StartShape = std::to_string(rows) + " x " + std::to_string(columns);
+  const std::optional<FrameShape> shape = s.Capture->Frames.Shape(stream.iStartFrame);
+  if (!shape) {
+    editor.FileShortened = true;
+    return FillResult::Failed;
+  }
+  editor.L_StartShape = std::to_string(shape->Rows) + " x " + std::to_string(shape->Columns);
   editor.SetText(s, EditorText::T_EndFrame, std::to_string(stream.iEndFrame));
   editor.Select(s, EditorPopup::PopDevAddr, int64_t{address} - 1, true);
   editor.Select(s, EditorPopup::PopPortNbr, portNumber, true);
