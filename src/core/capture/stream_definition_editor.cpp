@@ -351,7 +351,7 @@ FillResult RefreshStreamDef(StreamDefinitionEditor& editor, ZelParserState& s, i
   editor.SetText(s, EditorText::T_SubBlockOffset, std::to_string(stream.iSubBlockOffset));
 
   // The span: how many intervals fill how many frames of the start frame's shape.
-  const int64_t bits = int64_t{rows} * columns;
+  const int64_t bits = int64_t{shape->Rows} * shape->Columns;
   const int64_t span = bits >= 1 && stream.iSampleInterval >= 1 ? Module1Module::PGCD(bits, stream.iSampleInterval) : 0;
   editor.L_XBlocks = (span > 0 ? std::to_string(bits / span) : std::string(kNoValueText)) + " blocks";
   editor.L_YFrames = (span > 0 ? std::to_string(stream.iSampleInterval / span) : std::string(kNoValueText)) + " frames";

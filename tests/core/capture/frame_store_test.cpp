@@ -64,8 +64,8 @@ TEST(FrameStoreTest, ViewsEqualWhatWasAppended) {
     EXPECT_EQ(frame.Command.SummaryCMD(), expected.SummaryCMD());
     EXPECT_EQ(frame.Command.Code, expected.Code);
   }
-  EXPECT_EQ(store(3).Command.Type, 21);
-  EXPECT_EQ(store(3).Command.SummaryCMD(), "(SA=1, RA=0x23B1, D=0x07)");
+  EXPECT_EQ(store(3)->Command.Type, 21);
+  EXPECT_EQ(store(3)->Command.SummaryCMD(), "(SA=1, RA=0x23B1, D=0x07)");
 }
 
 TEST(FrameStoreTest, ManyDistinctFrequenciesStayExact) {

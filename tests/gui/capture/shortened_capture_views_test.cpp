@@ -61,8 +61,7 @@ class ShortenedCaptureViewsTest : public Window1Test {
     ASSERT_TRUE(parser_->RunMenuCommand("FileOpenZELCapture"));
     TaskPump& load = parser_->TaskLoadZel();
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((load.GetTask().IsRunning() || load.IsArmed() || parser_->State().flgFileDecoded != 1 ||
-            parser_->Timer1().isActive()) &&
+    while ((load.GetTask().IsRunning() || load.IsArmed() || parser_->State().flgFileDecoded != 1) &&
            std::chrono::steady_clock::now() < giveUp)
       QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(parser_->State().flgFileDecoded, 1);
