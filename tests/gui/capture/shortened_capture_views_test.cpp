@@ -31,6 +31,7 @@
 #include "gui/layout/tab_panel.h"
 #include "gui/menus/menu_table.h"
 #include "gui/task_pump.h"
+#include "parser_test_support.h"
 
 namespace corvalis {
 namespace {
@@ -59,12 +60,7 @@ class ShortenedCaptureViewsTest : public Window1Test {
     ASSERT_NE(parser_, nullptr);
     dialogs_.openFile = QString::fromStdString(file_.string());
     ASSERT_TRUE(parser_->RunMenuCommand("FileOpenZELCapture"));
-    TaskPump& load = parser_->TaskLoadZel();
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((load.GetTask().IsRunning() || load.IsArmed() || parser_->State().flgFileDecoded != 1) &&
-           std::chrono::steady_clock::now() < giveUp)
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_EQ(parser_->State().flgFileDecoded, 1);
+    ASSERT_TRUE(WaitForDecodedCapture(*parser_));
     ASSERT_EQ(parser_->Capture()->Frames.Size(), kFrames);
     parser_->resize(1034, 830);
     parser_->show();
