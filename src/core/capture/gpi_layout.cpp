@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace corvalis {
 
@@ -106,6 +107,69 @@ int64_t TracesEnd(const GpiViewState& state, int64_t width) {
   return std::min(end, width - kAreaMargin + kTraceLeft);
 }
 
+GpiHeader LayOutHeader(const GpiViewState& state, const GpiPictureInput& in) {
+  GpiHeader header;
+  const int64_t start = state.iStartFrame;
+  const int64_t end = state.iEndFrame;
+  const auto inView = [&](int64_t frame) { return start <= frame && frame <= end; };
+  const auto markOf = [&](int64_t frame) -> std::optional<GpiCursorMark> {
+    if (!inView(frame)) return std::nullopt;
+    const int64_t x = FramePosition(state, frame);
+    return GpiCursorMark{x, x};
+  };
+  header.Cursor1 = markOf(state.iCursor1Pos);
+  header.Cursor2 = markOf(state.iCursor2Pos);
+  if (header.Cursor1 && header.Cursor2) {
+    GpiCursorMark& one = *header.Cursor1;
+    GpiCursorMark& two = *header.Cursor2;
+    const int64_t missing = 2 * kMarkHalf + kMarkGap - std::abs(two.Line - one.Line);
+    if (missing > 0) {
+      GpiCursorMark& left = one.Line <= two.Line ? one : two;
+      GpiCursorMark& right = one.Line <= two.Line ? two : one;
+      left.Centre -= missing / 2;
+      right.Centre += missing - missing / 2;
+    }
+  }
+
+  // The numbers wanted, by importance, each at most once.
+  std::vector<GpiHeaderNumber> wanted;
+  std::vector<int64_t> written;
+  const auto want = [&](int64_t frame, uint32_t colour, double centre, double shift) {
+    if (std::find(written.begin(), written.end(), frame) != written.end()) return;
+    written.push_back(frame);
+    std::string text = std::to_string(frame);
+    const int64_t left = Trunc(centre - shift - static_cast<double>(WidthOf(in, text)) / 2);
+    wanted.push_back({std::move(text), colour, left});
+  };
+  if (header.Cursor1) want(state.iCursor1Pos, kCursor1Number, static_cast<double>(header.Cursor1->Centre), 0);
+  if (header.Cursor2) want(state.iCursor2Pos, kCursor2Number, static_cast<double>(header.Cursor2->Centre), 0);
+  want(start, kWhite, static_cast<double>(kTraceLeft), 0);
+  const auto n = static_cast<int64_t>(std::to_string(end).size());
+  const int64_t endWidth = WidthOf(in, std::to_string(end));
+  want(end, kWhite, static_cast<double>(FramePosition(state, end)),
+       n > 5 ? static_cast<double>(Trunc(static_cast<double>((n - 5) * endWidth) / static_cast<double>(n))) : 0);
+
+  // Placed in that order, each clear of "Frame" and of those placed before it.
+  struct Span {
+    int64_t Left;
+    int64_t Right;
+  };
+  std::vector<Span> taken{{kFrameWordLeft, kFrameWordLeft + WidthOf(in, "Frame")}};
+  for (GpiHeaderNumber& number : wanted) {
+    const int64_t width = WidthOf(in, number.Text);
+    if (width > in.Width) continue;
+    number.Left = std::clamp<int64_t>(number.Left, 0, in.Width - width);
+    const Span span{number.Left, number.Left + width};
+    const bool clear = std::all_of(taken.begin(), taken.end(), [&](const Span& other) {
+      return span.Right + kHeaderGap <= other.Left || other.Right + kHeaderGap <= span.Left;
+    });
+    if (!clear) continue;
+    taken.push_back(span);
+    header.Numbers.push_back(std::move(number));
+  }
+  return header;
+}
+
 uint32_t SignalColour(const ColorTable* colours, int64_t k) { return Entry(colours, k); }
 
 PaintList DrawLogicGrid(GpiViewState& state, const GpiTraces& traces, const GpiPictureInput& in) {
@@ -143,7 +207,7 @@ PaintList DrawLogicGrid(GpiViewState& state, const GpiTraces& traces, const GpiP
     const int64_t xe = TracesEnd(state, w);
     ops.push_back(LineOp(kBorder, xe, kTop, xe, h - kTop));
   }
-  ops.push_back(TextOp(kWhite, 4, kHeaderBaseline, "Frame"));
+  ops.push_back(TextOp(kWhite, kFrameWordLeft, kHeaderBaseline, "Frame"));
   return ops;
 }
 
@@ -160,36 +224,20 @@ PaintList DrawLogicTraces(GpiViewState& state, const GpiTraces& traces, const Gp
   const int64_t start = state.iStartFrame;
   const int64_t xe = TracesEnd(state, in.Width);
 
-  // Frame numbers: the last where its frame begins.
-  const std::string first = std::to_string(start);
-  ops.push_back(
-      TextOp(kWhite, Trunc(80.0 - static_cast<double>(WidthOf(in, first)) / 2), kHeaderBaseline, first));
-  const std::string lastText = std::to_string(end);
-  const int64_t lastWidth = WidthOf(in, lastText);
-  const auto n = static_cast<int64_t>(lastText.size());
-  const int64_t shift = n > 5 ? Trunc(static_cast<double>((n - 5) * lastWidth) / static_cast<double>(n)) : 0;
-  const int64_t xLast = FramePosition(state, end);
-  ops.push_back(TextOp(kWhite, Trunc(static_cast<double>(xLast - shift) - static_cast<double>(lastWidth) / 2),
-                       kHeaderBaseline, lastText));
-
-  // Cursors.
-  const auto inView = [&](int64_t frame) { return start <= frame && frame <= end; };
-  const auto number = [&](uint32_t colour, int64_t x, int64_t frame) {
-    const std::string text = std::to_string(frame);
-    ops.push_back(TextOp(colour, Trunc(static_cast<double>(x) - static_cast<double>(WidthOf(in, text)) / 2),
-                         kHeaderBaseline, text));
-  };
-  if (inView(state.iCursor1Pos)) {
-    const int64_t x = FramePosition(state, state.iCursor1Pos);
-    ops.push_back(TriangleOp(kCursor1, x - 6, 16, x, 28, x + 6, 16));
-    ops.push_back(LineOp(kCursor1, x, kTop, x, h - kTop));
-    number(kCursor1Number, x, state.iCursor1Pos);
+  const GpiHeader header = LayOutHeader(state, in);
+  for (const GpiHeaderNumber& number : header.Numbers)
+    ops.push_back(TextOp(number.Colour, number.Left, kHeaderBaseline, number.Text));
+  if (header.Cursor1) {
+    const GpiCursorMark& m = *header.Cursor1;
+    ops.push_back(TriangleOp(kCursor1, m.Centre - kMarkHalf, kMarkTop, m.Line, kMarkBottom, m.Centre + kMarkHalf,
+                             kMarkTop));
+    ops.push_back(LineOp(kCursor1, m.Line, kTop, m.Line, h - kTop));
   }
-  if (inView(state.iCursor2Pos)) {
-    const int64_t x = FramePosition(state, state.iCursor2Pos);
-    ops.push_back(ShapeOp(PaintKind::kEllipse, kCursor2, {x - 6, 16, 12, 12}));
-    ops.push_back(LineOp(kCursor2, x, kTop, x, h - kTop));
-    number(kCursor2Number, x, state.iCursor2Pos);
+  if (header.Cursor2) {
+    const GpiCursorMark& m = *header.Cursor2;
+    ops.push_back(ShapeOp(PaintKind::kEllipse, kCursor2,
+                          {m.Centre - kMarkHalf, kMarkTop, 2 * kMarkHalf, kMarkBottom - kMarkTop}));
+    ops.push_back(LineOp(kCursor2, m.Line, kTop, m.Line, h - kTop));
   }
 
   for (int64_t bit = 0; bit < 7; ++bit) DrawBit(ops, state, traces, bit, Entry(in.Colours, bit), xe);

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,15 @@ inline constexpr uint32_t kCursor1 = 0xFF0000;
 inline constexpr uint32_t kCursor1Number = 0xFFD0D0;
 inline constexpr uint32_t kCursor2 = 0xA0A0FF;
 inline constexpr uint32_t kCursor2Number = 0xD0D0FF;
+
+// The header strip above the traces: the frame numbers on baseline 14, the cursor marks from y = 16
+// to 28. A mark is 12 pixels wide; two marks keep kMarkGap pixels apart, two texts kHeaderGap.
+inline constexpr int64_t kMarkHalf = 6;
+inline constexpr int64_t kMarkTop = 16;
+inline constexpr int64_t kMarkBottom = 28;
+inline constexpr int64_t kMarkGap = 2;
+inline constexpr int64_t kHeaderGap = 4;
+inline constexpr int64_t kFrameWordLeft = 4;  // "Frame", drawn with the grid
 
 // Level line of GPI line n: y of level v (0 or 1).
 constexpr int64_t BitLevelY(int64_t n, int64_t v) { return 42 + 16 * n - 12 * v; }
@@ -84,6 +94,41 @@ int64_t FramesInView(GpiViewState& state, int64_t width, int64_t lastFrame);
 // capture's last frame included; a frame wider than the trace area fills it. iEndFrame must be
 // worked out first.
 int64_t TracesEnd(const GpiViewState& state, int64_t width);
+// Where the header of the trace view puts a cursor: its line at the cursor's frame position and
+// the middle of its mark, which stands beside the line when the other cursor's mark would touch it.
+struct GpiCursorMark {
+  int64_t Line = 0;
+  int64_t Centre = 0;
+  bool operator==(const GpiCursorMark&) const = default;
+};
+
+// A frame number of the header: its text, colour and left end on the baseline kHeaderBaseline.
+struct GpiHeaderNumber {
+  std::string Text;
+  uint32_t Colour = 0;
+  int64_t Left = 0;
+  bool operator==(const GpiHeaderNumber&) const = default;
+};
+
+// The header of the trace view: the marks of the cursors in view and the frame numbers drawn.
+struct GpiHeader {
+  std::optional<GpiCursorMark> Cursor1;
+  std::optional<GpiCursorMark> Cursor2;
+  std::vector<GpiHeaderNumber> Numbers;  // in the order of importance
+};
+
+// The header for the view that `state` describes (iEndFrame worked out) on a canvas `in.Width`
+// wide. The marks of two cursors closer than two half marks and kMarkGap move apart sideways,
+// each by half the missing room (the one on the left, or cursor 1 when both share a column, to the
+// left); cursor 1's triangle keeps its tip on its line, cursor 2's circle touches its line. The
+// numbers, by importance: cursor 1's and cursor 2's frame, each centred on its mark; the first
+// frame in view, centred on the left border; the last, centred on where its frame begins and moved
+// left by (n - 5) / n of its width when its n characters are more than five. A frame is written
+// once, in the colour of the first of these that names it. Each number is moved inside the canvas;
+// one that would then come closer than kHeaderGap to "Frame" or to a more important number, or
+// is wider than the canvas, is left out.
+GpiHeader LayOutHeader(const GpiViewState& state, const GpiPictureInput& in);
+
 // Colour of register signal k: colour-table entry k, from 257 on entry k mod 257.
 uint32_t SignalColour(const ColorTable* colours, int64_t k);
 
@@ -94,9 +139,9 @@ uint32_t SignalColour(const ColorTable* colours, int64_t k);
 // "Frame".
 PaintList DrawLogicGrid(GpiViewState& state, const GpiTraces& traces, const GpiPictureInput& in);
 
-// What goes over a copy of the grid (pGPITraces): the first and last frame
-// numbers, the two cursors, the seven GPI lines and the value traces, which
-// end at TracesEnd (the last frame number stands where that frame begins).
+// What goes over a copy of the grid (pGPITraces): the header (LayOutHeader:
+// the frame numbers and the cursor marks), the cursor lines, the seven GPI
+// lines and the value traces, which end at TracesEnd.
 // Sets iEndFrame and ScrollMaximum (iStartFrame + the last frame - iEndFrame, the
 // last start at which the view still ends within the capture; never below
 // 0). Without frames it draws nothing and the scroll range is 0 to 0.

@@ -29,6 +29,13 @@ uint64_t FrameCount(const ZelParserState& s) { return s.Capture ? s.Capture->Fra
 
 bool HasFrame(const ZelParserState& s, uint32_t frame) { return frame < FrameCount(s); }
 
+// The span read-outs: how many intervals of `interval` slots fill how many frames of `bits` slots.
+void SetSpan(StreamDefinitionEditor& editor, int64_t bits, int64_t interval) {
+  const int64_t span = bits >= 1 && interval >= 1 ? Module1Module::PGCD(bits, interval) : 0;
+  editor.L_XBlocks = (span > 0 ? std::to_string(bits / span) : std::string(kNoValueText)) + " blocks";
+  editor.L_YFrames = (span > 0 ? std::to_string(interval / span) : std::string(kNoValueText)) + " frames";
+}
+
 }  // namespace
 
 const std::vector<std::string>& PopupItems(EditorPopup popup) {
@@ -183,17 +190,32 @@ void StreamDefinitionEditor::SamplingRateLine(ZelParserState& s) {
 
 void StreamDefinitionEditor::RateRefresh(ZelParserState& s) {
   Stream& manual = ManualStream(s);
-  const int64_t g = manual.iBlockGroupCount;
   const int64_t t = NumberOf(T_SampleInterval);
-  manual.iSampleInterval = t > 0 ? t * g : g;
+  manual.iSampleInterval = t > 0 ? t * manual.iBlockGroupCount : manual.iBlockGroupCount;
   if (s.iDumPortNbr == 0) {
     BraDisplayRefresh(s);
   } else {
     SamplingRateLine(s);
   }
+  PayloadAndSpan(s);
+}
+
+// The payload line follows the rate; the span follows the interval and the shape of the start
+// frame (kept while the start frame is not captured, as the shape text is).
+void StreamDefinitionEditor::PayloadAndSpan(ZelParserState& s) {
+  const Stream& manual = ManualStream(s);
+  const int64_t g = manual.iBlockGroupCount;
   if (g >= 1) {
     L_PayloadRate = RateText(manual.fSampleRate / static_cast<double>(g)) + " kHz (interval=" +
                     std::to_string(manual.iSampleInterval) + ")";
+  }
+  if (HasFrame(s, manual.iStartFrame)) {
+    // A start frame whose record the capture file has lost keeps the span, as it keeps the shape text.
+    if (const std::optional<FrameShape> shape = s.Capture->Frames.Shape(manual.iStartFrame)) {
+      SetSpan(*this, int64_t{shape->Rows} * shape->Columns, manual.iSampleInterval);
+    } else {
+      FileShortened = true;
+    }
   }
 }
 
@@ -229,6 +251,7 @@ void StreamDefinitionEditor::PopPortNbr_Change(ZelParserState& s) {
     BraDisplayRefresh(s);
   } else {
     SamplingRateLine(s);
+    PayloadAndSpan(s);
   }
 }
 
@@ -351,10 +374,7 @@ FillResult RefreshStreamDef(StreamDefinitionEditor& editor, ZelParserState& s, i
   editor.SetText(s, EditorText::T_SubBlockOffset, std::to_string(stream.iSubBlockOffset));
 
   // The span: how many intervals fill how many frames of the start frame's shape.
-  const int64_t bits = int64_t{shape->Rows} * shape->Columns;
-  const int64_t span = bits >= 1 && stream.iSampleInterval >= 1 ? Module1Module::PGCD(bits, stream.iSampleInterval) : 0;
-  editor.L_XBlocks = (span > 0 ? std::to_string(bits / span) : std::string(kNoValueText)) + " blocks";
-  editor.L_YFrames = (span > 0 ? std::to_string(stream.iSampleInterval / span) : std::string(kNoValueText)) + " frames";
+  SetSpan(editor, int64_t{shape->Rows} * shape->Columns, stream.iSampleInterval);
 
   if (portNumber != 0) {
     editor.BraVisible = false;
@@ -428,9 +448,18 @@ void ForgetChosenStream(ZelParserState& s) {
   s.iAxStreamID = -1;
 }
 
+void ResetEditorForLoad(StreamDefinitionEditor& editor, ZelParserState& s) {
+  ForgetChosenStream(s);
+  editor = StreamDefinitionEditor{};
+  s.dumManualStream = std::make_shared<Stream>();
+  s.iDumSlaveAddr = 0;
+  s.iDumPortNbr = 0;
+}
+
 std::vector<std::string> PortListMenuItems(const std::optional<PortRowCells>& row) {
+  if (!row) return {};
   std::vector<std::string> items{kAddToLibraryItem};
-  if (row && InStr(Upper(row->Description), "BRA") == 0) items.emplace_back(kShowStreamContentItem);
+  if (InStr(Upper(row->Description), "BRA") == 0) items.emplace_back(kShowStreamContentItem);
   return items;
 }
 

@@ -127,7 +127,8 @@ struct StreamDefinitionEditor {
   void PopBlockGroupCount_Change(ZelParserState& s);
   void PopActiveChannels_Change(ZelParserState& s);
 
-  // The rate refresh and the BRA display refresh the handlers share.
+  // The rate refresh and the BRA display refresh the handlers share. The rate refresh ends with
+  // the payload line and the span of blocks over frames, which follow every edit.
   void RateRefresh(ZelParserState& s);
   void BraDisplayRefresh(ZelParserState& s);
 
@@ -135,6 +136,7 @@ struct StreamDefinitionEditor {
   void Run(ZelParserState& s, EditorText field);
   void Run(ZelParserState& s, EditorPopup popup);
   void SamplingRateLine(ZelParserState& s);
+  void PayloadAndSpan(ZelParserState& s);
 };
 
 // The window's manual stream, made when there is none yet.
@@ -177,12 +179,18 @@ bool RemoveRowStream(StreamDefinitionEditor& editor, ZelParserState& s, const Po
 // A capture was loaded: no stream is chosen on this page.
 void ForgetChosenStream(ZelParserState& s);
 
+// A capture was loaded: no stream chosen, and the editor as the window opens
+// it (create mode, its first texts and read-outs, a new manual stream, device
+// address and port 0), so that nothing of the capture before stays in it.
+void ResetEditorForLoad(StreamDefinitionEditor& editor, ZelParserState& s);
+
 inline constexpr const char* kAddToLibraryItem = "Add definition to Stream Library";
 inline constexpr const char* kShowStreamContentItem = "Show Stream Content";
 
-// The context menu of a row: "Add definition to Stream Library", and "Show
-// Stream Content" when a row lies under the pointer (`row` given) whose
-// description does not contain "BRA".
+// The context menu of the row under the pointer: "Add definition to Stream
+// Library", and "Show Stream Content" when the row's description does not
+// contain "BRA". Below the rows (no `row`) there is no item: both act on the
+// row the menu is opened on.
 std::vector<std::string> PortListMenuItems(const std::optional<PortRowCells>& row);
 
 // A chosen menu item, told by its text: "SHOW" starts the extraction, "ADD"

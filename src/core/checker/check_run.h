@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/checker/loop_pairing.h"
 #include "core/checker/targets.h"
 
 namespace corvalis {
@@ -117,6 +118,8 @@ struct CheckRun {
   int64_t flgFrameStartPending = 0;
   int64_t iLoopFrames = 0;
   int64_t iLoopBeginEvent = 0;
+  // The Loop Begins not yet closed by a Loop End.
+  LoopPairing loops;
   bool flgPDMEnabled = false;
 
   // ---- Findings of the event being checked ----
@@ -156,7 +159,10 @@ struct CheckRun {
   void CountMacroFrames(const MsgEvent& event);
   void CountBusCommand();
   void CheckLoopBegin(int64_t index);
-  void CheckLoopEnd();
+  void CheckLoopEnd(int64_t index);
+  // After the last event: every Loop Begin left without its Loop End is an
+  // error of its own row.
+  void CheckUnclosedLoops();
   void CheckSetFrameShape(const MsgEvent& event);
   void CheckConfigureDataPort(const MsgEvent& event);
   void CheckConfigureChannels(const MsgEvent& event);

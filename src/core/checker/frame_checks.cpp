@@ -91,12 +91,14 @@ void CheckRun::CheckActivateClockStop() {
 }
 
 void CheckRun::CheckLoopBegin(int64_t index) {
+  loops.Begin(index);
   flgFrameStartPending = 0;
   flgInLoop = 1;
   iLoopBeginEvent = index;
 }
 
-void CheckRun::CheckLoopEnd() {
+void CheckRun::CheckLoopEnd(int64_t index) {
+  if (!loops.End()) Error("Error: " + LoopEndWithoutBeginText(RowPlace(index)) + ". ");
   const int64_t rest = iLoopFrames % 15;
   if (rest != 0) {
     window1.iEventErrorID.push_back(iLoopBeginEvent);
@@ -111,6 +113,16 @@ void CheckRun::CheckLoopEnd() {
   flgFrameStartPending = 0;
   iLoopBeginEvent = 0;
   iLoopFrames = 0;
+}
+
+void CheckRun::CheckUnclosedLoops() {
+  for (const int64_t begin : loops.Unclosed()) {
+    window1.iEventErrorID.push_back(begin);
+    window1.strEventError.push_back("Error: " + LoopBeginWithoutEndText(RowPlace(begin)) + ". " + kPlatformLineEnd);
+    if (begin >= 0 && static_cast<size_t>(begin) < window1.strEventMark.size()) {
+      window1.strEventMark[static_cast<size_t>(begin)] = "E";
+    }
+  }
 }
 
 void CheckRun::CheckSetFrameShape(const MsgEvent& event) {

@@ -68,7 +68,7 @@ void CheckEvent(checker::CheckRun& run, const MsgEvent& event, int64_t index) {
     if (kind == EventKind::Write) run.CheckWrite(event);
   }
   if (kind == EventKind::LoopBegin) run.CheckLoopBegin(index);
-  if (kind == EventKind::LoopEnd) run.CheckLoopEnd();
+  if (kind == EventKind::LoopEnd) run.CheckLoopEnd(index);
 }
 
 const char* MarkOf(int64_t rowMarks) {
@@ -108,6 +108,7 @@ void SpotErrors(Session& s) {
       window1.strEventError.push_back(std::move(run->strRowMessage));
     }
   }
+  run->CheckUnclosedLoops();
 }
 
 const std::string& EventMark(const CheckerOutput& output, int64_t index) {

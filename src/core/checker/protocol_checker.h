@@ -17,7 +17,9 @@ struct Session;
 // iEventErrorID and strEventError get one entry per event with findings
 // (its index, and its messages each followed by the platform's line end, in
 // the order the checks made them), plus one entry of its own at the Loop
-// Begin of every loop whose length is no multiple of 15 frames. Reads the
+// Begin of every loop whose length is no multiple of 15 frames and at every
+// Loop Begin that no Loop End closes (a Loop End that closes no loop is an
+// error of its own row; loops nest as the list nests them). Reads the
 // event list, the stream-library sets and the settings iBootRows, iBootCols,
 // iPDMSetup and flgEnableAutoRestart; changes nothing else. An event that
 // refers to something outside the bus model (a slave, port, bank or group

@@ -112,6 +112,7 @@ FinalizeOutcome RunFinalize(Session& s, const FinalizeSettings& settings, const 
     post("XMLScriptOK", int64_t{0});
   } else {
     outcome.failure = "XML script: " + xmlFailure;
+    post("XMLScriptError", xmlFailure);
   }
 
   // The BRA bit images.
@@ -206,6 +207,7 @@ void ApplyFinalizeResult(Session& live, Session& snapshot) {
   liveMessages.SetScript(std::move(doneMessages.ScriptList));
   doneMessages.ClearScript();
   live.Window1.strXML = snapshot.Window1.strXML;
+  live.Window1.strXMLFailure = snapshot.Window1.strXMLFailure;
   live.Window1.CmdFolderItem = snapshot.Window1.CmdFolderItem;
   const size_t rows = std::min(liveMessages.ChannelContent.size(), doneMessages.ChannelContent.size());
   for (size_t i = 0; i < rows; ++i) {

@@ -54,7 +54,7 @@ using ProgressPost = std::function<void(const std::string& key, const std::any& 
 
 // Runs the whole chain on `s` (a snapshot). The target is read once, at the
 // start. Keys in their order: "EventListOK", "XMLScriptOK" (only when the XML
-// script was built and written), per BRA row "BRA_NewTransaction" (its
+// script was built and written) or "XMLScriptError" (why it was not), per BRA row "BRA_NewTransaction" (its
 // number), "BRA_XMLParsing" (the packet path) and the row's steps and errors,
 // then, only when the XML step and every BRA row succeeded,
 // "BRATransactionOK", the command file (sending only; "CommandFileError"

@@ -47,6 +47,10 @@ std::string FileUnavailableText(const std::filesystem::path& file) {
          "application.";
 }
 
+std::string XmlNotBuiltText(const std::string& why) {
+  return "The XML script cannot be generated: " + why;
+}
+
 std::string ProposedXmlFileName(const std::filesystem::path& eventListFile) {
   const std::string name = eventListFile.filename().string();
   if (name.empty()) return "script.xml";

@@ -46,6 +46,10 @@ SendResult SendXmlToGenerator(Window1State& w, const std::filesystem::path& home
 // or locked by another application."
 std::string FileUnavailableText(const std::filesystem::path& file);
 
+// The message for an XML script that could not be built: "The XML script
+// cannot be generated: " and why.
+std::string XmlNotBuiltText(const std::string& why);
+
 // The name proposed when an XML script is saved: the file name of the
 // current event-list file with its first "lst" (any letter case) replaced by
 // "xml"; "script.xml" when there is no current file.

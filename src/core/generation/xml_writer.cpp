@@ -9,8 +9,10 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "core/checker/loop_pairing.h"
 #include "core/fileio/file_replace.h"
 #include "core/generation/xml_pieces.h"
+#include "core/events/event_types.h"
 #include "core/events/feed_text.h"
 #include "core/events/stream_reference.h"
 #include "core/model/content.h"
@@ -172,7 +174,7 @@ class Writer {
     DataStreams();
     Line("</Init>");
     Separator();
-    stage = 6;
+    stage = kXmlCommandSection;
     Commands();
     stage = 7;
     if (frameOpen_) {
@@ -519,11 +521,10 @@ class Writer {
       const std::string name = StreamName(reference);
       Line("   <!-- Stream " + XmlComment(reference) + " -->");
       Line("   <DataStream Id=\"" + XmlAttribute(name) + "\">");
-      if (reference.empty() || reference[0] < 'A' || reference[0] > 'D') {
-        throw XmlFailure("stream row " + D(i) + " names no library stream");
-      }
-      const StreamReference resolved = ResolveStreamStrict(module1_, reference);
-      if (resolved.unresolved) throw XmlFailure("stream row " + D(i) + " names no library stream");
+      const bool lettered = !reference.empty() && reference[0] >= 'A' && reference[0] <= 'D';
+      const StreamReference resolved =
+          lettered ? ResolveStreamStrict(module1_, reference) : StreamReference{0, 0, true};
+      if (resolved.unresolved) throw XmlFailure(MissingStreamText(i, reference));
       work_.CopyFrom(*ReferencedStream(module1_, resolved));
       Line("      <Structure Channels=\"" + D(row.ParameterCount - 2) + "\" Interval=\"" + D(work_.iSampleInterval) +
            "\" Hstart=\"" + D(work_.iHStart) + "\" Hstop=\"" + D(work_.iHStop) + "\" Offset=\"" +
@@ -539,6 +540,26 @@ class Writer {
       Line("   </DataStream>");
       Separator();
     }
+  }
+
+  // Why stream row `row` stops the build: the stream it names is not in the
+  // library; the events of the list that start or stop that stream are named
+  // with it.
+  std::string MissingStreamText(int64_t row, const std::string& reference) const {
+    std::string text = "the stream row " + D(row) + " names the stream \"" + reference +
+                       "\", which the stream library does not hold";
+    const std::string name = StreamName(reference);
+    std::string events;
+    const auto& list = messages_.EventList;
+    for (size_t r = 0; r < list.size(); ++r) {
+      if (!list[r] || name.empty()) continue;
+      const EventKind kind = EventKindOfFileName(list[r]->Name);
+      if (kind != EventKind::StartStream && kind != EventKind::StopStream) continue;
+      if (StreamName(list[r]->ParameterValue[0]) != name) continue;
+      events += (events.empty() ? "" : ", ") + list[r]->Name + " event of " + RowPlace(static_cast<int64_t>(r));
+    }
+    if (!events.empty()) text += " (named by the " + events + ")";
+    return text;
   }
 
   void ContentLine(Content& row, int64_t channel, const std::string& feedText, const std::string& name,
@@ -616,15 +637,54 @@ class Writer {
     return entry;
   }
 
+  // Where entry `index` of the script comes from, for a failure text: "row N"
+  // of the event list, or the entry itself when no event of the list made it
+  // (a frame or PING the expansion added).
+  std::string EventPlace(const Script& script, size_t index) const {
+    const MsgEvent* source = script.Source(script.Entry(index).source);
+    const auto& list = messages_.EventList;
+    for (size_t r = 0; source != nullptr && r < list.size(); ++r) {
+      if (list[r].get() == source) return RowPlace(static_cast<int64_t>(r));
+    }
+    return "script entry #" + U(index);
+  }
+
+  // The event of entry `index` and where it stands ("the WRITE event of row 4").
+  std::string EventNamed(const Script& script, size_t index) const {
+    const MsgEvent* source = script.Source(script.Entry(index).source);
+    const std::string& name = source != nullptr ? source->Name : script.Name(index);
+    return "the " + name + " event of " + EventPlace(script, index);
+  }
+
+  // Loops are written as the list nests them; a Loop End that closes no
+  // loop, or a Loop Begin that no Loop End closes, would give a document
+  // whose elements do not pair, so the build stops there.
   void Commands() {
     const Script& script = messages_.ScriptList;
+    LoopPairing loops;
     for (int64_t i = 0; i <= messages_.ScriptListCount - 1; ++i) {
       w_.iCurrentEventList = i;
       if (options_.progress) options_.progress->store(i, std::memory_order_relaxed);
       if ((i & 1023) == 0 && options_.stop.stop_requested()) throw TaskKilled();
       const auto index = static_cast<size_t>(i);
-      if (index >= script.size() || !script.HasRecord(index)) throw XmlFailure("missing script entry");
-      Command(i, script, index);
+      if (index >= script.size() || !script.HasRecord(index)) {
+        throw XmlFailure("script entry #" + U(index) + " is missing");
+      }
+      const Entry entry = EntryOfName(script.Name(index));
+      if (entry == Entry::LoopBegin) loops.Begin(i);
+      if (entry == Entry::LoopEnd && !loops.End()) {
+        throw XmlFailure(LoopEndWithoutBeginText(EventPlace(script, index)));
+      }
+      try {
+        Command(i, script, index);
+      } catch (const TaskKilled&) {
+        throw;
+      } catch (const std::exception& failure) {
+        throw XmlFailure(EventNamed(script, index) + ": " + failure.what());
+      }
+    }
+    if (!loops.Unclosed().empty()) {
+      throw XmlFailure(LoopBeginWithoutEndText(EventPlace(script, static_cast<size_t>(loops.Unclosed().front()))));
     }
   }
 
@@ -994,18 +1054,27 @@ int64_t GenerateXML(Session& s, const std::filesystem::path& file, const XmlOpti
   const bool toFile = !file.empty();
   if (toFile) fileResult = target.Create(file);
   Writer writer(s, options, toFile && fileResult == FileResult::kOk ? &target : nullptr);
+  Window1State& w = s.Window1;
+  w.strXMLFailure.clear();
   try {
     writer.Run();
   } catch (const TaskKilled&) {
+    w.strXMLFailure = "the build was stopped";
     throw;
   } catch (const std::exception& error) {
-    if (options.failure) *options.failure = error.what();
+    w.strXMLFailure = error.what();
+    if (options.failure) *options.failure = w.strXMLFailure;
     return writer.stage;
   }
   if (!toFile) return kXmlOk;
   if (fileResult == FileResult::kOk) fileResult = writer.FinishFile();
   if (fileResult != FileResult::kOk) {
-    if (options.failure) *options.failure = "the script file cannot be written (" + std::to_string(ResultCode(fileResult)) + ")";
+    std::filesystem::path native = file;
+    native.make_preferred();
+    if (options.failure) {
+      *options.failure = "the script file " + native.string() + " cannot be written (" +
+                         std::to_string(ResultCode(fileResult)) + ")";
+    }
     return kXmlFileError;
   }
   return kXmlOk;

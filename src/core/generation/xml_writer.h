@@ -22,6 +22,9 @@ struct Window1State;
 // the document that was being built when it failed.
 inline constexpr int64_t kXmlOk = 0;
 inline constexpr int64_t kXmlFileError = -1;
+// The stage code of the command section: a script entry that cannot be
+// written, or Loop Begins and Loop Ends that do not pair, stop the build there.
+inline constexpr int64_t kXmlCommandSection = 6;
 
 struct XmlOptions {
   // The locale's decimal separator; empty: Module1Module::GetDecimalSeparator.
@@ -44,7 +47,12 @@ struct XmlOptions {
 // stores the N/M ratio of every waveform channel into its generator stream
 // row. Returns 0; -1 when the file cannot be written (the buffer then holds
 // the whole document); or the stage code (1 to 7) of the part that failed,
-// the buffer holding the lines written before it and no file written.
+// the buffer holding the lines written before it and no file written. Each
+// Loop End must close a Loop Begin before it and each Loop Begin be closed
+// (loops nest); otherwise the build stops with kXmlCommandSection. Why a
+// build stopped (naming the event or stream row at fault and what it refers
+// to) goes to s.Window1.strXMLFailure, which is emptied by a build that
+// completes, and to options.failure.
 int64_t GenerateXML(Session& s, const std::filesystem::path& file, const XmlOptions& options = {});
 
 // Appends one line to the buffer; an empty text empties it.

@@ -173,7 +173,7 @@ void PopDataType_Change(StreamLibraryForm& form, Module1Module& module1, int64_t
     form.FlowEnabled = true;
     form.ChannelsEnabled = true;
     d.iDataType = 0;
-    form.L_SR1 = "Sampling Rate";
+    form.L_SR1 = kLibrarySampleRateCaption;
     form.BraSizeShown = false;
     WriteRateReadouts(form);
   } else {
@@ -186,7 +186,7 @@ void PopDataType_Change(StreamLibraryForm& form, Module1Module& module1, int64_t
     PopActiveChannels_Change(form, module1, 0);
     form.ChannelsEnabled = false;
     d.iDataType = 1;
-    form.L_SR1 = "Max BRA net bandwidth";
+    form.L_SR1 = kLibraryBraBandwidthCaption;
     form.BraSizeShown = true;
     ShowBraReadouts(form, module1);
   }

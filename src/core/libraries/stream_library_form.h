@@ -64,6 +64,11 @@ struct StreamListRow {
   bool operator==(const StreamListRow&) const = default;
 };
 
+// Captions of L_SR1, beside the rate readout: the sample rate of an audio
+// stream, the net bandwidth of a BTP / BRA stream.
+inline constexpr const char* kLibrarySampleRateCaption = "Sampling Rate";
+inline constexpr const char* kLibraryBraBandwidthCaption = "Max BRA net bandwidth";
+
 // Control names that take the keyboard focus.
 inline constexpr const char* kFocusDum = "T_Dum";
 inline constexpr const char* kFocusBusFrequency = "T_BusFrequency";
@@ -99,7 +104,7 @@ struct StreamLibraryForm {
   bool ChannelsEnabled = true;
   bool SubBlockOffsetShown = false;  // Label12, T_SubBlockOffset, Label26
   bool BraSizeShown = false;         // L_SR2, L_BRACapacity
-  std::string L_SR1 = "Sampling Rate";
+  std::string L_SR1 = kLibrarySampleRateCaption;
   std::string L_SampleRate = "0 kHz";
   std::string L_PayloadRate = "0 kHz";
   std::string L_SampleWarning;

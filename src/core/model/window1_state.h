@@ -118,6 +118,9 @@ struct PostProcessing {
 // What the last generation run produced.
 struct GenerationOutput {
   XmlText strXML;                 // the last XML script, line by line
+  // Why the last build of strXML stopped short; empty when strXML holds a
+  // whole document.
+  std::string strXMLFailure;
   int64_t iCurrentEventList = 0;    // event being written, for the progress bar
 };
 

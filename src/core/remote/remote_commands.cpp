@@ -36,6 +36,38 @@ fs::path FileArgument(const std::string& argument) {
   return argument.empty() ? fs::path() : fs::path(argument);
 }
 
+// How many arguments of a command, from a0 on, name files.
+size_t FileArgumentCount(RemoteCommand code) {
+  switch (code) {
+    case RemoteCommand::kLoadEventList:
+    case RemoteCommand::kSaveEventList:
+    case RemoteCommand::kAppendEventList:
+    case RemoteCommand::kImportRegisters:
+    case RemoteCommand::kGenerateScript:
+    case RemoteCommand::kLoadAutomator:
+    case RemoteCommand::kLoadStreamLibrary:
+      return 1;
+    case RemoteCommand::kSetSupportFiles:
+      return 4;
+    case RemoteCommand::kVersion:
+    case RemoteCommand::kNewEventList:
+    case RemoteCommand::kSendScript:
+    case RemoteCommand::kSetPingInsertion:
+      return 0;
+  }
+  return 0;
+}
+
+// True when a file argument of the command holds a NUL byte. The system takes a file name only up
+// to its first NUL, so such an argument would make the command run on another file than the one
+// named.
+bool HoldsNulFileArgument(RemoteCommand code, const RemoteCommandLine& command) {
+  const size_t count = FileArgumentCount(code);
+  for (size_t k = 0; k < count; ++k)
+    if (command.args[k].find('\0') != std::string::npos) return true;
+  return false;
+}
+
 // The recent-files list of the work folder.
 fs::path RecentFilesList(const RemoteSettings& settings) {
   return WorkFolderFile(settings.home, "tmp", kRecentFilesFileName);
@@ -147,7 +179,7 @@ int64_t GenerateScript(Session& s, RemoteWindowOperations& window, const RemoteS
   if (!sending && xmlResult == kXmlOk && WriteXmlLines(scriptFile, w.strXML) != FileResult::kOk)
     xmlResult = kXmlFileError;
   window.Refresh(RemoteRefresh::kScript);
-  if (xmlResult > 0) window.ShowMessage("Error while building text stream...");
+  if (xmlResult > 0) window.ShowMessage(XmlNotBuiltText(w.strXMLFailure));
 
   const int64_t result = xmlResult + 16 * bra.Status();
   // The command file of the generator is written only after a complete run;
@@ -215,6 +247,7 @@ int64_t Run(Session& s, RemoteWindowOperations& window, const RemoteSettings& se
             const RemoteCommandLine& command) {
   const std::optional<RemoteCommand> code = RemoteCommandOf(command.code);
   if (!code) return 0;
+  if (HoldsNulFileArgument(*code, command)) return kRemoteBadArgument;
   const std::string& a0 = command.args[0];
   switch (*code) {
     case RemoteCommand::kVersion:

@@ -42,7 +42,9 @@ inline constexpr int64_t kRemoteBusy = -1000;          // a finalization run is 
 inline constexpr int64_t kRemoteNotAvailable = -1001;  // the command's operation is not part of this build
 inline constexpr int64_t kRemoteFailed = -1002;        // the command ended by an unexpected failure
 inline constexpr int64_t kRemoteRejected = -1003;      // the command file was not taken (too long a line)
-inline constexpr int64_t kRemoteBadArgument = -1004;   // an argument out of range; the command stopped there
+// An argument out of range, or a file argument holding a NUL byte (refused before any file is read
+// or written); the command stopped there.
+inline constexpr int64_t kRemoteBadArgument = -1004;
 
 // BRA statuses of a generating command (codes 8 and 10); the lowest status
 // of all BRA rows counts.
@@ -71,8 +73,8 @@ class RemoteWindowOperations {
   // The stream library editor shows the sets just read from `fileName`.
   virtual void ShowStreamLibrary(const std::string& fileName) = 0;
   // A message box; while a command runs only the stream-library reader's
-  // "File Access Error : " and the XML writer's "Error while building text
-  // stream..." reach it.
+  // "File Access Error : " and an XML script that could not be built ("The
+  // XML script cannot be generated: " and why) reach it.
   virtual void ShowMessage(const std::string& text) = 0;
   // True while a finalization run started by the user is going.
   virtual bool FinalizationRunning() = 0;

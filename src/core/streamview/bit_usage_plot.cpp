@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/streamview/axis_labels.h"
 #include "core/streamview/number_pattern.h"
 
 namespace corvalis {
@@ -42,7 +43,8 @@ int64_t PeakScaleStep(int64_t chartWidth, double floor) {
   return 1;
 }
 
-PaintList BuildBitUsagePlot(const BitUsageInput& input, int64_t width, int64_t height) {
+PaintList BuildBitUsagePlot(const BitUsageInput& input, int64_t width, int64_t height,
+                            const LabelMeasure& measure) {
   constexpr int64_t P = kBitUsagePitch;
   const int64_t R = (height - 40) / 8;
   PaintList items;
@@ -123,11 +125,16 @@ PaintList BuildBitUsagePlot(const BitUsageInput& input, int64_t width, int64_t h
   }
   const int64_t step = PeakScaleStep(cw, floor);
   const double pixelsPerDb = static_cast<double>(cw) / -floor;
+  std::vector<AxisText> scale;
   for (double v = floor; v <= 0.0; v += static_cast<double>(step)) {
     const int64_t x = static_cast<int64_t>(static_cast<double>(x0) + (v - floor) * pixelsPerDb);
     items.push_back(LineOp(kBitUsageGrey, x, y0, x, y0 + ch));
-    items.push_back(TextOp(kBitUsageGrey, x - 5, y0 - 2, LabelNumber(v)));
+    scale.push_back(
+        {LabelNumber(v), x - 5, y0 - 2, AxisStepWeight(std::llround(v / static_cast<double>(step))), x});
   }
+  // The scale's labels over the chart, from where its first one stands to the canvas's edge.
+  for (const PlacedText& label : PlaceAxisRow(scale, measure, x0 - 5, width))
+    items.push_back(TextOp(kBitUsageGrey, label.X, label.Y, label.Text));
   return items;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/libraries/paint_op.h"
+#include "core/streamview/axis_labels.h"
 
 namespace corvalis {
 
@@ -54,7 +55,10 @@ double PeakChartFloor(std::span<const double> peak, int64_t channels);
 int64_t PeakScaleStep(int64_t chartWidth, double floor);
 
 // The whole plot for a canvas of width x height pixels, in drawing order; texts in the plain
-// default font.
-PaintList BuildBitUsagePlot(const BitUsageInput& input, int64_t width, int64_t height);
+// default font. Of the chart's scale labels, measured by `measure`, those that keep clear of each
+// other and inside the canvas are drawn (PlaceAxisRow): where they crowd, every fifth and tenth
+// step stays, and 0 dB always; with no measure every label is drawn.
+PaintList BuildBitUsagePlot(const BitUsageInput& input, int64_t width, int64_t height,
+                            const LabelMeasure& measure = {});
 
 }  // namespace corvalis

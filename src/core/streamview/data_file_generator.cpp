@@ -288,12 +288,10 @@ void GetValues(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Mod
   form.CB_EmptyFramesCaption =
       "Add an extra " + (interval ? Count(w.iBlockCycle) : none) + " nil data block(s) at the beginning";
   form.L_FrameCycle = "(it corresponds to " + (interval ? Count(w.iFrameCycle) : none) + " frames)";
-  form.L_SSP =
-      valid ? "SSP can be set every " + Count(Module1Module::PGCD(w.iNbrOfFramesInLoop, w.iFrameCycle)) +
-                  " (max " +
-                  number(static_cast<double>(w.iNbrOfFramesInLoop) / static_cast<double>(w.iFrameCycle)) +
-                  ") frames"
-            : std::string("SSP can be set every - (max -) frames");
+  // The loop is a whole multiple of the frame cycle, so the count of cycles in it is exact.
+  form.L_SSP = valid ? "SSP can be set every " + Count(Module1Module::PGCD(w.iNbrOfFramesInLoop, w.iFrameCycle)) +
+                           " (max " + Count(w.iNbrOfFramesInLoop / w.iFrameCycle) + ") frames"
+                     : std::string("SSP can be set every - (max -) frames");
   form.B_GenerateEnabled = valid;
 }
 

@@ -81,6 +81,21 @@ StripBrackets StripBracketPositions(const StripGeometry& g, const TimeWindows& w
   return b;
 }
 
+std::vector<PlacedText> StripTickLabels(const StripGeometry& g, std::span<const StripTick> ticks,
+                                        const StripBrackets& b, const LabelMeasure& measure) {
+  std::vector<AxisText> labels;
+  for (const StripTick& tick : ticks)
+    labels.push_back({tick.Label, tick.X - 5, g.AxisY() + 18, tick.Weight, tick.X});
+  // The brackets' lines are 2 pixels wide with square ends, their serifs 3 pixels right of an
+  // opening one and 4 left of a closing one.
+  std::vector<AxisMark> marks;
+  if (b.Shown) {
+    for (const int64_t open : {b.SpectrumStart, b.WaveformStart}) marks.push_back({open - 2, open + 5});
+    for (const int64_t close : {b.SpectrumEnd, b.WaveformEnd}) marks.push_back({close - 5, close + 2});
+  }
+  return PlaceAxisRow(labels, measure, 0, g.W, marks);
+}
+
 void MoveSpectrumWindowTo(TimeWindows& w, const StripGeometry& g, int64_t x) {
   if (g.W - 60 <= 0) return;
   const double s0 = w.fTstartFFT;

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "core/streamview/axis_labels.h"
 #include "core/streamview/waveform_navigation.h"
 
 namespace corvalis {
@@ -54,6 +56,13 @@ struct StripBrackets {
   int64_t WaveformStart = 0, WaveformEnd = 0;
 };
 StripBrackets StripBracketPositions(const StripGeometry& g, const TimeWindows& w);
+
+// The tick labels as drawn: each at x - 5 on baseline m + 18 (the end's at
+// W - 25), those that keep clear of each other within the canvas and off the
+// lines and serifs of the brackets drawn over them (moved off a bracket to the
+// nearer side where there is room); the end's first. Index counts the ticks.
+std::vector<PlacedText> StripTickLabels(const StripGeometry& g, std::span<const StripTick> ticks,
+                                        const StripBrackets& b, const LabelMeasure& measure);
 
 // Centres the spectrum window on pointer x (within 0 .. fDuration -
 // fFFTDuration, the upper bound last) and moves the waveform window by the

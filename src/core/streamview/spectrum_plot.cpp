@@ -124,8 +124,7 @@ double SpectrumFrequencyStep(double graphFreq, int64_t width) {
   return step;
 }
 
-SpectrumGrid BuildSpectrumGrid(bool logarithmic, double rate, int64_t width, int64_t height,
-                               const SpectrumTextWidth& textWidth) {
+SpectrumGrid BuildSpectrumGrid(bool logarithmic, double rate, int64_t width, int64_t height) {
   SpectrumGrid grid;
   if (width < 1 || height < 1) return grid;
   grid.Layer.push_back(ShapeOp(PaintKind::kOutline, kSpectrumFrame, {0, 0, width, height}));
@@ -136,20 +135,15 @@ SpectrumGrid BuildSpectrumGrid(bool logarithmic, double rate, int64_t width, int
     const int64_t y = SpectrumLevelRow(level, height);
     grid.Layer.push_back(LineOp(major ? kSpectrumMajorLine : kSpectrumMinorLine, 0, y, width, y));
     if (major && level != -200.0 && level != 0.0) {
-      grid.LevelStrip.push_back(TextOp(kSpectrumLabel, 5, y + 5, LabelNumber(level), true));
+      grid.LevelLabels.push_back({TextOp(kSpectrumLabel, 5, y + 5, LabelNumber(level), true),
+                                  AxisStepWeight(std::llround(level / 10.0)), y});
     }
   }
 
   const double axisEnd = rate * 0.5;
   if (!SpectrumAxisUsable(logarithmic, axisEnd, width, height)) return grid;
-  // The frequency labels as the lines would have them; those that keep apart and inside the
-  // strip are drawn.
-  PaintList labels;
-  std::vector<AxisLabel> wanted;
   auto label = [&](uint32_t colour, int64_t x, std::string text, int weight) {
-    const int64_t textWidthPx = textWidth ? textWidth(text) : 0;
-    wanted.push_back({x - 6, textWidthPx, weight});
-    labels.push_back(TextOp(colour, x - 6, 15, std::move(text), true));
+    grid.FrequencyLabels.push_back({TextOp(colour, x - 6, 15, std::move(text), true), weight, x});
   };
   if (logarithmic) {
     const double hi = PlotLog10(axisEnd);
@@ -178,12 +172,41 @@ SpectrumGrid BuildSpectrumGrid(bool logarithmic, double rate, int64_t width, int
             AxisStepWeight(std::llround(f / step)));
     }
   }
-  for (const KeptLabel& kept : PlaceAxisLabels(wanted, 0, width)) {
-    PaintOp op = labels[kept.Index];
-    op.x1 = kept.Left;
-    grid.FrequencyStrip.push_back(std::move(op));
-  }
   return grid;
+}
+
+SpectrumStrips PlaceSpectrumLabels(const SpectrumGrid& grid, const SpectrumView& view, int64_t plotWidth,
+                                   int64_t plotHeight, const LabelMeasure& measure) {
+  SpectrumStrips strips;
+  // The part of each strip in sight: the plot area, or less where the layer does not fill it.
+  const int64_t right = std::min(plotWidth, view.XOffset + view.Width);
+  const int64_t bottom = std::min(plotHeight, view.YOffset + view.Height);
+  const int64_t left = std::max<int64_t>(0, view.XOffset);
+  const int64_t top = std::max<int64_t>(0, view.YOffset);
+
+  std::vector<AxisText> frequency;
+  for (const SpectrumLabel& label : grid.FrequencyLabels) {
+    frequency.push_back({label.Text.text, label.Text.x1 + view.XOffset, label.Text.y1, label.Weight,
+                         label.Line + view.XOffset});
+  }
+  for (const PlacedText& placed : PlaceAxisRow(frequency, measure, left, right)) {
+    PaintOp op = grid.FrequencyLabels[placed.Index].Text;
+    op.x1 = placed.X;
+    strips.Frequency.push_back(std::move(op));
+  }
+
+  std::vector<AxisText> level;
+  for (const SpectrumLabel& label : grid.LevelLabels) {
+    level.push_back({label.Text.text, label.Text.x1, label.Text.y1 + view.YOffset, label.Weight,
+                     label.Line + view.YOffset});
+  }
+  for (const PlacedText& placed : PlaceAxisColumn(level, measure, 0, kSpectrumStripSize, top, bottom)) {
+    PaintOp op = grid.LevelLabels[placed.Index].Text;
+    op.x1 = placed.X;
+    op.y1 = placed.Y;
+    strips.Level.push_back(std::move(op));
+  }
+  return strips;
 }
 
 // ---- Curves ------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include "core/dsp/spectrum.h"
 #include "core/libraries/paint_op.h"
+#include "core/streamview/axis_labels.h"
 
 namespace corvalis {
 
@@ -61,6 +62,16 @@ int64_t SpectrumFrequencyColumn(bool logarithmic, double frequency, double axisE
 // (logarithmic), and a layer at least a pixel wide and high. Nothing is drawn on any other.
 bool SpectrumAxisUsable(bool logarithmic, double axisEnd, int64_t width, int64_t height);
 
+// The size of the spectrum layers and where their top-left corner lies relative to the plot
+// area (0 or negative).
+struct SpectrumView {
+  int64_t Width = 1;    // iFFTGridWidth
+  int64_t Height = 1;   // iFFTGridHeight
+  int64_t XOffset = 0;  // iFFTXoffset
+  int64_t YOffset = 0;  // iFFTYoffset
+  bool operator==(const SpectrumView&) const = default;
+};
+
 // ---- Grid --------------------------------------------------------------------------------
 
 // Level line step in dB by the layer height: 10 up to 570 pixels, 5 up to 1000, 2 up to
@@ -71,23 +82,37 @@ double SpectrumLevelStep(int64_t height);
 // up to 500 kHz from 16.384 MHz), halved on a layer wider than 1600 pixels.
 double SpectrumFrequencyStep(double graphFreq, int64_t width);
 
-// Width in pixels of a frequency label as the window draws it (bold, in the grid's font).
-using SpectrumTextWidth = std::function<int64_t(const std::string&)>;
-
-// The grid layer and the two label strips as paint lists. Layer (width x height): its frame in
-// kSpectrumFrame, the level lines, then the frequency lines. FrequencyStrip (width x 29) and
-// LevelStrip (29 x height): the labels, bold (the window's grid font is "Arial" 10). Every list
-// is drawn on black. `logarithmic` chooses the frequency scale; `rate` is the sample rate in Hz.
-// Of the frequency labels, measured by `textWidth`, those that keep clear of each other and
-// inside the strip are drawn (PlaceAxisLabels): where they crowd, the linear axis keeps every
-// fifth or tenth, the logarithmic one the decades and then 2 and 5 before 3 and 7.
+// The grid layer as a paint list, and the labels of its two axes where the layer wants them. Layer
+// (width x height): its frame in kSpectrumFrame, the level lines, then the frequency lines. The
+// frequency labels stand at x - 6 on baseline 15 of the strip below the plot, the level labels at x
+// 5 on baseline y + 5 of the strip left of it, each a bold text (the window's grid font is "Arial"
+// 10) at its line's place on the layer. Every list is drawn on black. `logarithmic` chooses the
+// frequency scale; `rate` is the sample rate in Hz. Where they crowd, the linear axis keeps every
+// fifth or tenth frequency label, the logarithmic one the decades and then 2 and 5 before 3 and 7,
+// and the level axis every 50 dB, then every 100.
+struct SpectrumLabel {
+  PaintOp Text;  // a bold text op
+  int Weight = 0;
+  int64_t Line = 0;  // column (frequency) or row (level) of the line it names
+};
 struct SpectrumGrid {
   PaintList Layer;
-  PaintList FrequencyStrip;
-  PaintList LevelStrip;
+  std::vector<SpectrumLabel> FrequencyLabels;
+  std::vector<SpectrumLabel> LevelLabels;
 };
-SpectrumGrid BuildSpectrumGrid(bool logarithmic, double rate, int64_t width, int64_t height,
-                               const SpectrumTextWidth& textWidth);
+SpectrumGrid BuildSpectrumGrid(bool logarithmic, double rate, int64_t width, int64_t height);
+
+// The two label strips as the canvas shows them over the plot area of plotWidth x plotHeight, the
+// layer drawn at the view's offsets: Frequency (plotWidth x 29) and Level (29 x plotHeight), in the
+// strips' own pixels. Of the grid's labels, measured by `measure`, those of the lines in sight that
+// keep clear of each other and inside the part of the strip in sight are drawn (PlaceAxisRow,
+// PlaceAxisColumn): a label sticking out of it is moved in, none is cut at its edge.
+struct SpectrumStrips {
+  PaintList Frequency;
+  PaintList Level;
+};
+SpectrumStrips PlaceSpectrumLabels(const SpectrumGrid& grid, const SpectrumView& view, int64_t plotWidth,
+                                   int64_t plotHeight, const LabelMeasure& measure);
 
 // ---- Curves ------------------------------------------------------------------------------
 
@@ -131,16 +156,6 @@ int64_t StoredSpectrumLevels(const SpectrumTable& table, int64_t trace, int64_t 
                              std::vector<double>& freq, std::vector<double>& level);
 
 // ---- Zoom, pan, readouts -----------------------------------------------------------------
-
-// The size of the spectrum layers and where their top-left corner lies relative to the plot
-// area (0 or negative).
-struct SpectrumView {
-  int64_t Width = 1;    // iFFTGridWidth
-  int64_t Height = 1;   // iFFTGridHeight
-  int64_t XOffset = 0;  // iFFTXoffset
-  int64_t YOffset = 0;  // iFFTYoffset
-  bool operator==(const SpectrumView&) const = default;
-};
 
 // The view that fits the plot area of a canvas: canvas less 45 each way, offsets 0.
 SpectrumView FitSpectrumView(int64_t canvasWidth, int64_t canvasHeight);

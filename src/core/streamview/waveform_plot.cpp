@@ -38,6 +38,18 @@ std::vector<LevelLine> TraceLevelLines(const WaveformGeometry& g, double fZoomY)
   return lines;
 }
 
+std::vector<PlacedText> TraceLevelLabels(const WaveformGeometry& g, std::span<const LevelLine> lines,
+                                         const LabelMeasure& measure) {
+  std::vector<AxisText> labels;
+  for (const LevelLine& line : lines) {
+    // Full scale, then half scale, outweigh the others.
+    const int weight = line.Level == 1.0 ? 2 : (line.Level == 0.5 ? 1 : 0);
+    for (const int64_t y : {line.LowerY, line.UpperY}) labels.push_back({line.Label, 5, y + 5, weight, y});
+  }
+  // The level lines start 5 pixels left of the plot as ticks; the labels stay left of them.
+  return PlaceAxisColumn(labels, measure, 0, g.Left() - 5, 0, g.H);
+}
+
 TimeGridSteps TraceTimeGridSteps(double fTraceDuration) {
   struct Row {
     double span, minor, major;
@@ -80,6 +92,14 @@ std::vector<TimeGridLine> TraceTimeGrid(const WaveformGeometry& g, double fTstar
     lines.push_back(std::move(line));
   }
   return lines;
+}
+
+std::vector<PlacedText> TraceTimeLabels(const WaveformGeometry& g, std::span<const TimeGridLine> lines,
+                                        const LabelMeasure& measure) {
+  std::vector<AxisText> labels;
+  for (const TimeGridLine& line : lines)
+    if (line.Major) labels.push_back({line.Label, line.X - 10, g.H - 10, line.Weight, line.X});
+  return PlaceAxisRow(labels, measure, 0, g.W);
 }
 
 FrameNumbers TraceFrameNumbers(int64_t iStartFrame, double fTstartTrace, double fTraceDuration,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/dsp/minmax_pyramid.h"
+#include "core/streamview/axis_labels.h"
 
 namespace corvalis {
 
@@ -50,6 +51,15 @@ int64_t LevelDb(double level, double fZoomY);
 // The four levels 1.0, 0.707106, 0.5, 0.25 in this order.
 std::vector<LevelLine> TraceLevelLines(const WaveformGeometry& g, double fZoomY);
 
+// The level labels as drawn: each line's label at x 5 on baseline y + 5,
+// lower then upper, line by line (Index 2i and 2i + 1 for line i). A label is
+// kept where it fits the margin left of the level lines' ticks (x 0 to 35,
+// moved in as far as x 0; a wider one is left out, never run into the plot)
+// and keeps clear of the others; where they crowd, those of the full-scale
+// lines stay longest, then those of half scale.
+std::vector<PlacedText> TraceLevelLabels(const WaveformGeometry& g, std::span<const LevelLine> lines,
+                                         const LabelMeasure& measure);
+
 // Minor and major time step (seconds) for a window span, by exact comparison
 // with the spans of the time-span list; any other span takes 0.2 and 1 ms.
 struct TimeGridSteps {
@@ -79,6 +89,12 @@ inline constexpr int64_t kMaxTimeGridLines = 20000;
 // span is not positive, nor when it would take more than kMaxTimeGridLines.
 std::vector<TimeGridLine> TraceTimeGrid(const WaveformGeometry& g, double fTstartTrace,
                                         double fTraceDuration);
+
+// The labels of the major lines as drawn: each at x - 10 on baseline H - 10,
+// those that keep clear of each other within the canvas (Index counts the
+// major lines from the left).
+std::vector<PlacedText> TraceTimeLabels(const WaveformGeometry& g, std::span<const TimeGridLine> lines,
+                                        const LabelMeasure& measure);
 
 // Capture frames at the window's two ends; each absent when the frame
 // duration is not positive or the number would not be finite.

@@ -266,12 +266,14 @@ AutomatorOutcome RunAutomator(const AutomatorJob& job, const AutomatorPost& post
     options.decimalSeparator = job.decimalSeparator;
     options.programFolder = job.programFolder;
     options.stop = stop;
-    if (GenerateXML(project, xmlPath, options) != kXmlOk) {
+    const int64_t built = GenerateXML(project, xmlPath, options);
+    if (built != kXmlOk) {
       if (stop.stop_requested()) {
         outcome.end = AutomatorEnd::kStopped;
         return outcome;
       }
-      return fail("Error: cannot write " + xmlName);
+      if (built == kXmlFileError) return fail("Error: cannot write " + xmlName);
+      return fail("Error: cannot build " + xmlName + ": " + project.Window1.strXMLFailure);
     }
   }
 

@@ -118,6 +118,21 @@ int64_t DelayFrames(int64_t us, double period, bool& clamped) {
   return static_cast<int64_t>(frames);
 }
 
+// The delay of a DELAY_MS or DELAY_US cell in its unit, held to `most`; `clamped` tells when a
+// larger one was held. The cell is read as the shared number reader reads it (decimal, or
+// hexadecimal after an "x"), and that reader gives a negative decimal number as its 64-bit
+// complement: a negative delay is no delay and counts as 0.
+int64_t DelayAmount(const std::string& cell, int64_t most, bool& clamped) {
+  const size_t first = cell.find_first_not_of(" \t");
+  if (InStrNoCase(cell, "x") == 0 && first != std::string::npos && cell[first] == '-') return 0;
+  const uint64_t value = Module1Module::StringValue(cell);
+  if (value > static_cast<uint64_t>(most)) {
+    clamped = true;
+    return most;
+  }
+  return static_cast<int64_t>(value);
+}
+
 int64_t SaturatingTimes(int64_t n, int64_t factor) {
   if (n > kInt64Max / factor) return kInt64Max;
   if (n < std::numeric_limits<int64_t>::min() / factor) return std::numeric_limits<int64_t>::min();
@@ -190,22 +205,14 @@ class Conversion {
         break;
       case RowKind::DelayMs: {
         bool clamped = false;
-        uint64_t ms = Module1Module::StringValue(row.RegData);
-        if (ms > static_cast<uint64_t>(kInt64Max / 1000)) {
-          ms = static_cast<uint64_t>(kInt64Max / 1000);
-          clamped = true;
-        }
-        Delay(static_cast<int64_t>(ms) * 1000, Decimal(static_cast<int64_t>(ms)) + " ms.", clamped);
+        const int64_t ms = DelayAmount(row.RegData, kInt64Max / 1000, clamped);
+        Delay(ms * 1000, Decimal(ms) + " ms.", clamped);
         break;
       }
       case RowKind::DelayUs: {
         bool clamped = false;
-        uint64_t us = Module1Module::StringValue(row.RegData);
-        if (us > static_cast<uint64_t>(kInt64Max)) {
-          us = static_cast<uint64_t>(kInt64Max);
-          clamped = true;
-        }
-        Delay(static_cast<int64_t>(us), Decimal(static_cast<int64_t>(us)) + " us.", clamped);
+        const int64_t us = DelayAmount(row.RegData, kInt64Max, clamped);
+        Delay(us, Decimal(us) + " us.", clamped);
         break;
       }
       case RowKind::RegWrite: {

@@ -493,6 +493,7 @@ void CommandLists::LoadTarget() {
   state.flgFileDecoded = 0;
   state.iLastUsedFrame = 0;
   state.iCWOld = kNoControlWord;
+  state.iFullSelected = -1;  // no row of the capture before stays selected
   filtered_->SetFrames({});
   showsSelection_ = true;
   handedOver_ = false;
@@ -577,7 +578,8 @@ void CommandLists::HandOver() {
   window_.LendCapturedCommands(capture);
 
   RefreshPages();
-  if (capture->Frames.Size() > 0) ShowInFrameView(0);
+  // Frame 0, or for a capture without frames the empty frame view.
+  ShowInFrameView(0);
   if (auto* pop = window_.control<QComboBox>(QStringLiteral("PopDeviceAddress")); pop != nullptr && pop->count() > 0)
     pop->setCurrentIndex(0);
   RefreshFiltered();

@@ -72,11 +72,12 @@ DataStreamsPage::DataStreamsPage(ZelParser& window) : QObject(&window), ParserPa
     connect(list_, &QWidget::customContextMenuRequested, this, &DataStreamsPage::ShowContextMenu);
   }
 
-  // At the end of a load: no stream chosen of the old capture, the editor on the first row.
+  // At the end of a load: nothing chosen or typed for the old capture, the editor on the first row.
   window.Hooks().RefreshStreamDef = [this] {
-    ForgetChosenStream(window_.State());
+    ResetEditorForLoad(editor_, window_.State());
     RefreshStreamDef(0);
   };
+  window.Hooks().ChooseSelectedStream = [this] { ChooseRowStream(SelectedRow()); };
   Mirror();
 }
 
@@ -159,10 +160,24 @@ QStringList DataStreamsPage::ContextMenuItems(int row) const {
   return items;
 }
 
+void DataStreamsPage::ChooseRowStream(int row) {
+  const std::optional<PortRowCells> cells = CellsOf(row);
+  if (!cells) return;
+  const ZelParserState& state = window_.State();
+  const PortStreamRef ref = RowStream(state, *cells);
+  if (ref.Slave == state.iAxSlaveID && ref.Port == state.iAxPortID && ref.StreamIndex == state.iAxStreamID) return;
+  ListboxDataPort_CellClick(row);
+}
+
 void DataStreamsPage::ShowContextMenu(const QPoint& position) {
+  // The menu acts on the row it is opened on: that row becomes the chosen stream first.
+  const int row = list_->indexAt(position).row();
+  const QStringList items = ContextMenuItems(row);
+  if (items.isEmpty()) return;
+  ChooseRowStream(row);
   QMenu menu(list_);
   MakeMenuScrollable(menu);
-  for (const QString& item : ContextMenuItems(list_->indexAt(position).row())) menu.addAction(item);
+  for (const QString& item : items) menu.addAction(item);
   if (QAction* chosen = menu.exec(list_->viewport()->mapToGlobal(position))) {
     ListboxDataPort_ContextualMenuAction(chosen->text());
   }

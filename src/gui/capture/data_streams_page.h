@@ -43,7 +43,11 @@ class DataStreamsPage : public QObject, public ParserPageController {
   void ListboxDataPort_KeyDown(int key);
   // A mouse press at a row of the list; -1 below the rows.
   void ListboxDataPort_MouseDown(int row);
+  // The items of the context menu opened on `row` (-1 below the rows: none, no menu).
   QStringList ContextMenuItems(int row) const;
+  // The stream of `row` becomes the chosen stream, as a click on the row makes it, unless it is
+  // already; nothing outside the rows.
+  void ChooseRowStream(int row);
   void ListboxDataPort_ContextualMenuAction(const QString& item);
   void B_CreateNewStream_Action();
 

@@ -18,6 +18,7 @@
 #include "core/capture/frame_view_picture.h"
 #include "core/capture/frame_view_texts.h"
 #include "gui/shared/user_dialogs.h"
+#include "gui/capture/parser_layout.h"
 #include "gui/capture/popup_placement.h"
 #include "gui/layout/oval_shape.h"
 #include "gui/layout/paint_canvas.h"
@@ -127,6 +128,12 @@ QImage FrameContentPage::DrawFrameBits(const QImage& channels, uint32_t frame) {
 
 void FrameContentPage::ShowFrame(uint32_t frame) {
   ZelParserState& state = window_.State();
+  // The first frame shown of a capture starts from the labels and lamps the window opens with:
+  // nothing of the capture shown before stays, also when the new one has no frame to show.
+  if (shownCapture_.lock() != state.Capture) {
+    shownCapture_ = state.Capture;
+    ResetFrameInfo();
+  }
   const FrameViewPictures pictures = RefreshFrameView(state, index_, Canvas(), frame);
   // A frame outside a capture that has frames leaves the view as it is.
   if (!pictures.Shown && !pictures.FileShortened && state.Capture && state.Capture->Frames.Size() > 0) return;
@@ -201,6 +208,24 @@ void FrameContentPage::RefreshFrameInfo(uint32_t frame) {
   set("L_BusFreq", info->BusFreq);
   set("L_TimeStamp", info->TimeStamp);
   if (window_.Hooks().RefreshSlaveStatus) window_.Hooks().RefreshSlaveStatus(frame);
+}
+
+void FrameContentPage::ResetFrameInfo() {
+  for (const char* name : {"L_TimeStamp", "L_GPIValue", "L_FrameShape", "L_DynamicSync", "L_StaticSync", "L_PHYSync",
+                           "L_Parity", "L_BusFreq"}) {
+    auto* label = window_.control<QLabel>(QString::fromLatin1(name));
+    if (label == nullptr) continue;
+    for (const ControlRecord& record : ZelParserPageControls()) {
+      if (qstrcmp(record.name, name) == 0) label->setText(QString::fromUtf8(record.caption));
+    }
+    SetTextColor(label, kInfoBlack);
+  }
+  for (int i = 0; i < kSlaveLamps; ++i) {
+    if (auto* lamp = window_.control<OvalShape>(QStringLiteral("O_Dev(%1)").arg(i))) {
+      lamp->SetFillColor(QColor::fromRgb(kOvalFill));
+      lamp->SetBorderColor(QColor::fromRgb(kOvalBorder));
+    }
+  }
 }
 
 void FrameContentPage::RefreshSlaveStatus(uint32_t frame) {

@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "core/capture/frame_view_geometry.h"
@@ -59,6 +60,8 @@ class FrameContentPage : public QObject, public ParserPageController {
   QImage DrawFrameBits(const QImage& channels, uint32_t frame);
   void RefreshFrameInfo(uint32_t frame);
   void RefreshSlaveStatus(uint32_t frame);
+  // The information labels and the lamps as the window opens with them.
+  void ResetFrameInfo();
   void SetScrollRange(int64_t pictureHeight);
   void Paint(QPainter& painter);
   void ShowContextMenu(QPoint point);
@@ -69,6 +72,7 @@ class FrameContentPage : public QObject, public ParserPageController {
   void FollowPointer();
 
   SspIndex index_;
+  std::weak_ptr<ZelCapture> shownCapture_;  // the capture of the frame last shown
   PaintCanvas* canvas_ = nullptr;
   QScrollBar* bar_ = nullptr;
   QLabel* bitSlot_ = nullptr;

@@ -336,6 +336,7 @@ bool ZelParser::_ToolsGPILogicAnalyzer_Action() {
 bool ZelParser::_ToolsDataStreamViewer_Action() {
   // The extraction decides whether the request starts (or supersedes) a job; a repeated request
   // for the stream being extracted changes nothing.
+  if (hooks_.ChooseSelectedStream) hooks_.ChooseSelectedStream();
   if (!hooks_.StartSampleExtraction || !hooks_.StartSampleExtraction()) return true;
   if (auto* bar = control<QProgressBar>(QStringLiteral("ProgressBarImport"))) {
     bar->setValue(0);

@@ -94,6 +94,9 @@ struct ZelParserHooks {
   // Starts the extraction of the stream chosen in the data-stream list (iAxSlaveID, iAxPortID,
   // iAxStreamID). False when the request is ignored (that stream is being extracted already).
   std::function<bool()> StartSampleExtraction;
+  // Makes the stream of the data-stream list's selected row the chosen stream, as a click on the
+  // row does, when it is not already: Tools > "Data Stream Viewer" acts on the row it shows selected.
+  std::function<void()> ChooseSelectedStream;
   // Shows the stream library editor (made and opened when none is open) on library set `set`
   // (0 to 3 = A to D). Filled by the main window, which owns what the editor needs.
   std::function<void(int64_t set)> ShowStreamLibrarySet;

@@ -99,6 +99,14 @@ Qt::ItemFlags RegisterListModel::flags(const QModelIndex& index) const {
   return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
 }
 
+bool RegisterListModel::removeRows(int row, int count, const QModelIndex& parent) {
+  if (parent.isValid() || row < 0 || count < 1 || row + count != rows_) return false;
+  beginRemoveRows(parent, row, row + count - 1);
+  rows_ = row;
+  endRemoveRows();
+  return true;
+}
+
 // ---- RegisterSortProxy ---------------------------------------------------------------------------
 
 void RegisterSortProxy::sort(int column, Qt::SortOrder order) {
@@ -257,12 +265,32 @@ void RegistersPage::RefreshSlaveList() {
       window_.Dialogs().ShowMessage(&window_, QStringLiteral("Error in RefreshSlaveList"));
     }
   }
-  // The load selects the first slave; with none, the selected slave stays as it was.
+  // A new capture's slaves start with no mismatch search.
+  if (mismatch_ != nullptr) {
+    const QSignalBlocker block(mismatch_);
+    mismatch_->setCurrentIndex(0);
+    mismatch_->setEnabled(false);
+  }
+  if (mismatchBar_ != nullptr) {
+    const QSignalBlocker block(mismatchBar_);
+    ShowMismatchBrowser(MismatchBrowser{});
+  }
+  // The load selects the first slave, which enables the search again.
   if (slaves_->count() > 0) {
     const QSignalBlocker block(slaves_);
     slaves_->setCurrentIndex(0);
     PopDeviceAddress_Change(0);
+    return;
   }
+  window_.State().iRegSlaveID = -1;
+  if (endFrame_ != nullptr) {
+    const QSignalBlocker block(endFrame_);
+    endFrame_->clear();
+  }
+  if (model_ == nullptr) return;
+  *listedCapture_ = window_.Capture();
+  *listedSlave_ = -1;
+  model_->Refresh(0, 0);
 }
 
 void RegistersPage::PopDeviceAddress_Change(int entry) {
@@ -301,13 +329,18 @@ void RegistersPage::PopRegisterMismatch_Change(int mode) {
   const MismatchBrowser next =
       corvalis::PopRegisterMismatch_Change(Capture(), window_.State().iRegSlaveID, mode, current);
   const int before = mismatchBar_->value();
-  mismatchBar_->setEnabled(next.Enabled);
-  mismatchBar_->setMaximum(static_cast<int>(next.Maximum));
-  mismatchLabel_->setText(Q(next.Label));
-  // The value last: its handling selects the register's row. A value that stays where it was
-  // raises no change, so the row is selected here then.
-  mismatchBar_->setValue(static_cast<int>(next.Value));
+  ShowMismatchBrowser(next);
+  // A value that stays where it was raises no change, so the row is selected here then.
   if (mismatchBar_->value() == before && next.Enabled) ScrollBarRegError_ValueChanged(mismatchBar_->value());
+}
+
+void RegistersPage::ShowMismatchBrowser(const MismatchBrowser& browser) {
+  if (mismatchBar_ == nullptr || mismatchLabel_ == nullptr) return;
+  mismatchBar_->setEnabled(browser.Enabled);
+  mismatchBar_->setMaximum(static_cast<int>(browser.Maximum));
+  mismatchLabel_->setText(Q(browser.Label));
+  // The value last: its handling selects the register's row.
+  mismatchBar_->setValue(static_cast<int>(browser.Value));
 }
 
 void RegistersPage::ScrollBarRegError_ValueChanged(int value) {

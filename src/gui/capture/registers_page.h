@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/capture/register_mismatch.h"
 #include "core/capture/register_rows.h"
 #include "core/capture/zel_capture.h"
 #include "gui/capture/parser_window.h"
@@ -50,6 +51,9 @@ class RegisterListModel : public QAbstractTableModel {
   bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
                      int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // Drops the last rows (a row names its register by its index, so only a tail can go): the load
+  // empties the list this way when it begins.
+  bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
  private:
   std::function<const Device*()> slave_;
@@ -99,6 +103,9 @@ class RegistersPage : public ParserPageController {
 
   // Hooks: RefreshRegisterList, RefreshSlaveList.
   void RefreshRegisterList();
+  // The selector refilled after a load. The first slave is chosen; with none, nothing of the
+  // capture before stays: no slave, an empty end frame and list, the mismatch browser as the window
+  // opens it.
   void RefreshSlaveList();
 
   void PopDeviceAddress_Change(int entry);
@@ -116,6 +123,7 @@ class RegistersPage : public ParserPageController {
  private:
   ZelCapture& Capture() { return *window_.Capture(); }
   void SelectRegisterRow(uint32_t reg);
+  void ShowMismatchBrowser(const MismatchBrowser& browser);
   void JumpToFrame(uint32_t frame);
   void CloseHistory();
 

@@ -165,6 +165,8 @@ void FinalizeController::TaskFinalize_UpdateUI(const Dictionary& args) {
     window->ProgressBarXML()->setVisible(false);
     timer_.stop();
   }
+  if (has("XMLScriptError"))
+    append(QStringLiteral("  Error --> XML script: ") + TextOf(value("XMLScriptError")) + '\n');
   if (has("BRATransactionOK")) ShowProgressWindow()->SetMark(QStringLiteral("C_BRATransactions"), true);
   if (has("BRA_NewTransaction"))
     append(QStringLiteral("Processing BRA transaction %1\n").arg(IntegerOf(value("BRA_NewTransaction"))));

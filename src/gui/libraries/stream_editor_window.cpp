@@ -248,6 +248,8 @@ void FrameView::CreateControls() {
                         {QStringLiteral("24576 KHz (interval=64)"), QStringLiteral("44.1 KHz (interval=16)")});
   controls_->FitCaption(QStringLiteral("L_SampleRate"), {QStringLiteral("24576 KHz"), QStringLiteral("Not usable for BRA !!!"),
                                                          QStringLiteral("12288.5 kBps")});
+  // The caption beside the rate readout, at the longer of its two texts.
+  controls_->FitCaption(QStringLiteral("L_SR1"), {QString::fromUtf8(kLibraryBraBandwidthCaption)});
   controls_->FitCaption(QStringLiteral("L_BRACapacity"),
                         {QStringLiteral("8191 bytes (8181 Data bytes)"), QStringLiteral("8191 to 8191 bytes")});
 }
@@ -344,11 +346,16 @@ void FrameView::Sync() {
   if (!form_.Focus.empty()) {
     QWidget* target = controls_->Control(Q(form_.Focus));
     form_.Focus.clear();
-    if (target != nullptr && !target->isHidden()) {
-      target->setFocus(Qt::OtherFocusReason);
-    } else if (QWidget* focused = QApplication::focusWidget(); focused != nullptr && isAncestorOf(focused)) {
-      // The hidden focus holder: the popup gives up the keyboard focus to the window.
-      setFocus(Qt::OtherFocusReason);
+    // The focus request takes the keyboard focus off the popup menu whose change raised it. The same
+    // handlers also run when a stream is loaded from the list or the list is filled again; the focus
+    // then stays where the user works: the stream list, its description editor or a text field.
+    if (qobject_cast<QComboBox*>(focusWidget()) != nullptr) {
+      if (target != nullptr && !target->isHidden()) {
+        target->setFocus(Qt::OtherFocusReason);
+      } else {
+        // The hidden focus holder: the popup gives up the keyboard focus to the window.
+        setFocus(Qt::OtherFocusReason);
+      }
     }
   }
 }

@@ -314,8 +314,16 @@ bool ScriptView::_FileSaveAsScriptFile_Action() {
   return SaveScriptFileCommand();
 }
 
+bool ScriptView::XmlBuilt() {
+  const Window1State& w = session_.Window1;
+  if (w.strXMLFailure.empty()) return true;
+  ShowMessage(FromUtf8(XmlNotBuiltText(w.strXMLFailure)));
+  return false;
+}
+
 bool ScriptView::SaveXmlCommand() {
   const Window1State& w = session_.Window1;
+  if (!XmlBuilt()) return false;
   const QString proposed = FromUtf8(ProposedXmlFileName(w.FileToSave));
   const QString chosen =
       dialogs_ == nullptr
@@ -339,6 +347,7 @@ bool ScriptView::_FileSaveXMLScript_Action() {
 
 void ScriptView::B_SendXML_Action() {
   Window1State& w = session_.Window1;
+  if (!XmlBuilt()) return;
   const SendResult sent = SendXmlToGenerator(w, settings_.home);
   if (sent.script != FileResult::kOk) {
     ShowMessage(FromUtf8(FileUnavailableText(DefaultScriptFile(settings_.home))));
@@ -373,7 +382,7 @@ bool ScriptView::_FileSandXMLtoTrafficGenerator_Action() {
   if (result == kXmlFileError) {
     report(FileUnavailableText(defaultScript));
   } else if (result != kXmlOk) {
-    report("The XML script cannot be generated: " + failure);
+    report(XmlNotBuiltText(failure));
   } else if (WriteCommandFile(w, home) != FileResult::kOk) {
     report(FileUnavailableText(CommandFile(home)));
   }

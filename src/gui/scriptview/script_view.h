@@ -154,6 +154,9 @@ class ScriptView : public QMainWindow, public BraBlockPage {
   bool SaveScriptFileCommand();
   // The operation of both XML save commands; false after a failure.
   bool SaveXmlCommand();
+  // True when Window1.strXML holds a whole document; otherwise says why it could not be built
+  // (a later build that stopped short left only its first lines) and returns false.
+  bool XmlBuilt();
 
   // BRA page helpers.
   void CreateBraControls();

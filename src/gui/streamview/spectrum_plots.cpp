@@ -30,14 +30,6 @@ QImage BlackPicture(int64_t width, int64_t height) {
   return picture;
 }
 
-// The grid labels' font: "Arial" bold 10, or the nearest the system has.
-QFont GridFont() {
-  QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(10);
-  font.setBold(true);
-  return font;
-}
-
 // A curve in its channel colour. A highlighted curve takes a 3 x 3 pen that covers the pixels
 // right of and below each point, as the plot's pens always do.
 void PaintCurve(QPainter& painter, const std::vector<PlotSegment>& lines, uint32_t colour, bool bold) {
@@ -115,37 +107,40 @@ int64_t SpectrumPlots::CanvasHeight() const {
 // ---- Drawing ----------------------------------------------------------------------------------
 
 QImage SpectrumPlots::DrawFFTGrid(int64_t mode, double rate, int64_t width, int64_t height) {
-  const QFont font = GridFont();
-  QFont bold = font;
-  bold.setBold(true);
-  const QFontMetricsF metrics(bold);
-  auto textWidth = [&metrics](const std::string& text) {
-    return static_cast<int64_t>(std::ceil(metrics.horizontalAdvance(QString::fromStdString(text))));
-  };
-  const SpectrumGrid grid = BuildSpectrumGrid(mode != 0, rate, width, height, textWidth);
+  grid_ = BuildSpectrumGrid(mode != 0, rate, width, height);
   QImage layer = BlackPicture(width, height);
-  QImage xAxis = BlackPicture(width, kSpectrumStripSize);
-  QImage yAxis = BlackPicture(kSpectrumStripSize, height);
   {
     QPainter painter(&layer);
-    ReplayPaintOps(painter, grid.Layer, font);
+    ReplayPaintOps(painter, grid_.Layer, PlotGridFont());
   }
+  return layer;
+}
+
+void SpectrumPlots::DrawFFTStrips(int64_t xOffset, int64_t yOffset) {
+  const QFont font = PlotGridFont();  // bold, as the labels are drawn
+  const LabelMeasure measure = MeasureIn(font);
+  const int64_t plotW = std::max<int64_t>(1, CanvasWidth() - kSpectrumPlotMargin);
+  const int64_t plotH = std::max<int64_t>(1, CanvasHeight() - kSpectrumPlotMargin);
+  const SpectrumView view{state_.iFFTGridWidth, state_.iFFTGridHeight, xOffset, yOffset};
+  const SpectrumStrips strips = PlaceSpectrumLabels(grid_, view, plotW, plotH, measure);
+  QImage xAxis = BlackPicture(plotW, kSpectrumStripSize);
+  QImage yAxis = BlackPicture(kSpectrumStripSize, plotH);
   {
     QPainter painter(&xAxis);
-    ReplayPaintOps(painter, grid.FrequencyStrip, font);
+    ReplayPaintOps(painter, strips.Frequency, font);
   }
   {
     QPainter painter(&yAxis);
-    ReplayPaintOps(painter, grid.LevelStrip, font);
+    ReplayPaintOps(painter, strips.Level, font);
   }
   pFFTXaxis = xAxis;
   pFFTYaxis = yAxis;
-  FrequencyLabels.clear();
-  for (const PaintOp& op : grid.FrequencyStrip) {
-    const QString text = QString::fromStdString(op.text);
-    FrequencyLabels.push_back({text, static_cast<int>(op.x1), static_cast<int>(textWidth(op.text))});
-  }
-  return layer;
+  auto record = [&measure](const PaintList& ops, std::vector<DrawnLabel>& drawn) {
+    drawn.clear();
+    for (const PaintOp& op : ops) drawn.push_back(DrawnBox({0, op.text, op.x1, op.y1}, measure));
+  };
+  record(strips.Frequency, FrequencyLabels);
+  record(strips.Level, LevelLabels);
 }
 
 QImage SpectrumPlots::DrawAllFFT(const QImage& grid) {
@@ -210,14 +205,10 @@ void SpectrumPlots::DrawFFTCanvas(const QImage& traces, int64_t xOffset, int64_t
     painter.drawImage(ox, oy, traces);
     Outline(painter, 0, 0, plotW, plotH, kSpectrumFrame);
     painter.restore();
-    painter.save();
-    painter.setClipRect(kSpectrumPlotLeft, static_cast<int>(h - 30), plotW, kSpectrumStripSize);
-    painter.drawImage(kSpectrumPlotLeft + ox, static_cast<int>(h - 30), pFFTXaxis);
-    painter.restore();
-    painter.save();
-    painter.setClipRect(0, kSpectrumPlotTop, kSpectrumStripSize, plotH);
-    painter.drawImage(0, kSpectrumPlotTop + oy, pFFTYaxis);
-    painter.restore();
+    // The strips hold the labels of the part of the layer in sight.
+    DrawFFTStrips(xOffset, yOffset);
+    painter.drawImage(kSpectrumPlotLeft, static_cast<int>(h - 30), pFFTXaxis);
+    painter.drawImage(0, kSpectrumPlotTop, pFFTYaxis);
     if (state_.flgFFTZoom == 1) {
       const PlotRect r =
           ZoomRectangleOutline(state_.iXinit, state_.iYinit, state_.iFFTXRectZoom, state_.iFFTYRectZoom);
@@ -243,7 +234,8 @@ void SpectrumPlots::DrawBitUsage() {
   QImage picture = BlackPicture(w, h);
   {
     QPainter painter(&picture);
-    ReplayPaintOps(painter, BuildBitUsagePlot(input, w, h), canvasBitUsage_->font());
+    const QFont font = canvasBitUsage_->font();
+    ReplayPaintOps(painter, BuildBitUsagePlot(input, w, h, MeasureIn(font)), font);
   }
   pBitUsage = picture;
   canvasBitUsage_->repaint();

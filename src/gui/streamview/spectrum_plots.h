@@ -13,6 +13,7 @@
 
 #include "core/dsp/fft.h"
 #include "core/streamview/data_stream_view_state.h"
+#include "core/streamview/spectrum_plot.h"
 #include "gui/streamview/data_stream_view.h"
 #include "gui/streamview/waveform_pictures.h"
 
@@ -38,20 +39,23 @@ class SpectrumPlots : public QObject {
 
   // ---- Pictures ----
   QImage pFFTGrid;    // the grid layer, iFFTGridWidth x iFFTGridHeight
-  QImage pFFTXaxis;   // frequency labels, grid width x 29
-  QImage pFFTYaxis;   // level labels, 29 x grid height
+  QImage pFFTXaxis;   // frequency labels in sight, plot area width x 29
+  QImage pFFTYaxis;   // level labels in sight, 29 x plot area height
   QImage pFFTTraces;  // the grid with the curves of the shown channels
   QImage PictFFT;     // the spectrum canvas
   QImage pBitUsage;   // the bit-usage canvas
-  // The labels of pFFTXaxis as drawn, in the strip's pixels.
+  // The labels of pFFTXaxis and pFFTYaxis as drawn, in the strips' pixels.
   std::vector<DrawnLabel> FrequencyLabels;
+  std::vector<DrawnLabel> LevelLabels;
 
   // The transform and its work arrays (window coefficients of the chosen size).
   FFT Fft;
 
   // ---- Drawing ----
-  // A new grid layer; replaces pFFTXaxis and pFFTYaxis.
+  // A new grid layer, whose labels the strips then show.
   QImage DrawFFTGrid(int64_t mode, double rate, int64_t width, int64_t height);
+  // pFFTXaxis and pFFTYaxis: the labels of the grid's lines in sight with the layer at the offsets.
+  void DrawFFTStrips(int64_t xOffset, int64_t yOffset);
   // The grid with the stored spectrum of every shown channel.
   QImage DrawAllFFT(const QImage& grid);
   // New spectra of every shown channel, drawn on the grid.
@@ -96,6 +100,7 @@ class SpectrumPlots : public QObject {
   void Clamp();
 
   DataStreamViewState& state_;
+  SpectrumGrid grid_;  // of pFFTGrid
   QPointer<QWidget> canvasFFT_;
   QPointer<QWidget> canvasBitUsage_;
   QPointer<QAbstractButton> xScaleLog_;

@@ -54,41 +54,55 @@ void FillPolygon(QPainter& p, uint32_t colour, const QPolygon& polygon) {
   p.setBrush(Qt::NoBrush);
 }
 
-int64_t TextWidth(const QFont& font, const QString& text) {
-  return static_cast<int64_t>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
-}
-
-// The labels of an axis along a picture `width` wide, on one baseline: those that keep clear of
-// each other and inside the picture (PlaceAxisLabels), each recorded in `drawn` when given.
-void DrawLabels(QPainter& p, uint32_t colour, int64_t baseline, int64_t width,
-                const std::vector<AxisLabel>& wanted, const std::vector<QString>& texts,
+// The labels placed on an axis, drawn, each recorded in `drawn` when given.
+void DrawLabels(QPainter& p, uint32_t colour, const std::vector<PlacedText>& placed,
                 std::vector<DrawnLabel>* drawn) {
+  const LabelMeasure measure = MeasureIn(p.font());
   if (drawn != nullptr) drawn->clear();
-  for (const KeptLabel& kept : PlaceAxisLabels(wanted, 0, width)) {
-    TextAt(p, colour, kept.Left, baseline, texts[kept.Index]);
-    if (drawn != nullptr) drawn->push_back({texts[kept.Index], I(kept.Left), I(wanted[kept.Index].Width)});
+  for (const PlacedText& label : placed) {
+    TextAt(p, colour, label.X, label.Y, Text(label.Text));
+    if (drawn != nullptr) drawn->push_back(DrawnBox(label, measure));
   }
 }
 
 }  // namespace
 
-QImage DrawTraceGrid(int W, int H, double fZoomY) {
+QFont PlotGridFont() {
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(10);
+  font.setBold(true);
+  return font;
+}
+
+LabelMeasure MeasureIn(const QFont& font) {
+  return [metrics = QFontMetricsF(font)](const std::string& text) {
+    const QString q = QString::fromStdString(text);
+    const QRectF ink = metrics.tightBoundingRect(q);
+    return LabelSize{static_cast<int64_t>(std::ceil(metrics.horizontalAdvance(q))),
+                     static_cast<int64_t>(std::ceil(-ink.top())),
+                     static_cast<int64_t>(std::ceil(ink.bottom()))};
+  };
+}
+
+DrawnLabel DrawnBox(const PlacedText& label, const LabelMeasure& measure) {
+  const LabelSize size = measure(label.Text);
+  return {Text(label.Text), I(label.X), I(size.Width), I(label.Y - size.Ascent),
+          I(size.Ascent + size.Descent)};
+}
+
+QImage DrawTraceGrid(int W, int H, double fZoomY, std::vector<DrawnLabel>* levelLabels) {
   QImage picture = NewPicture(W, H);
   QPainter p(&picture);
   const WaveformGeometry g{W, H};
   p.setPen(QPen(PlotColour(0xA0A0A0), 1));
   p.drawRect(QRect(I(g.Left()), I(g.Top()), I(g.Right() - g.Left()), I(g.Bottom() - g.Top())));
-  QFont font("Arial");
-  font.setBold(true);
-  font.setPointSize(10);
+  const QFont font = PlotGridFont();
   p.setFont(font);
   Line(p, 0xD0D0D0, g.Left(), g.CentreY(), g.Right(), g.CentreY());
-  for (const LevelLine& level : TraceLevelLines(g, fZoomY)) {
-    for (int64_t y : {level.LowerY, level.UpperY}) {
-      Line(p, 0x808080, 35, y, g.Right(), y);
-      TextAt(p, 0xFFFFFF, 5, y + 5, Text(level.Label));
-    }
-  }
+  const std::vector<LevelLine> levels = TraceLevelLines(g, fZoomY);
+  for (const LevelLine& level : levels)
+    for (int64_t y : {level.LowerY, level.UpperY}) Line(p, 0x808080, 35, y, g.Right(), y);
+  DrawLabels(p, 0xFFFFFF, TraceLevelLabels(g, levels, MeasureIn(font)), levelLabels);
   return picture;
 }
 
@@ -101,18 +115,14 @@ QImage DrawTraces(const QImage& grid, int W, int H, DataStreamViewState& s,
   s.iShowBlockID = TraceShowBlockID(s.fSampleRate, s.fTstartTrace);
 
   const std::vector<TimeGridLine> timeGrid = TraceTimeGrid(g, s.fTstartTrace, s.fTraceDuration);
-  std::vector<AxisLabel> wanted;
-  std::vector<QString> texts;
   for (const TimeGridLine& line : timeGrid) {
     if (!line.Major) {
       Line(p, 0x404040, line.X, H - 31, line.X, 31);
     } else {
       Line(p, 0x808080, line.X, H - 25, line.X, 31);
-      texts.push_back(Text(line.Label));
-      wanted.push_back({line.X - 10, TextWidth(p.font(), texts.back()), line.Weight});
     }
   }
-  DrawLabels(p, 0xFFFFFF, H - 10, W, wanted, texts, timeLabels);
+  DrawLabels(p, 0xFFFFFF, TraceTimeLabels(g, timeGrid, MeasureIn(p.font())), timeLabels);
 
   if (s.flgShowTraceCursors == 0) {
     const FrameNumbers frames =
@@ -205,31 +215,26 @@ QImage DrawTraceCursors(const QImage& trace, int W, int H, DataStreamViewState& 
   return picture;
 }
 
-QImage DrawZoomGrid(int W, int H, double fDuration, std::vector<DrawnLabel>* tickLabels) {
+QImage DrawZoomGrid(int W, int H, double fDuration) {
   QImage picture = NewPicture(W, H);
   QPainter p(&picture);
   const StripGeometry g{W, H};
   const int64_t m = g.AxisY();
   Line(p, 0xFFFFFF, g.AxisLeft(), m, g.AxisRight(), m);
   TextAt(p, 0xFFFFFF, g.TitleX(), g.TitleY(), "Time (ms)");
-  std::vector<AxisLabel> wanted;
-  std::vector<QString> texts;
-  for (const StripTick& tick : StripTicks(g, fDuration)) {
-    Line(p, 0xFFFFFF, tick.X, m - 5, tick.X, m + 5);
-    texts.push_back(Text(tick.Label));
-    // The end tick at W - 20 too: its label at W - 25.
-    wanted.push_back({tick.X - 5, TextWidth(p.font(), texts.back()), tick.Weight});
-  }
-  DrawLabels(p, 0xFFFFFF, m + 18, W, wanted, texts, tickLabels);
+  for (const StripTick& tick : StripTicks(g, fDuration)) Line(p, 0xFFFFFF, tick.X, m - 5, tick.X, m + 5);
   return picture;
 }
 
-QImage DrawZoomCursor(const QImage& background, int W, int H, const TimeWindows& w) {
+QImage DrawZoomCursor(const QImage& background, int W, int H, const TimeWindows& w,
+                      std::vector<DrawnLabel>* tickLabels) {
   QImage picture = NewPicture(W, H);
   QPainter p(&picture);
   if (!background.isNull()) p.drawImage(QPoint(0, 0), background);
   const StripGeometry g{W, H};
   const StripBrackets b = StripBracketPositions(g, w);
+  // The labels move with the brackets, which they keep clear of.
+  DrawLabels(p, 0xFFFFFF, StripTickLabels(g, StripTicks(g, w.fDuration), b, MeasureIn(p.font())), tickLabels);
   if (!b.Shown) return picture;
   auto bracket = [&](uint32_t colour, int64_t open, int64_t close, int64_t top, int64_t bottom) {
     p.setPen(QPen(PlotColour(colour), 2, Qt::SolidLine, Qt::SquareCap));

@@ -58,7 +58,8 @@ WaveformPlots::WaveformPlots(DataStreamView& view) : QObject(&view), DataStreamV
 // ---- Drawing ----
 
 QImage WaveformPlots::DrawTraceGrid() {
-  return corvalis::DrawTraceGrid(WidthOf(waveCanvas_), HeightOf(waveCanvas_), view_.State().fZoomY);
+  return corvalis::DrawTraceGrid(WidthOf(waveCanvas_), HeightOf(waveCanvas_), view_.State().fZoomY,
+                                 &LevelLabels);
 }
 
 QImage WaveformPlots::DrawTraces(const QImage& grid) {
@@ -86,15 +87,14 @@ void WaveformPlots::FullWaveformRedraw() {
 }
 
 QImage WaveformPlots::DrawZoomGrid() {
-  return corvalis::DrawZoomGrid(WidthOf(zoomCanvas_), HeightOf(zoomCanvas_), view_.State().fDuration,
-                                &StripLabels);
+  return corvalis::DrawZoomGrid(WidthOf(zoomCanvas_), HeightOf(zoomCanvas_), view_.State().fDuration);
 }
 
 void WaveformPlots::DrawZoomCursor(const QImage& background) {
   if (pZoomGrid.isNull()) pZoomGrid = DrawZoomGrid();
   const QImage& under = background.isNull() ? pZoomGrid : background;
-  pZoom =
-      corvalis::DrawZoomCursor(under, WidthOf(zoomCanvas_), HeightOf(zoomCanvas_), WindowsOf(view_.State()));
+  pZoom = corvalis::DrawZoomCursor(under, WidthOf(zoomCanvas_), HeightOf(zoomCanvas_),
+                                   WindowsOf(view_.State()), &StripLabels);
   if (zoomCanvas_ != nullptr) {
     zoomCanvas_->SetBackdrop(pZoom);
     zoomCanvas_->repaint();

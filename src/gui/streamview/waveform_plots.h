@@ -37,7 +37,9 @@ class WaveformPlots : public QObject, public DataStreamViewController {
   QImage pTraceAll;
   QImage pZoomGrid;
   QImage pZoom;
-  // The labels of the time grid of pTrace and of the strip's ticks of pZoomGrid, as drawn.
+  // The labels of the levels of pTraceGrid, of the time grid of pTrace and of the strip's ticks of
+  // pZoom, as drawn.
+  std::vector<DrawnLabel> LevelLabels;
   std::vector<DrawnLabel> TimeLabels;
   std::vector<DrawnLabel> StripLabels;
 
@@ -51,8 +53,8 @@ class WaveformPlots : public QObject, public DataStreamViewController {
   // pTraceGrid again, then the waveform refresh.
   void FullWaveformRedraw();
   QImage DrawZoomGrid();
-  // The strip with its brackets over `background` into pZoom, shown at
-  // once. Before any background exists it first builds pZoomGrid.
+  // The strip with its labels and brackets over `background` into pZoom,
+  // shown at once. Before any background exists it first builds pZoomGrid.
   void DrawZoomCursor(const QImage& background);
 
   // ---- Handlers ----

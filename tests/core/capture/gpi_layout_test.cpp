@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "gpi_support.h"
 
 namespace corvalis {
+
+void PrintTo(const GpiCursorMark& m, std::ostream* os) { *os << "line " << m.Line << " mark " << m.Centre; }
+void PrintTo(const GpiHeaderNumber& n, std::ostream* os) {
+  *os << '"' << n.Text << "\" " << std::hex << n.Colour << std::dec << " @" << n.Left;
+}
+
 namespace {
 
 using namespace gpi_layout;
@@ -96,8 +104,8 @@ TEST(GpiLayoutTest, TheTracesEndWithTheLastFrameInView) {
   }
 }
 
-// One frame in view (a frame wider than the trace area): it fills the area, both frame numbers on
-// the left border.
+// One frame in view (a frame wider than the trace area): it fills the area, its number (first and
+// last in one) on the left border.
 TEST(GpiLayoutTest, OneFrameInViewFillsTheTraceArea) {
   const auto capture = test_gpi::Capture(20, {}, {{5, 0x7F}});
   const auto traces = BuildTraces(*capture, {});
@@ -110,7 +118,7 @@ TEST(GpiLayoutTest, OneFrameInViewFillsTheTraceArea) {
   std::vector<int64_t> numbers;
   for (const PaintOp& op : ops)
     if (op.kind == PaintKind::kText && op.text == "5") numbers.push_back(op.x1);
-  EXPECT_EQ(numbers, (std::vector<int64_t>{76, 76}));  // "5" is 7 wide: trunc(80 - 3.5)
+  EXPECT_EQ(numbers, (std::vector<int64_t>{76}));  // first and last, written once; 7 wide: trunc(80 - 3.5)
   // GPI lines 0 to 6 high, the GPI byte a box of 0x7F with its value, over the whole area.
   for (int64_t n = 0; n < 7; ++n) {
     const std::vector<PaintOp> lines = Of(ops, PaintKind::kLine, Colours()[static_cast<size_t>(n)]);
@@ -328,16 +336,69 @@ TEST(GpiLayoutTest, CursorsDrawTheirMarksLinesAndNumbersOnlyInView) {
   EXPECT_EQ(number->x1, 79);  // trunc(90 - 21 / 2)
   EXPECT_TRUE(Of(ops, PaintKind::kEllipse, kCursor2).empty());
 
+  // Both on one frame: the two marks side by side, the triangle's tip and the circle's edge at the line.
   GpiViewState both = View(100, 1, 300, 300);
   const PaintList same = DrawLogicTraces(both, *traces, Input());
+  const std::vector<PaintOp> triangle = Of(same, PaintKind::kTriangle, kCursor1);
   const std::vector<PaintOp> circle = Of(same, PaintKind::kEllipse, kCursor2);
+  ASSERT_EQ(triangle.size(), 1u);
   ASSERT_EQ(circle.size(), 1u);
-  EXPECT_EQ(circle[0].rect, (PixelRect{274, 16, 12, 12}));
-  // The circle of cursor 2 lies over the triangle of cursor 1.
-  const auto at = [&](PaintKind kind, uint32_t colour) {
-    return std::find_if(same.begin(), same.end(), [&](const PaintOp& op) { return op.kind == kind && op.colour == colour; });
+  EXPECT_EQ((std::vector<int64_t>{triangle[0].x1, triangle[0].y1, triangle[0].x2, triangle[0].y2, triangle[0].x3,
+                                  triangle[0].y3}),
+            (std::vector<int64_t>{267, 16, 280, 28, 279, 16}));
+  EXPECT_EQ(circle[0].rect, (PixelRect{281, 16, 12, 12}));
+  EXPECT_TRUE(VerticalAt(same, kCursor1, 280, 16, kHeight - 16));
+  EXPECT_TRUE(VerticalAt(same, kCursor2, 280, 16, kHeight - 16));
+}
+
+// The header of the trace view (7 pixels a character, "Frame" from 4 to 39): marks that would
+// touch move apart, a frame is written once, every number stays inside the canvas and clear of the
+// more important ones.
+TEST(GpiLayoutTest, TheHeaderKeepsItsMarksAndNumbersApartAndInsideTheCanvas) {
+  using Number = GpiHeaderNumber;
+  using Mark = std::optional<GpiCursorMark>;
+  struct Case {
+    const char* name;
+    int64_t start, end;
+    double zoom;
+    int64_t cursor1, cursor2;
+    Mark mark1, mark2;
+    std::vector<Number> numbers;
   };
-  EXPECT_LT(at(PaintKind::kTriangle, kCursor1), at(PaintKind::kEllipse, kCursor2));
+  const Case cases[] = {
+      {"apart: every number at its place", 0, 568, 1, 50, 300, GpiCursorMark{130, 130}, GpiCursorMark{380, 380},
+       {{"50", kCursor1Number, 123}, {"300", kCursor2Number, 369}, {"0", kWhite, 76}, {"568", kWhite, 637}}},
+      // Cursor 2 on the last frame of a long capture scrolled to its end: written once, in blue,
+      // moved in from the right edge.
+      {"end of a long capture", 1999431, 1999999, 1, 0, 1999999, std::nullopt, GpiCursorMark{648, 648},
+       {{"1999999", kCursor2Number, 668 - 49}, {"1999431", kWhite, 55}}},
+      // Three frames at one pixel each: the marks move apart and take their numbers with them.
+      {"three frames", 0, 2, 1, 0, 2, GpiCursorMark{80, 74}, GpiCursorMark{82, 88},
+       {{"0", kCursor1Number, 70}, {"2", kCursor2Number, 84}}},
+      {"both cursors on one frame", 100, 668, 1, 300, 300, GpiCursorMark{280, 273}, GpiCursorMark{280, 287},
+       {{"300", kCursor1Number, 262}, {"100", kWhite, 69}, {"668", kWhite, 637}}},
+      // Cursor 2 left of cursor 1: it moves left; its number would touch cursor 1's and is left out.
+      {"cursor 2 just left of cursor 1", 100, 668, 1, 305, 300, GpiCursorMark{285, 290}, GpiCursorMark{280, 276},
+       {{"305", kCursor1Number, 279}, {"100", kWhite, 69}, {"668", kWhite, 637}}},
+      // Four frames a pixel: two cursors in one column.
+      {"cursors sharing a column", 0, 2272, 4, 1000, 1003, GpiCursorMark{330, 323}, GpiCursorMark{330, 337},
+       {{"1000", kCursor1Number, 309}, {"0", kWhite, 76}, {"2272", kWhite, 634}}},
+      // A cursor number next to the left border leaves the first frame number out.
+      {"cursor 1 beside the first frame", 100, 668, 1, 103, -1, GpiCursorMark{83, 83}, std::nullopt,
+       {{"103", kCursor1Number, 72}, {"668", kWhite, 637}}},
+      // A last number of six characters, 7 pixels left of its frame position.
+      {"six characters", 0, 100000, 256, -1, -1, std::nullopt, std::nullopt,
+       {{"0", kWhite, 76}, {"100000", kWhite, 470 - 7 - 21}}},
+      {"one frame in view", 5, 5, 1, -1, -1, std::nullopt, std::nullopt, {{"5", kWhite, 76}}},
+  };
+  for (const Case& c : cases) {
+    GpiViewState state = View(c.start, c.zoom, c.cursor1, c.cursor2);
+    state.iEndFrame = c.end;
+    const GpiHeader header = LayOutHeader(state, Input());
+    EXPECT_EQ(header.Cursor1, c.mark1) << c.name;
+    EXPECT_EQ(header.Cursor2, c.mark2) << c.name;
+    EXPECT_EQ(header.Numbers, c.numbers) << c.name;
+  }
 }
 
 TEST(GpiLayoutTest, ACaptureWithoutFramesGivesAGridWithoutTraces) {

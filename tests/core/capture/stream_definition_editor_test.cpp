@@ -337,7 +337,7 @@ TEST(PortListHandlersTest, ContextMenu) {
   EXPECT_EQ(PortListMenuItems(Row(1, 0, 0, "A", "BRA : 3 data bytes/frame")), (Items{kAddToLibraryItem}));
   EXPECT_EQ(PortListMenuItems(Row(1, 2, 0, "A", "Audio : 2 channels")),
             (Items{kAddToLibraryItem, kShowStreamContentItem}));
-  EXPECT_EQ(PortListMenuItems(std::nullopt), (Items{kAddToLibraryItem}));
+  EXPECT_EQ(PortListMenuItems(std::nullopt), Items{});  // below the rows: no menu
   const PortListMenuAction show = PortListMenuActionOf(kShowStreamContentItem);
   const PortListMenuAction add = PortListMenuActionOf(kAddToLibraryItem);
   EXPECT_TRUE(show.show);

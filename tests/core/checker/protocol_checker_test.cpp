@@ -348,7 +348,17 @@ const std::vector<Case>& FrameAndLoopCases() {
          {"Error: A loop must have a multiple of 15 frames. Add 23 Frame(s) to the existing "
           "-9223372036854775808 ones."}}}},
       {"EmptyLoop", {Of(K::LoopBegin), Of(K::LoopEnd)}, "..", {}},
-      {"LoopEndWithoutBegin", {Idle(), Of(K::LoopEnd)}, "..", {}},
+      // Loops nest; a Loop End without an open loop and a Loop Begin without
+      // its Loop End are errors of their own rows.
+      {"LoopEndWithoutBegin",
+       {Idle(), Of(K::LoopEnd)},
+       ".E",
+       {{1, {"Error: The Loop End of row 1 has no Loop Begin before it. "}}}},
+      {"LoopBeginWithoutEnd",
+       {Of(K::LoopBegin), Of(K::LoopBegin), Of(K::LoopEnd)},
+       "E..",
+       {{0, {"Error: The Loop Begin of row 0 has no Loop End after it. "}}}},
+      {"NestedLoops", {Of(K::LoopBegin), Of(K::LoopBegin), Of(K::LoopEnd), Of(K::LoopEnd)}, "....", {}},
       // The loop's own entry comes before the entries of the events behind
       // its Loop End, and the Loop Begin keeps a problem of its own.
       {"LoopErrorBesideOtherFindings",
@@ -655,7 +665,10 @@ const std::vector<Case>& SlaveCases() {
        {FrameStart({{9, "1 - Yes"}}), SetSSP("0"), Of(K::Ping)},
        "..E",
        {{2, {kForcedAck}}}},
-      {"PingStopsAtLoopBegin", {FrameStart({{9, "1 - Yes"}}), Of(K::LoopBegin), Of(K::Ping)}, "...", {}},
+      {"PingStopsAtLoopBegin",
+       {FrameStart({{9, "1 - Yes"}}), Of(K::LoopBegin), Of(K::Ping)},
+       ".E.",
+       {{1, {"Error: The Loop Begin of row 1 has no Loop End after it. "}}}},
       {"PingStopsAtReset", {FrameStart({{9, "1 - Yes"}}), Of(K::Reset), Of(K::Ping)}, "...", {}},
       {"PingStopsAtMacro", {FrameStart({{9, "1 - Yes"}}), Of(K::SendMessage), Of(K::Ping)}, "...", {}},
       {"PingFirst", {Of(K::Ping)}, ".", {}},

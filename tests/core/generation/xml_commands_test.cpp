@@ -94,9 +94,11 @@ TEST_F(XmlCommandsTest, FrameAttributeForms) {
 TEST_F(XmlCommandsTest, PhyIsCarriedAcrossResetsAndLoops) {
   auto high = FrameStart();
   high->ParameterValue[5] = "1 - High PHY";
-  const Lines lines = Commands({high, Entry("RESET", {"2048"}), Entry("Loop Begin", {"1"}), FrameStart()});
-  ASSERT_FALSE(lines.empty());
-  EXPECT_NE(lines[lines.size() - 3].find("Phy=\"1\""), std::string::npos);
+  const Lines lines =
+      Commands({high, Entry("RESET", {"2048"}), Entry("Loop Begin", {"1"}), FrameStart(), Entry("Loop End", {})});
+  ASSERT_GE(lines.size(), 7u);
+  EXPECT_EQ(lines[lines.size() - 7], "<!-- Event #3 : Frame Start -->");
+  EXPECT_NE(lines[lines.size() - 6].find("Phy=\"1\""), std::string::npos);
 }
 
 TEST_F(XmlCommandsTest, LoopResetAndClockPauseListing) {
@@ -162,14 +164,45 @@ TEST_F(XmlCommandsTest, FrameLevelEntriesWithoutAnOpenFrame) {
       "<!-- Event #5 : loop end -->",
       "</Loop>",
       " ",
-      "<!-- Event #7 : Loop End -->",
+      " ",
+      "<!-- Event #7 : Loop Begin -->",
+      "<Loop Repeat=\"2\" >",
+      " ",
+      "<!-- Event #8 : Loop End -->",
       "</Loop>",
       " ",
   };
   EXPECT_EQ(Commands({Entry("RESET", {"0x800"}), Entry("RESET", {""}), Ping(), Entry("Clock Pause", {"0x10", "0 - No"}),
                       Entry("Loop Begin", {""}), Entry("loop end", {}), Entry("Set SSP", {"1"}),
-                      Entry("Loop End", {})}),
+                      Entry("Loop Begin", {"2"}), Entry("Loop End", {})}),
             expected);
+}
+
+TEST_F(XmlCommandsTest, LoopsThatDoNotPairStopTheBuildAndWriteNoFile) {
+  const struct {
+    std::vector<std::shared_ptr<MsgEvent>> script;
+    const char* why;
+  } cases[] = {
+      {{FrameStart(), Ping(), Entry("Loop End", {})}, "The Loop End of script entry #2 has no Loop Begin before it"},
+      {{Entry("Loop Begin", {"4"}), Entry("loop begin", {"2"}), FrameStart(), Ping(), Entry("Loop End", {})},
+       "The Loop Begin of script entry #0 has no Loop End after it"},
+  };
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "corvalis_unpaired_loops.xml";
+  std::filesystem::remove(file);
+  for (const auto& c : cases) {
+    Messages.SetScript(c.script);
+    std::string failure;
+    XmlOptions options = TestOptions();
+    options.failure = &failure;
+    EXPECT_EQ(GenerateXML(s, file, options), kXmlCommandSection);
+    EXPECT_EQ(failure, c.why);
+    EXPECT_EQ(Window1.strXMLFailure, c.why);
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+  // Loops that pair build, and the failure of the build before is gone.
+  Messages.SetScript({Entry("Loop Begin", {"4"}), FrameStart(), Ping(), Entry("Loop End", {})});
+  EXPECT_EQ(GenerateXML(s, {}, TestOptions()), kXmlOk);
+  EXPECT_TRUE(Window1.strXMLFailure.empty());
 }
 
 TEST_F(XmlCommandsTest, ControlWords) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "core/files/automator_file.h"
 #include "core/files/event_list_writer.h"
 #include "core/files/startup.h"
+#include "core/events/event_editing.h"
 #include "core/events/event_types.h"
 #include "core/generation/finalization.h"
 #include "core/events/macro_expansion.h"
@@ -328,6 +331,33 @@ TEST_F(RemoteGenerateTest, BraFailuresGiveNegativeResultsAndNoCommandFile) {
       EXPECT_EQ(Exec(command), c.result);
       EXPECT_FALSE(fs::exists(Tmp("__cmd.txt")));
     }
+    s = DeepCopy(fresh);
+  }
+}
+
+TEST_F(RemoteGenerateTest, LoopsThatDoNotPairWriteNoScript) {
+  // The list holds Loop Begin (row 3), PING, Loop End (row 5).
+  const struct {
+    int64_t deleted;
+    const char* why;
+  } cases[] = {{3, "The Loop End of row 4 has no Loop Begin before it"},
+               {5, "The Loop Begin of row 3 has no Loop End after it"}};
+  const fs::path out = home / "Out.xml";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Session fresh = DeepCopy(s);
+    const int64_t rows[] = {c.deleted};
+    ASSERT_EQ(DeleteEvents(s, rows), 1);
+    WriteFileBytes(out, "old script");
+    WriteFileBytes(Tmp("default.xml"), "old default");
+    window.calls.clear();
+    EXPECT_EQ(Exec("X,8," + out.string()), kXmlCommandSection);
+    EXPECT_EQ(Exec("X,10,"), kXmlCommandSection);
+    EXPECT_EQ(ReadFileBytes(out), "old script");
+    EXPECT_EQ(ReadFileBytes(Tmp("default.xml")), "old default");
+    EXPECT_FALSE(fs::exists(Tmp("__cmd.txt")));
+    const std::string message = std::string("ShowMessage The XML script cannot be generated: ") + c.why;
+    EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), message), 2);
     s = DeepCopy(fresh);
   }
 }

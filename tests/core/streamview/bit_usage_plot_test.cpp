@@ -169,6 +169,27 @@ TEST(BitUsagePlot, PeakChartScaleAndBars) {
   for (const auto& s : steps) EXPECT_EQ(PeakScaleStep(s.tenDb * 2, -20), s.step) << s.tenDb;
 }
 
+// The scale labels of a deep chart thin out where they would crowd and stay inside the canvas.
+TEST(BitUsagePlot, CrowdedScaleLabelsThinOut) {
+  Plot plot(0x01, 1);
+  plot.peak[0] = 1.2e-7;  // -138 dB, floor -140: 14 steps of 10 dB over 400 pixels, labels 28 wide
+  plot.input.Usage = plot.usage;
+  plot.input.Peak = plot.peak;
+  const auto measure = [](const std::string& text) {
+    return LabelSize{7 * static_cast<int64_t>(text.size()), 9, 0};
+  };
+  const Chart all = ChartOf(BuildBitUsagePlot(plot.input, 995, 160));
+  EXPECT_EQ(all.labels.size(), 15u);  // unmeasured: every one
+  const Chart thinned = ChartOf(BuildBitUsagePlot(plot.input, 995, 160, measure));
+  EXPECT_EQ(thinned.lines.size(), 15u);
+  EXPECT_EQ(thinned.labels, (std::vector<std::string>{"-100", "-50", "0"}));
+  // Far apart, every label stays, the 0 at the chart's right end inside the canvas.
+  plot.peak[0] = 0.25;
+  plot.input.Peak = plot.peak;
+  const Chart wide = ChartOf(BuildBitUsagePlot(plot.input, 995, 160, measure));
+  EXPECT_EQ(wide.labels.size(), wide.lines.size());
+}
+
 TEST(BitUsagePlot, NoChartUpTo668Pixels) {
   Plot plot(0x03, 2);
   plot.peak[0] = 0.5;

@@ -58,6 +58,50 @@ TEST(OverviewStrip, TicksAndLabelsFromTheStepTable) {
   EXPECT_TRUE(StripTicks(kStrip, -1).empty());
 }
 
+// Seven pixels a character.
+LabelSize SevenPerCharacter(const std::string& text) {
+  return {7 * static_cast<int64_t>(text.size()), 9, 0};
+}
+
+// The labels keep off the brackets' lines and serifs: the 0 under the two opening brackets moves
+// left of them, the length under the spectrum window's closing bracket moves left of it and takes
+// the place of the 130 and 140 of the ticks; without brackets they stand where the ticks have them.
+TEST(OverviewStrip, TickLabelsKeepOffTheBrackets) {
+  TimeWindows w;
+  w.fDuration = 0.14;
+  w.fTstartFFT = 0;
+  w.fFFTDuration = 0.14;
+  w.fTstartTrace = 0;
+  w.fTraceDuration = 0.004;
+  const auto ticks = StripTicks(kStrip, w.fDuration);
+  ASSERT_EQ(ticks.size(), 16u);  // 0 to 140, then the end
+  const StripBrackets b = StripBracketPositions(kStrip, w);
+  ASSERT_EQ(b.SpectrumStart, 39);
+  ASSERT_EQ(b.WaveformEnd, 54);
+  ASSERT_EQ(b.SpectrumEnd, 567);
+
+  const auto placed = StripTickLabels(kStrip, ticks, b, SevenPerCharacter);
+  ASSERT_EQ(placed.size(), 14u);
+  EXPECT_EQ(placed.front(), (PlacedText{0, "0", 26, 50}));
+  EXPECT_EQ(placed[1], (PlacedText{1, "10", 72, 50}));  // clear of the amber closing bracket at 54
+  EXPECT_EQ(placed[12].Text, "120");
+  EXPECT_EQ(placed.back(), (PlacedText{15, "140", 537, 50}));
+  for (const PlacedText& label : placed) {
+    for (const int64_t open : {b.SpectrumStart, b.WaveformStart})
+      EXPECT_TRUE(label.X >= open + 5 + kAxisLabelGap ||
+                  label.X + 7 * static_cast<int64_t>(label.Text.size()) + kAxisLabelGap <= open - 2)
+          << label.Text;
+    for (const int64_t close : {b.SpectrumEnd, b.WaveformEnd})
+      EXPECT_TRUE(label.X >= close + 2 + kAxisLabelGap ||
+                  label.X + 7 * static_cast<int64_t>(label.Text.size()) + kAxisLabelGap <= close - 5)
+          << label.Text;
+  }
+
+  const auto bare = StripTickLabels(kStrip, ticks, StripBrackets{}, SevenPerCharacter);
+  EXPECT_EQ(bare.front(), (PlacedText{0, "0", 35, 50}));
+  EXPECT_EQ(bare.back(), (PlacedText{15, "140", 563, 50}));
+}
+
 TEST(OverviewStrip, EndLabelReadsTheLengthToThreeDigitsTruncated) {
   const std::pair<double, const char*> cases[] = {
       {0.1, "100"},

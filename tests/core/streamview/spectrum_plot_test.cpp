@@ -40,13 +40,19 @@ std::vector<Label> Labels(const PaintList& strip) {
 }
 
 // Labels measured as taking no room: every line keeps its label.
-int64_t NoWidth(const std::string&) {
-  return 0;
+LabelSize NoSize(const std::string&) {
+  return {};
 }
 
-// Labels about as wide as the window's bold grid font draws them.
-int64_t SevenPerCharacter(const std::string& text) {
-  return 7 * static_cast<int64_t>(text.size());
+// Labels about as wide and high as the window's bold grid font draws them.
+LabelSize SevenPerCharacter(const std::string& text) {
+  return {7 * static_cast<int64_t>(text.size()), 8, 0};
+}
+
+// The label strips of an unzoomed grid: the whole layer in sight.
+SpectrumStrips Strips(const SpectrumGrid& grid, const LabelMeasure& measure = NoSize) {
+  const PixelRect layer = grid.Layer.front().rect;
+  return PlaceSpectrumLabels(grid, {layer.width, layer.height, 0, 0}, layer.width, layer.height, measure);
 }
 
 std::vector<std::string> Texts(const PaintList& strip) {
@@ -166,10 +172,10 @@ TEST(SpectrumPlot, AxisWithNoSpanDrawsNothing) {
   // fs / 2 at or below 10 Hz on the logarithmic axis; 0 Hz on either.
   for (double rate : {20.0, 12.0, 0.0, -5.0}) {
     EXPECT_TRUE(SpectrumCurve(true, false, 300, 150, freq, level, rate, 4).empty()) << rate;
-    EXPECT_TRUE(FrequencyLines(BuildSpectrumGrid(true, rate, 300, 150, NoWidth)).empty()) << rate;
+    EXPECT_TRUE(FrequencyLines(BuildSpectrumGrid(true, rate, 300, 150)).empty()) << rate;
   }
   EXPECT_TRUE(SpectrumCurve(false, false, 300, 150, freq, level, 0.0, 4).empty());
-  EXPECT_TRUE(FrequencyLines(BuildSpectrumGrid(false, 0.0, 300, 150, NoWidth)).empty());
+  EXPECT_TRUE(FrequencyLines(BuildSpectrumGrid(false, 0.0, 300, 150)).empty());
   // Just above 10 Hz the axis works.
   const std::vector<double> high = {0.0, 0.3, 0.4, 0.45};
   EXPECT_FALSE(SpectrumCurve(true, false, 300, 150, high, level, 22.0, 4).empty());
@@ -209,7 +215,7 @@ TEST(SpectrumGrid, LevelStepFollowsTheHeight) {
 }
 
 TEST(SpectrumGrid, LevelLinesAndLabels) {
-  const SpectrumGrid grid = BuildSpectrumGrid(false, 48000, 543, 300, NoWidth);
+  const SpectrumGrid grid = BuildSpectrumGrid(false, 48000, 543, 300);
   ASSERT_FALSE(grid.Layer.empty());
   EXPECT_EQ(grid.Layer.front().kind, PaintKind::kOutline);  // the frame first, under the lines
   EXPECT_EQ(grid.Layer.front().rect, (PixelRect{0, 0, 543, 300}));
@@ -219,44 +225,44 @@ TEST(SpectrumGrid, LevelLinesAndLabels) {
   EXPECT_EQ(lines.front(), (Line{0, 300, 543, 300, kSpectrumMajorLine}));  // -200 dB
   EXPECT_EQ(lines[10], (Line{0, 150, 543, 150, kSpectrumMajorLine}));      // -100 dB
   EXPECT_EQ(lines.back(), (Line{0, 0, 543, 0, kSpectrumMajorLine}));       // 0 dB
-  ASSERT_EQ(Labels(grid.LevelStrip).size(), 19u);
-  EXPECT_EQ(Labels(grid.LevelStrip).front(), (Label{5, 290, "-190", kSpectrumLabel}));
-  EXPECT_EQ(Labels(grid.LevelStrip)[9], (Label{5, 155, "-100", kSpectrumLabel}));
-  EXPECT_EQ(Labels(grid.LevelStrip).back().text, "-10");
+  ASSERT_EQ(Labels(Strips(grid).Level).size(), 19u);
+  EXPECT_EQ(Labels(Strips(grid).Level).front(), (Label{5, 290, "-190", kSpectrumLabel}));
+  EXPECT_EQ(Labels(Strips(grid).Level)[9], (Label{5, 155, "-100", kSpectrumLabel}));
+  EXPECT_EQ(Labels(Strips(grid).Level).back().text, "-10");
 
   // Height 600: 5 dB lines, the odd ones minor and unlabelled; labels still every 10 dB.
-  const SpectrumGrid tall = BuildSpectrumGrid(false, 48000, 543, 600, NoWidth);
+  const SpectrumGrid tall = BuildSpectrumGrid(false, 48000, 543, 600);
   const auto tallLines = LevelLines(tall);
   ASSERT_EQ(tallLines.size(), 41u);
   EXPECT_EQ(tallLines[1], (Line{0, 585, 543, 585, kSpectrumMinorLine}));  // -195 dB
   EXPECT_EQ(tallLines[2].colour, kSpectrumMajorLine);
-  EXPECT_EQ(tall.LevelStrip.size(), 19u);
+  EXPECT_EQ(Strips(tall).Level.size(), 19u);
   // Height 1801: 1 dB lines, 201 of them.
-  EXPECT_EQ(LevelLines(BuildSpectrumGrid(false, 48000, 543, 1801, NoWidth)).size(), 201u);
+  EXPECT_EQ(LevelLines(BuildSpectrumGrid(false, 48000, 543, 1801)).size(), 201u);
 }
 
 TEST(SpectrumGrid, LinearFrequencyLines) {
-  const SpectrumGrid grid = BuildSpectrumGrid(false, 48000, 543, 300, NoWidth);
+  const SpectrumGrid grid = BuildSpectrumGrid(false, 48000, 543, 300);
   const auto lines = FrequencyLines(grid);
   ASSERT_EQ(lines.size(), 24u);
-  EXPECT_EQ(Labels(grid.FrequencyStrip).front().text, "1k");
-  EXPECT_EQ(Labels(grid.FrequencyStrip).back(), (Label{537, 15, "24k", kSpectrumLabel}));
+  EXPECT_EQ(Labels(Strips(grid).Frequency).front().text, "1k");
+  EXPECT_EQ(Labels(Strips(grid).Frequency).back(), (Label{537, 15, "24k", kSpectrumLabel}));
   EXPECT_EQ(lines.back(), (Line{543, 300, 543, 0, kSpectrumMajorLine}));
   EXPECT_EQ(lines.front().x1, static_cast<int64_t>(543.0 * 1000 / 24000));
 
   // Zoomed past 1600 pixels: 500 Hz steps in two colours.
-  const SpectrumGrid wide = BuildSpectrumGrid(false, 48000, 2000, 300, NoWidth);
+  const SpectrumGrid wide = BuildSpectrumGrid(false, 48000, 2000, 300);
   const auto wideLines = FrequencyLines(wide);
   ASSERT_EQ(wideLines.size(), 48u);
   EXPECT_EQ(wideLines[0].colour, kSpectrumMinorLine);
-  EXPECT_EQ(Labels(wide.FrequencyStrip)[0],
+  EXPECT_EQ(Labels(Strips(wide).Frequency)[0],
             (Label{static_cast<int64_t>(2000.0 * 500 / 24000) - 6, 15, "0.5k", kSpectrumMinorLabel}));
   EXPECT_EQ(wideLines[1].colour, kSpectrumMajorLine);
-  EXPECT_EQ(Labels(wide.FrequencyStrip)[1].text, "1k");
-  EXPECT_EQ(Labels(wide.FrequencyStrip)[1].colour, kSpectrumLabel);
+  EXPECT_EQ(Labels(Strips(wide).Frequency)[1].text, "1k");
+  EXPECT_EQ(Labels(Strips(wide).Frequency)[1].colour, kSpectrumLabel);
 
-  const SpectrumGrid fast = BuildSpectrumGrid(false, 3072000, 543, 300, NoWidth);
-  const auto fastTexts = Texts(fast.FrequencyStrip);
+  const SpectrumGrid fast = BuildSpectrumGrid(false, 3072000, 543, 300);
+  const auto fastTexts = Texts(Strips(fast).Frequency);
   ASSERT_EQ(fastTexts.size(), 15u);
   EXPECT_EQ(fastTexts.front(), "100k");
   EXPECT_EQ(fastTexts.back(), "1500k");
@@ -278,14 +284,14 @@ TEST(SpectrumGrid, FrequencyStepTable) {
 }
 
 TEST(SpectrumGrid, LogarithmicDecades) {
-  const SpectrumGrid grid = BuildSpectrumGrid(true, 48000, 543, 300, NoWidth);
-  EXPECT_EQ(Texts(grid.FrequencyStrip),
+  const SpectrumGrid grid = BuildSpectrumGrid(true, 48000, 543, 300);
+  EXPECT_EQ(Texts(Strips(grid).Frequency),
             (std::vector<std::string>{"10", "20", "30", "50", "70", "100", "200", "300", "500", "700", "1k",
                                       "2k", "3k", "5k", "7k", "10k", "20k"}));
   const auto lines = FrequencyLines(grid);
   EXPECT_EQ(lines.size(), 29u);  // 10-90, 100-900, 1k-9k, 10k, 20k
   EXPECT_EQ(lines.front(), (Line{0, 300, 0, 0, kSpectrumMajorLine}));
-  EXPECT_EQ(Labels(grid.FrequencyStrip).front().x, 0);  // moved in from -6
+  EXPECT_EQ(Labels(Strips(grid).Frequency).front().x, 0);  // moved in from -6
   for (const auto& line : lines) EXPECT_LT(line.x1, 543);
 }
 
@@ -314,15 +320,60 @@ TEST(SpectrumGrid, CrowdedFrequencyLabelsThinAndStayInsideTheStrip) {
         "200k", "1000k"}},
   };
   for (const auto& c : cases) {
-    const SpectrumGrid grid = BuildSpectrumGrid(c.logarithmic, c.rate, c.width, 300, SevenPerCharacter);
-    EXPECT_EQ(Texts(grid.FrequencyStrip), c.texts) << c.logarithmic << " " << c.rate << " " << c.width;
+    const SpectrumGrid grid = BuildSpectrumGrid(c.logarithmic, c.rate, c.width, 300);
+    const SpectrumStrips strips = Strips(grid, SevenPerCharacter);
+    EXPECT_EQ(Texts(strips.Frequency), c.texts) << c.logarithmic << " " << c.rate << " " << c.width;
     int64_t end = -kAxisLabelGap;
-    for (const auto& label : Labels(grid.FrequencyStrip)) {
+    for (const auto& label : Labels(strips.Frequency)) {
       EXPECT_GE(label.x, end + kAxisLabelGap) << label.text;
-      end = label.x + SevenPerCharacter(label.text);
+      end = label.x + SevenPerCharacter(label.text).Width;
       EXPECT_LE(end, c.width) << label.text;
     }
   }
+}
+
+// A zoomed plot (3.072 MHz, five wheel notches: a layer of 693 x 325 over a plot area of 543 x 255)
+// at offsets from one corner to the other: the strips hold the labels of the lines in sight, inside
+// the part in sight (none cut at its edge) and apart.
+TEST(SpectrumGrid, ZoomedStripsShowTheLabelsOfThePartInSight) {
+  const SpectrumGrid grid = BuildSpectrumGrid(false, 3072000, 693, 325);
+  const struct { int64_t x, y; } offsets[] = {{0, 0}, {-75, -35}, {-150, -70}, {-3, -67}};
+  for (const auto& o : offsets) {
+    const SpectrumStrips strips =
+        PlaceSpectrumLabels(grid, {693, 325, o.x, o.y}, 543, 255, SevenPerCharacter);
+    const std::string at = std::to_string(o.x) + "," + std::to_string(o.y);
+    ASSERT_FALSE(strips.Frequency.empty()) << at;
+    int64_t end = -kAxisLabelGap;
+    for (const auto& label : Labels(strips.Frequency)) {
+      EXPECT_GE(label.x, end + kAxisLabelGap) << at << " " << label.text;
+      end = label.x + SevenPerCharacter(label.text).Width;
+      EXPECT_LE(end, 543) << at << " " << label.text;
+      // Its line is in sight: the label stands 6 left of it, or moved in at an edge.
+      const auto named = std::find_if(grid.FrequencyLabels.begin(), grid.FrequencyLabels.end(),
+                                      [&](const SpectrumLabel& l) { return l.Text.text == label.text; });
+      ASSERT_NE(named, grid.FrequencyLabels.end());
+      EXPECT_GE(named->Line + o.x, 0) << at << " " << label.text;
+      EXPECT_LE(named->Line + o.x, 543) << at << " " << label.text;
+    }
+    ASSERT_FALSE(strips.Level.empty()) << at;
+    int64_t bottom = -kAxisLabelGap;
+    auto levels = Labels(strips.Level);
+    std::sort(levels.begin(), levels.end(), [](const Label& a, const Label& b) { return a.y < b.y; });
+    for (const auto& label : levels) {
+      EXPECT_GE(label.y - 8, bottom + kAxisLabelGap) << at << " " << label.text;
+      EXPECT_GE(label.y - 8, 0) << at << " " << label.text;
+      EXPECT_LE(label.y, 255) << at << " " << label.text;
+      EXPECT_LE(label.x + SevenPerCharacter(label.text).Width, kSpectrumStripSize) << at << " " << label.text;
+      bottom = label.y;
+    }
+  }
+  // At the far corner the first lines in sight are past 332k and -43 dB: the labels of the lines out
+  // of sight are not pulled in at the edges.
+  const SpectrumStrips corner = PlaceSpectrumLabels(grid, {693, 325, -150, -70}, 543, 255, SevenPerCharacter);
+  EXPECT_EQ(Texts(corner.Frequency).front(), "400k");
+  EXPECT_EQ(Texts(corner.Level).back(), "-50");  // the highest level in sight
+  // Unzoomed, the level labels of a 255-pixel plot are all there, 12.75 pixels apart.
+  EXPECT_EQ(Strips(BuildSpectrumGrid(false, 48000, 543, 255), SevenPerCharacter).Level.size(), 19u);
 }
 
 // ---- Zoom, pan, readouts -----------------------------------------------------------------

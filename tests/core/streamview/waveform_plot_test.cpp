@@ -30,6 +30,46 @@ TEST(WaveformGrid, LevelLabelsFollowTheZoomFactor) {
   }
 }
 
+// Seven pixels a character, ink 10 rows above the baseline.
+LabelSize SevenPerCharacter(const std::string& text) {
+  return {7 * static_cast<int64_t>(text.size()), 10, 0};
+}
+
+// The labels stay in the margin left of the level lines' ticks (x 0 to 35): moved in as far as x 0,
+// left out when wider, never run into the plot; on a low canvas those of full scale stay longest.
+TEST(WaveformGrid, LevelLabelsStayInTheMarginLeftOfTheTicks) {
+  const struct {
+    int64_t H;
+    double zoom;
+    std::vector<PlacedText> kept;
+  } cases[] = {
+      // "-12dB" is 35 wide: moved in to x 0.
+      {226,
+       1.0,
+       {{0, "0dB", 5, 201},
+        {1, "0dB", 5, 35},
+        {2, "-3dB", 5, 176},
+        {3, "-3dB", 5, 59},
+        {4, "-6dB", 5, 159},
+        {5, "-6dB", 5, 76},
+        {6, "-12dB", 0, 138},
+        {7, "-12dB", 0, 97}}},
+      // 2^-16: "-96dB" fits at x 0; "-102dB" and "-108dB" do not fit at all.
+      {226,
+       0.0000152587890625,
+       {{0, "-96dB", 0, 201}, {1, "-96dB", 0, 35}, {2, "-99dB", 0, 176}, {3, "-99dB", 0, 59}}},
+      // The highest Zoom Y: "-120dB" to "-132dB" are all wider than the margin.
+      {226, 9.5367431640625e-07, {}},
+      // A low canvas: the lines crowd; the full-scale labels stay.
+      {100, 1.0, {{0, "0dB", 5, 75}, {1, "0dB", 5, 35}}},
+  };
+  for (const auto& c : cases) {
+    const WaveformGeometry g{588, c.H};
+    const auto lines = TraceLevelLines(g, c.zoom);
+    EXPECT_EQ(TraceLevelLabels(g, lines, SevenPerCharacter), c.kept) << c.H << " " << c.zoom;
+  }
+}
+
 TEST(WaveformGrid, LevelLinesMirrorAroundTheCentreAndTheFullLevelMeetsTheEdges) {
   const WaveformGeometry g{588, 226};
   EXPECT_EQ(g.Half(), 83);

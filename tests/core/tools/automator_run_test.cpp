@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "core/files/automator_file.h"
+#include "core/events/event_types.h"
 #include "core/files/event_list_reader.h"
+#include "core/files/event_list_writer.h"
+#include "core/files/startup.h"
 #include "core/generation/script_expansion.h"
 #include "core/generation/xml_writer.h"
 #include "core/model/task.h"
@@ -254,6 +257,22 @@ TEST_F(AutomatorRunTest, RefusalsWriteNothing) {
   EXPECT_EQ(outcome.end, AutomatorEnd::kFailed);
   EXPECT_EQ(ReadFileBytes(target / "elsewhere.txt"), "keep");
   EXPECT_EQ(posts.back(), (std::pair<std::string, std::string>{kAutomatorFailureKey, "Error: cannot write a.lst"}));
+}
+
+TEST_F(AutomatorRunTest, AScriptThatCannotBeBuiltSaysWhy) {
+  // An event list whose Loop End closes no loop.
+  Window1.dCreationDate.SetDate(2024, 3, 5);
+  Window1.dModificationDate.SetDate(2024, 12, 17);
+  AddConnectorPortRows(Messages);
+  AddNewEvent(s, EventKind::FrameStart);
+  AddNewEvent(s, EventKind::LoopEnd);
+  ASSERT_EQ(FileSave(s, templates / "loop.lst"), FileResult::kOk);
+  const AutomatorOutcome outcome = Run(true);
+  EXPECT_EQ(outcome.end, AutomatorEnd::kFailed);
+  EXPECT_FALSE(fs::exists(target / "loop.xml"));
+  EXPECT_EQ(posts.back(), (std::pair<std::string, std::string>{
+                              kAutomatorFailureKey,
+                              "Error: cannot build loop.xml: The Loop End of row 1 has no Loop Begin before it"}));
 }
 
 TEST_F(AutomatorRunTest, RunsOnATaskAndStops) {

@@ -151,6 +151,8 @@ TEST_F(RegisterConversionTest, FramePeriodTable) {
       {"2 ms", {}, 0, 12288000, {R("DELAY_MS", "", "2")}, "513"},
       {"100 us", {}, 0, 12288000, {R("DELAY_US", "", "100")}, "26"},
       {"0 us", {}, 0, 12288000, {R("DELAY_US", "", "0")}, "1"},
+      {"a negative delay is no delay: -5 us", {}, 0, 12288000, {R("DELAY_US", "", "-5")}, "1"},
+      {"a negative delay is no delay: -2 ms", {}, 0, 12288000, {R("DELAY_MS", "", "-2")}, "1"},
       {"WRITE to 0x70 with 0x1A: 64 x 6",
        {{EventKind::Write, {"1", "0x0070", "0x1A"}}},
        0,

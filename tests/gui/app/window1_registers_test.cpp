@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/files/recent_files.h"
 #include "core/model/stream.h"
@@ -57,16 +58,6 @@ class Window1RegistersTest : public Window1Test {
   bool ImportFromMenu(const QString& file) {
     dialogs_.openFile = file;
     return window_->RunMenuCommand("FileImportRegisterConfiguration");
-  }
-  // Runs one remote command line through the window's poll and returns the status file.
-  std::string Remote(const std::string& line) {
-    const std::string tmp = HomeFile("Qor/DododOzer/tmp/").toStdString();
-    std::ofstream(tmp + "__CV_cmd.txt", std::ios::binary) << line << "\r\n";
-    auto* poller = window_->findChild<RemoteCommandPoller*>("RemoteCommandPoller");
-    EXPECT_NE(poller, nullptr);
-    if (poller == nullptr || !poller->DllComTimer_Action()) return "not taken";
-    std::ifstream in(tmp + "__CV_status.txt", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 };
 
@@ -145,6 +136,35 @@ TEST_F(Window1RegistersTest, GenerateConvertsAndClosesAndTheNextImportStartsAFre
   EXPECT_FALSE(fresh->findChild<QCheckBox*>("CB_SCP_FrameCtrl")->isChecked());
   EXPECT_EQ(fresh->PopDeviceAddr()->currentText(), "1 -Slave 1");
   EXPECT_EQ(Rows(), QStringList({"BOOT||1|", "DELAY_MS||1|", "LOOP||2|"}));
+}
+
+// A negative delay is no delay: it converts as a delay of 0 does, without a clamp note. Huge delays
+// keep their clamp and ordinary ones their frame counts (3.90625 us a frame).
+TEST_F(Window1RegistersTest, GenerateConvertsANegativeDelayAsNoDelay) {
+  Window1& window = Open();
+  Write("regs.csv",
+        "DELAY_US,,-5\nDELAY_MS,,-2\nDELAY_US,, -1\nDELAY_MS,,0x0A\nDELAY_US,,100\n"
+        "DELAY_US,,0xFFFFFFFFFFFFFFFF\nDELAY_MS,,99999999999999999999\n");
+  ImportFromMenu(HomeFile("regs.csv"));
+  RegisterCommand* list = window.OpenRegisterCommand();
+  ASSERT_NE(list, nullptr);
+  const int before = window.EventListbox()->topLevelItemCount();
+  list->findChild<QPushButton*>("B_Generate")->click();
+  EXPECT_TRUE(dialogs_.messages.empty());
+  QTreeWidget* shown = window.EventListbox();
+  std::vector<std::string> delays;
+  for (int r = before; r < shown->topLevelItemCount(); ++r) {
+    const QTreeWidgetItem* item = shown->topLevelItem(r);
+    if (item->text(2) == "Comment") delays.push_back(item->text(3).toStdString());
+    if (item->text(2) == "Frame Start" && !delays.empty())
+      delays.back() += " | " + item->text(3).section(',', 0, 0).toStdString();
+  }
+  EXPECT_EQ(delays, std::vector<std::string>({"Delay of about 0 us. | 1", "Delay of about 0 ms. | 1", "Delay of about 0 us. | 1",
+                                 "Delay of about 10 ms. | 2561", "Delay of about 100 us. | 26",
+                                 "Delay of about 9223372036854775807 us. (clamped to the largest count) | "
+                                 "2361183241434822656",
+                                 "Delay of about 9223372036854775 ms. (clamped to the largest count) | "
+                                 "2361183241434822144"}));
 }
 
 TEST_F(Window1RegistersTest, RecentEntriesOfTypeTwoImportAgain) {

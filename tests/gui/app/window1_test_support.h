@@ -11,13 +11,17 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/model/session.h"
 #include "gui/shared/user_dialogs.h"
 #include "gui/app/window1.h"
+#include "gui/remote/remote_command_poller.h"
 
 namespace corvalis {
 
@@ -100,6 +104,18 @@ class Window1Test : public ::testing::Test {
   }
 
   QString HomeFile(const QString& relative) const { return home_.filePath(relative); }
+
+  // Runs one remote command line through the window's poll, as a client posts it in the command
+  // file; returns the status file ("not taken" when the poll took no command).
+  std::string Remote(const std::string& line) {
+    const std::string tmp = HomeFile("Qor/DododOzer/tmp/").toStdString();
+    std::ofstream(tmp + "__CV_cmd.txt", std::ios::binary) << line << "\r\n";
+    auto* poller = window_->findChild<RemoteCommandPoller*>("RemoteCommandPoller");
+    EXPECT_NE(poller, nullptr);
+    if (poller == nullptr || !poller->DllComTimer_Action()) return "not taken";
+    std::ifstream in(tmp + "__CV_status.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
 
   QTemporaryDir home_;
   RecordingDialogs dialogs_;

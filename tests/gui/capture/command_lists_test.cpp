@@ -32,12 +32,6 @@ namespace {
 using test_walk::Read;
 using test_walk::Write;
 
-class OpenDialogs : public ParserDialogs {
- public:
-  QString open;
-  QString GetOpenFileName(QWidget*, const QString&, const QString&) override { return open; }
-};
-
 // n frames whose commands all differ (a WRITE of frame k's data to register k).
 std::vector<uint64_t> DistinctCommands(uint32_t n) {
   std::vector<uint64_t> commands;

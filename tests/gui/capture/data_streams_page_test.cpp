@@ -10,10 +10,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
+#include <chrono>
 
 #include "core/capture/port_list_rows.h"
 #include "gui/capture/data_streams_page.h"
 #include "gui/capture/parser_layout.h"
+#include "gui/capture/port_list.h"
+#include "gui/menus/menu_table.h"
 #include "gui/layout/tab_panel.h"
 #include "parser_test_support.h"
 
@@ -59,6 +66,43 @@ class DataStreamsPageTest : public ParserWindowTest {
 
   QString Caption() { return Find<QPushButton>(QStringLiteral("B_CreateNewStream"))->text(); }
 
+  // A right-click on `row` as a user makes it: the press, the context menu, a mouse click on its
+  // item `entry` (none: the menu is closed), the release. The items the menu showed (none: no menu).
+  QStringList RightClickRow(int row, const QString& entry) {
+    const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+    QStringList shown;
+    bool opened = false;
+    QTimer::singleShot(0, list, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      opened = true;
+      QAction* chosen = nullptr;
+      for (QAction* action : menu->actions()) {
+        shown << action->text();
+        if (action->text() == entry) chosen = action;
+      }
+      if (chosen == nullptr) {
+        menu->close();
+        return;
+      }
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+    });
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
+    QApplication::processEvents();
+    if (!opened) QApplication::processEvents();  // the pending check of a menu that never opened
+    return shown;
+  }
+
+  // Waits until the extraction's timer has stopped.
+  void WaitForExtraction() {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (window_->Timer2().isActive() && std::chrono::steady_clock::now() < giveUp)
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+
   QTreeWidget* list = nullptr;
 };
 
@@ -94,6 +138,101 @@ TEST_F(DataStreamsPageTest, TypingAnIntervalUpdatesTheRate) {
   auto* size = Find<QLineEdit>(QStringLiteral("T_SampleSize"));
   size->clear();
   EXPECT_EQ(size->text(), QStringLiteral("1"));
+}
+
+TEST_F(DataStreamsPageTest, EveryEditUpdatesTheSpanAndThePayloadAtOnce) {
+  OpenWithStreams();
+  ClickRow(1);  // 48 x 2 frames, interval 64, group count 1
+  auto* blocks = Find<QLabel>(QStringLiteral("L_XBlocks"));
+  auto* frames = Find<QLabel>(QStringLiteral("L_YFrames"));
+  EXPECT_EQ(blocks->text() + frames->text(), QStringLiteral("3 blocks2 frames"));
+  auto* interval = Find<QLineEdit>(QStringLiteral("T_SampleInterval"));
+  interval->setFocus();
+  struct Case {
+    const char* typed;
+    const char* span;
+  };
+  for (const Case& c : {Case{"192", "1 blocks2 frames"}, Case{"96", "1 blocks1 frames"}, Case{"32", "3 blocks1 frames"},
+                        Case{"48", "2 blocks1 frames"}, Case{"160", "3 blocks5 frames"}}) {
+    interval->selectAll();
+    QTest::keyClicks(interval, QString::fromLatin1(c.typed));
+    EXPECT_EQ(blocks->text() + frames->text(), QString::fromLatin1(c.span)) << c.typed;
+  }
+  // The group count multiplies the interval: 2 x 160 slots.
+  auto* group = Find<QComboBox>(QStringLiteral("PopBlockGroupCount"));
+  group->setFocus();
+  QTest::keyClick(group, Qt::Key_Down);
+  EXPECT_EQ(blocks->text() + frames->text(), QStringLiteral("3 blocks10 frames"));
+  EXPECT_EQ(Find<QLabel>(QStringLiteral("L_PayloadRate"))->text(), QStringLiteral("76.8 kHz (interval=320)"));
+
+  // A BRA row moved to an audio port: the payload line follows the new sampling rate.
+  ClickRow(2);
+  EXPECT_EQ(Find<QLabel>(QStringLiteral("L_PayloadRate"))->text(), QStringLiteral("0 kHz (interval=48)"));
+  auto* port = Find<QComboBox>(QStringLiteral("PopPortNbr"));
+  port->setFocus();
+  QTest::keyClick(port, Qt::Key_Down);
+  EXPECT_EQ(Find<QLabel>(QStringLiteral("L_SampleRate"))->text(), QStringLiteral("512 kHz"));
+  EXPECT_EQ(Find<QLabel>(QStringLiteral("L_PayloadRate"))->text(), QStringLiteral("512 kHz (interval=48)"));
+}
+
+TEST_F(DataStreamsPageTest, ShowStreamContentOpensTheRowTheMenuWasOpenedOn) {
+  ZelParser& window = OpenWithStreams();
+  // Both audio streams hold their samples already: the viewer opens at the first tick.
+  std::vector<std::shared_ptr<Stream>> rows;
+  for (int row = 0; row < 2; ++row) {
+    const std::optional<PortStreamRef> ref = PortStreamOfRow(*list, row);
+    ASSERT_TRUE(ref);
+    rows.push_back(window.Capture()->CapturedDevices[ref->Slave]->Ports[ref->Port]->Streams[ref->StreamIndex]);
+    rows.back()->flgPDM = 1;
+  }
+  std::vector<std::shared_ptr<Stream>> viewed;
+  window.Hooks().ShowDataStreamViewer = [&](int8_t slave, int8_t port, int8_t stream) {
+    viewed.push_back(window_->Capture()->CapturedDevices[slave]->Ports[port]->Streams[stream]);
+  };
+  const QString show = QStringLiteral("Show Stream Content");
+
+  // No row clicked since the load: the right-clicked row opens.
+  EXPECT_EQ(RightClickRow(1, show), (QStringList{QStringLiteral("Add definition to Stream Library"), show}));
+  WaitForExtraction();
+  ASSERT_EQ(viewed.size(), 1u);
+  EXPECT_EQ(viewed[0], rows[1]);
+  EXPECT_EQ(Caption(), QStringLiteral("Update Stream Definition"));  // the row chosen as a click chooses it
+
+  // Another row left-clicked before: still the right-clicked one.
+  ClickRow(1);
+  EXPECT_EQ(RightClickRow(0, show).size(), 2);
+  WaitForExtraction();
+  ASSERT_EQ(viewed.size(), 2u);
+  EXPECT_EQ(viewed[1], rows[0]);
+  EXPECT_EQ(list->selectedItems(), QList<QTreeWidgetItem*>{list->topLevelItem(0)});
+  EXPECT_EQ(Find<QLineEdit>(QStringLiteral("T_SampleInterval"))->text(), QStringLiteral("64"));  // row 0: 128 / 2
+
+  // Tools > "Data Stream Viewer" opens the row shown selected, also one reached by an arrow key.
+  ClickRow(0);
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Down);
+  window.Event_EnableMenuItems();
+  QAction* tools = FindMenuItem(window.MenuBar4(), QStringLiteral("ToolsDataStreamViewer"));
+  ASSERT_TRUE(tools->isEnabled());
+  tools->trigger();
+  WaitForExtraction();
+  ASSERT_EQ(viewed.size(), 3u);
+  EXPECT_EQ(viewed[2], rows[1]);
+
+  // Below the rows there is no row to act on: no menu.
+  const QPoint below(list->viewport()->width() / 2, list->viewport()->height() - 4);
+  ASSERT_EQ(list->indexAt(below).row(), -1);
+  bool menu = false;
+  QTimer::singleShot(0, list, [&menu] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      menu = true;
+      popup->close();
+    }
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, below, list->viewport()->mapToGlobal(below));
+  QApplication::sendEvent(list->viewport(), &event);
+  QApplication::processEvents();
+  EXPECT_FALSE(menu);
 }
 
 TEST_F(DataStreamsPageTest, CreateAddsAHandMadeRow) {

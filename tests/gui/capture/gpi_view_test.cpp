@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -25,6 +26,8 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -38,6 +41,33 @@
 namespace corvalis {
 
 namespace {
+
+// The columns of `picture` from row `top` to row `bottom` - 1 that hold a pixel `ink` accepts, in order.
+std::vector<int> InkColumns(const QImage& picture, int top, int bottom, const std::function<bool(QColor)>& ink) {
+  std::vector<int> columns;
+  for (int x = 0; x < picture.width(); ++x) {
+    bool found = false;
+    for (int y = top; y < bottom && !found; ++y) found = ink(picture.pixelColor(x, y));
+    if (found) columns.push_back(x);
+  }
+  return columns;
+}
+
+// The pixels of that band that `ink` accepts.
+int InkCount(const QImage& picture, int top, int bottom, const std::function<bool(QColor)>& ink) {
+  int count = 0;
+  for (int x = 0; x < picture.width(); ++x)
+    for (int y = top; y < bottom; ++y) count += ink(picture.pixelColor(x, y)) ? 1 : 0;
+  return count;
+}
+
+// Ink on black: cursor 1's number (FFD0D0), cursor 2's (D0D0FF), white (grey where faint); cursor 1's
+// red mark, cursor 2's blue one (A0A0FF).
+bool CursorOneText(QColor c) { return c.red() > 40 && c.red() > c.blue() + 12; }
+bool CursorTwoText(QColor c) { return c.blue() > 40 && c.blue() > c.red() + 12; }
+bool WhiteText(QColor c) { return c.red() > 40 && std::abs(c.red() - c.blue()) <= 3; }
+bool RedMark(QColor c) { return c.red() > 160 && c.green() < 80 && c.blue() < 80; }
+bool BlueMark(QColor c) { return c.blue() > 160 && c.blue() > c.red() + 40; }
 
 class GpiViewTest : public Window1Test {
  protected:
@@ -447,6 +477,61 @@ TEST_F(GpiViewTest, TheToolsItemWaitsForADecodedCapture) {
   parser->Hooks().ShowGpiAnalyzer();
   EXPECT_EQ(FindGpiView(), nullptr);
   EXPECT_EQ(parser->State().flgShowGPI, 0);
+}
+
+// A capture of three frames at the opening zoom, one pixel a frame: the marks of the cursors on
+// frames 0 and 2 stand side by side, the whole triangle in view, and their numbers apart.
+TEST_F(GpiViewTest, TheCursorsOfNeighbouringFramesShowTheirMarksAndNumbersApart) {
+  ZelParser& parser = OpenParserOn(WriteCapture("three.zel", 3));
+  GpiView* view = OpenFromTools(parser);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->State().fZoom, 1.0);
+  ASSERT_EQ(view->State().iCursor1Pos, 0);
+  ASSERT_EQ(view->State().iCursor2Pos, 2);
+  const QImage& picture = view->TracesPicture();
+  const std::vector<int> one = InkColumns(picture, 0, 16, CursorOneText);
+  const std::vector<int> two = InkColumns(picture, 0, 16, CursorTwoText);
+  ASSERT_FALSE(one.empty());
+  ASSERT_FALSE(two.empty());
+  EXPECT_GE(two.front() - one.back(), 3) << "\"0\" ends at " << one.back() << ", \"2\" starts at " << two.front();
+  const std::vector<int> triangle = InkColumns(picture, 16, 29, RedMark);
+  const std::vector<int> circle = InkColumns(picture, 16, 29, BlueMark);
+  ASSERT_FALSE(triangle.empty());
+  ASSERT_FALSE(circle.empty());
+  EXPECT_LT(triangle.back(), circle.front());
+  EXPECT_GE(InkCount(picture, 16, 29, RedMark), 60);  // a 12 x 12 triangle, not a sliver
+  EXPECT_GE(InkCount(picture, 16, 29, BlueMark), 60);
+}
+
+// A long capture, the scroll bar clicked and End pressed: the last frame, on which cursor 2
+// stands, is written once, in cursor 2's colour, whole and inside the canvas, clear of every other
+// number.
+TEST_F(GpiViewTest, TheLastFrameAtTheEndIsWrittenOnceWholeAndClear) {
+  ZelParser& parser = OpenParser(100001);
+  GpiView* view = OpenFromTools(parser);
+  ASSERT_NE(view, nullptr);
+  auto* bar = Control<QScrollBar>(*view, "ScrollBarGPI");
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, bar->height() / 2));
+  QTest::keyClick(bar, Qt::Key_End);
+  ASSERT_EQ(view->State().iEndFrame, 100000);
+  ASSERT_EQ(view->State().iCursor2Pos, 100000);
+  const QImage& picture = view->TracesPicture();
+  // "100000" drawn alone in the canvas's font: the ink that a whole number has.
+  QImage alone(200, 20, QImage::Format_RGB32);
+  alone.fill(Qt::black);
+  {
+    QPainter painter(&alone);
+    painter.setFont(view->font());
+    painter.setPen(QColor(0xD0, 0xD0, 0xFF));
+    painter.drawText(QPoint(50, 14), QStringLiteral("100000"));
+  }
+  const std::vector<int> whole = InkColumns(alone, 0, 20, CursorTwoText);
+  const std::vector<int> blue = InkColumns(picture, 0, 16, CursorTwoText);
+  ASSERT_FALSE(whole.empty());
+  ASSERT_FALSE(blue.empty());
+  EXPECT_EQ(blue.back() - blue.front(), whole.back() - whole.front());
+  for (int x : InkColumns(picture, 0, 16, WhiteText))
+    EXPECT_TRUE(x < blue.front() - 2 || x > blue.back() + 2) << "white ink at " << x << ", blue from " << blue.front() << " to " << blue.back();
 }
 
 // Draws the picture of the analyser for the documentation (docs/gpi-analyser.png). Not part of the

@@ -40,6 +40,13 @@ class ParserDialogs : public UserDialogs {
   QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
 };
 
+// The same answers, and the file the open dialog gives (File > "Open ZEL Capture File").
+class OpenDialogs : public ParserDialogs {
+ public:
+  QString open;
+  QString GetOpenFileName(QWidget*, const QString&, const QString&) override { return open; }
+};
+
 class ParserWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {

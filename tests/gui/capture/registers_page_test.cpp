@@ -341,7 +341,7 @@ TEST_F(RegistersPageTest, NoListedSlaveChangesNothing) {
   window.State().iRegSlaveID = 7;
   window.RefreshAfterLoad();
   EXPECT_EQ(Find<QComboBox>("PopDeviceAddress")->count(), 0);
-  EXPECT_EQ(window.State().iRegSlaveID, 7);
+  EXPECT_EQ(window.State().iRegSlaveID, -1);  // no slave of the capture before stays selected
   TypeEndFrame("3", true);
   EXPECT_EQ(Find<QTableView>("ListboxRegister")->model()->rowCount(), 0);
   for (const QString& message : dialogs_.messages) EXPECT_NE(message, "Error in RefreshRegisterList");

@@ -10,6 +10,7 @@
 #include <QTextEdit>
 
 #include "core/checker/protocol_checker.h"
+#include "core/files/support_text_file.h"
 #include "event_list_test_support.h"
 #include "core/model/stream.h"
 #include "gui/eventlist/captured_drag.h"
@@ -406,6 +407,46 @@ TEST_F(EventListTest, CheckerMarksAndMessagesOfABrokenLoop) {
   ASSERT_GE(clean, 0);
   QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, CellPoint(Row(clean), 2));
   EXPECT_TRUE(comment->toPlainText().isEmpty());
+}
+
+TEST_F(EventListTest, LoopsThatDoNotPairAreErrorsNamingTheirRows) {
+  using K = EventKind;
+  const struct {
+    std::vector<EventKind> pressed;
+    int deleted;  // the row deleted with the Delete key; -1 none
+    std::vector<QString> marks;
+    int row;  // the row whose messages hold `message`; -1 none
+    const char* message;
+  } cases[] = {
+      {{K::LoopBegin, K::FrameStart, K::LoopEnd}, 0, {"", "E"}, 1, "Error: The Loop End of row 1 has no Loop Begin before it. "},
+      {{K::LoopBegin, K::FrameStart, K::LoopEnd}, 2, {"E", ""}, 0, "Error: The Loop Begin of row 0 has no Loop End after it. "},
+      {{K::LoopBegin, K::LoopEnd, K::LoopEnd}, -1, {"", "", "E"}, 2,
+       "Error: The Loop End of row 2 has no Loop Begin before it. "},
+      {{K::LoopBegin, K::LoopBegin, K::LoopEnd}, -1, {"E", "", ""}, 0,
+       "Error: The Loop Begin of row 0 has no Loop End after it. "},
+      // Loops that pair, nested or not, are untouched.
+      {{K::LoopBegin, K::LoopEnd}, -1, {"", ""}, -1, ""},
+      {{K::LoopBegin, K::LoopBegin, K::LoopEnd, K::LoopEnd}, -1, {"", "", "", ""}, -1, ""},
+  };
+  for (const auto& c : cases) {
+    OpenShown();
+    for (const EventKind kind : c.pressed) Press(kind);
+    if (c.deleted >= 0) {
+      SelectRows({c.deleted});
+      List()->setFocus();
+      QTest::keyClick(List(), Qt::Key_Delete);
+    }
+    ASSERT_EQ(List()->topLevelItemCount(), static_cast<int>(c.marks.size()));
+    for (int i = 0; i < List()->topLevelItemCount(); ++i) EXPECT_EQ(Row(i)->text(1), c.marks[static_cast<size_t>(i)]) << i;
+    const CheckerOutput& checker = State().Window1;
+    std::string messages;
+    for (size_t k = 0; k < checker.iEventErrorID.size(); ++k)
+      if (checker.iEventErrorID[k] == c.row) messages += checker.strEventError[k];
+    EXPECT_EQ(messages, c.row < 0 ? std::string() : std::string(c.message) + kPlatformLineEnd);
+    if (c.row < 0) {
+      EXPECT_TRUE(checker.iEventErrorID.empty());
+    }
+  }
 }
 
 TEST_F(EventListTest, ClearAllEventsAsksFirst) {

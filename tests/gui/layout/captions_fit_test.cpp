@@ -19,6 +19,7 @@
 
 #include "core/capture/frame_view_texts.h"
 #include "core/capture/gpi_navigation.h"
+#include "core/capture/stream_definition_editor.h"
 #include "core/libraries/stream_readouts.h"
 #include "core/model/content.h"
 #include "core/model/module1.h"
@@ -29,6 +30,7 @@
 #include "gui/feeds/feed_selector.h"
 #include "gui/generation/finalize_controller.h"
 #include "gui/libraries/device_editor.h"
+#include "gui/libraries/stream_editor_window.h"
 #include "gui/layout/control_table.h"
 #include "gui/scriptview/script_view.h"
 #include "gui/streamview/data_stream_view.h"
@@ -178,12 +180,18 @@ TEST_F(CaptionsFitTest, EveryInitialCaptionOfEveryLayoutTableFitsItsControl) {
 TEST_F(CaptionsFitTest, TheWidestRunTimeTextsFitTheirLabels) {
   OpenEveryWindow();
   // Names shared by several windows are those of the other windows here; the viewer's own are looked up
-  // in the viewer.
+  // in the viewer. "Window/name" looks in the window of that name only.
   auto control = [](const char* name) -> QWidget* {
+    QString window;
+    QString control = QString::fromUtf8(name);
+    if (const qsizetype slash = control.indexOf(QLatin1Char('/')); slash >= 0) {
+      window = control.left(slash);
+      control = control.mid(slash + 1);
+    }
     for (QWidget* top : QApplication::topLevelWidgets())
-      if (top->objectName() != QStringLiteral("DataStreamView"))
+      if (top->objectName() != QStringLiteral("DataStreamView") && (window.isEmpty() || top->objectName() == window))
         for (const ControlTable* table : top->findChildren<ControlTable*>())
-          if (QWidget* found = table->Control(QString::fromUtf8(name))) return found;
+          if (QWidget* found = table->Control(control)) return found;
     return nullptr;
   };
 
@@ -220,10 +228,10 @@ TEST_F(CaptionsFitTest, TheWidestRunTimeTextsFitTheirLabels) {
       {"L_TimeStamp", {QString::fromStdString(TimeStampText(9999999999999ull))}},
       {"L_BusFreq", {QString::fromStdString(BusFrequencyText(24576001u))}},
       // The stream library editor's readouts of the stream under definition.
-      {"L_PayloadRate",
+      {"FrameView/L_PayloadRate",
        {QString::fromStdString(PayloadRateText(24576, 1, 64)), QString::fromStdString(PayloadRateText(192, 1, 64)), QString::fromStdString(PayloadRateText(44.1, 1, 16)),
         QString::fromStdString(PayloadRateText(11.025, 1, 48))}},
-      {"L_SampleRate",
+      {"FrameView/L_SampleRate",
        {QString::fromStdString(SampleRateText(11.025)), QString::fromStdString(BandwidthText({}, 0)),
         QString::fromStdString(SampleRateText(24576)), QString::fromStdString(BandwidthText({65535}, 24576))}},
       // The GPI analyser's cursor readouts: a capture of 100 million frames, some 2.8 hours long.
@@ -231,8 +239,10 @@ TEST_F(CaptionsFitTest, TheWidestRunTimeTextsFitTheirLabels) {
       {"L_Cursor2", {QStringLiteral("Frame 99999999"), QString::fromStdString(GpiTimeText("T=", 9999999999999ull))}},
       {"L_DF", {QString::fromUtf8("\xE2\x96\xB2" "Frame: 99999999")}},
       {"L_DT", {QString::fromStdString(GpiTimeText("\xE2\x96\xB2T=", 9999999999999ull))}},
-      {"L_BRACapacity",
+      {"FrameView/L_BRACapacity",
        {QString::fromStdString(BlockSizeText(0xFFF8FFF8u)), QString::fromStdString(BlockSizeText(0xFFF80008u))}},
+      // The capture parser's caption beside its rate readout, which follows the data type of the stream.
+      {"ZelParser/L_SR1", {kSamplingRateCaption, kBraBandwidthCaption}},
   };
   // The generator's frame block of a 147-row frame at 44.1 kHz in push mode: a loop of 13 digits.
   Module1Module separators;
@@ -292,6 +302,32 @@ TEST_F(CaptionsFitTest, TheWidestRunTimeTextsFitTheirLabels) {
     QWidget* label = viewer->control<QWidget>(QString::fromUtf8(c.name));
     ASSERT_NE(label, nullptr) << c.name;
     for (const std::string& overflow : Overflows("DataStreamView", label, c.texts)) ADD_FAILURE() << overflow;
+  }
+}
+
+// The stream library editor's captions and readouts that change with the data type, as the user
+// switches it in the window opened through the Tools menu.
+TEST_F(CaptionsFitTest, TheStreamEditorCaptionsFitForEachDataType) {
+  Window1& window = Open();
+  ASSERT_TRUE(window.RunMenuCommand(QStringLiteral("ToolsStreamLibraryEditor")));
+  FrameView* editor = StreamEditor();
+  ASSERT_NE(editor, nullptr);
+  auto* type = editor->findChild<QComboBox*>(QStringLiteral("PopDataType"));
+  ASSERT_NE(type, nullptr);
+  const struct {
+    int index;
+    const char* caption;
+  } cases[] = {{1, "Max BRA net bandwidth"}, {0, "Sampling Rate"}};
+  for (const auto& c : cases) {
+    type->setCurrentIndex(c.index);
+    EXPECT_EQ(editor->findChild<QLabel*>(QStringLiteral("L_SR1"))->text(), QString::fromUtf8(c.caption));
+    for (const char* name : {"L_SR1", "L_SR2", "L_SR3", "L_SampleRate", "L_BRACapacity", "L_PayloadRate"}) {
+      const auto* label = editor->findChild<QLabel*>(QString::fromUtf8(name));
+      ASSERT_NE(label, nullptr) << name;
+      if (label->isHidden()) continue;
+      for (const std::string& overflow : Overflows(QStringLiteral("FrameView"), label, {label->text()}))
+        ADD_FAILURE() << overflow;
+    }
   }
 }
 

@@ -406,6 +406,40 @@ TEST_F(DataFileGeneratorWindowTest, EveryTextFitsInTheWindowsOneFont) {
   }
 }
 
+// Frame blocks above 2^53 frames: the SSP maximum is the whole count of frame cycles in the block,
+// exact to its last digit, and the label shows all of it in the window's font.
+TEST_F(DataFileGeneratorWindowTest, SspMaximumIsTheExactCountOfFrameCycles) {
+  DataFileGenerator& generator = OpenGenerator();
+  Control<QComboBox>("PopRows")->setCurrentIndex(0);     // 48 rows
+  Control<QComboBox>("PopColumns")->setCurrentIndex(5);  // 12 columns
+  Control<QComboBox>("PopFlowMode")->setCurrentIndex(1);  // Tx Controlled (Push)
+  for (const auto& [name, typed] :
+       {std::pair{"T_SampleSize", "16"}, {"T_SampleRate", "44.1"}, {"T_SineFreq", "997"}}) {
+    Retype(name, QString::fromUtf8(typed));
+    QTest::keyClick(Control<QLineEdit>(name), Qt::Key_Return);
+  }
+  const struct {
+    const char* interval;
+    const char* loop;
+    const char* ssp;
+  } cases[] = {
+      // 13,107,199,688,533,335 = 55 x 238,312,721,609,697
+      {"220", "block(s) of 13107199688533335 frames", "SSP can be set every 55 (max 238312721609697) frames"},
+      // A frame cycle of one frame: the maximum is the block itself.
+      {"36", "block(s) of 36408888284444445 frames", "SSP can be set every 1 (max 36408888284444445) frames"},
+      {"252", "block(s) of 10402539464126985 frames", "SSP can be set every 7 (max 1486077066303855) frames"},
+  };
+  auto* label = Control<QLabel>("L_SSP");
+  for (const auto& c : cases) {
+    Retype("T_SampleInterval", QString::fromUtf8(c.interval));
+    QTest::keyClick(Control<QLineEdit>("T_SampleInterval"), Qt::Key_Return);
+    EXPECT_EQ(Text("L_FramesInLoop").toStdString(), c.loop) << c.interval;
+    EXPECT_EQ(label->text().toStdString(), c.ssp) << c.interval;
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), CaptionRoom(label)) << c.interval;
+    EXPECT_EQ(QFontInfo(label->font()).pixelSize(), QFontInfo(generator.font()).pixelSize());
+  }
+}
+
 QString DocsFolder() {
   const QString named = qEnvironmentVariable("CORVALIS_DOCS_DIR");
   return named.isEmpty() ? QDir(QStringLiteral(CORVALIS_TEST_DATA "/../../docs")).absolutePath() : named;

@@ -8,8 +8,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "core/model/device.h"
+#include "core/streamview/overview_strip.h"
 #include "gui/app/window1.h"
 #include "gui/capture/parser_window.h"
 #include "gui/layout/paint_canvas.h"
@@ -283,6 +286,172 @@ TEST_F(SpectrumViewerTest, AxisLabelsKeepApartAndInsideTheirPlots) {
     CloseDataStreamView();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// A box that keeps inside [low, high) along its axis.
+void ExpectWithin(int from, int size, int low, int high, const std::string& what) {
+  EXPECT_GE(from, low) << what;
+  EXPECT_LE(from + size, high) << what;
+}
+
+// Labels of a vertical axis: none reaching into the next one down.
+void ExpectApartDownwards(std::vector<DrawnLabel> labels, const std::string& what) {
+  std::sort(labels.begin(), labels.end(),
+            [](const DrawnLabel& a, const DrawnLabel& b) { return a.Top < b.Top; });
+  for (size_t i = 1; i < labels.size(); ++i) {
+    EXPECT_GE(labels[i].Top, labels[i - 1].Top + labels[i - 1].Height)
+        << what << " " << labels[i - 1].Text.toStdString() << " runs into " << labels[i].Text.toStdString();
+  }
+}
+
+// The wheel turned `notches` notches away from the user over `canvas` at `at`.
+void WheelUp(QWidget* canvas, QPoint at, int notches) {
+  for (int i = 0; i < notches; ++i) {
+    QWheelEvent wheel(QPointF(at), canvas->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &wheel);
+  }
+}
+
+// The axes whose labels the plots do not place within their pictures alone: the level labels left of
+// the waveform at every Zoom Y, the strip's labels under its brackets, and both axes of a zoomed and
+// panned spectrum, whose label strips show only the part of the layer in sight. No label runs into
+// the plot or under a bracket, none is cut at the edge of what the canvas shows.
+TEST_F(SpectrumViewerTest, AxisLabelsStayClearOfThePlotsTheBracketsAndTheEdgesInSight) {
+  auto stream = ToneStream(65536);
+  stream->fSampleRate = 3072;
+  DataStreamView* viewer = OpenViewer(stream);
+  ASSERT_NE(viewer, nullptr);
+  const DataStreamViewState& state = viewer->State();
+  auto* waveform = viewer->findChild<WaveformPlots*>();
+  auto* spectrum = viewer->findChild<SpectrumPlots*>();
+  auto* plus = viewer->control<QPushButton>(QStringLiteral("B_ZoomPlus"));
+  auto* strip = viewer->control<PaintCanvas>(QStringLiteral("CanvasZoom"));
+  auto* fft = viewer->control<PaintCanvas>(QStringLiteral("CanvasFFT"));
+  ASSERT_TRUE(waveform && spectrum && plus && strip && fft);
+  viewer->show();
+  for (const QSize size : {QSize(1366, 768), QSize(1600, 1000)}) {
+    viewer->resize(size);
+    QApplication::processEvents();
+    const std::string at = std::to_string(viewer->width()) + " wide: ";
+
+    // (a) "+" up to the highest Zoom Y: the level labels stay left of the level lines' ticks (x 35),
+    // which the grid layer shows as the only white pixels besides its labels.
+    for (int press = 0; press <= 21; ++press) {
+      const QImage& grid = waveform->pTraceGrid;
+      int whiteRightOfTheMargin = 0;
+      for (int y = 0; y < grid.height(); ++y)
+        for (int x = 35; x < grid.width(); ++x)
+          whiteRightOfTheMargin += (grid.pixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu;
+      EXPECT_EQ(whiteRightOfTheMargin, 0) << at << "Zoom Y " << state.fZoomY;
+      for (const DrawnLabel& label : waveform->LevelLabels)
+        ExpectWithin(label.Left, label.Width, 0, 35, at + "level " + label.Text.toStdString());
+      ExpectApartDownwards(waveform->LevelLabels, at + "levels");
+      QTest::mouseClick(plus, Qt::LeftButton);
+    }
+    EXPECT_DOUBLE_EQ(state.fZoomY, 9.5367431640625e-07);
+
+    // (c) The strip's labels keep off the brackets, its 0 and its end label (the length) too.
+    const StripBrackets brackets =
+        StripBracketPositions(StripGeometry{strip->width(), strip->height()},
+                              TimeWindows{state.fDuration, state.fTstartTrace, state.fTraceDuration,
+                                          state.Spectrum.fTstartFFT, state.Spectrum.fFFTDuration});
+    ASSERT_TRUE(brackets.Shown);
+    ExpectApartAndInside(waveform->StripLabels, strip->width(), at + "strip");
+    // A bracket's 2-pixel line with its serifs, 3 pixels right of an opening one, 4 left of a closing one.
+    const std::pair<int64_t, int64_t> covered[] = {{brackets.SpectrumStart - 1, brackets.SpectrumStart + 4},
+                                                   {brackets.WaveformStart - 1, brackets.WaveformStart + 4},
+                                                   {brackets.SpectrumEnd - 5, brackets.SpectrumEnd + 1},
+                                                   {brackets.WaveformEnd - 5, brackets.WaveformEnd + 1}};
+    for (const DrawnLabel& label : waveform->StripLabels) {
+      for (const auto& [from, to] : covered) {
+        EXPECT_TRUE(to < label.Left || from >= label.Left + label.Width)
+            << at << "a bracket over " << from << " to " << to << " covers " << label.Text.toStdString();
+      }
+    }
+    ASSERT_GE(waveform->StripLabels.size(), 2u);
+    EXPECT_EQ(waveform->StripLabels.front().Text, "0") << at;
+    EXPECT_EQ(waveform->StripLabels.back().Text, QString::fromStdString(StripLengthLabel(state.fDuration)))
+        << at;
+
+    // (b) The spectrum zoomed by the wheel about its corners and centre, then panned: the labels stand
+    // inside the strips' parts in sight (the plot area's width and height), apart.
+    const int plotW = fft->width() - 45;
+    const int plotH = fft->height() - 45;
+    for (const QPoint about : {QPoint(40, 20), QPoint(fft->width() / 2, fft->height() / 2),
+                               QPoint(fft->width() - 20, fft->height() - 35)}) {
+      viewer->resize(size - QSize(1, 0));  // a resize fits the plot again
+      viewer->resize(size);
+      QApplication::processEvents();
+      WheelUp(fft, about, 5);
+      ASSERT_GT(state.iFFTGridWidth, plotW);
+      for (const QPoint drag : {QPoint(0, 0), QPoint(-7, 9)}) {
+        if (!drag.isNull()) {
+          QTest::mousePress(fft, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+          QMouseEvent move(QEvent::MouseMove, QPointF(QPoint(200, 150) + drag),
+                           fft->mapToGlobal(QPointF(QPoint(200, 150) + drag)), Qt::NoButton, Qt::LeftButton,
+                           Qt::NoModifier);
+          QApplication::sendEvent(fft, &move);
+          QTest::mouseRelease(fft, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150) + drag);
+        }
+        const std::string where = at + "zoomed about " + std::to_string(about.x()) + "," +
+                                  std::to_string(about.y()) + " at offsets " +
+                                  std::to_string(state.iFFTXoffset) + "," +
+                                  std::to_string(state.iFFTYoffset) + ": ";
+        // The strips as the canvas shows them: the plot area's width and height, at its edges.
+        ASSERT_EQ(spectrum->pFFTXaxis.width(), plotW);
+        ASSERT_EQ(spectrum->pFFTYaxis.height(), plotH);
+        ExpectApartAndInside(spectrum->FrequencyLabels, plotW, where + "frequency");
+        ASSERT_FALSE(spectrum->LevelLabels.empty()) << where;
+        for (const DrawnLabel& label : spectrum->LevelLabels) {
+          ExpectWithin(label.Left, label.Width, 0, 29, where + "level " + label.Text.toStdString());
+          ExpectWithin(label.Top, label.Height, 0, plotH, where + "level " + label.Text.toStdString());
+        }
+        ExpectApartDownwards(spectrum->LevelLabels, where + "levels");
+      }
+    }
+  }
+}
+
+// The peak chart on "Data Blocks" beside a quiet channel (one step of its 24 bits, -138 dB): its scale
+// runs down to -140 dB in 10 dB steps a few pixels apart, and its labels thin out rather than
+// overprint. Each run of columns inked in the row above the chart is one label.
+TEST_F(SpectrumViewerTest, PeakChartScaleLabelsThinOutRatherThanOverprint) {
+  auto stream = ToneStream(4800);
+  for (size_t i = 1; i < stream->iSamplesPCM.size(); i += 2) stream->iSamplesPCM[i] = 0x100;
+  DataStreamView* viewer = OpenViewer(stream);
+  ASSERT_NE(viewer, nullptr);
+  viewer->show();
+  viewer->resize(1036, 760);
+  QApplication::processEvents();
+  auto* tabs = viewer->control<TabPanel>(QStringLiteral("TabPanelSignal"));
+  auto* bits = viewer->control<PaintCanvas>(QStringLiteral("CanvasBitUsage"));
+  ASSERT_TRUE(tabs && bits);
+  tabs->SetCurrentPage(0);
+  QApplication::processEvents();
+  ASSERT_GT(bits->width(), 668);  // the chart is drawn
+  ASSERT_LT(bits->width(), 900);  // less than 20 pixels a 10 dB step
+  const QImage shown = bits->grab().toImage();
+  // Labels as runs of inked columns in the row above the chart, a label's glyphs less than 3 blank
+  // columns apart.
+  std::vector<int> labels;
+  int from = -1;
+  int blank = 0;
+  for (int x = 32 * 15 + 100; x <= shown.width(); ++x) {
+    bool inked = false;
+    for (int y = 18; y < 32 && x < shown.width() && !inked; ++y)
+      inked = (shown.pixel(x, y) & 0xFFFFFFu) != 0xE7E7E7u;
+    if (inked) {
+      if (from < 0) from = x;
+      blank = 0;
+    } else if (from >= 0 && (++blank == 3 || x == shown.width())) {
+      labels.push_back(x - blank + 1 - from);
+      from = -1;
+    }
+  }
+  const int widest = QFontMetrics(bits->font()).horizontalAdvance(QStringLiteral("-140")) + 1;
+  ASSERT_GE(labels.size(), 2u);  // 0 dB and more
+  for (const int width : labels) EXPECT_LE(width, widest);
 }
 
 QString DocsFolder() {

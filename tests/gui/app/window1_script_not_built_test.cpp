@@ -1,0 +1,163 @@
+// Event lists whose XML script cannot be built, through the main window: loops whose Loop Begin or
+// Loop End is missing, and a stream row whose stream is no longer in the library. FINALIZE,
+// SEND TO TG and the finalize-script window write no script and say why.
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTest>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "../eventlist/event_list_test_support.h"
+#include "core/generation/finalization.h"
+#include "core/generation/xml_writer.h"
+#include "gui/app/traffic_init_page.h"
+#include "gui/generation/finalize_controller.h"
+#include "gui/generation/finalize_window.h"
+#include "gui/menus/menu_table.h"
+#include "gui/scriptview/script_view.h"
+
+namespace corvalis {
+namespace {
+
+std::string Bytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class ScriptNotBuiltTest : public EventListTest {
+ protected:
+  FinalizeController* Controller() {
+    auto* controller = window_->findChild<FinalizeController*>();
+    EXPECT_NE(controller, nullptr);
+    controller->SetClosingPause(std::chrono::milliseconds(0));
+    return controller;
+  }
+
+  // Presses a generation button of the main window and waits for the end of its run.
+  void Run(const char* button) {
+    FinalizeController* controller = Controller();
+    window_->findChild<QPushButton*>(QString::fromUtf8(button))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->IsRunning(), 20000);
+    QTest::qWait(0);
+  }
+
+  std::filesystem::path DefaultScript() { return DefaultScriptFile(home_.path().toStdString()); }
+  std::filesystem::path CommandFilePath() { return CommandFile(home_.path().toStdString()); }
+};
+
+TEST_F(ScriptNotBuiltTest, LoopsThatDoNotPairBuildNoScriptAndSayWhy) {
+  OpenShown();
+  FinalizeController* controller = Controller();
+  for (EventKind kind : {EventKind::FrameStart, EventKind::LoopBegin, EventKind::FrameStart, EventKind::LoopEnd})
+    Press(kind);
+  // Paired loops build: FINALIZE opens the finalize-script window.
+  Run("B_Finalize");
+  ASSERT_TRUE(controller->LastOutcome().succeeded) << controller->LastOutcome().failure;
+  const QPointer<ScriptView> view = controller->ScriptWindow();
+  ASSERT_FALSE(view.isNull());
+
+  // The Loop Begin goes; the Loop End of row 2 closes no loop.
+  SelectRows({1});
+  List()->setFocus();
+  QTest::keyClick(List(), Qt::Key_Delete);
+  ASSERT_EQ(Names(), (std::vector<std::string>{"Frame Start", "Frame Start", "Loop End"}));
+  const QString why = QStringLiteral("The Loop End of row 2 has no Loop Begin before it");
+  std::filesystem::create_directories(DefaultScript().parent_path());
+  std::ofstream(DefaultScript(), std::ios::binary) << "old script";
+
+  // FINALIZE: the XML step stays undone, the log says why, no new window opens.
+  Run("B_Finalize");
+  EXPECT_FALSE(controller->LastOutcome().succeeded);
+  EXPECT_EQ(controller->LastOutcome().xmlResult, kXmlCommandSection);
+  Finalize* progress = controller->ProgressWindow();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_TRUE(progress->MarkDone("C_EventList"));
+  EXPECT_FALSE(progress->MarkDone("C_XMLScript"));
+  EXPECT_TRUE(progress->LogText().contains(QStringLiteral("  Error --> XML script: ") + why + '\n'))
+      << progress->LogText().toStdString();
+  EXPECT_EQ(controller->ScriptWindow(), view.data());
+  progress->close();
+
+  // SEND TO TG: the default script and the command file stay as they were.
+  Run("B_SendToTG");
+  EXPECT_EQ(controller->LastOutcome().xmlResult, kXmlCommandSection);
+  EXPECT_EQ(Bytes(DefaultScript()), "old script");
+  EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
+  ASSERT_NE(controller->ProgressWindow(), nullptr);
+  EXPECT_TRUE(controller->ProgressWindow()->LogText().contains(why));
+  controller->ProgressWindow()->close();
+
+  // The finalize-script window still open: its saves and sends write nothing and say why.
+  ScriptView* shown = controller->ScriptWindow();
+  ASSERT_NE(shown, nullptr);
+  const QString message = QStringLiteral("The XML script cannot be generated: ") + why;
+  dialogs_.onlyEventListSaves = false;
+  dialogs_.saveFile = HomeFile(QStringLiteral("saved.xml"));
+  dialogs_.messages.clear();
+  shown->findChild<QPushButton*>(QStringLiteral("B_SaveXML"))->click();
+  EXPECT_FALSE(QFile::exists(HomeFile(QStringLiteral("saved.xml"))));
+  shown->findChild<QPushButton*>(QStringLiteral("B_SendXML"))->click();
+  EXPECT_EQ(Bytes(DefaultScript()), "old script");
+  EXPECT_EQ(dialogs_.messages, (std::vector<QString>{message, message}));
+  QAction* send = FindMenuItem(shown->menuBar(), QStringLiteral("FileSandXMLtoTrafficGenerator"));
+  ASSERT_NE(send, nullptr);
+  send->trigger();
+  EXPECT_EQ(Bytes(DefaultScript()), "old script");
+  EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
+  ASSERT_EQ(dialogs_.messages.size(), 3u);
+  EXPECT_EQ(dialogs_.messages[2], message);
+}
+
+TEST_F(ScriptNotBuiltTest, FinalizeNamesTheStreamNoLongerInTheLibrary) {
+  Window1& window = OpenShown();
+  FinalizeController* controller = Controller();
+  dialogs_.openFile = QStringLiteral(CORVALIS_TEST_DATA "/ssl/sets_2_0_1_0.ssl");
+  ASSERT_TRUE(window.RunMenuCommand("FileOpenStreamLibrary"));
+  const QString stream = QStringLiteral("A1 - ") + QString::fromStdString(State().Module1.Streams[0]->DataStream[1]->Name);
+
+  // A Start Stream event and a generator stream row, both on stream A1.
+  Press(EventKind::FrameStart);
+  Press(EventKind::StartStream);
+  QTreeWidgetItem* row = Row(1);
+  row->setExpanded(true);
+  menuChoice_ = stream;
+  const QPoint cell = CellPoint(row->child(0), 3);
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, cell, List()->viewport()->mapToGlobal(cell));
+  QApplication::sendEvent(List()->viewport(), &menuEvent);
+  ASSERT_EQ(Events().EventList[1]->ParameterValue[0], stream.toStdString());
+  TrafficInitPage& page = window.TrafficPage();
+  window.findChild<QPushButton*>(QStringLiteral("B_AddStream"))->click();
+  QTreeWidget* streams = page.StreamListBox();
+  QTreeWidgetItem* top = streams->topLevelItem(2);
+  ASSERT_NE(top, nullptr);
+  top->setExpanded(true);
+  streams->scrollToItem(top->child(0));
+  page.PopupMenu = [&](QMenu& menu, const QPoint&) -> QAction* {
+    for (QAction* action : menu.actions())
+      if (action->text() == stream) return action;
+    return nullptr;
+  };
+  emit streams->customContextMenuRequested(
+      QPoint(streams->columnViewportPosition(2) + 5, streams->visualItemRect(top->child(0)).center().y()));
+  ASSERT_EQ(Events().ChannelContent[2]->ParameterValue[0], stream.toStdString());
+
+  // A library without A1; FINALIZE says which row names it and which event uses it.
+  dialogs_.openFile = QStringLiteral(CORVALIS_TEST_DATA "/ssl/empty_sets.ssl");
+  ASSERT_TRUE(window.RunMenuCommand("FileOpenStreamLibrary"));
+  Run("B_Finalize");
+  EXPECT_EQ(controller->LastOutcome().xmlResult, 5);  // the data-stream stage, as before
+  Finalize* progress = controller->ProgressWindow();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_FALSE(progress->MarkDone("C_XMLScript"));
+  EXPECT_EQ(progress->LogText(), QStringLiteral("  Error --> XML script: the stream row 2 names the stream \"") +
+                                     stream +
+                                     QStringLiteral("\", which the stream library does not hold (named by the "
+                                                    "Start Stream event of row 1)\n"));
+}
+
+}  // namespace
+}  // namespace corvalis
