@@ -110,7 +110,7 @@ void BM_FrameStoreViews(benchmark::State& state) {
   store.AttachFile(MappedFile::FromBytes(std::move(bytes)));
   uint64_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(store(i % count).Bits.data());
+    benchmark::DoNotOptimize(store(i % count)->Bits.data());
     ++i;
   }
   state.counters["views/s"] = benchmark::Counter(static_cast<double>(i), benchmark::Counter::kIsRate);

@@ -1,5 +1,6 @@
 #include "core/capture/capture_search.h"
 
+#include <optional>
 #include <string_view>
 
 #include "core/capture/cmd_event.h"
@@ -112,9 +113,15 @@ class ExaminedFrame {
     if (test.Shape && type_ == 4) return true;
     if (test.Page && type_ == 5) return true;
     if (test.Dp && int64_t{type_} == test.DpType) return true;
-    if (test.Gpi && view_.Capture->Frames.GPI(frame_) == test.GpiValue) return true;
+    if (test.Gpi) {
+      const std::optional<uint8_t> gpi = view_.Capture->Frames.GPI(frame_);
+      if (!gpi) shortened_ = true;
+      if (gpi == test.GpiValue) return true;
+    }
     return Summary().find(test.Word) != std::string::npos;
   }
+  // A word needed the frame's GPI byte, and the capture file no longer holds its record.
+  bool Shortened() const { return shortened_; }
 
  private:
   const std::string& Summary() {
@@ -136,6 +143,7 @@ class ExaminedFrame {
   std::string_view name_;
   std::string summary_;
   bool summaryMade_ = false;
+  bool shortened_ = false;
 };
 
 }  // namespace
@@ -191,6 +199,12 @@ SearchResult SearchEvents(const CaptureView& view, const SearchLists& lists, con
         all = false;
         break;
       }
+    }
+    if (examined.Shortened()) {
+      // The capture file has been shortened since the load: no hit is guessed from a lost byte.
+      result.iSearchResults.clear();
+      result.FileShortened = true;
+      return result;
     }
     if (all) result.iSearchResults.push_back(frame);
   }

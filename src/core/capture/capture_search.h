@@ -33,6 +33,9 @@ struct SearchLists {
 struct SearchResult {
   std::vector<uint32_t> iSearchResults;  // the hits, in candidate order, repeats kept
   bool Stopped = false;                  // the stop token ended the search early
+  // A "GPI=" word met a frame whose record the capture file no longer holds
+  // (it has been shortened since the load): the search ended there, no hits.
+  bool FileShortened = false;
 };
 
 // Searches `field` (the text of the search field) over the chosen candidate

@@ -93,7 +93,9 @@ std::string Heading(const ZelCapture& capture) {
 // records read a block at a time; frames picked here and there one by one.
 template <typename FrameAt>
 FileResult WriteExport(const std::filesystem::path& file, const CaptureView& view, uint64_t count,
-                       ExportKind kind, bool inOrder, const JobControl& control, FrameAt frameAt) {
+                       ExportKind kind, bool inOrder, const JobControl& control, bool* fileShortened,
+                       FrameAt frameAt) {
+  if (fileShortened != nullptr) *fileShortened = false;
   if (file.empty()) return FileResult::kNoFileGiven;
   if (view.Capture == nullptr) return FileResult::kNotCreated;
   ReplacingFile output;
@@ -115,7 +117,13 @@ FileResult WriteExport(const std::filesystem::path& file, const CaptureView& vie
     }
     const uint64_t frame = frameAt(i);
     if (!view.Has(frame)) return FileResult::kInvalidFormat;
-    AppendLine(buffer, view, frame, kind, window ? frames.GPI(frame, &*window, fileLength) : frames.GPI(frame));
+    const std::optional<uint8_t> gpi = window ? frames.GPI(frame, &*window, fileLength) : frames.GPI(frame);
+    if (!gpi) {
+      // The capture file has been shortened since the load: no line is written with a made-up byte.
+      if (fileShortened != nullptr) *fileShortened = true;
+      return FileResult::kInvalidFormat;
+    }
+    AppendLine(buffer, view, frame, kind, *gpi);
     buffer += kLineEnd;
     if (buffer.size() >= kFlushBytes) {
       if (const FileResult written = output.Write(buffer); written != FileResult::kOk) return written;
@@ -144,18 +152,20 @@ std::string WithoutParentheses(const std::string& text) {
 
 std::string CommandListExportLine(const CaptureView& view, uint64_t frame, ExportKind kind) {
   std::string line;
-  if (view.Has(frame)) AppendLine(line, view, frame, kind, view.Capture->Frames.GPI(frame));
+  if (!view.Has(frame)) return line;
+  if (const std::optional<uint8_t> gpi = view.Capture->Frames.GPI(frame)) AppendLine(line, view, frame, kind, *gpi);
   return line;
 }
 
-FileResult FileSaveFullList(const std::filesystem::path& file, const CaptureView& view, const JobControl& control) {
+FileResult FileSaveFullList(const std::filesystem::path& file, const CaptureView& view, const JobControl& control,
+                            bool* fileShortened) {
   return WriteExport(file, view, view.Capture != nullptr ? view.FrameCount : 0, ExportKind::kFull, true, control,
-                     [](uint64_t i) { return i; });
+                     fileShortened, [](uint64_t i) { return i; });
 }
 
 FileResult FileSaveFilteredList(const std::filesystem::path& file, const CaptureView& view,
-                                std::span<const uint32_t> rows, const JobControl& control) {
-  return WriteExport(file, view, rows.size(), ExportKind::kFiltered, false, control,
+                                std::span<const uint32_t> rows, const JobControl& control, bool* fileShortened) {
+  return WriteExport(file, view, rows.size(), ExportKind::kFiltered, false, control, fileShortened,
                      [rows](uint64_t i) { return uint64_t{rows[i]}; });
 }
 

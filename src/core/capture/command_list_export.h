@@ -39,7 +39,8 @@ std::string GetTimeStamp(uint64_t t);
 std::string WithoutParentheses(const std::string& text);
 
 // The data line of frame `frame` without its line end: the full export's
-// ("E", "???") or the filtered list row's ("Err", "RSVD").
+// ("E", "???") or the filtered list row's ("Err", "RSVD"). Empty when the
+// view cannot read the frame, or the capture file no longer holds its record.
 enum class ExportKind { kFull, kFiltered };
 std::string CommandListExportLine(const CaptureView& view, uint64_t frame, ExportKind kind);
 
@@ -47,13 +48,18 @@ std::string CommandListExportLine(const CaptureView& view, uint64_t frame, Expor
 // kNoFileGiven: `file` empty, nothing created. kNotCreated: no capture, a
 // target that cannot be written, or stopped: nothing written and the target
 // unchanged. A system error: a failed write, the target unchanged.
+// kInvalidFormat with `*fileShortened` set: the capture file no longer holds
+// the record of a frame to write (it has been shortened since the load), the
+// target unchanged.
 FileResult FileSaveFullList(const std::filesystem::path& file, const CaptureView& view,
-                            const JobControl& control = {});
+                            const JobControl& control = {}, bool* fileShortened = nullptr);
 // Writes the rows of the filtered list, which shows the frames `rows` in
 // order. Results as above; kInvalidFormat: a row names a frame the view
-// cannot read (the target unchanged).
+// cannot read, or (with `*fileShortened` set) a frame whose record the
+// capture file no longer holds (the target unchanged).
 FileResult FileSaveFilteredList(const std::filesystem::path& file, const CaptureView& view,
-                                std::span<const uint32_t> rows, const JobControl& control = {});
+                                std::span<const uint32_t> rows, const JobControl& control = {},
+                                bool* fileShortened = nullptr);
 
 
 }  // namespace corvalis

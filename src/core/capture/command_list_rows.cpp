@@ -41,15 +41,25 @@ std::string Mark(bool set, const char* text) {
   return set ? std::string(text) : std::string();
 }
 
+// The GPI cell: empty when the capture file no longer holds the frame's record.
+std::string GpiCell(const FrameStore& frames, uint64_t frame, bool* fileShortened) {
+  const std::optional<uint8_t> gpi = frames.GPI(frame);
+  if (!gpi) {
+    if (fileShortened != nullptr) *fileShortened = true;
+    return {};
+  }
+  return "0x" + Module1Module::CHex(*gpi);
+}
+
 }  // namespace
 
-CommandListRow CommandListRowOf(const CaptureView& view, uint64_t frame) {
+CommandListRow CommandListRowOf(const CaptureView& view, uint64_t frame, bool* fileShortened) {
   CommandListRow row;
   if (!view.Has(frame)) return row;
   const FrameStore& frames = view.Capture->Frames;
   const CmdEvent command = DecodedCommand(frames, frame);
   row[0] = std::to_string(frame);
-  row[1] = "0x" + Module1Module::CHex(frames.GPI(frame));
+  row[1] = GpiCell(frames, frame, fileShortened);
   if (view.Analysed) {
     row[2] = Mark(frames.Error(frame) != 0, "Err");
     row[3] = Mark(frames.SSP(frame) != 0, "SSP");
@@ -62,14 +72,14 @@ CommandListRow CommandListRowOf(const CaptureView& view, uint64_t frame) {
   return row;
 }
 
-std::string CommandListCell(const CaptureView& view, uint64_t frame, int column) {
+std::string CommandListCell(const CaptureView& view, uint64_t frame, int column, bool* fileShortened) {
   if (column < 0 || column >= kCommandListColumnCount || !view.Has(frame)) return {};
   const FrameStore& frames = view.Capture->Frames;
   switch (static_cast<CommandListColumn>(column)) {
     case CommandListColumn::kFrameID:
       return std::to_string(frame);
     case CommandListColumn::kGPI:
-      return "0x" + Module1Module::CHex(frames.GPI(frame));
+      return GpiCell(frames, frame, fileShortened);
     case CommandListColumn::kErr:
       return Mark(view.Analysed && frames.Error(frame) != 0, "Err");
     case CommandListColumn::kSSP:

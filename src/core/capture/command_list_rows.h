@@ -51,10 +51,12 @@ using CommandListRow = std::array<std::string, kCommandListColumnCount>;
 std::string CommandListName(uint8_t code);
 
 // The row of frame `frame`: a blank row when the view cannot read that frame.
-// Err and SSP are empty until the view holds the analysis.
-CommandListRow CommandListRowOf(const CaptureView& view, uint64_t frame);
+// Err and SSP are empty until the view holds the analysis. The GPI cell is
+// empty when the capture file no longer holds the frame's record (it has
+// been shortened since the load): `*fileShortened` is then set.
+CommandListRow CommandListRowOf(const CaptureView& view, uint64_t frame, bool* fileShortened = nullptr);
 // One cell of that row (column 0..8; other columns give "").
-std::string CommandListCell(const CaptureView& view, uint64_t frame, int column);
+std::string CommandListCell(const CaptureView& view, uint64_t frame, int column, bool* fileShortened = nullptr);
 
 // Appends the parameter text of a command, as CmdEvent::SummaryCMD gives
 // it, without allocating: with or without its two parentheses, and in upper

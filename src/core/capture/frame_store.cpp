@@ -326,14 +326,25 @@ uint64_t FrameStore::iCmd(size_t i) const {
   return uint64_t{c.cmdHigh[Slot(i)]} << 32 | c.cmdLow[Slot(i)];
 }
 
-FrameShape FrameStore::Shape(size_t i) const { return file_ ? ShapeWithin(i, file_->CurrentSize()) : FrameShape{}; }
-
-// The shape from the record's header, reading nothing at or past `limit`.
-FrameShape FrameStore::ShapeWithin(size_t i, uint64_t limit) const {
+std::optional<FrameShape> FrameStore::Shape(size_t i) const {
   if (!file_) return FrameShape{};
   uint8_t header[zel::kHeaderSize];
-  file_->ReadAt(Offset(i), header, limit);
+  if (!ReadHeader(i, header, file_->CurrentSize())) return std::nullopt;
   return ShapeOf(i, header);
+}
+
+std::optional<uint8_t> FrameStore::GPI(size_t i) const {
+  const std::optional<FrameShape> shape = Shape(i);
+  if (!shape) return std::nullopt;
+  return shape->GPI;
+}
+
+bool FrameStore::ReadHeader(size_t i, uint8_t* header, uint64_t limit) const {
+  const uint64_t offset = Offset(i);
+  if (file_->ReadAt(offset, std::span<uint8_t>(header, zel::kHeaderSize), limit) < zel::kHeaderSize) return false;
+  // Every record was whole when loaded: one that now ends past the file's end has lost its last bytes.
+  const uint64_t slots = std::min(zel::U32(header + zel::kSlotCount), zel::kMaxSlots);
+  return offset + zel::kHeaderSize + slots <= std::min(limit, file_->Size());
 }
 
 FrameShape FrameStore::ShapeOf(size_t i, const uint8_t* header) const {
@@ -345,13 +356,11 @@ FrameShape FrameStore::ShapeOf(size_t i, const uint8_t* header) const {
   return shape;
 }
 
-uint8_t FrameStore::GPI(size_t i, RecordWindow* window, uint64_t limit) const {
-  if (window == nullptr || (At(i).readerFlags[Slot(i)] & 8) != 0) return 0;
-  // The byte reads 0 when the file no longer reaches it, as a read of the header would give it.
-  const uint64_t offset = Offset(i);
-  const uint8_t* header = window->At(offset, limit);
-  const uint64_t held = std::min(window->Ahead(offset), limit > offset ? limit - offset : 0);
-  return held > zel::kGPI ? header[zel::kGPI] : 0;
+std::optional<uint8_t> FrameStore::GPI(size_t i, RecordWindow* window, uint64_t limit) const {
+  if (window == nullptr) return uint8_t{0};
+  const uint8_t* record = window->Record(Offset(i), limit);
+  if (record == nullptr) return std::nullopt;
+  return (At(i).readerFlags[Slot(i)] & 8) != 0 ? uint8_t{0} : record[zel::kGPI];
 }
 
 namespace {
@@ -385,15 +394,6 @@ void BuildRowWords(uint16_t rows, uint8_t columns, const uint8_t* slots, size_t 
     }
     bits[r] = word;
   }
-}
-
-void FrameStore::RowWords(size_t i, std::vector<uint16_t>& bits) const {
-  const uint64_t limit = FileLength();
-  const FrameShape shape = ShapeWithin(i, limit);
-  uint8_t slots[zel::kMaxSlots];
-  const size_t wanted = std::min<size_t>(shape.SlotCount, size_t{shape.Rows} * shape.Columns);
-  if (wanted > 0) file_->ReadAt(Offset(i) + zel::kSlots, std::span<uint8_t>(slots, wanted), limit);
-  BuildRowWords(shape.Rows, shape.Columns, slots, wanted, bits);
 }
 
 bool FrameStore::RowWords(size_t i, std::vector<uint16_t>& bits, RecordWindow* window, uint64_t limit,
@@ -431,13 +431,26 @@ CmdEvent FrameStore::Command(size_t i) const {
   return command;
 }
 
-FrameContent FrameStore::operator()(size_t i) const {
+std::optional<FrameContent> FrameStore::operator()(size_t i) const {
   FrameContent frame;
-  const FrameShape shape = Shape(i);
-  frame.Rows = shape.Rows;
-  frame.Columns = shape.Columns;
-  frame.GPI = shape.GPI;
-  RowWords(i, frame.Bits);
+  if (file_) {
+    // The header and the slot bytes, both read below one length of the file.
+    const uint64_t limit = file_->CurrentSize();
+    uint8_t header[zel::kHeaderSize];
+    if (!ReadHeader(i, header, limit)) return std::nullopt;
+    const FrameShape shape = ShapeOf(i, header);
+    uint8_t slots[zel::kMaxSlots];
+    const size_t wanted = std::min<size_t>(shape.SlotCount, size_t{shape.Rows} * shape.Columns);
+    if (file_->ReadAt(Offset(i) + zel::kSlots, std::span<uint8_t>(slots, wanted), limit) < wanted) return std::nullopt;
+    frame.Rows = shape.Rows;
+    frame.Columns = shape.Columns;
+    frame.GPI = shape.GPI;
+    BuildRowWords(shape.Rows, shape.Columns, slots, wanted, frame.Bits);
+  } else {
+    frame.Rows = 0;
+    frame.Columns = 0;
+    BuildRowWords(0, 0, nullptr, 0, frame.Bits);
+  }
   frame.TimeStamp = TimeStamp(i);
   frame.iCmd = iCmd(i);
   frame.Command = Command(i);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/capture/cmd_event.h"
@@ -162,21 +163,20 @@ class FrameStore {
   uint8_t ParityCheck(size_t i) const { return At(i).readerFlags[Slot(i)] & 1; }
   uint8_t DSyncCheck(size_t i) const { return (At(i).readerFlags[Slot(i)] >> 1) & 1; }
   uint8_t SSyncCheck(size_t i) const { return (At(i).readerFlags[Slot(i)] >> 2) & 1; }
-  // From the file (checked read: zeros past the file's current end).
-  FrameShape Shape(size_t i) const;
-  uint16_t Rows(size_t i) const { return Shape(i).Rows; }
-  uint8_t Columns(size_t i) const { return Shape(i).Columns; }
-  uint8_t GPI(size_t i) const { return Shape(i).GPI; }
+  // From the file, read when asked for. None when the file no longer holds
+  // the frame's record whole (its bytes lie past the file's current end, or
+  // came short when read): the file has been shortened since the load, and
+  // nothing is made up for what it lost. A store without a file gives frames
+  // without rows (a FrameShape of zeros).
+  std::optional<FrameShape> Shape(size_t i) const;
+  std::optional<uint8_t> GPI(size_t i) const;
   // The same for a walk over frames in increasing order, the records read
   // through `window`, `limit` as for RowWords below.
-  uint8_t GPI(size_t i, RecordWindow* window, uint64_t limit) const;
-  // The frame's Rows + 1 row words, as FrameContent::Bits (one frame: its
-  // record read on its own, zeros past the file's current end).
-  void RowWords(size_t i, std::vector<uint16_t>& bits) const;
-  // The same for a walk over frames in increasing order: the records are
-  // read through `window`, a RecordWindow over File() (null when the store
-  // has no file: frames without rows), a block at a time rather than one
-  // read a frame. `limit` is a FileLength() the walk took a moment ago (each
+  std::optional<uint8_t> GPI(size_t i, RecordWindow* window, uint64_t limit) const;
+  // The frame's Rows + 1 row words, as FrameContent::Bits, for a walk over
+  // frames in increasing order: the records are read through `window`, a
+  // RecordWindow over File() (null when the store has no file: frames
+  // without rows), a block at a time rather than one read a frame. `limit` is a FileLength() the walk took a moment ago (each
   // look at the length costs a system call). `shape`, when given, gets the
   // frame's shape from the same record. False when the file no longer holds
   // the frame's record whole (it lies past `limit`, or its bytes came short
@@ -209,8 +209,9 @@ class FrameStore {
 
   // --- whole frames ---
   // The frame as a value: the stored fields, the row words and shape from
-  // the file, and the command decoded from iCmd with the stored Type.
-  FrameContent operator()(size_t i) const;
+  // the file, and the command decoded from iCmd with the stored Type. None
+  // when the file no longer holds the frame's record whole (as for Shape).
+  std::optional<FrameContent> operator()(size_t i) const;
   // The command of a frame alone.
   CmdEvent Command(size_t i) const;
 
@@ -276,7 +277,9 @@ class FrameStore {
   const LoadParity& ReaderParity() const { return loadParity_; }
 
  private:
-  FrameShape ShapeWithin(size_t i, uint64_t limit) const;
+  // Reads the header of frame i's record into `header`, nothing at or past
+  // `limit`: false when the file no longer holds the record whole.
+  bool ReadHeader(size_t i, uint8_t* header, uint64_t limit) const;
   // The shape of frame i from the header of its record.
   FrameShape ShapeOf(size_t i, const uint8_t* header) const;
   enum : uint8_t {

@@ -140,9 +140,10 @@ PaintList DrawChannels(ZelParserState& state, SspIndex& index, int64_t pictureWi
   if (!capture || frame >= capture->Frames.Size()) return steps;
   EnsureSspIndex(index, capture);
 
-  const FrameShape shape = capture->Frames.Shape(frame);
-  const int64_t rows = DrawnRows(shape.Rows);
-  const int64_t columns = DrawnColumns(shape.Columns);
+  // A frame whose record the capture file no longer holds has no slots: empty maps, no marks.
+  const std::optional<FrameShape> shape = capture->Frames.Shape(frame);
+  const int64_t rows = shape ? DrawnRows(shape->Rows) : 0;
+  const int64_t columns = shape ? DrawnColumns(shape->Columns) : 0;
   const auto r = static_cast<size_t>(rows);
   const auto c = static_cast<size_t>(columns);
   // Cleared in place: the maps keep their storage from one refresh to the next.

@@ -59,7 +59,9 @@ bool BlockHighlightActive(const ZelParserState& state, int64_t frame);
 // active), left and right bracket, red frame of a shared slot.
 // A slot outside the shown frame's shape or a descriptor index past the
 // stream's iFrameBits is skipped and the walk goes on. A frame outside the
-// capture gives no steps and leaves the maps as they were.
+// capture gives no steps and leaves the maps as they were; a frame whose
+// record the capture file no longer holds (shortened since the load) gives
+// no steps and empty maps.
 PaintList DrawChannels(ZelParserState& state, SspIndex& index, int64_t pictureWidth, uint32_t frame);
 
 }  // namespace corvalis

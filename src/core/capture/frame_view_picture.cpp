@@ -87,10 +87,17 @@ FrameViewPictures RefreshFrameView(ZelParserState& state, SspIndex& index, Canva
     return pictures;
   }
   state.iFrameID = frame;
-  const FrameContent content = capture->Frames(frame);
-  pictures.Slots = DrawFrame(state, canvas, content.Rows, content.Columns, content.SSP);
+  const std::optional<FrameContent> content = capture->Frames(frame);
+  if (!content) {
+    // The capture file has lost the frame's record since the load: no slot and no digit is made up.
+    pictures.Slots = DrawFrame(state, canvas, 48, 2, 0);
+    DrawChannels(state, index, pictures.Slots.Width, frame);
+    pictures.FileShortened = true;
+    return pictures;
+  }
+  pictures.Slots = DrawFrame(state, canvas, content->Rows, content->Columns, content->SSP);
   pictures.Channels = DrawChannels(state, index, pictures.Slots.Width, frame);
-  pictures.Bits = DrawFrameBits(state, content, frame, pictures.Slots.Width);
+  pictures.Bits = DrawFrameBits(state, *content, frame, pictures.Slots.Width);
   pictures.Shown = true;
   return pictures;
 }

@@ -38,13 +38,18 @@ struct FrameViewPictures {
   PaintList Channels;   // painted over a copy of Slots: pFrameChannels
   PaintList Bits;       // painted over a copy of that: pFrame
   bool Shown = false;   // false: the empty 48 x 2 grid (no frame to show)
+  // The frame is iFrameID now, but the capture file no longer holds its
+  // record (it has been shortened since the load): the empty grid, no digits.
+  bool FileShortened = false;
 };
 
 // Steps 1 to 4 of the frame view refresh for `frame`: iFrameID := frame, then
 // DrawFrame, DrawChannels and DrawFrameBits. The window then shows pFrame
 // and, except on a resize, fills the information panel (FrameInfoFor). A
 // capture without frames, or a frame outside it, gives the empty 48 x 2 grid
-// without digits and leaves iFrameID and the maps as they are.
+// without digits and leaves iFrameID and the maps as they are. A frame whose
+// record the capture file no longer holds gives the same empty grid, with
+// iFrameID := frame and empty maps (FileShortened).
 FrameViewPictures RefreshFrameView(ZelParserState& state, SspIndex& index, CanvasSize canvas, uint32_t frame);
 
 // The window was resized: the pictures of iFrameID drawn anew for the canvas

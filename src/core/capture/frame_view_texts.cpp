@@ -50,9 +50,15 @@ FrameInfo FrameInfoOf(const FrameContent& frame) {
   return info;
 }
 
-std::optional<FrameInfo> FrameInfoFor(const ZelCapture& capture, uint64_t frame) {
+std::optional<FrameInfo> FrameInfoFor(const ZelCapture& capture, uint64_t frame, bool* fileShortened) {
+  if (fileShortened != nullptr) *fileShortened = false;
   if (frame >= capture.Frames.Size()) return std::nullopt;
-  return FrameInfoOf(capture.Frames(static_cast<size_t>(frame)));
+  const std::optional<FrameContent> content = capture.Frames(static_cast<size_t>(frame));
+  if (!content) {
+    if (fileShortened != nullptr) *fileShortened = true;
+    return std::nullopt;
+  }
+  return FrameInfoOf(*content);
 }
 
 std::array<std::optional<LampColors>, kSlaveLamps> SlaveLampChanges(const CmdEvent& command) {
@@ -137,8 +143,9 @@ PointerUpdate MapSlot(ZelParserState& state, const ZelCapture& capture, int64_t 
     state.iShowRowOld = state.iShowRow;
   }
   update.Changed = true;
-  const FrameShape shape = capture.Frames.Shape(state.iFrameID);
-  if (OnSlot(hit, shape.Rows, shape.Columns)) {
+  // A frame whose record the capture file no longer holds has no slots to describe.
+  const std::optional<FrameShape> shape = capture.Frames.Shape(state.iFrameID);
+  if (shape && OnSlot(hit, shape->Rows, shape->Columns)) {
     update.Label = BitSlotText(state, capture.Frames.Command(state.iFrameID).Code, hit.Row, hit.Column);
     state.flgShowBitSlot = 1;
     update.Repaint = true;

@@ -53,10 +53,12 @@ FrameInfo FrameInfoOf(const FrameContent& frame);
 
 // RefreshFrameInfo: the labels of frame `frame` of the capture, or nothing
 // (the window then shows kFrameInfoError and changes no label and no lamp)
-// when the frame is not in the capture.
+// when the frame is not in the capture, or when the capture file no longer
+// holds its record (it has been shortened since the load: `*fileShortened`
+// is then set, and the message names the file).
 inline constexpr const char* kFrameInfoError = "Error in RefreshFrameInfo";
 inline constexpr const char* kSlaveStatusError = "Error in RefreshSlaveStatus";
-std::optional<FrameInfo> FrameInfoFor(const ZelCapture& capture, uint64_t frame);
+std::optional<FrameInfo> FrameInfoFor(const ZelCapture& capture, uint64_t frame, bool* fileShortened = nullptr);
 
 // ---- Slave-status lamps O_Dev(0) .. O_Dev(11) ----
 

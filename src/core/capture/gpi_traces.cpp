@@ -144,16 +144,25 @@ uint64_t GpiTraces::ResidentBytes() const {
 std::shared_ptr<const GpiTraces> BuildTraces(const ZelCapture& capture, const std::vector<GpiSignal>& definitions) {
   auto traces = std::make_shared<GpiTraces>();
   const FrameStore& store = capture.Frames;
-  const uint64_t frames = store.Size();
+  uint64_t frames = store.Size();
 
   // GPI bytes and their pyramid.
   traces->gpi_.resize(static_cast<size_t>(frames));
-  // The records are read a block at a time, in order, and only as far as the file still holds them.
+  // The records are read a block at a time, in order, and only as far as the file still holds them:
+  // a file shortened since the load ends the model at the first frame whose record it lost.
   std::optional<RecordWindow> window;
   if (store.File()) window.emplace(*store.File());
   const uint64_t limit = store.FileLength();
-  for (uint64_t i = 0; i < frames; ++i)
-    traces->gpi_[static_cast<size_t>(i)] = store.GPI(static_cast<size_t>(i), window ? &*window : nullptr, limit);
+  for (uint64_t i = 0; i < frames; ++i) {
+    const std::optional<uint8_t> gpi = store.GPI(static_cast<size_t>(i), window ? &*window : nullptr, limit);
+    if (!gpi) {
+      frames = i;
+      traces->gpi_.resize(static_cast<size_t>(frames));
+      traces->fileShortened_ = true;
+      break;
+    }
+    traces->gpi_[static_cast<size_t>(i)] = *gpi;
+  }
   const std::vector<uint8_t>* andBelow = &traces->gpi_;
   const std::vector<uint8_t>* orBelow = &traces->gpi_;
   while (andBelow->size() >= 2 * GpiTraces::kFanOut) {

@@ -64,6 +64,10 @@ class GpiTraces {
 
   // Bytes the model holds.
   uint64_t ResidentBytes() const;
+  // The capture file no longer held every frame's record when the model was
+  // built (it has been shortened since the load): the model ends before the
+  // first frame whose record it lost.
+  bool FileShortened() const { return fileShortened_; }
 
  private:
   friend std::shared_ptr<const GpiTraces> BuildTraces(const ZelCapture& capture,
@@ -76,10 +80,13 @@ class GpiTraces {
   std::vector<std::vector<uint8_t>> and_;
   std::vector<std::vector<uint8_t>> or_;
   std::vector<std::vector<Change>> signals_;
+  bool fileShortened_ = false;
 };
 
 // The trace model of `capture` for `definitions`. The GPI traces come from the
-// frame store's GPI byte. A register signal walks the read and write
+// frame store's GPI byte; a capture file shortened since the load ends the
+// model, every trace, before the first frame whose record it lost
+// (FileShortened). A register signal walks the read and write
 // histories of its register in frame order, holding the last value seen: a
 // READ sets it from its own frame on, a WRITE from the frame after it, both
 // in one frame leave the written value; at most one entry of each history

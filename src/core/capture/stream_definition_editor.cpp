@@ -210,9 +210,12 @@ void StreamDefinitionEditor::PayloadAndSpan(ZelParserState& s) {
                     std::to_string(manual.iSampleInterval) + ")";
   }
   if (HasFrame(s, manual.iStartFrame)) {
-    const FrameStore& frames = s.Capture->Frames;
-    SetSpan(*this, int64_t{frames.Rows(manual.iStartFrame)} * frames.Columns(manual.iStartFrame),
-            manual.iSampleInterval);
+    // A start frame whose record the capture file has lost keeps the span, as it keeps the shape text.
+    if (const std::optional<FrameShape> shape = s.Capture->Frames.Shape(manual.iStartFrame)) {
+      SetSpan(*this, int64_t{shape->Rows} * shape->Columns, manual.iSampleInterval);
+    } else {
+      FileShortened = true;
+    }
   }
 }
 
@@ -222,10 +225,14 @@ void StreamDefinitionEditor::T_StartFrame_TextChange(ZelParserState& s) {
   Stream& manual = ManualStream(s);
   manual.iStartFrame = static_cast<uint32_t>(LeadingInteger(T_StartFrame));
   if (HasFrame(s, manual.iStartFrame)) {
-    const FrameStore& frames = s.Capture->Frames;
-    manual.iFrameRows = frames.Rows(manual.iStartFrame);
-    manual.iFrameCols = frames.Columns(manual.iStartFrame);
-    L_StartShape = std::to_string(manual.iFrameRows) + " x " + std::to_string(manual.iFrameCols);
+    // A start frame whose record the capture file has lost keeps the shape as it was.
+    if (const std::optional<FrameShape> shape = s.Capture->Frames.Shape(manual.iStartFrame)) {
+      manual.iFrameRows = shape->Rows;
+      manual.iFrameCols = shape->Columns;
+      L_StartShape = std::to_string(manual.iFrameRows) + " x " + std::to_string(manual.iFrameCols);
+    } else {
+      FileShortened = true;
+    }
   }
   RateRefresh(s);
 }
@@ -344,9 +351,12 @@ FillResult RefreshStreamDef(StreamDefinitionEditor& editor, ZelParserState& s, i
   ManualStream(s).CopyFrom(stream);
   editor.SetText(s, EditorText::T_StartFrame, std::to_string(stream.iStartFrame));
   if (!HasFrame(s, stream.iStartFrame)) return FillResult::Failed;
-  const uint16_t rows = s.Capture->Frames.Rows(stream.iStartFrame);
-  const uint8_t columns = s.Capture->Frames.Columns(stream.iStartFrame);
-  editor.L_StartShape = std::to_string(rows) + " x " + std::to_string(columns);
+  const std::optional<FrameShape> shape = s.Capture->Frames.Shape(stream.iStartFrame);
+  if (!shape) {
+    editor.FileShortened = true;
+    return FillResult::Failed;
+  }
+  editor.L_StartShape = std::to_string(shape->Rows) + " x " + std::to_string(shape->Columns);
   editor.SetText(s, EditorText::T_EndFrame, std::to_string(stream.iEndFrame));
   editor.Select(s, EditorPopup::PopDevAddr, int64_t{address} - 1, true);
   editor.Select(s, EditorPopup::PopPortNbr, portNumber, true);
@@ -364,7 +374,7 @@ FillResult RefreshStreamDef(StreamDefinitionEditor& editor, ZelParserState& s, i
   editor.SetText(s, EditorText::T_SubBlockOffset, std::to_string(stream.iSubBlockOffset));
 
   // The span: how many intervals fill how many frames of the start frame's shape.
-  SetSpan(editor, int64_t{rows} * columns, stream.iSampleInterval);
+  SetSpan(editor, int64_t{shape->Rows} * shape->Columns, stream.iSampleInterval);
 
   if (portNumber != 0) {
     editor.BraVisible = false;

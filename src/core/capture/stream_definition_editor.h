@@ -84,6 +84,11 @@ struct StreamDefinitionEditor {
   std::string L_BRACapacity = "14 to 15 bytes";
   std::string L_XBlocks = "0 blocks";
   std::string L_YFrames = "0 frames";
+  // The shape of the start frame could not be read: the capture file no
+  // longer holds its record (it has been shortened since the load). Set by
+  // the start frame's handler and RefreshStreamDef; the window tells the
+  // user and clears it.
+  bool FileShortened = false;
 
   std::string& Text(EditorText field);
   const std::string& Text(EditorText field) const;
@@ -141,7 +146,8 @@ enum class FillResult { NoRows, Filled, Failed };
 
 // RefreshStreamDef: loads the stream of a row into the editor. `row` holds
 // the row's cells, or nothing for a row number outside the list. Failed:
-// the window shows kRefreshStreamDefError; what was written before stays.
+// the window shows kRefreshStreamDefError; what was written before stays
+// (with FileShortened set when the start frame's record is lost).
 // The chosen stream is not changed.
 FillResult RefreshStreamDef(StreamDefinitionEditor& editor, ZelParserState& s, int64_t rowCount,
                             const std::optional<PortRowCells>& row);

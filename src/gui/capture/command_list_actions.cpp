@@ -15,6 +15,7 @@
 
 #include "core/capture/capture_search.h"
 #include "core/capture/command_list_menu.h"
+#include "core/capture/zel_reader.h"
 #include "gui/shared/user_dialogs.h"
 #include "gui/capture/popup_placement.h"
 #include "gui/menus/menu_table.h"
@@ -79,9 +80,12 @@ CommandListActions::CommandListActions(ZelParser& window)
   connect(exportPump_.get(), &TaskPump::UpdateUI, this, &CommandListActions::ExportUpdate);
   connect(exportPump_.get(), &TaskPump::Finished, this, [this] {
     const int64_t result = exportResult_;
+    const QString shortened = exportShortened_;
     ExportEnded();
-    if (result < 0 && !closed_)
-      window_.Dialogs().ShowMessage(&window_, QString::fromUtf8(kCommandListExportFailure));
+    if (result >= 0 || closed_) return;
+    // A capture file shortened since the load is named: no write of the list could mend it.
+    window_.Dialogs().ShowMessage(&window_, shortened.isEmpty() ? QString::fromUtf8(kCommandListExportFailure)
+                                                                : shortened);
   });
   // A stopped export (the window closes) reports nothing.
   connect(exportPump_.get(), &TaskPump::Killed, this, &CommandListActions::ExportEnded);
@@ -229,6 +233,11 @@ void CommandListActions::B_Filter_Action() {
     SearchResult result = SearchEvents(view, SearchLists{*filtered, *errors, *alerts}, fieldText,
                                        ProgressPosting(task, stop, generation));
     if (result.Stopped) return;
+    if (result.FileShortened) {
+      task.UpdateUI({{"Generation", generation},
+                     {"Shortened", "Error in SearchEvents\n" + CaptureShortenedText(capture->SourceFile)}});
+      return;
+    }
     task.UpdateUI({{"Generation", generation},
                    {"Results", FrameList(std::make_shared<const std::vector<uint32_t>>(
                                    std::move(result.iSearchResults)))}});
@@ -240,6 +249,12 @@ void CommandListActions::B_Filter_Action() {
 void CommandListActions::SearchUpdate(const Dictionary& args) {
   const uint64_t* generation = Arg<uint64_t>(args, "Generation");
   if (closed_ || generation == nullptr || *generation != searchGeneration_) return;
+  if (const std::string* shortened = Arg<std::string>(args, "Shortened")) {
+    // The search read a frame whose record the capture file has lost: the lists keep what they show.
+    if (ListedCapture().get() == searchedCapture_)
+      window_.Dialogs().ShowMessage(&window_, QString::fromStdString(*shortened));
+    return;
+  }
   if (const FrameList* results = Arg<FrameList>(args, "Results")) {
     // The lists show another capture now (a load began, or one failed): the hits are stale.
     if (ListedCapture().get() != searchedCapture_) return;
@@ -288,13 +303,22 @@ void CommandListActions::SaveList(ExportKind kind) {
   Task& task = exportPump_->GetTask();
   task.OnRun = [&task, capture, view, rows, file = PathOf(name), kind](std::stop_token stop) {
     const JobControl control = ProgressPosting(task, stop, 0);
-    const FileResult result = kind == ExportKind::kFiltered ? FileSaveFilteredList(file, view, *rows, control)
-                                                            : FileSaveFullList(file, view, control);
+    bool shortened = false;
+    const FileResult result = kind == ExportKind::kFiltered
+                                  ? FileSaveFilteredList(file, view, *rows, control, &shortened)
+                                  : FileSaveFullList(file, view, control, &shortened);
     if (stop.stop_requested()) return;  // stopped: nothing to report
-    task.UpdateUI({{"Result", CaptureExportCode(result)}});
+    Dictionary report{{"Result", CaptureExportCode(result)}};
+    if (shortened) {
+      report["Shortened"] = (kind == ExportKind::kFiltered ? std::string("Error in FileSaveFilteredList\n")
+                                                           : std::string("Error in FileSaveFullList\n")) +
+                            CaptureShortenedText(capture->SourceFile);
+    }
+    task.UpdateUI(report);
   };
   exporting_ = true;
   exportResult_ = 0;
+  exportShortened_.clear();
   EnableExportCommands();
   ShowProgress(0, 1);
   if (!exportPump_->Run()) ExportEnded();
@@ -303,6 +327,8 @@ void CommandListActions::SaveList(ExportKind kind) {
 void CommandListActions::ExportUpdate(const Dictionary& args) {
   if (const int64_t* result = Arg<int64_t>(args, "Result")) {
     exportResult_ = *result;
+    if (const std::string* shortened = Arg<std::string>(args, "Shortened"))
+      exportShortened_ = QString::fromStdString(*shortened);
     return;
   }
   const uint64_t* done = Arg<uint64_t>(args, "Done");

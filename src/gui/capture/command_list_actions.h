@@ -90,6 +90,7 @@ class CommandListActions : public QObject, public ParserPageController {
   const ZelCapture* searchedCapture_ = nullptr;
   bool exporting_ = false;
   int64_t exportResult_ = 0;  // the result the running export reported
+  QString exportShortened_;   // its message when the capture file was found shortened
   bool closed_ = false;
   // Declared last: they (and their jobs) go first.
   std::unique_ptr<TaskPump> searchPump_;

@@ -49,7 +49,9 @@ QVariant CommandListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::ForegroundRole: {
       const std::optional<uint64_t> frame = FrameOfRow(index.row());
-      const std::string text = frame ? CommandListCell(View(), *frame, column) : std::string();
+      bool shortened = false;
+      const std::string text = frame ? CommandListCell(View(), *frame, column, &shortened) : std::string();
+      if (shortened && OnFileShortened) OnFileShortened();
       if (role == Qt::DisplayRole) return QString::fromStdString(text);
       if (const std::optional<uint32_t> color = CommandListTextColor(column, text)) return QColor::fromRgb(*color);
       return {};
@@ -185,6 +187,8 @@ CommandLists::CommandLists(ZelParser& window) : QObject(&window), ParserPageCont
   const ListedViewSource source = [this] { return ListedView(); };
   full_ = new FullListModel(source, this);
   filtered_ = new FilteredListModel(source, this);
+  for (CommandListModel* model : {static_cast<CommandListModel*>(full_), static_cast<CommandListModel*>(filtered_)})
+    model->OnFileShortened = [this] { window_.TellCaptureShortened(ListedCapture()); };
 
   if (fullView_ != nullptr) {
     PrepareView(fullView_, full_);

@@ -53,6 +53,9 @@ class CommandListModel : public QAbstractTableModel {
   virtual std::optional<uint64_t> FrameOfRow(int row) const = 0;
   // The font of the list, of which the command cell takes a bold copy.
   void SetFont(const QFont& font);
+  // Called when a cell finds that the capture file no longer holds the record it reads (it has
+  // been shortened since the load); the cell then shows nothing.
+  std::function<void()> OnFileShortened;
 
  protected:
   CaptureView View() const { return source_ ? source_() : CaptureView{}; }

@@ -11,8 +11,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <utility>
 
 #include "core/capture/stream_creation.h"
+#include "core/capture/zel_reader.h"
 #include "core/model/session.h"
 #include "gui/shared/user_dialogs.h"
 #include "gui/capture/popup_placement.h"
@@ -105,8 +107,14 @@ std::optional<PortRowCells> DataStreamsPage::CellsOf(int row) const {
 
 void DataStreamsPage::RefreshStreamDef(int row) {
   const FillResult result = corvalis::RefreshStreamDef(editor_, window_.State(), RowCount(), CellsOf(row));
+  const bool shortened = std::exchange(editor_.FileShortened, false);
   Mirror();
-  if (result == FillResult::Failed) window_.Dialogs().ShowMessage(&window_, Q(kRefreshStreamDefError));
+  if (result != FillResult::Failed) return;
+  QString message = Q(kRefreshStreamDefError);
+  // A start frame whose record the capture file has lost since the load: the file is named.
+  if (shortened && window_.Capture())
+    message += QStringLiteral("\n") + Q(CaptureShortenedText(window_.Capture()->SourceFile));
+  window_.Dialogs().ShowMessage(&window_, message);
 }
 
 void DataStreamsPage::ListboxDataPort_CellClick(int row) {
@@ -198,6 +206,11 @@ void DataStreamsPage::B_CreateNewStream_Action() {
 }
 
 void DataStreamsPage::Mirror() {
+  // The start frame typed names a frame whose record the capture file has lost since the load.
+  if (editor_.FileShortened) {
+    editor_.FileShortened = false;
+    window_.TellCaptureShortened(window_.Capture());
+  }
   for (const auto& [field, edit] : texts_) {
     const QString text = Q(editor_.Text(field));
     if (edit->text() == text) continue;

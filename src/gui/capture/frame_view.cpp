@@ -119,8 +119,10 @@ QImage FrameContentPage::DrawFrameBits(const QImage& channels, uint32_t frame) {
   QImage picture = channels.copy();
   const ZelParserState& state = window_.State();
   if (!state.Capture || frame >= state.Capture->Frames.Size()) return picture;
-  const FrameContent content = state.Capture->Frames(frame);
-  PaintSteps(picture, corvalis::DrawFrameBits(state, content, frame, channels.width()), PictureFont());
+  // No digit for a frame whose record the capture file has lost since the load.
+  const std::optional<FrameContent> content = state.Capture->Frames(frame);
+  if (!content) return picture;
+  PaintSteps(picture, corvalis::DrawFrameBits(state, *content, frame, channels.width()), PictureFont());
   return picture;
 }
 
@@ -134,7 +136,7 @@ void FrameContentPage::ShowFrame(uint32_t frame) {
   }
   const FrameViewPictures pictures = RefreshFrameView(state, index_, Canvas(), frame);
   // A frame outside a capture that has frames leaves the view as it is.
-  if (!pictures.Shown && state.Capture && state.Capture->Frames.Size() > 0) return;
+  if (!pictures.Shown && !pictures.FileShortened && state.Capture && state.Capture->Frames.Size() > 0) return;
   ParserPictures& p = window_.Pictures();
   const QFont font = PictureFont();
   p.pFrameSlots = PaintPicture(pictures.Slots, font);
@@ -148,6 +150,7 @@ void FrameContentPage::ShowFrame(uint32_t frame) {
     canvas_->update();
   }
   if (pictures.Shown) RefreshFrameInfo(state.iFrameID);
+  if (pictures.FileShortened) window_.TellCaptureShortened(state.Capture);
   FollowPointer();
 }
 
@@ -173,13 +176,19 @@ void FrameContentPage::FollowPointer() {
 void FrameContentPage::RefreshFrameInfo(uint32_t frame) {
   const ZelParserState& state = window_.State();
   std::optional<FrameInfo> info;
+  bool shortened = false;
   try {
-    if (state.Capture) info = FrameInfoFor(*state.Capture, frame);
+    if (state.Capture) info = FrameInfoFor(*state.Capture, frame, &shortened);
   } catch (const std::exception&) {
     info.reset();
   }
   if (!info) {
-    window_.Dialogs().ShowMessage(&window_, Q(kFrameInfoError));
+    // A frame whose record the capture file has lost: its labels stay as they were, the file is named.
+    if (shortened) {
+      window_.TellCaptureShortened(state.Capture);
+    } else {
+      window_.Dialogs().ShowMessage(&window_, Q(kFrameInfoError));
+    }
     return;
   }
   auto set = [this](const char* name, const std::string& text) -> QLabel* {
@@ -227,7 +236,7 @@ void FrameContentPage::RefreshSlaveStatus(uint32_t frame) {
       window_.Dialogs().ShowMessage(&window_, Q(kSlaveStatusError));
       return;
     }
-    changes = SlaveLampChanges(state.Capture->Frames(frame).Command);
+    changes = SlaveLampChanges(state.Capture->Frames.Command(frame));
   } catch (const std::exception&) {
     window_.Dialogs().ShowMessage(&window_, Q(kSlaveStatusError));
     return;

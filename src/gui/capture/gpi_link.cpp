@@ -30,9 +30,12 @@ void GpiAnalyzerLink::Show(int64_t frame) {
       return;
     }
     QPointer<ZelParser> parser(&window_);
-    view = new GpiView(window_.GetSession(), window_.Capture(), [parser] {
-      if (!parser.isNull()) parser->State().flgShowGPI = 0;
-    });
+    view = new GpiView(
+        window_.GetSession(), window_.Capture(),
+        [parser] {
+          if (!parser.isNull()) parser->State().flgShowGPI = 0;
+        },
+        &window_.Dialogs());
     view_ = view;
   }
   state.flgShowGPI = 1;

@@ -26,11 +26,13 @@
 
 #include "core/capture/gpi_navigation.h"
 #include "core/capture/gpi_search.h"
+#include "core/capture/zel_reader.h"
 #include "core/model/session.h"
 #include "gui/capture/gpi_view_layout.h"
 #include "gui/layout/control_table.h"
 #include "gui/layout/paint_ops.h"
 #include "gui/shared/application_icon.h"
+#include "gui/shared/user_dialogs.h"
 #include "gui/task_pump.h"
 
 namespace corvalis {
@@ -164,8 +166,12 @@ class GpiSignalDelegate : public QStyledItemDelegate {
 // ---- GpiView ----
 
 GpiView::GpiView(Session& session, std::shared_ptr<const ZelCapture> capture, std::function<void()> closed,
-                 QWidget* parent)
-    : QWidget(parent, Qt::Window), session_(session), capture_(std::move(capture)), closedHook_(std::move(closed)) {
+                 UserDialogs* dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      session_(session),
+      capture_(std::move(capture)),
+      closedHook_(std::move(closed)),
+      dialogs_(dialogs) {
   if (!capture_) capture_ = std::make_shared<ZelCapture>();
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("GpiView"));
@@ -324,6 +330,14 @@ void GpiView::Event_CancelClose() {
 void GpiView::BuildTraces() {
   state_.LogicTraces = corvalis::BuildTraces(*capture_, GpiSignalsOf(session_.Module1));
   state_.iNbrOfTraces = state_.LogicTraces->TraceCount();
+  // The traces end where the capture file lost its records: the user is told why, naming the file.
+  if (state_.LogicTraces->FileShortened() && !shortenedTold_ && dialogs_ != nullptr) {
+    shortenedTold_ = true;
+    const QString text = QString::fromStdString(CaptureShortenedText(capture_->SourceFile));
+    QTimer::singleShot(0, this, [this, text] {
+      if (!closed_) dialogs_->ShowMessage(this, text);
+    });
+  }
 }
 
 void GpiView::PopulateSignalList() {

@@ -35,6 +35,7 @@ namespace corvalis {
 
 class ControlTable;
 class TaskPump;
+class UserDialogs;
 struct Session;
 
 // A canvas of the analyser that hands its presses, drags and releases to the window.
@@ -60,10 +61,11 @@ class GpiView : public QWidget {
  public:
   // The window over `capture` (never null; it must not change while the window is open) with the
   // register signals and the search text of `session`.Module1; made, shown and opened. `closed`
-  // runs on the close request (the parser clears its flgShowGPI). The session must outlive the
-  // window.
+  // runs on the close request (the parser clears its flgShowGPI). `dialogs` (not owned; none: no
+  // report) tells the user that the capture file has been shortened since the load, once, when
+  // the trace model finds it so. The session must outlive the window.
   GpiView(Session& session, std::shared_ptr<const ZelCapture> capture, std::function<void()> closed,
-          QWidget* parent = nullptr);
+          UserDialogs* dialogs = nullptr, QWidget* parent = nullptr);
   ~GpiView() override;
 
   GpiViewState& State() { return state_; }
@@ -114,7 +116,8 @@ class GpiView : public QWidget {
   QMenu* LastSignalMenu() const { return signalMenu_.data(); }
 
   // ---- Operations ----
-  // The trace model from the capture and the signal tables; iNbrOfTraces follows.
+  // The trace model from the capture and the signal tables; iNbrOfTraces follows. A model that
+  // ends early on a shortened capture file is reported (once).
   void BuildTraces();
   void PopulateSignalList();
   QImage DrawLogicGrid();
@@ -154,6 +157,8 @@ class GpiView : public QWidget {
   Session& session_;
   std::shared_ptr<const ZelCapture> capture_;
   std::function<void()> closedHook_;
+  UserDialogs* dialogs_ = nullptr;
+  bool shortenedTold_ = false;  // the capture file was found shortened and the user told
   GpiViewState state_;
   ControlTable* controls_ = nullptr;
   GpiCanvas* canvas_ = nullptr;

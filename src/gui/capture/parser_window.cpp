@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "core/capture/zel_reader.h"
 #include "core/files/work_folder.h"
 #include "gui/shared/application_icon.h"
 #include "gui/shared/user_dialogs.h"
@@ -214,8 +215,10 @@ void ZelParser::Event_Resized() {
   const uint64_t frames = capture.Frames.CompleteCount();
   if (frames > 0 && hooks_.DrawFrame) {
     const uint32_t shown = state_.iFrameID < frames ? state_.iFrameID : static_cast<uint32_t>(frames - 1);
-    p.pFrameSlots =
-        hooks_.DrawFrame(capture.Frames.Rows(shown), capture.Frames.Columns(shown), capture.Frames.SSP(shown));
+    // A frame whose record the capture file has lost since the load: the empty grid, no digits.
+    const std::optional<FrameShape> shape = capture.Frames.Shape(shown);
+    p.pFrameSlots = shape ? hooks_.DrawFrame(shape->Rows, shape->Columns, capture.Frames.SSP(shown))
+                          : hooks_.DrawFrame(48, 2, 0);
     p.pFrameChannels = hooks_.DrawChannels ? hooks_.DrawChannels(p.pFrameSlots, shown) : p.pFrameSlots;
     p.pFrame = hooks_.DrawFrameBits ? hooks_.DrawFrameBits(p.pFrameChannels, shown) : p.pFrameChannels;
   } else if (hooks_.DrawFrame) {
@@ -251,6 +254,17 @@ void ZelParser::RefreshAfterLoad() {
   if (hooks_.ShowFrame) hooks_.ShowFrame(state_.iFrameID);
   if (hooks_.RefreshFiltered) hooks_.RefreshFiltered();
   if (hooks_.ShowFull) hooks_.ShowFull();
+}
+
+void ZelParser::TellCaptureShortened(const std::shared_ptr<const ZelCapture>& capture) {
+  if (!capture || closed_) return;
+  const bool told = !shortenedTold_.owner_before(capture) && !capture.owner_before(shortenedTold_);
+  if (told) return;
+  shortenedTold_ = capture;
+  const QString text = QString::fromStdString(CaptureShortenedText(capture->SourceFile));
+  QTimer::singleShot(0, this, [this, text] {
+    if (!closed_) dialogs_->ShowMessage(this, text);
+  });
 }
 
 std::filesystem::path ZelParser::LastCaptureFile() const { return HandOverFile(home_, "grabdata.zel"); }

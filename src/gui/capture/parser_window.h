@@ -235,6 +235,12 @@ class ZelParser : public QMainWindow {
   // Runs the command of the menu item `name`; false when it has none.
   bool RunMenuCommand(const QString& name);
 
+  // A view of the window (a command list, the frame view, the stream editor) found that the file
+  // of `capture` no longer holds a record it read: another program has shortened it since the
+  // load. Tells the user so, naming the file, once per capture; posted, so that a list may call
+  // it while it paints.
+  void TellCaptureShortened(const std::shared_ptr<const ZelCapture>& capture);
+
   // The "Analyzer Options" window while it is open, or nullptr.
   ParserOptionsWindow* OptionsWindow() const { return options_; }
 
@@ -280,6 +286,7 @@ class ZelParser : public QMainWindow {
   bool opened_ = false;
   bool closed_ = false;
   std::shared_ptr<const ZelCapture> lent_;
+  std::weak_ptr<const ZelCapture> shortenedTold_;  // the capture whose shortened file was told
   // Declared after the state their jobs write: they (and their jobs) go first.
   std::unique_ptr<TaskPump> taskLoadZel_;
   std::unique_ptr<TaskPump> taskExtractSample_;

@@ -52,7 +52,7 @@ TEST(FrameStoreTest, ViewsEqualWhatWasAppended) {
   EXPECT_EQ(store.CompleteCount(), 4u);
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(store.Offset(i), 0x123456789ABCull + i);
-    const FrameContent frame = store(i);
+    const FrameContent frame = *store(i);
     EXPECT_EQ(frame.iCmd, words[i]);
     EXPECT_EQ(frame.TimeStamp, 1000000000000ull * i + 3906);
     EXPECT_EQ(frame.BusFrequency, 12288000 + i);
@@ -64,8 +64,8 @@ TEST(FrameStoreTest, ViewsEqualWhatWasAppended) {
     EXPECT_EQ(frame.Command.SummaryCMD(), expected.SummaryCMD());
     EXPECT_EQ(frame.Command.Code, expected.Code);
   }
-  EXPECT_EQ(store(3).Command.Type, 21);
-  EXPECT_EQ(store(3).Command.SummaryCMD(), "(SA=1, RA=0x23B1, D=0x07)");
+  EXPECT_EQ(store(3)->Command.Type, 21);
+  EXPECT_EQ(store(3)->Command.SummaryCMD(), "(SA=1, RA=0x23B1, D=0x07)");
 }
 
 TEST(FrameStoreTest, ManyDistinctFrequenciesStayExact) {
@@ -91,7 +91,7 @@ TEST(FrameStoreTest, AnalysisFieldsSetOneByOne) {
   store.SetParitySplitHigh(1, 1, 1);
   store.SetComputedParity(1, 1, 1);
   store.SetParitySplitLow(1, 2, 1);  // entry 2 is not used
-  FrameContent frame = store(1);
+  FrameContent frame = *store(1);
   EXPECT_EQ(frame.CommentCode, 0x0202);
   EXPECT_EQ(frame.Error, 1);
   EXPECT_EQ(frame.SSP, 0xFFFF);
@@ -108,7 +108,7 @@ TEST(FrameStoreTest, AnalysisFieldsSetOneByOne) {
   EXPECT_EQ(store.Error(1), 0);
   EXPECT_EQ(store.ComputedParity(1, 1), 1);
   // The neighbours are untouched.
-  EXPECT_EQ(store(0).CommentCode + store(2).CommentCode + store(0).Error + store(2).SSP, 0);
+  EXPECT_EQ(store(0)->CommentCode + store(2)->CommentCode + store(0)->Error + store(2)->SSP, 0);
 }
 
 TEST(FrameStoreTest, RowsColumnsGpiAndBitsComeFromTheFile) {
@@ -126,17 +126,17 @@ TEST(FrameStoreTest, RowsColumnsGpiAndBitsComeFromTheFile) {
   ASSERT_TRUE(store.Append(At(0)));
   ASSERT_TRUE(store.Append(At(second)));
 
-  const FrameContent first = store(0);
+  const FrameContent first = *store(0);
   EXPECT_EQ(first.Rows, 3);
   EXPECT_EQ(first.Columns, 2);
   EXPECT_EQ(first.GPI, 0x5A);
   EXPECT_EQ(first.Bits, (std::vector<uint16_t>{0b01, 0b10, 0b11, 0}));
-  const FrameContent wideFrame = store(1);
+  const FrameContent wideFrame = *store(1);
   EXPECT_EQ(wideFrame.Rows, 1);
   EXPECT_EQ(wideFrame.Columns, 17);
   EXPECT_EQ(wideFrame.Bits, (std::vector<uint16_t>{0x8001, 0}));
-  EXPECT_EQ(store.Rows(1), 1);
-  EXPECT_EQ(store.Columns(1), 17);
+  EXPECT_EQ(store.Shape(1)->Rows, 1);
+  EXPECT_EQ(store.Shape(1)->Columns, 17);
 }
 
 TEST(FrameStoreTest, SlotsPastTheRecordReadAsZero) {
@@ -152,18 +152,19 @@ TEST(FrameStoreTest, SlotsPastTheRecordReadAsZero) {
   store.AttachFile(MappedFile::FromBytes(bytes));
   ASSERT_TRUE(store.Append(At(0)));
   ASSERT_TRUE(store.Append(At(second)));
-  EXPECT_EQ(store(1).Bits, (std::vector<uint16_t>{0b10, 0b01, 0, 0, 0}));
+  EXPECT_EQ(store(1)->Bits, (std::vector<uint16_t>{0b10, 0b01, 0, 0, 0}));
 }
 
 TEST(FrameStoreTest, CountsAboveTheirLimitsAllocateNothingExtra) {
   // A row count of 0xFFFF0002 keeps its low 16 bits (2 rows); N above the
   // most slots a record may hold is cut to that limit.
   std::vector<uint8_t> bytes = Record(1, 0xFFFF0002, {1, 1}, 0, 0x00FFFFFF);
+  bytes.resize(zel::kHeaderSize + zel::kMaxSlots, 0);
   FrameStore store;
   store.AttachFile(MappedFile::FromBytes(bytes));
   ASSERT_TRUE(store.Append(At(0)));
-  EXPECT_EQ(store.Shape(0).SlotCount, 4097u);
-  EXPECT_EQ(store(0).Bits, (std::vector<uint16_t>{1, 1, 0}));
+  EXPECT_EQ(store.Shape(0)->SlotCount, 4097u);
+  EXPECT_EQ(store(0)->Bits, (std::vector<uint16_t>{1, 1, 0}));
 }
 
 TEST(FrameStoreTest, GpiReadsZeroWhenTheControlWordCameFromTheSlots) {
@@ -173,16 +174,27 @@ TEST(FrameStoreTest, GpiReadsZeroWhenTheControlWordCameFromTheSlots) {
   record.GPICleared = true;
   ASSERT_TRUE(store.Append(record));
   EXPECT_EQ(store.GPI(0), 0);
-  EXPECT_EQ(store(0).GPI, 0);
+  EXPECT_EQ(store(0)->GPI, 0);
 }
 
-TEST(FrameStoreTest, RecordsPastTheFileEndReadZeros) {
+TEST(FrameStoreTest, RecordsTheFileNoLongerHoldsWholeAreNotRead) {
+  // A record past the file's end, and one whose last slot byte is missing: nothing is made up.
+  std::vector<uint8_t> bytes = Record(2, 1, {1, 1});
+  const uint64_t second = bytes.size();
+  std::vector<uint8_t> cut = Record(2, 1, {1, 1});
+  cut.pop_back();
+  bytes.insert(bytes.end(), cut.begin(), cut.end());
   FrameStore store;
-  store.AttachFile(MappedFile::FromBytes(Record(2, 1, {1, 1})));
+  store.AttachFile(MappedFile::FromBytes(bytes));
+  ASSERT_TRUE(store.Append(At(0)));
+  ASSERT_TRUE(store.Append(At(second)));
   ASSERT_TRUE(store.Append(At(5000)));
-  const FrameContent frame = store(0);
-  EXPECT_EQ(frame.Rows, 0);
-  EXPECT_EQ(frame.Bits, std::vector<uint16_t>{0});
+  EXPECT_EQ(store.GPI(0), 0);
+  for (size_t i : {1, 2}) {
+    EXPECT_FALSE(store(i).has_value()) << i;
+    EXPECT_FALSE(store.Shape(i).has_value()) << i;
+    EXPECT_EQ(store.GPI(i), std::nullopt) << i;
+  }
 }
 
 TEST(FrameStoreTest, OffsetsBeyondFortyEightBitsAreRefused) {

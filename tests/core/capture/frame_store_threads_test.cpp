@@ -122,7 +122,7 @@ TEST(FrameStoreThreadsTest, WindowReadsFramesWhileTheReaderLoads) {
       (void)capture.iZELLoadPosition.load();
       (void)capture.flgFileLoaded.load();
       for (uint64_t i = seen; i < complete; ++i) {
-        const FrameContent frame = capture.Frames(i);
+        const FrameContent frame = capture.Frames(i).value_or(FrameContent{});
         if (frame.Command.ParameterData[1] != (i & 0xFFFF) || frame.Rows != 48 || frame.Bits.size() != 49 ||
             frame.BusFrequency != (i + 1 < frames.size() ? 12288000u : 0u)) {
           ++bad;

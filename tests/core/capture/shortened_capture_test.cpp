@@ -14,7 +14,11 @@
 
 #include "../test_support.h"
 #include "core/capture/bra_capture.h"
+#include "core/capture/capture_search.h"
+#include "core/capture/command_list_export.h"
+#include "core/capture/command_list_rows.h"
 #include "core/capture/frame_store.h"
+#include "core/capture/gpi_traces.h"
 #include "core/capture/sample_extraction.h"
 #include "core/capture/zel_reader.h"
 #include "core/model/device.h"
@@ -188,6 +192,66 @@ TEST(ShortenedCaptureTest, ParityRecheckEndsOnTheShortenedFileNamingIt) {
   EXPECT_NE(failure.find(shortened.path.string()), std::string::npos);
   EXPECT_EQ(capture.iNRZIInit, 1);
   EXPECT_EQ(capture.Frames.Size(), kFrames);
+}
+
+// The readers of single frames and the walks over the GPI bytes, cut right after they took the
+// file's length and before they read: no byte is made up, each says the file is short.
+TEST(ShortenedCaptureTest, GpiReadersEndOnTheShortenedFile) {
+  // The full export reads its frames a block at a time (one length check); the filtered export one
+  // by one, each after its own check: the second is frame 1,999's.
+  const std::vector<uint32_t> rows = {0, kFrames - 1};
+  for (const bool filtered : {false, true}) {
+    SCOPED_TRACE(filtered ? "filtered export" : "full export");
+    ShortenedCapture shortened;
+    const fs::path target = shortened.folder / "list.csv";
+    test_support::WriteFileBytes(target, "kept");
+    shortened.file->Arm(shortened.path, kCutTo, filtered ? 2 : 1);
+    bool fileShortened = false;
+    const CaptureView view = HandedOver(shortened.capture);
+    const FileResult result = filtered ? FileSaveFilteredList(target, view, rows, {}, &fileShortened)
+                                       : FileSaveFullList(target, view, {}, &fileShortened);
+    EXPECT_TRUE(shortened.file->Cut());
+    EXPECT_NE(result, FileResult::kOk);
+    EXPECT_TRUE(fileShortened);
+    EXPECT_EQ(test_support::ReadFileBytes(target), "kept");
+    EXPECT_EQ(CommandListExportLine(view, kFrames - 1, ExportKind::kFull), "");
+  }
+
+  // The keyword search for a GPI value.
+  {
+    ShortenedCapture shortened;
+    shortened.file->Arm(shortened.path, kCutTo, 2);
+    const SearchResult found =
+        SearchEvents(HandedOver(shortened.capture), SearchLists{rows, {}, {}}, "GPI=0");
+    EXPECT_TRUE(shortened.file->Cut());
+    EXPECT_TRUE(found.FileShortened);
+    EXPECT_TRUE(found.iSearchResults.empty());
+  }
+
+  // The GPI analyser's trace model ends before the first frame whose record is lost: 4,096 bytes
+  // hold frames 0 to 29.
+  {
+    ShortenedCapture shortened;
+    shortened.file->Arm(shortened.path, kCutTo);
+    const std::shared_ptr<const GpiTraces> traces = BuildTraces(shortened.capture, {});
+    EXPECT_TRUE(shortened.file->Cut());
+    EXPECT_TRUE(traces->FileShortened());
+    EXPECT_EQ(traces->LastFrame(), 29);
+  }
+
+  // One frame: its row in the lists, its content for the frame view, its shape.
+  {
+    ShortenedCapture shortened;
+    const CaptureView view = HandedOver(shortened.capture);
+    EXPECT_EQ(CommandListCell(view, kFrames - 1, static_cast<int>(CommandListColumn::kGPI)), "0x00");
+    fs::resize_file(shortened.path, kCutTo);
+    bool fileShortened = false;
+    EXPECT_EQ(CommandListRowOf(view, kFrames - 1, &fileShortened)[1], "");
+    EXPECT_TRUE(fileShortened);
+    EXPECT_FALSE(shortened.capture.Frames(kFrames - 1).has_value());
+    EXPECT_FALSE(shortened.capture.Frames.Shape(kFrames - 1).has_value());
+    EXPECT_TRUE(shortened.capture.Frames(29).has_value());
+  }
 }
 
 }  // namespace

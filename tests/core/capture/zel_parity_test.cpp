@@ -128,7 +128,7 @@ Reference SlotBySlot(const ZelCapture& capture) {
   uint8_t level = 0;
   uint64_t mismatch[2] = {0, 0};
   for (size_t n = 0; n < capture.Frames.Size(); ++n) {
-    const FrameContent f = capture.Frames(n);
+    const FrameContent f = *capture.Frames(n);
     const uint64_t split = uint64_t{f.Columns} * 44 + 1;
     uint64_t count[4] = {0, 0, 0, 0};  // lead 1, lead 0, trail 1, trail 0
     uint64_t s = 0;
@@ -196,7 +196,7 @@ TEST(ComputeParityTest, WriterMadeFramesAgreeAtStartLevelZero) {
   ZelCapture capture;
   LoadAndCompute(capture, WriteZel(frames));
   for (size_t n = 0; n < capture.Frames.Size(); ++n) {
-    EXPECT_EQ(capture.Frames.ComputedParity(n, 0), capture.Frames(n).Command.Parity) << n;
+    EXPECT_EQ(capture.Frames.ComputedParity(n, 0), capture.Frames(n)->Command.Parity) << n;
   }
   EXPECT_EQ(capture.iNRZIInit, 0);
 }

@@ -82,7 +82,7 @@ TEST(ZelReaderTest, NoSlotsGiveRowsPlusOneZeroWords) {
   ZelCapture capture;
   ASSERT_EQ(Load(capture, WriteZel({frame})), FileResult::kOk);
   ASSERT_EQ(capture.Frames.Size(), 1u);
-  EXPECT_EQ(capture.Frames(0).Bits, std::vector<uint16_t>(6, 0));
+  EXPECT_EQ(capture.Frames(0)->Bits, std::vector<uint16_t>(6, 0));
 }
 
 TEST(ZelReaderTest, FramesKeepTheirFieldsAndCommand) {
@@ -96,7 +96,7 @@ TEST(ZelReaderTest, FramesKeepTheirFieldsAndCommand) {
   ZelCapture capture;
   ASSERT_EQ(Load(capture, WriteZel(frames)), FileResult::kOk);
   ASSERT_EQ(capture.Frames.Size(), 3u);
-  const FrameContent first = capture.Frames(0);
+  const FrameContent first = *capture.Frames(0);
   EXPECT_EQ(first.Rows, 48);
   EXPECT_EQ(first.Columns, 2);
   EXPECT_EQ(first.GPI, 0x81);
@@ -111,10 +111,10 @@ TEST(ZelReaderTest, FramesKeepTheirFieldsAndCommand) {
   EXPECT_EQ(first.Bits[0] & 2, 2);
   EXPECT_EQ(first.Bits[2] & 2, 2);
   EXPECT_EQ(first.Bits[48], 0);
-  EXPECT_EQ(capture.Frames(1).Command.DynamicSync, 14);
-  EXPECT_EQ(capture.Frames(1).DSyncCheck, 1);
-  EXPECT_EQ(capture.Frames(1).ParityCheck, 0);
-  EXPECT_EQ(capture.Frames(2).TimeStamp, 2 * 3906u);
+  EXPECT_EQ(capture.Frames(1)->Command.DynamicSync, 14);
+  EXPECT_EQ(capture.Frames(1)->DSyncCheck, 1);
+  EXPECT_EQ(capture.Frames(1)->ParityCheck, 0);
+  EXPECT_EQ(capture.Frames(2)->TimeStamp, 2 * 3906u);
   EXPECT_EQ(capture.iZELFileSize.load(), 3 * 136);
   EXPECT_EQ(capture.iZELLoadPosition.load(), 2 * 136);
   EXPECT_EQ(capture.Frames.CompleteCount(), 3u);
@@ -201,8 +201,8 @@ TEST_P(ReaderShapeTest, ShapeAbove4097EndsTheReading) {
   } else {
     EXPECT_EQ(capture.Frames.Size(), 5u);
     EXPECT_TRUE(capture.LoadNotes.empty());
-    EXPECT_EQ(capture.Frames(2).Rows, c.rows);
-    EXPECT_EQ(capture.Frames(2).Columns, c.columns);
+    EXPECT_EQ(capture.Frames(2)->Rows, c.rows);
+    EXPECT_EQ(capture.Frames(2)->Columns, c.columns);
     // Frame 2 is measured against frame 3 with its own slot count.
     const double measured = double(uint32_t{c.rows} * c.columns) * 500000000.0 / 3906.0;
     EXPECT_EQ(capture.Frames.BusFrequency(1), GetFrequency(measured));
@@ -235,7 +235,7 @@ TEST(ZelReaderTest, ControlWordIsStoredMostSignificantByteFirst) {
             (std::vector<uint8_t>{0x80, 0, 0, 0, 0, 0}));
   ASSERT_EQ(Load(capture, bytes), FileResult::kOk);
   EXPECT_EQ(capture.Frames.iCmd(0), 0x800000000000ull);
-  EXPECT_EQ(capture.Frames(0).Command.PREQ, 1);
+  EXPECT_EQ(capture.Frames(0)->Command.PREQ, 1);
 }
 
 TEST(ZelReaderTest, ExtractedControlWordComesFromColumnZero) {
@@ -251,7 +251,7 @@ TEST(ZelReaderTest, ExtractedControlWordComesFromColumnZero) {
   ZelCapture capture;
   capture.Options.flgExtractCW = 1;
   ASSERT_EQ(Load(capture, WriteZel({frame})), FileResult::kOk);
-  const FrameContent read = capture.Frames(0);
+  const FrameContent read = *capture.Frames(0);
   EXPECT_EQ(read.iCmd, 0x800000000000ull);
   EXPECT_EQ(read.GPI, 0);
   EXPECT_EQ(read.ParityCheck, 0);
@@ -272,8 +272,8 @@ TEST(ZelReaderTest, ExtractedControlWordReadsMissingRowsAndSlotsAsZero) {
   ASSERT_EQ(capture.Frames.Size(), 2u);
   EXPECT_EQ(capture.Frames.iCmd(0), 0xC00000000000ull);
   EXPECT_EQ(capture.Frames.iCmd(1), 0xC00000000000ull);
-  EXPECT_EQ(capture.Frames(1).Bits[1], 1);
-  EXPECT_EQ(capture.Frames(1).Bits[2], 0);
+  EXPECT_EQ(capture.Frames(1)->Bits[1], 1);
+  EXPECT_EQ(capture.Frames(1)->Bits[2], 0);
 }
 
 // Endings short of the file's end: the result is 0, the frames before stay,
@@ -354,7 +354,7 @@ TEST(ZelReaderTest, FileOnDiskIsMappedAndNamed) {
   EXPECT_EQ(capture.Frames.Size(), 4u);
   EXPECT_EQ(capture.SourceFile, folder / "a.zel");
   EXPECT_TRUE(capture.Frames.File()->IsMapped());
-  EXPECT_EQ(capture.Frames(3).Command.DynamicSync, 8);
+  EXPECT_EQ(capture.Frames(3)->Command.DynamicSync, 8);
 }
 
 TEST(ZelReaderTest, FileOnDiskReadsAsTheSameBytesInMemory) {

@@ -167,9 +167,10 @@ inline Differences CompareShapesAndSSP(const RoundTrip& rt) {
   std::set<size_t> marked;  // frames after a PING with its sync point
   for (size_t i = 0; i < rt.Played.Frames.size() && i < frames.Size(); ++i) {
     const PlayedFrame& p = rt.Played.Frames[i];
-    if (frames.Rows(i) != p.Rows || frames.Columns(i) != p.Columns) {
+    const FrameShape shape = frames.Shape(i).value_or(FrameShape{});
+    if (shape.Rows != p.Rows || shape.Columns != p.Columns) {
       d.Add(FrameText(i) + Fmt("the script's shape is %d x %d, the parser's %d x %d", int{p.Rows},
-                               int{p.Columns}, int{frames.Rows(i)}, int{frames.Columns(i)}));
+                               int{p.Columns}, int{shape.Rows}, int{shape.Columns}));
     }
     const auto code = static_cast<uint16_t>(p.Rows + 512u * p.Columns);
     if (std::find(shapes.begin(), shapes.end(), code) == shapes.end()) shapes.push_back(code);

@@ -11,14 +11,26 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <chrono>
 #include <vector>
 
 #include "core/model/session.h"
 #include "core/model/startup_state.h"
 #include "gui/shared/user_dialogs.h"
 #include "gui/capture/parser_window.h"
+#include "gui/task_pump.h"
 
 namespace corvalis {
+
+// Lets the parser's running load end (at most a minute); true when it handed over a decoded capture.
+inline bool WaitForDecodedCapture(ZelParser& parser) {
+  TaskPump& load = parser.TaskLoadZel();
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((load.GetTask().IsRunning() || load.IsArmed() || parser.State().flgFileDecoded != 1) &&
+         std::chrono::steady_clock::now() < giveUp)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return parser.State().flgFileDecoded == 1;
+}
 
 class ParserDialogs : public UserDialogs {
  public:

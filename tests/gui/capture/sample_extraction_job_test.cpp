@@ -325,12 +325,7 @@ TEST_F(ShortenedCaptureFromMainWindowTest, ShowStreamContentNamesTheShortenedFil
   ASSERT_NE(parser, nullptr);
   dialogs_.openFile = QString::fromStdString(file.string());
   ASSERT_TRUE(parser->RunMenuCommand("FileOpenZELCapture"));
-  TaskPump& load = parser->TaskLoadZel();
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while ((load.GetTask().IsRunning() || load.IsArmed() || parser->State().flgFileDecoded != 1) &&
-         std::chrono::steady_clock::now() < giveUp)
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  ASSERT_EQ(parser->State().flgFileDecoded, 1);
+  ASSERT_TRUE(WaitForDecodedCapture(*parser));
   const std::shared_ptr<ZelCapture> capture = parser->Capture();
   ASSERT_EQ(capture->Frames.Size(), kFrames);
 
