@@ -160,7 +160,9 @@ TEST_F(Window1ScriptWindowTest, RowNumbersAndMarksCanBeReadOnEveryEventRow) {
       for (int r = 0; r < List()->topLevelItemCount(); ++r) {
         SCOPED_TRACE(Row(r)->text(2).toStdString() + (selected ? " selected" : "") + " mark " + mark);
         EXPECT_GE(TextContrast(image, CellRect(List(), Row(r), 0)), 3.0);
-        if (*mark != 0) EXPECT_GE(TextContrast(image, CellRect(List(), Row(r), 1)), 3.0);
+        if (*mark != 0) {
+          EXPECT_GE(TextContrast(image, CellRect(List(), Row(r), 1)), 3.0);
+        }
       }
     }
   }
