@@ -221,7 +221,6 @@ PaintList DrawLogicTraces(GpiViewState& state, const GpiTraces& traces, const Gp
     state.ScrollMaximum = 0;
     return ops;
   }
-  const int64_t start = state.iStartFrame;
   const int64_t xe = TracesEnd(state, in.Width);
 
   const GpiHeader header = LayOutHeader(state, in);
