@@ -83,14 +83,14 @@ FrameViewPictures RefreshFrameView(ZelParserState& state, SspIndex& index, Canva
   FrameViewPictures pictures;
   const std::shared_ptr<const ZelCapture> capture = state.Capture;
   if (!capture || frame >= capture->Frames.Size()) {
-    pictures.Slots = DrawFrame(state, canvas, 48, 2, 0);
+    pictures.Slots = DrawFrame(state, canvas, kEmptyFrameRows, kEmptyFrameColumns, 0);
     return pictures;
   }
   state.iFrameID = frame;
   const std::optional<FrameContent> content = capture->Frames(frame);
   if (!content) {
     // The capture file has lost the frame's record since the load: no slot and no digit is made up.
-    pictures.Slots = DrawFrame(state, canvas, 48, 2, 0);
+    pictures.Slots = DrawFrame(state, canvas, kEmptyFrameRows, kEmptyFrameColumns, 0);
     DrawChannels(state, index, pictures.Slots.Width, frame);
     pictures.FileShortened = true;
     return pictures;

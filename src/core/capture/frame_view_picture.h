@@ -24,6 +24,11 @@ namespace corvalis {
 // height) and page step 17.
 FrameGridPicture DrawFrame(ZelParserState& state, CanvasSize canvas, int64_t rows, int64_t columns, int64_t ssp);
 
+// The shape of the empty grid shown when there is no frame to show, or when
+// the capture file no longer holds the frame's record.
+inline constexpr int64_t kEmptyFrameRows = 48;
+inline constexpr int64_t kEmptyFrameColumns = 2;
+
 // The digits of frame `content` (index `frameIndex`) over a picture
 // `pictureWidth` wide: "0" or "1" in bold in every slot, white in the
 // control-word column, black in a data slot (grey where iShowMask is 0

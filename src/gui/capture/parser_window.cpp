@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "core/capture/frame_view_picture.h"
 #include "core/capture/zel_reader.h"
 #include "core/files/work_folder.h"
 #include "gui/shared/application_icon.h"
@@ -218,12 +219,12 @@ void ZelParser::Event_Resized() {
     // A frame whose record the capture file has lost since the load: the empty grid, no digits.
     const std::optional<FrameShape> shape = capture.Frames.Shape(shown);
     p.pFrameSlots = shape ? hooks_.DrawFrame(shape->Rows, shape->Columns, capture.Frames.SSP(shown))
-                          : hooks_.DrawFrame(48, 2, 0);
+                          : hooks_.DrawFrame(kEmptyFrameRows, kEmptyFrameColumns, 0);
     p.pFrameChannels = hooks_.DrawChannels ? hooks_.DrawChannels(p.pFrameSlots, shown) : p.pFrameSlots;
     p.pFrame = hooks_.DrawFrameBits ? hooks_.DrawFrameBits(p.pFrameChannels, shown) : p.pFrameChannels;
   } else if (hooks_.DrawFrame) {
-    p.pFrameSlots = hooks_.DrawFrame(48, 2, 0);
-    p.pFrame = hooks_.DrawFrame(48, 2, 0);
+    p.pFrameSlots = hooks_.DrawFrame(kEmptyFrameRows, kEmptyFrameColumns, 0);
+    p.pFrame = hooks_.DrawFrame(kEmptyFrameRows, kEmptyFrameColumns, 0);
   }
   auto* canvas = control<PaintCanvas>(QStringLiteral("C_FramePicture"));
   if (canvas != nullptr) canvas->SetBackdrop(p.pFrame);
