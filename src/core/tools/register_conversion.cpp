@@ -20,6 +20,7 @@
 #include "core/model/session.h"
 #include "core/model/stream.h"
 #include "core/model/text.h"
+#include "core/model/wide_count.h"
 
 namespace corvalis {
 
@@ -118,25 +119,123 @@ int64_t DelayFrames(int64_t us, double period, bool& clamped) {
   return static_cast<int64_t>(frames);
 }
 
+// A number cell read as the shared number reader reads it (the hexadecimal digits after the first
+// "x"; otherwise a decimal number after blanks, or hexadecimal after "&h"), but whole: a cell that
+// starts with "-" is negative whether decimal or hexadecimal, and a value beyond 64 bits is said,
+// not cut or wrapped.
+struct CellNumber {
+  bool negative = false;
+  bool beyond64Bits = false;
+  uint64_t magnitude = 0;
+};
+
+int DigitValue(char c, uint64_t base) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Reads the digits in `base` (10 or 16) of `text` from `at` on, up to the first other character,
+// into `number`; returns how many digits there were.
+size_t ReadDigits(const std::string& text, size_t at, uint64_t base, CellNumber& number) {
+  size_t digits = 0;
+  for (; at < text.size(); ++at, ++digits) {
+    const int digit = DigitValue(text[at], base);
+    if (digit < 0) break;
+    const auto d = static_cast<uint64_t>(digit);
+    if (number.magnitude > (std::numeric_limits<uint64_t>::max() - d) / base) number.beyond64Bits = true;
+    if (!number.beyond64Bits) number.magnitude = number.magnitude * base + d;
+  }
+  return digits;
+}
+
+CellNumber ReadCellNumber(const std::string& cell) {
+  CellNumber number;
+  size_t i = 0;
+  while (i < cell.size() && (cell[i] == ' ' || cell[i] == '\t')) ++i;
+  if (const int64_t x = InStrNoCase(cell, "x"); x > 0) {
+    number.negative = i < cell.size() && cell[i] == '-';
+    ReadDigits(cell, static_cast<size_t>(x), 16, number);
+  } else if (i + 1 < cell.size() && cell[i] == '&' && (cell[i + 1] == 'h' || cell[i + 1] == 'H')) {
+    ReadDigits(cell, i + 2, 16, number);
+  } else {
+    if (i < cell.size() && (cell[i] == '+' || cell[i] == '-')) number.negative = cell[i++] == '-';
+    ReadDigits(cell, i, 10, number);
+  }
+  return number;
+}
+
+// The value of a cell as a signed 64-bit number, held to that range.
+int64_t SignedCellValue(const std::string& cell) {
+  const CellNumber number = ReadCellNumber(cell);
+  constexpr uint64_t kMagnitudeOfMin = static_cast<uint64_t>(kInt64Max) + 1;
+  if (number.negative) {
+    if (number.beyond64Bits || number.magnitude >= kMagnitudeOfMin)
+      return std::numeric_limits<int64_t>::min();
+    return -static_cast<int64_t>(number.magnitude);
+  }
+  if (number.beyond64Bits || number.magnitude > static_cast<uint64_t>(kInt64Max)) return kInt64Max;
+  return static_cast<int64_t>(number.magnitude);
+}
+
 // The delay of a DELAY_MS or DELAY_US cell in its unit, held to `most`; `clamped` tells when a
-// larger one was held. The cell is read as the shared number reader reads it (decimal, or
-// hexadecimal after an "x"), and that reader gives a negative decimal number as its 64-bit
-// complement: a negative delay is no delay and counts as 0.
+// larger one was held. A negative delay, decimal or hexadecimal, is no delay and counts as 0.
 int64_t DelayAmount(const std::string& cell, int64_t most, bool& clamped) {
-  const size_t first = cell.find_first_not_of(" \t");
-  if (InStrNoCase(cell, "x") == 0 && first != std::string::npos && cell[first] == '-') return 0;
-  const uint64_t value = Module1Module::StringValue(cell);
-  if (value > static_cast<uint64_t>(most)) {
+  const CellNumber number = ReadCellNumber(cell);
+  if (number.negative) return 0;
+  if (number.beyond64Bits || number.magnitude > static_cast<uint64_t>(most)) {
     clamped = true;
     return most;
   }
-  return static_cast<int64_t>(value);
+  return static_cast<int64_t>(number.magnitude);
 }
 
-int64_t SaturatingTimes(int64_t n, int64_t factor) {
-  if (n > kInt64Max / factor) return kInt64Max;
-  if (n < std::numeric_limits<int64_t>::min() / factor) return std::numeric_limits<int64_t>::min();
-  return n * factor;
+// The most passes a loop can run: a count is a signed 64-bit Integer.
+constexpr uint64_t kLargestLoopCount = static_cast<uint64_t>(kInt64Max);
+
+// Why the count of a LOOP row cannot be used; Usable when it can.
+enum class LoopCountFault { Usable, Negative, NotACount, Beyond };
+
+// Reads the count of a LOOP row other than the endless "-1": decimal digits, or hexadecimal digits
+// after "0x", with blanks around them, from 0 to the largest count.
+LoopCountFault ReadLoopCount(const std::string& cell, uint64_t& passes) {
+  const std::string text = Trim(cell);
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::string body = negative ? text.substr(1) : text;
+  const bool hex = body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X');
+  const size_t first = hex ? 2 : 0;
+  CellNumber number;
+  const size_t digits = ReadDigits(body, first, hex ? 16 : 10, number);
+  if (digits == 0 || first + digits != body.size()) return LoopCountFault::NotACount;
+  if (negative) return LoopCountFault::Negative;
+  if (number.beyond64Bits || number.magnitude > kLargestLoopCount) return LoopCountFault::Beyond;
+  passes = number.magnitude;
+  return LoopCountFault::Usable;
+}
+
+// The comment above a converted loop: the frames its passes run (15 a pass, counted exactly), or why
+// no loop can run the count of row `row` (1 for the first row of the list).
+std::string LoopComment(const std::string& cell, size_t row) {
+  if (cell == "-1") return "The script will never stop";
+  uint64_t passes = 0;
+  const char* why = nullptr;
+  switch (ReadLoopCount(cell, passes)) {
+    case LoopCountFault::Usable:
+      return "The script will stop after " + WideCountText(WideCount{passes} * 15) + " frames";
+    case LoopCountFault::Negative:
+      why = "is negative";
+      break;
+    case LoopCountFault::NotACount:
+      why = "is not a count in decimal or hexadecimal digits";
+      break;
+    case LoopCountFault::Beyond:
+      return Fmt(
+          "Row %zu (LOOP): the loop count is beyond %llu, the largest a loop can run, so the loop cannot "
+          "run.",
+          row, static_cast<unsigned long long>(kLargestLoopCount));
+  }
+  return Fmt("Row %zu (LOOP): the loop count %s, so the loop cannot run.", row, why);
 }
 
 std::string Decimal(int64_t n) {
@@ -165,7 +264,8 @@ class Conversion {
     defaultSlave_ = Decimal(popDeviceAddr);
   }
 
-  void Row(const RegisterConfigRow& row) {
+  // Converts `row`, row `number` of the list (1 for the first).
+  void Row(const RegisterConfigRow& row, size_t number) {
     const RowKind kind = KindOfCommand(row.Command);
     switch (kind) {
       case RowKind::PdmIn:
@@ -174,23 +274,21 @@ class Conversion {
       case RowKind::PcmOut: {
         const auto k = static_cast<size_t>(kind) - static_cast<size_t>(RowKind::PdmIn);
         streams_.flags |= int64_t{1} << k;
-        streams_.slave[k] = static_cast<int64_t>(Module1Module::StringValue(row.SlvAddr));
-        streams_.port[k] = static_cast<int64_t>(Module1Module::StringValue(row.RegData));
+        streams_.slave[k] = SignedCellValue(row.SlvAddr);
+        streams_.port[k] = SignedCellValue(row.RegData);
         streams_.regs[k] = row.RegAddress;
         break;
       }
       case RowKind::TgStream:
-        streams_.tgSlave.push_back(static_cast<int64_t>(Module1Module::StringValue(row.SlvAddr)));
-        streams_.tgPort.push_back(static_cast<int64_t>(Module1Module::StringValue(row.RegData)));
+        streams_.tgSlave.push_back(SignedCellValue(row.SlvAddr));
+        streams_.tgPort.push_back(SignedCellValue(row.RegData));
         streams_.tgRegs.push_back(row.RegAddress);
         break;
       case RowKind::Loop: {
-        const bool endless = row.RegData == "-1";
-        const int64_t frames = SaturatingTimes(LeadingInteger(row.RegData), 15);
-        Append(EventKind::Comment).ParameterValue[0] =
-            endless ? "The script will never stop"
-                    : "The script will stop after " + Decimal(frames) + " frames";
-        Append(EventKind::LoopBegin).ParameterValue[0] = endless ? "Infinite" : row.RegData;
+        // A count that no loop can run is said in the comment and kept in the Loop Begin as it
+        // stands, where the checker marks it and the user corrects it.
+        Append(EventKind::Comment).ParameterValue[0] = LoopComment(row.RegData, number);
+        Append(EventKind::LoopBegin).ParameterValue[0] = row.RegData == "-1" ? "Infinite" : row.RegData;
         Append(EventKind::FrameStart).ParameterValue[0] = "15";
         Append(EventKind::LoopEnd);
         break;
@@ -389,7 +487,7 @@ RegisterConversionResult GenerateMessageList(Session& s, const RegisterConfigRow
   size_t at = 0;
   try {
     conversion.Prepare(popDeviceAddr);
-    for (at = 0; at < rows.size(); ++at) conversion.Row(rows[at]);
+    for (at = 0; at < rows.size(); ++at) conversion.Row(rows[at], at + 1);
     conversion.Streams();
   } catch (const std::exception& e) {
     result.ok = false;

@@ -93,7 +93,7 @@ TEST_F(RegisterConversionTest, RowsBecomeEventsAtTheEnd) {
       {"Loop Begin", "CNT=Infinite"},
       {"Frame Start", "15, ROW=0, COL=0, PREQ=0, SS=0xB1, PHY=Repeat, DS=Valid, P=Valid, NAK=0, ACK=0"},
       {"Loop End", ""},
-      {"Comment", "The script will stop after"},  // a summary ends before " -"
+      {"Comment", "Row 3 (LOOP): the loop count is negative, so the loop cannot run."},
       {"Loop Begin", "CNT="},
       {"Frame Start", "15, ROW=0, COL=0, PREQ=0, SS=0xB1, PHY=Repeat, DS=Valid, P=Valid, NAK=0, ACK=0"},
       {"Loop End", ""},
@@ -106,7 +106,6 @@ TEST_F(RegisterConversionTest, RowsBecomeEventsAtTheEnd) {
   };
   EXPECT_EQ(ShownFrom(1), expected);
   EXPECT_EQ(result.eventsMade, 18);
-  EXPECT_EQ(Event(9).ParameterValue[0], "The script will stop after -15 frames");
   EXPECT_EQ(Event(10).ParameterValue[0], " -1");
   EXPECT_EQ(Event(0).Name, "PING");
   EXPECT_EQ(Window1.flgScriptWasEdited, 1);
@@ -216,6 +215,68 @@ TEST_F(RegisterConversionTest, CountsBeyond64BitsAreClampedAndNoted) {
   EXPECT_EQ(Event(7).ParameterValue[0], "9223372036854775807");
   EXPECT_EQ(Event(6).ParameterValue[0],
             "Delay of about 9223372036854775807 us. (clamped to the largest count)");
+}
+
+// How the cells of loop and delay rows are read: a loop count is a count in decimal or hexadecimal
+// digits from 0 to the largest 64-bit count, and its comment counts the frames exactly; any other
+// count is said at its row, and the loop is still made with the cell as it stands. A hexadecimal
+// cell keeps its sign, and a value beyond 64 bits is neither cut nor wrapped.
+TEST_F(RegisterConversionTest, CellReadingTable) {
+  const std::string negative = "Row 1 (LOOP): the loop count is negative, so the loop cannot run.";
+  const std::string notACount =
+      "Row 1 (LOOP): the loop count is not a count in decimal or hexadecimal digits, so the loop cannot run.";
+  const std::string beyond =
+      "Row 1 (LOOP): the loop count is beyond 9223372036854775807, the largest a loop can run, so the loop "
+      "cannot run.";
+  const std::string clampedUs = "Delay of about 9223372036854775807 us. (clamped to the largest count)";
+  struct Case {
+    RegisterConfigRow row;
+    std::string comment;
+    std::string second;  // the Loop Begin count, or the delay's Frame Start repeat
+  };
+  const std::vector<Case> cases = {
+      {R("LOOP", "", "5"), "The script will stop after 75 frames", "5"},
+      {R("LOOP", "", " 7 "), "The script will stop after 105 frames", " 7 "},
+      {R("LOOP", "", "0x10"), "The script will stop after 240 frames", "0x10"},
+      {R("LOOP", "", "0XfF"), "The script will stop after 3825 frames", "0XfF"},
+      {R("LOOP", "", "9223372036854775807"), "The script will stop after 138350580552821637105 frames",
+       "9223372036854775807"},
+      {R("LOOP", "", "0x7FFFFFFFFFFFFFFF"), "The script will stop after 138350580552821637105 frames",
+       "0x7FFFFFFFFFFFFFFF"},
+      {R("LOOP", "", "-1"), "The script will never stop", "Infinite"},
+      {R("LOOP", "", "-5"), negative, "-5"},
+      {R("LOOP", "", " -1"), negative, " -1"},
+      {R("LOOP", "", "-0x10"), negative, "-0x10"},
+      {R("LOOP", "", "abc"), notACount, "abc"},
+      {R("LOOP", "", "5abc"), notACount, "5abc"},
+      {R("LOOP", "", ""), notACount, ""},
+      {R("LOOP", "", "0x"), notACount, "0x"},
+      {R("LOOP", "", "&h10"), notACount, "&h10"},
+      {R("LOOP", "", "9223372036854775808"), beyond, "9223372036854775808"},
+      {R("LOOP", "", "99999999999999999999"), beyond, "99999999999999999999"},
+      {R("LOOP", "", "0x8000000000000000"), beyond, "0x8000000000000000"},
+      {R("LOOP", "", "0x10000000000000000"), beyond, "0x10000000000000000"},
+      {R("DELAY_US", "", "0x10"), "Delay of about 16 us.", "5"},
+      {R("DELAY_US", "", "-0x10"), "Delay of about 0 us.", "1"},
+      {R("DELAY_US", "", " -0x10"), "Delay of about 0 us.", "1"},
+      {R("DELAY_MS", "", "-0x2"), "Delay of about 0 ms.", "1"},
+      {R("DELAY_US", "", "-99999999999999999999"), "Delay of about 0 us.", "1"},
+      {R("DELAY_US", "", "0x10000000000000000"), clampedUs, "2361183241434822656"},
+      {R("DELAY_US", "", "0x10000000000000010"), clampedUs, "2361183241434822656"},
+      {R("DELAY_US", "", "99999999999999999999"), clampedUs, "2361183241434822656"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row.Command + " " + c.row.RegData);
+    const size_t first = Messages.EventList.size();
+    const RegisterConversionResult result = GenerateMessageList(s, {c.row}, 1);
+    EXPECT_TRUE(result.ok) << result.failure;
+    ASSERT_GE(Messages.EventList.size(), first + 2);
+    EXPECT_EQ(Event(first).ParameterValue[0], c.comment);
+    EXPECT_EQ(Event(first + 1).ParameterValue[0], c.second);
+    if (c.row.Command == "LOOP") {
+      EXPECT_EQ(Messages.EventList.size(), first + 4) << "the loop is made";
+    }
+  }
 }
 
 // ---- Register writes and reads ----
@@ -377,6 +438,33 @@ TEST_F(StreamStepTest, PdmSlaveWithoutFrameControlWrite) {
   EXPECT_EQ(Channels(0), std::vector<std::string>(8, kOff));
   EXPECT_EQ(Channels(1), (std::vector<std::string>{kOff, kOff, kOff, kOff, kOn, kOn, kOn, kOn}));
   EXPECT_EQ(Names(), (std::vector<std::string>{"WRITE", "PDM Enable", "WRITE"}));
+}
+
+// A stream row's slave and port keep the sign of a hexadecimal cell as of a decimal one: -0x3 is
+// no slave 3 and -0x1 no port 1.
+TEST_F(StreamStepTest, NegativeHexadecimalSlaveOrPortIsNotThePositiveOne) {
+  struct Case {
+    const char* port;
+    const char* slave;
+    std::string row;  // the input port row's stream
+  };
+  const std::vector<Case> cases = {
+      {"1", "3", "A0 - Slave 3, Port 1"},
+      {"1", "-3", "A0 - "},
+      {"1", "-0x3", "A0 - "},
+      {"-1", "3", "A0 - "},
+      {"-0x1", "3", "A0 - "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.slave) + " " + c.port);
+    s = test_support::OpenedSession();
+    AddConnectorPortRows(Messages);
+    Rows rows = Port(1, 0, "0x0F", "0x00");
+    rows.push_back(R("REG_WRITE", "0x0060", "0x00", "3"));
+    rows.push_back(R("PDM IN", "", c.port, c.slave));
+    ASSERT_TRUE(GenerateMessageList(s, rows, 1).ok);
+    EXPECT_EQ(Row(0).ParameterValue[0], c.row);
+  }
 }
 
 TEST_F(StreamStepTest, PdmStreamOfWiderSamplesIsLeftOut) {

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTreeWidget>
 #include <fstream>
 #include <iterator>
@@ -167,6 +168,62 @@ TEST_F(Window1RegistersTest, GenerateConvertsANegativeDelayAsNoDelay) {
                                  "2361183241434822144"}));
 }
 
+// The comment above a converted loop states the frames the loop runs, counted exactly, or says at the
+// row of the list that its count cannot be used (negative, not a count, beyond the largest count);
+// the loop is still converted so that the list shows it. A hexadecimal count is a count and a
+// negative hexadecimal delay is no delay. The same through "Generate Event List" (a real click) and
+// through remote command 7.
+TEST_F(Window1RegistersTest, GenerateStatesTheLoopFramesOrWhyTheLoopCountCannotBeUsed) {
+  Window1& window = Open();
+  const QString file = Files(
+      "WRITE,0x0060,0x01,,1\nLOOP,0,-5\nLOOP,0,99999999999999999999\nLOOP,0,0x10\n"
+      "LOOP,0,9223372036854775807\nLOOP,0,abc\nDELAY_US,,-0x10\n");
+  const std::vector<std::string> expected = {
+      "Row 3 (LOOP): the loop count is negative, so the loop cannot run.",
+      "CNT=-5",
+      "Row 4 (LOOP): the loop count is beyond 9223372036854775807, the largest a loop can run, so the loop "
+      "cannot run.",
+      "CNT=99999999999999999999",
+      "The script will stop after 240 frames",
+      "CNT=0x10",
+      "The script will stop after 138350580552821637105 frames",
+      "CNT=9223372036854775807",
+      "Row 7 (LOOP): the loop count is not a count in decimal or hexadecimal digits, so the loop cannot run.",
+      "CNT=abc",
+      "Delay of about 0 us.",
+      "1",
+      "The script will stop after 30 frames",
+      "CNT=2",
+  };
+  for (const bool remote : {false, true}) {
+    SCOPED_TRACE(remote ? "remote command 7" : "Generate Event List");
+    const int before = window.EventListbox()->topLevelItemCount();
+    if (remote) {
+      EXPECT_EQ(Remote("T,7," + file.toStdString() + ",1"), "0\r\n");
+    } else {
+      ImportFromMenu(file);
+      RegisterCommand* list = window.OpenRegisterCommand();
+      ASSERT_NE(list, nullptr);
+      auto* generate = list->findChild<QPushButton*>("B_Generate");
+      ASSERT_NE(generate, nullptr);
+      QTest::mouseClick(generate, Qt::LeftButton);
+    }
+    EXPECT_EQ(window.OpenRegisterCommand(), nullptr);
+    EXPECT_TRUE(dialogs_.messages.empty());
+    // The comments, loop counts and delay repeats as the event list shows them.
+    QTreeWidget* shown = window.EventListbox();
+    std::vector<std::string> texts;
+    for (int r = before; r < shown->topLevelItemCount(); ++r) {
+      const QTreeWidgetItem* item = shown->topLevelItem(r);
+      const QString name = item->text(2);
+      if (name == "Comment" || name == "Loop Begin") texts.push_back(item->text(3).toStdString());
+      if (name == "Frame Start" && r > before && shown->topLevelItem(r - 1)->text(3).startsWith("Delay"))
+        texts.push_back(item->text(3).section(',', 0, 0).toStdString());
+    }
+    EXPECT_EQ(texts, expected);
+  }
+}
+
 TEST_F(Window1RegistersTest, RecentEntriesOfTypeTwoImportAgain) {
   const QString file = Files("X,1,2\n");
   Write("Qor/DododOzer/tmp/CV_OpenRecent.txt",
@@ -242,7 +299,8 @@ class Window1RegisterStreamsTest : public Window1RegistersTest {
   void ExpectConverted(size_t eventsBefore, int64_t streamsBefore) {
     const MessagesModule& messages = WindowMessages();
     std::vector<std::string> names;
-    for (size_t k = eventsBefore; k < messages.EventList.size(); ++k) names.push_back(messages.EventList[k]->Name);
+    for (size_t k = eventsBefore; k < messages.EventList.size(); ++k)
+      names.push_back(messages.EventList[k]->Name);
     const std::vector<std::string> expected = {"WRITE", "WRITE", "WRITE",        "WRITE",      "WRITE",
                                                "WRITE", "WRITE", "Start Stream", "PDM Enable", "Set SSP"};
     EXPECT_EQ(names, expected);
