@@ -5,6 +5,11 @@
 // mode, the port rows, the generator stream rows, the stream library and the
 // PDM Enable and Start Stream events).
 //
+// A loop's comment gives the frames its passes run; when the LOOP row's count
+// is one no loop can run (negative, not a count, beyond the largest count) the
+// comment says so, naming the row, and the loop is still made with the cell as
+// it stands, for the checker to mark.
+//
 // Every event is made by the event builder and is the last event when it is
 // filled in; the stream events are then moved behind the frame-control write
 // at which their stream starts. The window that owns the rows calls this,
