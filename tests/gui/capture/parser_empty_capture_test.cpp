@@ -283,6 +283,18 @@ TEST_F(ParserEmptyCaptureTest, AnEmptyCaptureAfterALongOneShowsEveryListAsANewPa
   auto* gpiBar = gpi->findChild<QScrollBar*>(QStringLiteral("ScrollBarGPI"));
   ASSERT_NE(gpiBar, nullptr);
   EXPECT_EQ(Range(gpiBar).toStdString(), "0..0 at 0");
+  // Its zoom, its search and a click on its canvas find no frame and keep the view.
+  for (const char* name : {"B_ZoomIn", "B_ZoomOut", "B_Search"}) {
+    auto* button = gpi->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  auto* traces = gpi->findChild<QWidget*>(QStringLiteral("C_LogicAnalyzer"));
+  ASSERT_NE(traces, nullptr);
+  QTest::mouseClick(traces, Qt::LeftButton, {}, traces->rect().center());
+  QTest::keyClick(gpiBar, Qt::Key_End);
+  EXPECT_EQ(Range(gpiBar).toStdString(), "0..0 at 0");
   gpi->close();
 }
 
