@@ -198,11 +198,12 @@ WheelUpdate MouseWheel(ZelParserState& state, CanvasSize canvas, int64_t picture
   if (state.flgFrameScrollable != 1) return update;
   update.Scrolled = true;
   state.YScroll = WheelScroll(state.YScroll, delta, pictureHeight, canvas.Height);
-  const std::shared_ptr<const ZelCapture> capture = state.Capture;
-  if (!capture || capture->Frames.Size() == 0) return update;
-  if (state.iFrameID < capture->Frames.Size()) update.Pointer = MapSlot(state, *capture, canvas.Width, x, y);
-  update.SetScrollValue = true;
+  // The scroll bar follows the picture, the empty grid of a capture without frames included; only
+  // a frame shown has slots under the pointer.
   update.ScrollValue = -state.YScroll;
+  const std::shared_ptr<const ZelCapture> capture = state.Capture;
+  if (capture && state.iFrameID < capture->Frames.Size())
+    update.Pointer = MapSlot(state, *capture, canvas.Width, x, y);
   return update;
 }
 

@@ -128,13 +128,13 @@ PointerUpdate PointerAfterRefresh(ZelParserState& state, int64_t canvasWidth,
 void ScrollValueChanged(ZelParserState& state, int64_t value);
 
 // The mouse wheel: nothing unless flgFrameScrollable is 1; else YScroll
-// moves by `delta` within the picture, the slot mapping follows for the
-// pointer (x, y), and the scroll bar takes ScrollValue.
+// moves by `delta` within the picture, the scroll bar takes ScrollValue
+// (with or without frames), and the slot mapping follows for the pointer
+// (x, y) when a frame is shown.
 struct WheelUpdate {
   bool Scrolled = false;
   PointerUpdate Pointer;
-  bool SetScrollValue = false;  // false with no frames: YScroll changed, nothing else
-  int64_t ScrollValue = 0;
+  int64_t ScrollValue = 0;  // the scroll bar's value once Scrolled
 };
 WheelUpdate MouseWheel(ZelParserState& state, CanvasSize canvas, int64_t pictureHeight, int64_t x, int64_t y,
                        int64_t delta);

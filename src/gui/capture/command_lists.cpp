@@ -405,12 +405,13 @@ void CommandLists::Examine(uint64_t limit) {
     p.Complete = capture->Frames.CompleteCount();
     p.Loaded = capture->flgFileLoaded.load() == 1;
   }
-  if (p.Complete == 0) return;
-  const uint64_t lastFrame = p.Complete - 1;
+  // Every frame examined (at once for a capture without frames): once the file has been read, the
+  // end step sets the full list to the capture, whether it has frames or not.
   if (state.iLastUsedFrame >= static_cast<int64_t>(p.Complete)) {
-    if (p.Loaded) EndStep(lastFrame);
+    if (p.Loaded) EndStep(p.Complete);
     return;
   }
+  const uint64_t lastFrame = p.Complete - 1;
   const LoadProgress bars = LoadProgressOf(p.FileSize, p.Position, static_cast<int64_t>(lastFrame), state.iLastUsedFrame);
   if (auto* bar = window_.control<QProgressBar>(QStringLiteral("ProgressBarImport"))) {
     bar->setMaximum(static_cast<int>(bars.ImportMaximum));
@@ -430,9 +431,11 @@ void CommandLists::Examine(uint64_t limit) {
     filtered_->Append(state.iFilteredID.data() + before, state.iFilteredID.data() + state.iFilteredID.size());
 }
 
-void CommandLists::EndStep(uint64_t lastFrame) {
+void CommandLists::EndStep(uint64_t frames) {
   ZelParserState& state = window_.State();
   if (bar_ != nullptr) {
+    // The last frame can be scrolled into the first row; without frames nothing scrolls.
+    const uint64_t lastFrame = frames == 0 ? 0 : frames - 1;
     const QSignalBlocker blocker(bar_);
     bar_->setMaximum(static_cast<int>(std::min<uint64_t>(lastFrame, INT32_MAX)));
     bar_->setValue(0);

@@ -176,7 +176,9 @@ class CommandLists : public QObject, public ParserPageController {
   };
 
   void Examine(uint64_t limit);
-  void EndStep(uint64_t lastFrame);
+  // Ends the load of a capture of `frames` complete frames (none included) on the window's side:
+  // the full list's range and first row, and the capture marked as decoded.
+  void EndStep(uint64_t frames);
   void HandOver();
   void Restore(const QString& message);
   void LoadEnded(bool killed, const QString& failure);

@@ -273,7 +273,7 @@ void FrameContentPage::C_FramePicture_MouseWheel(int x, int y, int delta) {
   if (update.Pointer.Changed) {
     if (bitSlot_ != nullptr) bitSlot_->setText(Q(update.Pointer.Label));
   }
-  if (update.SetScrollValue && bar_ != nullptr) {
+  if (bar_ != nullptr) {
     // The bar's own handler would set the offset it already has.
     const QSignalBlocker blocker(bar_);
     bar_->setValue(static_cast<int>(update.ScrollValue));

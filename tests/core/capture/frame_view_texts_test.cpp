@@ -272,7 +272,6 @@ TEST(CanvasTest, WheelAndScrollBar) {
   WheelUpdate w = MouseWheel(state, CanvasSize{}, height, At(0, 1).first, At(0, 1).second, -100);
   EXPECT_TRUE(w.Scrolled);
   EXPECT_EQ(state.YScroll, -100);
-  EXPECT_TRUE(w.SetScrollValue);
   EXPECT_EQ(w.ScrollValue, 100);
   EXPECT_TRUE(w.Pointer.Changed);
   EXPECT_EQ(w.Pointer.Label, "BitSlot(6,1) belongs to the data space and has 2 owner(s)");
@@ -291,13 +290,14 @@ TEST(CanvasTest, WheelAndScrollBar) {
   EXPECT_FALSE(w.Scrolled);
   EXPECT_FALSE(w.Pointer.Changed);
   EXPECT_EQ(state.YScroll, -40);
-  // No frames: YScroll moves, nothing else.
+  // No frames (the empty grid): the scroll bar follows YScroll; no slot is mapped.
   ZelParserState empty;
   empty.flgFrameScrollable = 1;
   w = MouseWheel(empty, CanvasSize{}, 836, 0, 0, -10);
   EXPECT_TRUE(w.Scrolled);
-  EXPECT_FALSE(w.SetScrollValue);
   EXPECT_EQ(empty.YScroll, -10);
+  EXPECT_EQ(w.ScrollValue, 10);
+  EXPECT_FALSE(w.Pointer.Changed);
 }
 
 }  // namespace
