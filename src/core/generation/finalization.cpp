@@ -1,6 +1,7 @@
 #include "core/generation/finalization.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -108,25 +109,31 @@ FinalizeOutcome RunFinalize(Session& s, const FinalizeSettings& settings, const 
   const bool sending = outcome.target == kTargetSendToGenerator;
   const std::filesystem::path defaultScript = DefaultScriptFile(settings.home);
 
-  // Expansion and its passes.
-  ScriptEntries script = ExpandScript(s, stop);
-  CheckStop(stop);
-  messages.SetScript(std::move(script));
-  post("EventListOK", int64_t{0});
-  AnalyzeScript(s);
-  SetSSP(s);
-  if (w.iInsertPing != 0) InsertPing(s);
-  CheckStop(stop);
-
-  // The XML script.
-  XmlOptions xml;
-  xml.decimalSeparator = settings.decimalSeparator;
-  xml.programFolder = settings.programFolder;
-  xml.stop = stop;
-  xml.progress = progress;
+  // Expansion and its passes; an event list that cannot be expanded stops the
+  // XML script as its writer stops, and the BRA rows still follow.
   std::string xmlFailure;
-  xml.failure = &xmlFailure;
-  outcome.xmlResult = GenerateXML(s, sending ? defaultScript : std::filesystem::path(), xml);
+  std::optional<ScriptEntries> script = ExpandForXml(s, stop);
+  CheckStop(stop);
+  if (script) {
+    messages.SetScript(std::move(*script));
+    post("EventListOK", int64_t{0});
+    AnalyzeScript(s);
+    SetSSP(s);
+    if (w.iInsertPing != 0) InsertPing(s);
+    CheckStop(stop);
+
+    // The XML script.
+    XmlOptions xml;
+    xml.decimalSeparator = settings.decimalSeparator;
+    xml.programFolder = settings.programFolder;
+    xml.stop = stop;
+    xml.progress = progress;
+    xml.failure = &xmlFailure;
+    outcome.xmlResult = GenerateXML(s, sending ? defaultScript : std::filesystem::path(), xml);
+  } else {
+    outcome.xmlResult = kXmlCommandSection;
+    xmlFailure = w.strXMLFailure;
+  }
   if (outcome.xmlResult == kXmlOk) {
     post("XMLScriptOK", int64_t{0});
   } else {

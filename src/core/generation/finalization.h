@@ -53,8 +53,10 @@ struct FinalizeOutcome {
 using ProgressPost = std::function<void(const std::string& key, const std::any& value)>;
 
 // Runs the whole chain on `s` (a snapshot). The target is read once, at the
-// start. Keys in their order: "EventListOK", "XMLScriptOK" (only when the XML
-// script was built and written) or "XMLScriptError" (why it was not), per BRA row "BRA_NewTransaction" (its
+// start. Keys in their order: "EventListOK" (only when the event list was
+// expanded; a list whose frames no script can hold gives the XML result
+// kXmlCommandSection instead), "XMLScriptOK" (only when the XML script was
+// built and written) or "XMLScriptError" (why it was not), per BRA row "BRA_NewTransaction" (its
 // number), "BRA_XMLParsing" (the packet path) and the row's steps and errors,
 // then, only when the XML step and every BRA row succeeded,
 // "BRATransactionOK", the command file (sending only; "CommandFileError"

@@ -1,11 +1,13 @@
 #include "core/generation/script_expansion.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <utility>
 
+#include "core/checker/loop_pairing.h"
 #include "core/events/event_types.h"
 #include "core/model/event_records.h"
 #include "core/model/messages.h"
@@ -48,8 +50,10 @@ class Walk {
     dumPing_ = Source(dumPing);
   }
 
-  void Event(const std::shared_ptr<MsgEvent>& event) {
+  // Event `row` of the list.
+  void Event(const std::shared_ptr<MsgEvent>& event, int64_t row) {
     const MsgEvent& e = *event;
+    row_ = row;
     current_ = kNoScriptSource;
     currentEvent_ = event;
     const std::string& code = e.Code;
@@ -152,10 +156,15 @@ class Walk {
     if (repeat > 1) {
       // Counted wide: a repeat near the 64-bit limit must not wrap the room asked for.
       const WideCount needed = WideCount{out_.size()} + WideCount{repeat} * 2;
-      if (needed > WideCount{out_.Entries().max_size()})
-        throw std::length_error(Fmt("A Frame Start repeats %lld times, more frames than a script can hold.",
-                                    static_cast<long long>(repeat)));
-      out_.reserve(static_cast<size_t>(needed));
+      if (needed > WideCount{out_.Entries().max_size()}) TooManyFrames(repeat);
+      // Room that the memory cannot give counts the same: no script holds those frames.
+      try {
+        out_.reserve(static_cast<size_t>(needed));
+      } catch (const std::bad_alloc&) {
+        TooManyFrames(repeat);
+      } catch (const std::length_error&) {
+        TooManyFrames(repeat);
+      }
     }
     for (int64_t k = 0; k + 1 < repeat; ++k) {
       if (k % kStopCheckInterval == 0 && Stopped()) return;
@@ -167,6 +176,12 @@ class Walk {
     ScriptEntry& frame = Emit(source);
     frame.flags |= kScriptRepeatOne;
     Acknowledge(frame);
+  }
+
+  [[noreturn]] void TooManyFrames(int64_t repeat) const {
+    throw ScriptExpansionFailure(
+        Fmt("The Frame Start of %s repeats %lld times, more frames than a script can hold",
+            RowPlace(row_).c_str(), static_cast<long long>(repeat)));
   }
 
   // A macro event: its sub-frames between a begin and an end comment, each
@@ -218,6 +233,7 @@ class Walk {
   const bool ackAll_;
   std::stop_token stop_;
   std::shared_ptr<const MsgEvent> currentEvent_;
+  int64_t row_ = 0;
   uint32_t current_ = kNoScriptSource;
   SourceInfo currentInfo_{};
   bool frameOpen_ = false;
@@ -298,8 +314,9 @@ ScriptEntries ExpandScript(const Session& s, std::stop_token stop) {
   ScriptEntries script;
   script.reserve(messages.EventList.size() * 2);
   Walk walk(script, dumFrame, dumPing, window1.flgAckAllFrames == 1, std::move(stop));
-  for (const auto& event : messages.EventList) {
-    if (event) walk.Event(event);
+  for (size_t row = 0; row < messages.EventList.size(); ++row) {
+    const auto& event = messages.EventList[row];
+    if (event) walk.Event(event, static_cast<int64_t>(row));
     if (walk.Stopped()) return script;
   }
   walk.End();

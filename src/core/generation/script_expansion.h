@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -27,16 +28,25 @@ struct Window1State;
 // from (see core/model/script.h).
 using ScriptEntries = Script;
 
+// An event list that cannot be expanded: a Frame Start unrolled into more
+// frames than a script can hold. what() names the row and the repeat count,
+// for the user.
+class ScriptExpansionFailure : public std::length_error {
+ public:
+  using std::length_error::length_error;
+};
+
 // Expands the event list of `s` into a new script and returns it; `s` is only
 // read (the event list, the templates DumFrame and DumPing, and
 // flgAckAllFrames), so a worker can run it on a snapshot (DeepCopy) while the
 // user keeps editing. The entries name the events and templates they come
 // from instead of copying them: expand a snapshot that is not edited
 // afterwards. A stop request ends the walk early with the entries made so far.
+// Throws ScriptExpansionFailure when the script cannot hold the frames.
 ScriptEntries ExpandScript(const Session& s, std::stop_token stop = {});
 
 // Expands the event list of `s` and stores the script into its ScriptList
-// (ScriptListCount in step).
+// (ScriptListCount in step). Throws as ExpandScript.
 void GenerateScript(Session& s);
 
 // Frame-shape pass: tracks the row- and column-control codes from the boot

@@ -1080,4 +1080,17 @@ int64_t GenerateXML(Session& s, const std::filesystem::path& file, const XmlOpti
   return kXmlOk;
 }
 
+std::optional<ScriptEntries> ExpandForXml(Session& s, std::stop_token stop) {
+  try {
+    return ExpandScript(s, std::move(stop));
+  } catch (const ScriptExpansionFailure& failure) {
+    MessagesModule& messages = s.Messages;
+    messages.ClearScript();
+    Window1State& w = s.Window1;
+    w.strXML.clear();
+    w.strXMLFailure = failure.what();
+    return std::nullopt;
+  }
+}
+
 }  // namespace corvalis

@@ -8,9 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
+
+#include "core/generation/script_expansion.h"
 
 namespace corvalis {
 
@@ -23,7 +26,8 @@ struct Window1State;
 inline constexpr int64_t kXmlOk = 0;
 inline constexpr int64_t kXmlFileError = -1;
 // The stage code of the command section: a script entry that cannot be
-// written, or Loop Begins and Loop Ends that do not pair, stop the build there.
+// written, Loop Begins and Loop Ends that do not pair, or an event list whose
+// frames no script can hold, stop the build there.
 inline constexpr int64_t kXmlCommandSection = 6;
 
 struct XmlOptions {
@@ -54,6 +58,13 @@ struct XmlOptions {
 // to) goes to s.Window1.strXMLFailure, which is emptied by a build that
 // completes, and to options.failure.
 int64_t GenerateXML(Session& s, const std::filesystem::path& file, const XmlOptions& options = {});
+
+// The expansion of the event list of `s` (ExpandScript) for a build of the
+// XML script. An event list whose frames no script can hold stops the build
+// before the writer begins, as the command section it cannot give: nothing is
+// returned, the script and the buffer are emptied and s.Window1.strXMLFailure
+// says why; the build's result is then kXmlCommandSection.
+std::optional<ScriptEntries> ExpandForXml(Session& s, std::stop_token stop = {});
 
 // Appends one line to the buffer; an empty text empties it.
 void WriteText(Window1State& w, const std::string& text);

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <optional>
 
 #include "core/events/event_list_colours.h"
 #include "core/files/script_file_save.h"
@@ -365,16 +366,21 @@ bool ScriptView::_FileSandXMLtoTrafficGenerator_Action() {
   Session& s = session_;
   Window1State& w = s.Window1;
   const std::filesystem::path defaultScript = DefaultScriptFile(settings_.home);
-  GenerateScript(s);
-  AnalyzeScript(s);
-  SetSSP(s);
-  if (w.iInsertPing != 0) InsertPing(s);
-  XmlOptions options;
-  options.decimalSeparator = settings_.decimalSeparator;
-  options.programFolder = settings_.programFolder;
   std::string failure;
-  options.failure = &failure;
-  const int64_t result = GenerateXML(s, defaultScript, options);
+  int64_t result = kXmlCommandSection;
+  if (std::optional<ScriptEntries> script = ExpandForXml(s)) {
+    s.Messages.SetScript(std::move(*script));
+    AnalyzeScript(s);
+    SetSSP(s);
+    if (w.iInsertPing != 0) InsertPing(s);
+    XmlOptions options;
+    options.decimalSeparator = settings_.decimalSeparator;
+    options.programFolder = settings_.programFolder;
+    options.failure = &failure;
+    result = GenerateXML(s, defaultScript, options);
+  } else {
+    failure = w.strXMLFailure;
+  }
   // The window closes now (it is deleted later); what follows only reads the settings copy.
   const std::filesystem::path home = settings_.home;
   UserDialogs* dialogs = dialogs_;

@@ -289,6 +289,29 @@ TEST_F(FinalizationTest, XmlFailureEndsTheRunWithoutCommandFile) {
   EXPECT_TRUE(std::filesystem::exists(ImagePath()));
 }
 
+TEST_F(FinalizationTest, FramesNoScriptCanHoldStopTheXmlStepAtTheCommandSection) {
+  BuildEventList();
+  // Under a sync-point period a Frame Start is unrolled into one frame per repeat.
+  AddNewEvent(s, EventKind::SetSSP)->ParameterValue[0] = "1";
+  AddNewEvent(s, EventKind::FrameStart)->ParameterValue[0] = "9223372036854775807";
+  WriteFileBytes(DefaultXml(), "old script");
+  const std::string why =
+      "The Frame Start of row 9 repeats 9223372036854775807 times, more frames than a script can hold";
+  const FinalizeOutcome outcome = Run();
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_EQ(outcome.xmlResult, kXmlCommandSection);
+  EXPECT_EQ(outcome.failure, "XML script: " + why);
+  EXPECT_EQ(Window1.strXMLFailure, why);
+  EXPECT_TRUE(Window1.strXML.empty());
+  EXPECT_EQ(Messages.ScriptListCount, 0);
+  // No expansion to report; the BRA rows still run, and nothing is handed over.
+  EXPECT_EQ(keys, (std::vector<std::string>{"XMLScriptError=" + why, "BRA_NewTransaction=1",
+                                            "BRA_XMLParsing=" + packets.string(), "BRA_BlockGeneration=0",
+                                            "BRA_FileGeneration=" + ImagePath()}));
+  EXPECT_EQ(ReadFileBytes(DefaultXml()), "old script");
+  EXPECT_FALSE(std::filesystem::exists(CommandTxt()));
+}
+
 TEST_F(FinalizationTest, CommandFileFailureIsReported) {
   BuildEventList();
   std::filesystem::create_directory(CommandTxt());  // a folder where the file should go

@@ -1,8 +1,12 @@
 // Event lists whose XML script cannot be built, through the main window: loops whose Loop Begin or
-// Loop End is missing, and a stream row whose stream is no longer in the library. FINALIZE,
-// SEND TO TG and the finalize-script window write no script and say why.
+// Loop End is missing, a stream row whose stream is no longer in the library, and a list whose
+// frames no script can hold. FINALIZE, SEND TO TG, the finalize-script window, the script automator
+// and the remote commands write no script and say why.
 #include <QAction>
+#include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
@@ -19,6 +23,7 @@
 #include "gui/generation/finalize_window.h"
 #include "gui/menus/menu_table.h"
 #include "gui/scriptview/script_view.h"
+#include "gui/tools/automator_window.h"
 
 namespace corvalis {
 namespace {
@@ -26,6 +31,12 @@ namespace {
 std::string Bytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Texts(const std::vector<QString>& texts) {
+  std::vector<std::string> out;
+  for (const QString& text : texts) out.push_back(text.toStdString());
+  return out;
 }
 
 class ScriptNotBuiltTest : public EventListTest {
@@ -47,6 +58,23 @@ class ScriptNotBuiltTest : public EventListTest {
 
   std::filesystem::path DefaultScript() { return DefaultScriptFile(home_.path().toStdString()); }
   std::filesystem::path CommandFilePath() { return CommandFile(home_.path().toStdString()); }
+
+  // Appends, through remote command 7, the events of a register configuration whose delay gives
+  // more frames than a script can hold: the write to the frame-control register sets a
+  // sync-point period, so the delay's Frame Start is unrolled frame by frame.
+  void ImportFramesNoScriptCanHold() {
+    const QString file = HomeFile(QStringLiteral("huge.csv"));
+    std::ofstream(file.toStdString(), std::ios::binary)
+        << "REG_WRITE,0x0060,0x3F\nDELAY_MS,,0xFFFFFFFFFFFFFFFF\n";
+    ASSERT_EQ(Remote("T,7," + file.toStdString() + ",1"), "0\r\n");
+  }
+  // Why the script of that list cannot be built: the delay's Frame Start, its row and its repeat.
+  std::string TooManyFrames(size_t row) {
+    const MsgEvent& frame = *Events().EventList.at(row);
+    EXPECT_EQ(frame.Name, "Frame Start");
+    return "The Frame Start of row " + std::to_string(row) + " repeats " + frame.ParameterValue[0] +
+           " times, more frames than a script can hold";
+  }
 };
 
 TEST_F(ScriptNotBuiltTest, LoopsThatDoNotPairBuildNoScriptAndSayWhy) {
@@ -157,6 +185,114 @@ TEST_F(ScriptNotBuiltTest, FinalizeNamesTheStreamNoLongerInTheLibrary) {
                                      stream +
                                      QStringLiteral("\", which the stream library does not hold (named by the "
                                                     "Start Stream event of row 1)\n"));
+}
+
+TEST_F(ScriptNotBuiltTest, RemoteCommandsAnswerTheStageOfFramesNoScriptCanHoldAndSayWhy) {
+  OpenShown();
+  ImportFramesNoScriptCanHold();
+  ASSERT_EQ(Names(), (std::vector<std::string>{"WRITE", "Set SSP", "Comment", "Frame Start", "PING"}));
+  const std::string out = HomeFile(QStringLiteral("out.xml")).toStdString();
+  std::ofstream(out, std::ios::binary) << "old script";
+  std::filesystem::create_directories(DefaultScript().parent_path());
+  std::ofstream(DefaultScript(), std::ios::binary) << "old default";
+  const std::string message = "The XML script cannot be generated: " + TooManyFrames(3);
+
+  // The command section's stage, no file written, the reason in the message box.
+  EXPECT_EQ(Remote("T,8," + out), std::to_string(kXmlCommandSection) + "\r\n");
+  EXPECT_EQ(Bytes(out), "old script");
+  EXPECT_EQ(Texts(dialogs_.messages), std::vector<std::string>{message});
+  EXPECT_EQ(Remote("T,10,"), std::to_string(kXmlCommandSection) + "\r\n");
+  EXPECT_EQ(Bytes(DefaultScript()), "old default");
+  EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
+  EXPECT_EQ(Texts(dialogs_.messages), (std::vector<std::string>{message, message}));
+}
+
+TEST_F(ScriptNotBuiltTest, FramesNoScriptCanHoldStopFinalizeSendAndTheScriptWindowWithTheReason) {
+  OpenShown();
+  FinalizeController* controller = Controller();
+  Press(EventKind::FrameStart);
+  Run("B_Finalize");
+  ASSERT_TRUE(controller->LastOutcome().succeeded) << controller->LastOutcome().failure;
+  const QPointer<ScriptView> view = controller->ScriptWindow();
+  ASSERT_FALSE(view.isNull());
+
+  ImportFramesNoScriptCanHold();
+  ASSERT_EQ(Names(),
+            (std::vector<std::string>{"Frame Start", "WRITE", "Set SSP", "Comment", "Frame Start", "PING"}));
+  const std::string why = TooManyFrames(4);
+  std::filesystem::create_directories(DefaultScript().parent_path());
+  std::ofstream(DefaultScript(), std::ios::binary) << "old script";
+
+  // FINALIZE: the event list is not expanded, the log says why, no new window opens.
+  Run("B_Finalize");
+  EXPECT_FALSE(controller->LastOutcome().succeeded);
+  EXPECT_EQ(controller->LastOutcome().xmlResult, kXmlCommandSection);
+  Finalize* progress = controller->ProgressWindow();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_FALSE(progress->MarkDone("C_EventList"));
+  EXPECT_FALSE(progress->MarkDone("C_XMLScript"));
+  EXPECT_EQ(progress->LogText().toStdString(), "  Error --> XML script: " + why + '\n');
+  EXPECT_EQ(controller->ScriptWindow(), view.data());
+  progress->close();
+
+  // SEND TO TG: the default script and the command file stay as they were.
+  Run("B_SendToTG");
+  EXPECT_EQ(controller->LastOutcome().xmlResult, kXmlCommandSection);
+  EXPECT_EQ(Bytes(DefaultScript()), "old script");
+  EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
+  ASSERT_NE(controller->ProgressWindow(), nullptr);
+  EXPECT_EQ(controller->ProgressWindow()->LogText().toStdString(), "  Error --> XML script: " + why + '\n');
+  controller->ProgressWindow()->close();
+
+  // The script window of the earlier run saves and sends nothing of its old script and says why;
+  // its own send builds anew and stops there too.
+  ScriptView* shown = controller->ScriptWindow();
+  ASSERT_NE(shown, nullptr);
+  const std::string message = "The XML script cannot be generated: " + why;
+  dialogs_.onlyEventListSaves = false;
+  dialogs_.saveFile = HomeFile(QStringLiteral("saved.xml"));
+  dialogs_.messages.clear();
+  QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("B_SaveXML")), Qt::LeftButton);
+  EXPECT_FALSE(QFile::exists(HomeFile(QStringLiteral("saved.xml"))));
+  QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("B_SendXML")), Qt::LeftButton);
+  EXPECT_EQ(Bytes(DefaultScript()), "old script");
+  EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
+  EXPECT_EQ(Texts(dialogs_.messages), (std::vector<std::string>{message, message}));
+  QAction* send = FindMenuItem(shown->menuBar(), QStringLiteral("FileSandXMLtoTrafficGenerator"));
+  ASSERT_NE(send, nullptr);
+  send->trigger();
+  EXPECT_EQ(Bytes(DefaultScript()), "old script");
+  EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
+  EXPECT_EQ(Texts(dialogs_.messages), (std::vector<std::string>{message, message, message}));
+}
+
+TEST_F(ScriptNotBuiltTest, TheAutomatorSaysWhyFramesNoScriptCanHoldBuildNoScript) {
+  Window1& window = OpenShown();
+  ImportFramesNoScriptCanHold();
+  ASSERT_TRUE(QDir(home_.path()).mkpath(QStringLiteral("tpl")));
+  ASSERT_TRUE(QDir(home_.path()).mkpath(QStringLiteral("out")));
+  ASSERT_EQ(Remote("T,5," + HomeFile(QStringLiteral("tpl/huge.lst")).toStdString()), "0\r\n");
+
+  ASSERT_TRUE(window.RunMenuCommand(QStringLiteral("ToolsAutomator")));
+  Automator* automator = AutomatorOf(&window);
+  ASSERT_NE(automator, nullptr);
+  QString folder = HomeFile(QStringLiteral("tpl"));
+  automator->ChooseFolder = [&folder](QWidget*) { return folder; };
+  automator->B_TemplateFolderBrowse_Action();
+  folder = HomeFile(QStringLiteral("out"));
+  automator->B_TargetFolderBrowse_Action();
+  auto* xml = automator->findChild<QCheckBox*>(QStringLiteral("CB_GenerateXML"));
+  ASSERT_NE(xml, nullptr);
+  if (!xml->isChecked()) QTest::mouseClick(xml, Qt::LeftButton);
+  ASSERT_TRUE(xml->isChecked());
+  QTest::mouseClick(automator->findChild<QPushButton*>(QStringLiteral("B_Generate")), Qt::LeftButton);
+  automator->WaitForRun();
+
+  const std::string failure = "Error: cannot build huge.xml: " + TooManyFrames(3);
+  EXPECT_EQ(Texts(dialogs_.messages), std::vector<std::string>{failure});
+  EXPECT_EQ(automator->findChild<QLabel*>(QStringLiteral("L_Status"))->text().toStdString(), failure);
+  EXPECT_TRUE(QFile::exists(HomeFile(QStringLiteral("out/huge.lst"))));
+  EXPECT_FALSE(QFile::exists(HomeFile(QStringLiteral("out/huge.xml"))));
 }
 
 }  // namespace
