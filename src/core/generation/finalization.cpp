@@ -1,8 +1,10 @@
 #include "core/generation/finalization.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "core/bra/bra_blocks.h"
@@ -64,23 +66,14 @@ std::shared_ptr<Stream> LibraryStream(const Module1Module& module1, const std::s
   }
 }
 
-// What the bit image of a BRA row is made from: the row's stream and feed
-// texts and, of the library stream it names, the frame shape of its set and
-// the definition that places its slots. An image kept from an earlier run
-// must have been written from the same.
-std::string BraImageSource(const Content& row, const StreamCollection* set, const Stream* stream) {
-  std::string source = row.ParameterValue[0] + '\n' + row.ParameterValue[2];
-  if (set == nullptr || stream == nullptr) return source;
-  const auto number = [&source](auto value) { source += ' ' + std::to_string(value); };
-  for (const int64_t value : {set->iFrameRows, set->iFrameColumns, stream->iSampleInterval, stream->iSampleLength,
-                              stream->iBlockGroupCount, stream->iBlockPackingMode, stream->iPortFlowMode,
-                              stream->iPortEnable, stream->iBlockOffset, stream->iSubBlockOffset, stream->iHStart,
-                              stream->iHStop, stream->iNbrOfChannels, stream->iDataType})
-    number(value);
-  number(stream->fSampleRate);
-  number(int64_t{stream->iFrameCols});
-  number(int64_t{stream->iPortDataMode});
-  return source;
+// A digest of a bit image: its file name and its bytes. An image kept from an
+// earlier run must be the one that the row's feed and stream make now, byte
+// for byte, at the same place; what changes no byte (the stream's description,
+// a setting of the stream that places no slot) keeps it.
+uint64_t BraImageDigest(const std::string& file, const std::string& bytes) {
+  const uint64_t name = std::hash<std::string_view>{}(file);
+  const uint64_t content = std::hash<std::string_view>{}(bytes);
+  return name ^ (content + 0x9E3779B97F4A7C15ull + (name << 6) + (name >> 2));
 }
 
 }  // namespace
@@ -174,14 +167,6 @@ FinalizeOutcome RunFinalize(Session& s, const FinalizeSettings& settings, const 
     const BRABuildResult built = BuildBRABlocks(module1, name, static_cast<uint8_t>(address & 0xFF));
     std::shared_ptr<StreamCollection> set;
     const std::shared_ptr<Stream> stream = LibraryStream(module1, name, set);
-    // An image is kept only while it is on disk and the row's feed, stream and
-    // stream definition are still those it was written from.
-    const std::string source = BraImageSource(*row, set.get(), stream.get());
-    std::error_code missing;
-    if (row->flgFileIsGenerated != 0 && row->braImageSource == source &&
-        std::filesystem::exists(BraImagePath(feed.path, name), missing))
-      continue;
-
     if (!stream || !set) {
       fail("BRA_StreamError", "the stream " + name + " is not in the library");
       continue;
@@ -196,11 +181,21 @@ FinalizeOutcome RunFinalize(Session& s, const FinalizeSettings& settings, const 
       continue;
     }
     const std::string image = BraImagePath(feed.path, name);
+    std::string bytes;
+    const FileResult made = BuildBRAImage(module1, bytes);
+    const uint64_t digest = BraImageDigest(image, bytes);
+    // The image written before stays (with the edits the BRA Blocks page may
+    // have written into it) while it is on disk and would be written the same.
+    std::error_code missing;
+    if (made == FileResult::kOk && row->flgFileIsGenerated != 0 && row->braImageDigest == digest &&
+        std::filesystem::exists(image, missing))
+      continue;
+
     post("BRA_FileGeneration", image);
-    row->braImageSource.clear();
-    if (SaveBRAFile(module1, image) == FileResult::kOk) {
+    row->braImageDigest.reset();
+    if ((made == FileResult::kOk ? ReplaceFile(image, bytes) : made) == FileResult::kOk) {
       row->flgFileIsGenerated = 1;
-      row->braImageSource = source;
+      row->braImageDigest = digest;
     } else {
       row->flgFileIsGenerated = 0;
       fail("BRA_FileGenerationError", "the bit image " + image + " cannot be written");
@@ -251,7 +246,7 @@ void ApplyFinalizeResult(Session& live, Session& snapshot) {
     to->N = from->N;
     to->M = from->M;
     to->flgFileIsGenerated = from->flgFileIsGenerated;
-    to->braImageSource = from->braImageSource;
+    to->braImageDigest = from->braImageDigest;
   }
   Module1Module& liveModule = live.Module1;
   const Module1Module& doneModule = snapshot.Module1;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace corvalis {
@@ -22,10 +23,10 @@ struct Content {
   std::array<double, kParameterEntries> Frequency{};
   // 1 once the BRA bit-image file of this row has been written.
   int64_t flgFileIsGenerated = 0;
-  // What that image was written from (the finalization's record of the row's
-  // stream, feed and stream definition): an image written from anything else
-  // is written again, whatever changed the row.
-  std::string braImageSource;
+  // The image that the finalization last wrote for this row, as a digest of
+  // its file name and bytes: a later run keeps the file only while the row's
+  // feed and stream still make that same image.
+  std::optional<uint64_t> braImageDigest;
 
   std::string Summary() const;
 };

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -30,6 +31,7 @@
 #include "core/model/stream.h"
 #include "gui/feeds/feed_selector.h"
 #include "gui/layout/tab_panel.h"
+#include "gui/libraries/stream_editor_window.h"
 #include "../scriptview/whole_frame_stream.h"
 #include "gui/scriptview/script_view.h"
 #include "window1_test_support.h"
@@ -466,6 +468,31 @@ class BraImageTest : public TrafficInitPageTest {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
+
+  // Tools > "Stream Library Editor", a click on the description of stream A0, the new text typed and
+  // Return; the editor is closed again.
+  void DescribeStreamAs(const QString& description) {
+    ASSERT_TRUE(window_->RunMenuCommand(QStringLiteral("ToolsStreamLibraryEditor")));
+    FrameView* editor = StreamEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    auto* list = editor->findChild<QTreeWidget*>(QStringLiteral("ListDataStream"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItem(0)->text(3),
+              QString::fromStdString(WindowModule1().Streams[0]->DataStream[0]->Name));
+    const QPoint cell =
+        list->viewport()->mapTo(editor, list->visualRect(list->model()->index(0, 3)).center());
+    QTest::mouseClick(editor->windowHandle(), Qt::LeftButton, {}, cell);
+    QApplication::processEvents();
+    ASSERT_NE(list->findChild<QLineEdit*>(QStringLiteral("DescriptionEditor")), nullptr);
+    for (const QChar c : description) QTest::keyClick(editor->windowHandle(), c.toLatin1());
+    QTest::keyClick(editor->windowHandle(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(list->topLevelItem(0)->text(3), description);
+    editor->close();
+    QApplication::processEvents();
+  }
 };
 
 TEST_F(BraImageTest, AFeedTypedInPlaceIsWrittenAsItsImage) {
@@ -487,18 +514,75 @@ TEST_F(BraImageTest, AFeedTypedInPlaceIsWrittenAsItsImage) {
   EXPECT_NE(XmlText().find("other.txt-A0.bra"), std::string::npos);
 }
 
+// The user corrupts a header CRC on the BRA Blocks page and writes the image again, then gives the
+// stream a new description: the row reads otherwise, the image would hold the same bytes, so the next
+// FINALIZE keeps the user's image.
+TEST_F(BraImageTest, AnImageEditedOnTheBraPageOutlivesANewDescriptionOfItsStream) {
+  const std::string fromFeed = Content(Image("first.txt"));
+  FinalizeController& finalize = FinalizeAndWait();
+  ASSERT_TRUE(finalize.LastOutcome().succeeded) << finalize.LastOutcome().failure;
+  ScriptView* view = finalize.ScriptWindow();
+  ASSERT_NE(view, nullptr);
+  auto* tabs = view->findChild<TabPanel*>(QStringLiteral("TabPanel1"));
+  ASSERT_NE(tabs, nullptr);
+  QTest::mouseClick(tabs->TabBar(), Qt::LeftButton, {}, tabs->TabBar()->tabRect(2).center());
+  ASSERT_EQ(tabs->CurrentPage(), 2);
+  auto* corrupt = view->findChild<QCheckBox*>(QStringLiteral("CB_CorruptHeaderCRC"));
+  ASSERT_NE(corrupt, nullptr);
+  ASSERT_TRUE(corrupt->isVisible() && corrupt->isEnabled());
+  QTest::mouseClick(corrupt, Qt::LeftButton, {}, QPoint(8, corrupt->height() / 2));
+  ASSERT_TRUE(corrupt->isChecked());
+  auto* regenerate = view->findChild<QPushButton*>(QStringLiteral("B_Regenerate"));
+  ASSERT_NE(regenerate, nullptr);
+  ASSERT_TRUE(regenerate->isEnabled());
+  QTest::mouseClick(regenerate, Qt::LeftButton);
+  const std::string edited = Content(Image("first.txt"));
+  ASSERT_EQ(edited.size(), fromFeed.size());
+  ASSERT_NE(edited, fromFeed);
+  view->close();
+  QApplication::processEvents();
+
+  DescribeStreamAs(QStringLiteral("Voice"));
+  ASSERT_EQ(Row(2).ParameterValue[0], "A0 - Voice");
+
+  Finalize();
+  EXPECT_TRUE(Content(Image("first.txt")) == edited) << "the image was written again from the packet file";
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
 // An image is written again when what it is made of changed since it was written; else the image
 // written before (perhaps edited on the BRA Blocks page since) stays as it is.
 TEST_F(BraImageTest, AnImageIsWrittenAgainWhenWhatItIsMadeOfChanged) {
+  const std::string other = HomeFile(QStringLiteral("other.txt")).toStdString();
   const struct {
     const char* what;
     std::function<void()> change;
     bool written;
+    const char* packets;  // the packet file of the image looked at
   } cases[] = {
-      {"nothing", [] {}, false},
-      {"the stream's definition in the library",
-       [this] { WindowModule1().Streams[0]->DataStream[0]->iHStop = 7; }, true},
-      {"the image file was removed", [this] { std::filesystem::remove(Image("first.txt")); }, true},
+      {"nothing", [] {}, false, "first.txt"},
+      {"the stream's description", [this] { DescribeStreamAs(QStringLiteral("Voice")); }, false, "first.txt"},
+      {"a setting of the stream that moves no slot",
+       [this] { WindowModule1().Streams[0]->DataStream[0]->fSampleRate = 44.1; }, false, "first.txt"},
+      // The last eight slots of the frame are left out: the blocks travel in fewer slots.
+      {"the stream's slots in the library",
+       [this] { WindowModule1().Streams[0]->DataStream[0]->iSampleLength = 88; }, true, "first.txt"},
+      {"the image file was removed", [this] { std::filesystem::remove(Image("first.txt")); }, true,
+       "first.txt"},
+      {"a value of the packet file",
+       [this] {
+         std::string text = Content(HomeFile(QStringLiteral("first.txt")).toStdString());
+         text.replace(text.find("0x11"), 4, "0x12");
+         std::ofstream(HomeFile(QStringLiteral("first.txt")).toStdString(), std::ios::binary) << text;
+       },
+       true, "first.txt"},
+      // An image of the other packet file lies there already, from no run of this row.
+      {"the feed names another packet file",
+       [this, &other] {
+         std::ofstream(Image("other.txt"), std::ios::binary) << "edited";
+         WindowMessages().ChannelContent[2]->ParameterValue[2] = "BRA: File=" + other;
+       },
+       true, "other.txt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -509,7 +593,7 @@ TEST_F(BraImageTest, AnImageIsWrittenAgainWhenWhatItIsMadeOfChanged) {
     }
     c.change();
     Finalize();
-    EXPECT_EQ(Content(Image("first.txt")) != "edited", c.written);
+    EXPECT_EQ(Content(Image(c.packets)) != "edited", c.written);
     std::ofstream(Image("first.txt"), std::ios::binary) << image;
   }
 }
