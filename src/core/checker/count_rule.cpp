@@ -114,7 +114,20 @@ std::string CountRangeText(CountKind kind) {
 
 std::string CountNotRunText(const std::string& place, const CountParameter& parameter,
                             const std::string& text) {
-  return "The " + std::string(parameter.name) + " of " + place + " is \"" + text +
+  // A control character is shown as "\xNN": the text goes to message boxes and the log.
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 15];
+    } else {
+      shown += c;
+    }
+  }
+  return "The " + std::string(parameter.name) + " of " + place + " is \"" + shown +
          "\", not a count the generator can run (it takes " + CountRangeText(parameter.kind) + ")";
 }
 

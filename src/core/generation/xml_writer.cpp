@@ -719,7 +719,9 @@ class Writer {
       const std::string& text = script.Value(index, parameter.index, scratch_);
       if (ReadCount(parameter.kind, text)) continue;
       std::string place = EventPlace(script, index);
-      if (script.Entry(index).origin == ScriptOrigin::SubFrame) place = CountFramePlace(script.Name(index), place);
+      if (script.Entry(index).origin == ScriptOrigin::SubFrame) {
+        place = CountFramePlace(script.Name(index), place);
+      }
       throw XmlFailure(CountNotRunText(place, parameter, text));
     }
   }

@@ -101,6 +101,10 @@ TEST(CountRuleTest, CountParametersAndTheirMessage) {
       CountNotRunText(CountFramePlace("Set SSP", "row 3"), CountParametersOf(EventKind::SetSSP)[0], "x"),
       "The Period (P) of the Set SSP frame of row 3 is \"x\", not a count the generator can run (it takes a "
       "whole number from 0 to 9223372036854775807 in decimal)");
+  // A control character is shown, not written.
+  EXPECT_EQ(CountNotRunText("row 0", CountParametersOf(EventKind::FrameStart)[0], std::string("3\0\x1B", 3))
+                .substr(0, 34),
+            "The Repeat of row 0 is \"3\\x00\\x1B\"");
 }
 
 }  // namespace

@@ -417,10 +417,10 @@ TEST_F(XmlCommandsTest, ControlCharacterEndsTheRunWithItsStage) {
     std::function<void()> set;
     int64_t stage;
   } cases[] = {
-      {"NulInARepeat",
+      {"NulInAParity",
        [&] {
          auto frame = FrameStart();
-         frame->ParameterValue[0] = std::string("3\0", 2);
+         frame->ParameterValue[7] = std::string("Valid\0", 6);
          Messages.SetScript({frame});
        },
        6},
