@@ -111,9 +111,10 @@ TEST_F(Window1RemoteTest, CodeEightAnswersTheStageOfACountThatIsNoCount) {
       {4, 0, "-5", "The Number of clock cycles (NBC) of row 4 is \"-5\""},
       {5, 0, "-1", "The Restart Delay in frames (RD) of row 5 is \"-1\""},
   };
+  const Session built = DeepCopy(window.GetSession());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    Session copy = DeepCopy(window.GetSession());
+    Session copy = DeepCopy(built);
     copy.Messages.EventList[c.row]->ParameterValue[c.k] = c.text;
     ASSERT_EQ(FileSave(copy, list), FileResult::kOk);
     ASSERT_EQ(Remote("x,4," + list), "0\r\n");

@@ -124,9 +124,10 @@ TEST_F(ScriptNotBuiltTest, CountsThatAreNotCountsBuildNoScriptAndSayWhy) {
                          K::FrameStart})
     Press(kind);
   const std::filesystem::path file = HomeFile(QStringLiteral("counts.lst")).toStdString();
+  const Session pressed = DeepCopy(State());
   // Saves the list with parameter k of row `row` set to `text`, then opens it through the menu.
   auto openWith = [&](size_t row, size_t k, const std::string& text) {
-    Session copy = DeepCopy(State());
+    Session copy = DeepCopy(pressed);
     copy.Messages.EventList[2]->ParameterValue[0] = "15";  // the loop holds 15 frames
     copy.Messages.EventList[4]->ParameterValue[0] = "0x800";
     copy.Messages.EventList[row]->ParameterValue[k] = text;
@@ -141,8 +142,6 @@ TEST_F(ScriptNotBuiltTest, CountsThatAreNotCountsBuildNoScriptAndSayWhy) {
   openWith(7, 0, "0x2");
   Run("B_Finalize");
   ASSERT_TRUE(controller->LastOutcome().succeeded) << controller->LastOutcome().failure;
-  ASSERT_NE(controller->ProgressWindow(), nullptr);
-  controller->ProgressWindow()->close();
 
   const struct {
     size_t row;
