@@ -83,6 +83,10 @@ std::optional<int64_t> ReadCount(CountKind kind, std::string_view text) {
       if (text == "Infinite") return 0;
       return CountNumber(text, true, false);
     case CountKind::RestartDelay:
+      // Empty is no delay: ACTIVATE CLOCK STOP keeps its delay hidden and
+      // event-list files do not save it, so its Clock Pause frame has an
+      // empty one in every list read from a file.
+      if (text.empty()) return 0;
       return CountNumber(text, true, true);
     case CountKind::SyncPeriod:
       return CountNumber(text, false, false);
@@ -103,7 +107,7 @@ std::string CountRangeText(CountKind kind) {
     case CountKind::LoopRepeat:
       return whole + ", decimal or hexadecimal after 0x, or \"Infinite\"";
     case CountKind::RestartDelay:
-      return whole + ", decimal or hexadecimal after 0x or &h";
+      return whole + ", decimal or hexadecimal after 0x or &h, or empty for 0";
     case CountKind::SyncPeriod:
       return whole + " in decimal";
     case CountKind::StoppingFrame:

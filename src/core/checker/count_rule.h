@@ -20,7 +20,7 @@ namespace corvalis {
 //   written: a decimal number, or a hexadecimal one after "0x"; a Loop
 //   Begin's repeat may also be "Infinite".
 // - RestartDelay goes into the script as its number: decimal, or hexadecimal
-//   after "0x" or "&h".
+//   after "0x" or "&h"; the empty text is 0.
 // - SyncPeriod is read by the script expansion as a decimal number: only
 //   decimal digits.
 // - StoppingFrame is a choice, 0 or 1, alone or followed by " - " and its

@@ -35,6 +35,7 @@ TEST(CountRuleTest, WhichTextsAreCountsOfEachKind) {
       {K::RestartDelay, "1", 1},
       {K::RestartDelay, "0x10", 16},
       {K::RestartDelay, "&h10", 16},
+      {K::RestartDelay, "", 0},  // the hidden delay of ACTIVATE CLOCK STOP, which files do not save
       {K::SyncPeriod, "0", 0},
       {K::SyncPeriod, "12", 12},
       {K::StoppingFrame, "0 - No", 0},

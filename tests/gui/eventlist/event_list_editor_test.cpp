@@ -482,7 +482,7 @@ TEST_F(EventListTest, TypedCountsThatAreNotCountsAreErrorsNamingRowAndParameter)
        "Warning: The bus reset must contain at least 2048 clock cycles to trigger a slave hard reset. "},
       {{K::ClockPause}, 0, "-1", "E",
        "Error: The Restart Delay in frames (RD) of row 0 is \"-1\", not a count the generator can run (it takes " +
-           range + ", decimal or hexadecimal after 0x or &h). "},
+           range + ", decimal or hexadecimal after 0x or &h, or empty for 0). "},
       {{K::ClockPause}, 1, "2 - x", "E",
        "Error: The Stopping Frame (SF) of row 0 is \"2 - x\", not a count the generator can run (it takes 0 or 1, "
        "as \"0 - No\" or \"1 - Yes\"). "},
