@@ -97,12 +97,11 @@ Session AwkwardSession() {
                {"Sine: 1kHz; -10dBFs", "File: /d/a&b \"c\".txt", "BRA: File=/d/<p>.xml", "PRBS", "Static0", "Static1", ""});
 
   auto frame = FrameStart();
-  frame->ParameterValue[0] = "1 & \"2\"";
   frame->ParameterValue[7] = "<Valid>";
   messages.SetScript({frame, Write("15 - Broadcast", "0x0060", "0x3F"), Entry("Comment", {"say \"hi\" & <bye> --"}),
                       Entry("PDM Enable", {"1 - Enabled"}), FrameStart(), Read("1", "0x10", "0x00"),
-                      Entry("Loop Begin", {"2 & \"3\""}), FrameStart(), Ping(), Entry("Loop End", {}),
-                      Entry("RESET", {"<2048>"}), FrameStart(), Entry("USER DEFINED", {"1", "0", "0"}),
+                      Entry("Loop Begin", {"0x2"}), FrameStart(), Ping(), Entry("Loop End", {}),
+                      Entry("RESET", {"2048"}), FrameStart(), Entry("USER DEFINED", {"1", "0", "0"}),
                       Entry("Set Clock Gear", {"2"}), Entry("Data Line Error", {"0", "3", "1"}),
                       Entry("Start Stream", {"A0 - S", "1 - Activate"}), Entry("Stop Stream", {"<& - x"}),
                       Entry("Clock Pause", {"1", "0 - No"}), FrameStart(), Ping()});

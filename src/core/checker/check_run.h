@@ -11,6 +11,7 @@
 
 #include "core/checker/loop_pairing.h"
 #include "core/checker/targets.h"
+#include "core/events/event_types.h"
 #include "core/model/wide_count.h"
 
 namespace corvalis {
@@ -153,9 +154,17 @@ struct CheckRun {
   void BankSwitch(int64_t slave);
 
   // ---- Event checks ----
-  void CheckFrameStart(const MsgEvent& event);
-  void CheckSetSSP(const MsgEvent& event);
-  void CheckReset(const MsgEvent& event);
+  // The count parameters of an event of `kind` (Frame Start, Loop Begin,
+  // RESET, Clock Pause, Set SSP) and, for a macro event, of its Set SSP and
+  // Clock Pause frames: each text that is no count the generator can run is
+  // an error naming the row (and the frame) and the parameter. True when the
+  // event's own counts are all counts.
+  bool CheckCounts(const MsgEvent& event, EventKind kind, bool macro, int64_t index);
+  // The checks below take `counted`, what CheckCounts found for the event:
+  // a count that is none adds no frames to a loop and gives no warning.
+  void CheckFrameStart(const MsgEvent& event, bool counted);
+  void CheckSetSSP(const MsgEvent& event, bool counted);
+  void CheckReset(const MsgEvent& event, bool counted);
   void CheckActivateClockStop();
   void CountMacroFrames(const MsgEvent& event);
   void CountBusCommand();

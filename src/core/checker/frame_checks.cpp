@@ -1,8 +1,10 @@
 // Checks of raw frames, the SSP period, bus resets, the clock stop, loops and
 // the frame shape.
+#include <algorithm>
 #include <string>
 
 #include "core/checker/check_run.h"
+#include "core/checker/count_rule.h"
 #include "core/files/support_text_file.h"
 #include "core/model/event_records.h"
 #include "core/model/module1.h"
@@ -40,9 +42,33 @@ constexpr size_t kShapeSSPPeriod = 4;
 
 }  // namespace
 
-void CheckRun::CheckFrameStart(const MsgEvent& event) {
+bool CheckRun::CheckCounts(const MsgEvent& event, EventKind kind, bool macro, int64_t index) {
+  bool counted = true;
+  for (const CountParameter& parameter : CountParametersOf(kind)) {
+    const std::string& text = event.ParameterValue.at(parameter.index);
+    if (ReadCount(parameter.kind, text)) continue;
+    counted = false;
+    Error("Error: " + CountNotRunText(RowPlace(index), parameter, text) + ". ");
+  }
+  if (!macro) return counted;
+  const size_t frames =
+      std::min(event.Frames.size(), static_cast<size_t>(std::max<int64_t>(event.FrameCount, 0)));
+  for (size_t j = 0; j < frames; ++j) {
+    const auto& frame = event.Frames[j];
+    if (!frame) continue;
+    for (const CountParameter& parameter : CountParametersOf(EventKindOfFileName(frame->Name))) {
+      const std::string& text = frame->ParameterValue.at(parameter.index);
+      if (ReadCount(parameter.kind, text)) continue;
+      Error("Error: " + CountNotRunText(CountFramePlace(frame->Name, RowPlace(index)), parameter, text) +
+            ". ");
+    }
+  }
+  return counted;
+}
+
+void CheckRun::CheckFrameStart(const MsgEvent& event, bool counted) {
   flgFrameStartPending = 1;
-  if (flgInLoop == 1) iLoopFrames += IntegerParameter(event, kRepeat);
+  if (flgInLoop == 1 && counted) iLoopFrames += IntegerParameter(event, kRepeat);
   if (IntegerParameter(event, kRowForced) == 1) Warning("Warning: Row control has forced value. ");
   if (IntegerParameter(event, kColumnForced) == 1) Warning("Warning: Column control has forced value. ");
   if (IntegerParameter(event, kNak) == 1) Warning("Warning: The command has a NAK response ");
@@ -57,15 +83,16 @@ void CheckRun::CheckFrameStart(const MsgEvent& event) {
   }
 }
 
-void CheckRun::CheckSetSSP(const MsgEvent& event) {
+void CheckRun::CheckSetSSP(const MsgEvent& event, bool counted) {
   iSSPPeriod = IntegerParameter(event, 0);
   flgSSPWarned = 0;
+  if (!counted) return;
   CheckLivePorts(SSPText::Device, false,
                  "Warning: without SSP bits set, the analyzer data ports will not operate. ");
 }
 
-void CheckRun::CheckReset(const MsgEvent& event) {
-  if (IntegerParameter(event, 0) < 2048) {
+void CheckRun::CheckReset(const MsgEvent& event, bool counted) {
+  if (counted && IntegerParameter(event, 0) < 2048) {
     Warning("Warning: The bus reset must contain at least 2048 clock cycles to trigger a slave hard reset. ");
   }
 }

@@ -31,9 +31,11 @@ void CheckEvent(checker::CheckRun& run, const MsgEvent& event, int64_t index) {
   // Types are named without regard to letter case ("Set SSP" is SET SSP).
   const EventKind kind = EventKindOfFileName(event.Name);
 
-  if (code == kFrameStart) run.CheckFrameStart(event);
-  if (code == kSSP && kind == EventKind::SetSSP) run.CheckSetSSP(event);
-  if (code == kSequencer && kind == EventKind::Reset) run.CheckReset(event);
+  // The counts first: whether they are counts decides what the checks below count and warn of.
+  const bool counted = run.CheckCounts(event, kind, code == kMacro, index);
+  if (code == kFrameStart) run.CheckFrameStart(event, counted);
+  if (code == kSSP && kind == EventKind::SetSSP) run.CheckSetSSP(event, counted);
+  if (code == kSequencer && kind == EventKind::Reset) run.CheckReset(event, counted);
   if (code == kMacro) {
     run.CountMacroFrames(event);
     switch (kind) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/checker/count_rule.h"
 #include "core/checker/loop_pairing.h"
 #include "core/events/event_types.h"
 #include "core/model/event_records.h"
@@ -145,7 +146,9 @@ class Walk {
     Fill();
     frameOpen_ = true;
     frameHasCommand_ = false;
-    if (!sspSet_) {
+    // A repeat that is no count stays as it is written: the XML script
+    // writer then refuses it, as the checker marks it.
+    if (!sspSet_ || !ReadCount(CountKind::FrameRepeat, e.ParameterValue[kRepeat])) {
       Acknowledge(Emit());
       return;
     }

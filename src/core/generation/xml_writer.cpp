@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "core/checker/count_rule.h"
 #include "core/checker/loop_pairing.h"
 #include "core/fileio/file_replace.h"
 #include "core/generation/xml_pieces.h"
@@ -90,6 +91,7 @@ enum class Entry {
   DataLineError,
   StartStream,
   StopStream,
+  SetSSP,  // written nowhere; its period is a count all the same
   Other,
 };
 
@@ -106,7 +108,7 @@ Entry EntryOf(const std::string& name) {
       {"USER DEFINED", Entry::UserDefined}, {"COMMENT", Entry::Comment},
       {"SET CLOCK GEAR", Entry::ClockGear}, {"PDM ENABLE", Entry::PdmEnable},
       {"DATA LINE ERROR", Entry::DataLineError}, {"START STREAM", Entry::StartStream},
-      {"STOP STREAM", Entry::StopStream},
+      {"STOP STREAM", Entry::StopStream},   {"SET SSP", Entry::SetSSP},
   };
   const std::string upper = Upper(name);
   for (const Named& named : kEntries) {
@@ -675,6 +677,7 @@ class Writer {
       if (entry == Entry::LoopEnd && !loops.End()) {
         throw XmlFailure(LoopEndWithoutBeginText(EventPlace(script, index)));
       }
+      CheckCounts(entry, script, index);
       try {
         Command(i, script, index);
       } catch (const TaskKilled&) {
@@ -685,6 +688,41 @@ class Writer {
     }
     if (!loops.Unclosed().empty()) {
       throw XmlFailure(LoopBeginWithoutEndText(EventPlace(script, static_cast<size_t>(loops.Unclosed().front()))));
+    }
+  }
+
+  // A count that the generator cannot run stops the build at its entry: the
+  // script would hand the generator a count it cannot run. The same rule
+  // makes the protocol checker mark the event.
+  void CheckCounts(Entry entry, const Script& script, size_t index) {
+    EventKind kind = EventKind::Unknown;
+    switch (entry) {
+      case Entry::FrameStart:
+        kind = EventKind::FrameStart;
+        break;
+      case Entry::Reset:
+        kind = EventKind::Reset;
+        break;
+      case Entry::ClockPause:
+        kind = EventKind::ClockPause;
+        break;
+      case Entry::LoopBegin:
+        kind = EventKind::LoopBegin;
+        break;
+      case Entry::SetSSP:
+        kind = EventKind::SetSSP;
+        break;
+      default:
+        return;
+    }
+    for (const CountParameter& parameter : CountParametersOf(kind)) {
+      const std::string& text = script.Value(index, parameter.index, scratch_);
+      if (ReadCount(parameter.kind, text)) continue;
+      std::string place = EventPlace(script, index);
+      if (script.Entry(index).origin == ScriptOrigin::SubFrame) {
+        place = CountFramePlace(script.Name(index), place);
+      }
+      throw XmlFailure(CountNotRunText(place, parameter, text));
     }
   }
 
@@ -860,6 +898,7 @@ class Writer {
         Line("      <Stop/>");
         Line("   </DataStream>");
         break;
+      case Entry::SetSSP:
       case Entry::Other:
         break;
     }

@@ -337,16 +337,24 @@ const std::vector<Case>& FrameAndLoopCases() {
        }(),
        "E...............",
        {{0, {LoopError(1, 14)}}}},
-      // Numbers past 64 bits: the repeat count is clamped to the largest
-      // integer, and the loop's count goes on past it without wrapping.
+      // Numbers past 64 bits: the loop's count goes on past the largest
+      // repeat count without wrapping.
       {"NumbersPast64Bits",
-       {Enum("1"), Of(K::LoopBegin), FrameStart({{0, "99999999999999999999"}}),
+       {Enum("1"), Of(K::LoopBegin), FrameStart({{0, "9223372036854775807"}}),
         Write("1", "0x0123", "0xFFFFFFFFFFFFFFFF"), Write("1", "0x0126", "0xFFFFFFFFFFFFFFFF"), Of(K::LoopEnd)},
        ".E..E.",
        {{4, {"Error: The subframe configuration of Slave 1/Port 1 is not compatible with the frame shape. "}},
         {1,
          {"Error: A loop must have a multiple of 15 frames. Add 7 Frame(s) to the existing "
           "9223372036854775808 ones."}}}},
+      // A repeat past the largest count is no count: an error of its row,
+      // and no frames for its loop.
+      {"RepeatPast64Bits",
+       {Of(K::LoopBegin), FrameStart({{0, "99999999999999999999"}}), Idle(), Of(K::LoopEnd)},
+       ".E..",
+       {{1,
+         {"Error: The Repeat of row 1 is \"99999999999999999999\", not a count the generator can run (it takes a "
+          "whole number from 0 to 9223372036854775807, decimal or hexadecimal after 0x). "}}}},
       {"EmptyLoop", {Of(K::LoopBegin), Of(K::LoopEnd)}, "..", {}},
       // Loops nest; a Loop End without an open loop and a Loop Begin without
       // its Loop End are errors of their own rows.

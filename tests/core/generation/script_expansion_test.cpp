@@ -65,9 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"FS1 W W", 0, "F1 W F1 W"},              // two commands after one Frame Start
         WalkCase{"W", 1, "F1! W"},                        // a command before any Frame Start
         WalkCase{"W", 0, "F1 W"}, WalkCase{"FS1 FS1", 0, "F1 P F1 P"},  // Frame Start after Frame Start
-        WalkCase{"SSP4 FS1 FS0 FS-2 FS5 W", 0, "S4 F1 P F1 P F1 P F1 P F1 P F1 P F1 P F1 W"},
+        WalkCase{"SSP4 FS1 FS0 FS5 W", 0, "S4 F1 P F1 P F1 P F1 P F1 P F1 P F1 W"},
+        // A repeat that is no count is not unrolled: it stays as written, for the XML writer to refuse.
+        WalkCase{"SSP4 FS-2 W", 0, "S4 F-2 W"},
         WalkCase{"SSP4 SSP0 FS3 W", 0, "S4 S0 F3 W"},           // period 0 stops the unrolling
-        WalkCase{"SSPx FS3 SSP2 FSy W", 0, "Sx F3 S2 P F1 W"},  // texts without a number read as 0
+        WalkCase{"SSPx FS3 SSP2 FSy W", 0, "Sx F3 S2 P Fy W"},  // a period without a number reads as 0
         WalkCase{"FS1 LB W LE", 0, "F1 P LB F1 W LE"},          // Loop Begin fills the open frame
         WalkCase{"FS1 W LE SS", 0, "F1 W LE F1 SS P"},          // Loop End closes a full frame, no PING
         WalkCase{"FS1 W RST SS", 0, "F1 W RESET F1 SS P"}, WalkCase{"FS1 W CP SS", 0, "F1 W CP F1 SS P"},

@@ -77,7 +77,7 @@ TEST_F(XmlCommandsTest, FrameAttributeForms) {
       {4, "0x0F", "StaticSync=\"15\""},   {6, "valid", "DynamicSync=\"Valid\""},
       {6, "INVALID", "DynamicSync=\"Invalid2\""}, {6, "Invalid - 2 bit errors", "DynamicSync=\"Invalid2\""},
       {6, "0x1F", "DynamicSync=\"15\""},  {6, "7", "DynamicSync=\"7\""},     {6, "", "DynamicSync=\"0\""},
-      {6, "Valid-ish", "DynamicSync=\"\""}, {0, "3", "Repeat=\"3\""},         {0, "", "Repeat=\"\""},
+      {6, "Valid-ish", "DynamicSync=\"\""}, {0, "3", "Repeat=\"3\""},         {0, "0x10", "Repeat=\"0x10\""},
       {7, "Invalid", "Parity=\"Invalid\""}, {3, "1", "preq=\"1\""},           {5, "repeat", "Phy=\"0\""},
       {5, "&h1 - x", "Phy=\"1\""},
   };
@@ -149,7 +149,7 @@ TEST_F(XmlCommandsTest, FrameLevelEntriesWithoutAnOpenFrame) {
       " ",
       " ",
       "<!-- Event #1 : RESET -->",
-      "<Reset Nbc=\"\" />",
+      "<Reset Nbc=\"0\" />",
       " ",
       "   <!-- Event #2 : PING -->",
       kNewPing,
@@ -159,7 +159,7 @@ TEST_F(XmlCommandsTest, FrameLevelEntriesWithoutAnOpenFrame) {
       " ",
       " ",
       "<!-- Event #4 : Loop Begin -->",
-      "<Loop Repeat=\"\" >",
+      "<Loop Repeat=\"Infinite\" >",
       " ",
       "<!-- Event #5 : loop end -->",
       "</Loop>",
@@ -172,8 +172,8 @@ TEST_F(XmlCommandsTest, FrameLevelEntriesWithoutAnOpenFrame) {
       "</Loop>",
       " ",
   };
-  EXPECT_EQ(Commands({Entry("RESET", {"0x800"}), Entry("RESET", {""}), Ping(), Entry("Clock Pause", {"0x10", "0 - No"}),
-                      Entry("Loop Begin", {""}), Entry("loop end", {}), Entry("Set SSP", {"1"}),
+  EXPECT_EQ(Commands({Entry("RESET", {"0x800"}), Entry("RESET", {"0"}), Ping(), Entry("Clock Pause", {"0x10", "0 - No"}),
+                      Entry("Loop Begin", {"Infinite"}), Entry("loop end", {}), Entry("Set SSP", {"1"}),
                       Entry("Loop Begin", {"2"}), Entry("Loop End", {})}),
             expected);
 }
@@ -202,6 +202,65 @@ TEST_F(XmlCommandsTest, LoopsThatDoNotPairStopTheBuildAndWriteNoFile) {
   // Loops that pair build, and the failure of the build before is gone.
   Messages.SetScript({Entry("Loop Begin", {"4"}), FrameStart(), Ping(), Entry("Loop End", {})});
   EXPECT_EQ(GenerateXML(s, {}, TestOptions()), kXmlOk);
+  EXPECT_TRUE(Window1.strXMLFailure.empty());
+}
+
+// A count that the generator cannot run stops the build at its entry, named with its parameter; the
+// lenient readings of the control words stay.
+TEST_F(XmlCommandsTest, CountsThatAreNotCountsStopTheBuildAndWriteNoFile) {
+  const char* const kRange = "a whole number from 0 to 9223372036854775807";
+  auto repeated = [](const char* repeat) {
+    auto frame = FrameStart();
+    frame->ParameterValue[0] = repeat;
+    return frame;
+  };
+  const struct {
+    std::vector<std::shared_ptr<MsgEvent>> script;
+    std::string why;
+  } cases[] = {
+      {{repeated("abc"), Ping()},
+       "The Repeat of script entry #0 is \"abc\", not a count the generator can run (it takes " + std::string(kRange) +
+           ", decimal or hexadecimal after 0x)"},
+      {{repeated("-5"), Ping()}, "The Repeat of script entry #0 is \"-5\""},
+      {{repeated(""), Ping()}, "The Repeat of script entry #0 is \"\""},
+      {{Entry("Loop Begin", {"-5"}), FrameStart(), Ping(), Entry("Loop End", {})},
+       "The Repeat (CNT) of script entry #0 is \"-5\""},
+      {{Entry("Loop Begin", {"99999999999999999999"}), FrameStart(), Ping(), Entry("Loop End", {})},
+       "The Repeat (CNT) of script entry #0 is \"99999999999999999999\""},
+      {{FrameStart(), Ping(), Entry("RESET", {"-5"})}, "The Number of clock cycles (NBC) of script entry #2 is \"-5\""},
+      {{FrameStart(), Ping(), Entry("Clock Pause", {"-1", "0 - No"})},
+       "The Restart Delay in frames (RD) of script entry #2 is \"-1\""},
+      {{FrameStart(), Ping(), Entry("Clock Pause", {"1", "Yes"})},
+       "The Stopping Frame (SF) of script entry #2 is \"Yes\", not a count the generator can run (it takes 0 or 1, "
+       "as \"0 - No\" or \"1 - Yes\")"},
+      {{Entry("Set SSP", {"-5"}), FrameStart(), Ping()}, "The Period (P) of script entry #0 is \"-5\""},
+  };
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "corvalis_not_counts.xml";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    test_support::WriteFileBytes(file, "old script");
+    Messages.SetScript(c.script);
+    std::string failure;
+    XmlOptions options = TestOptions();
+    options.failure = &failure;
+    EXPECT_EQ(GenerateXML(s, file, options), kXmlCommandSection);
+    EXPECT_EQ(failure.substr(0, c.why.size()), c.why);
+    EXPECT_EQ(Window1.strXMLFailure, failure);
+    EXPECT_EQ(test_support::ReadFileBytes(file), "old script");
+  }
+  std::filesystem::remove(file);
+  // Counts that are counts build, hexadecimal ones kept as written; the control words read as ever.
+  const Lines lines = Commands({Entry("Set SSP", {"0"}), repeated("0x10"), Write("0 - x", "0x60", "junk"),
+                                Entry("Loop Begin", {"0x0F"}), FrameStart(), Entry("PING", {"abc", "-1", ""}),
+                                Entry("Loop End", {}), Entry("RESET", {"0x800"}), Entry("Clock Pause", {"&h10", "1"})});
+  const auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+  EXPECT_TRUE(has("<Swframe Repeat=\"0x10\" rows=\"48\" cols=\"2\" preq=\"0\" StaticSync=\"177\" Phy=\"0\" "
+                  "DynamicSync=\"Valid\" Parity=\"Valid\" nak=\"0\" ack=\"0\" >"));
+  EXPECT_TRUE(has("   <controlword opcode=\"3\" DeviceAddress=\"0\" RegisterAddress=\"0x0060\" Data=\"0x00\" />"));
+  EXPECT_TRUE(has("<Loop Repeat=\"0x0F\" >"));
+  EXPECT_TRUE(has("   <controlword opcode=\"0\" ssp=\"0\" breq=\"18446744073709551615\" brel=\"0\" reserved=\"0\" />"));
+  EXPECT_TRUE(has("<Reset Nbc=\"0x800\" />"));
+  EXPECT_TRUE(has("<ClockPause Restart=\"16\" Stopping=\"1\"/>"));
   EXPECT_TRUE(Window1.strXMLFailure.empty());
 }
 
@@ -358,10 +417,10 @@ TEST_F(XmlCommandsTest, ControlCharacterEndsTheRunWithItsStage) {
     std::function<void()> set;
     int64_t stage;
   } cases[] = {
-      {"NulInARepeat",
+      {"NulInAParity",
        [&] {
          auto frame = FrameStart();
-         frame->ParameterValue[0] = std::string("3\0", 2);
+         frame->ParameterValue[7] = std::string("Valid\0", 6);
          Messages.SetScript({frame});
        },
        6},
@@ -398,9 +457,9 @@ TEST_F(XmlCommandsTest, ControlCharacterEndsTheRunWithItsStage) {
 }
 
 TEST_F(XmlCommandsTest, UnknownNamesWriteNothing) {
-  EXPECT_EQ(Commands({Entry("Set SSP", {"1"}), Entry("frame start", {}), Ping()}),
+  EXPECT_EQ(Commands({Entry("Set SSP", {"1"}), Entry("frame start", {"1"}), Ping()}),
             (Lines{"<!-- Event #1 : frame start -->",
-                   "<Swframe Repeat=\"\" rows=\"48\" cols=\"2\" preq=\"0\" StaticSync=\"0\" Phy=\"0\" DynamicSync=\"0\" "
+                   "<Swframe Repeat=\"1\" rows=\"48\" cols=\"2\" preq=\"0\" StaticSync=\"0\" Phy=\"0\" DynamicSync=\"0\" "
                    "Parity=\"\" nak=\"0\" ack=\"0\" >",
                    "   <!-- Event #2 : PING -->", kNewPing, "</Swframe>", " "}));
 }

@@ -172,6 +172,8 @@ class RandomListMaker {
       for (const ValueMenuEntry& entry : BuildEventListMenu(s.Module1, s.Window1.MessageFiles(), name)) {
         if (entry.enabled) menu.push_back(entry.text);
       }
+      // The value column offers a Frame Start's repeat no entries: "Infinite" is a loop's count.
+      if (kind == EventKind::FrameStart && name == "Repeat") menu.clear();
       // A typed value where there is one, now and then a menu entry beside it
       // ("Infinite" for a repeat count).
       const std::string typed = Typed(name);

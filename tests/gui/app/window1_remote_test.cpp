@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPushButton>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/events/event_types.h"
+#include "core/files/event_list_writer.h"
+#include "core/generation/xml_writer.h"
+#include "core/model/session.h"
 #include "core/remote/remote_commands.h"
 #include "window1_test_support.h"
 
@@ -79,6 +84,56 @@ TEST_F(Window1RemoteTest, AFileArgumentHoldingANulIsRefusedBeforeAnyFileIsTouche
   EXPECT_EQ(Remote("x,4," + good), "0\r\n");
   EXPECT_EQ(Remote("x,5," + saved), "0\r\n");
   EXPECT_TRUE(fs::exists(saved));
+}
+
+// A list opened with code 4 whose count parameter is no count the generator can run: code 8 answers
+// the command section's stage result, writes no script and says which row and parameter stop it.
+TEST_F(Window1RemoteTest, CodeEightAnswersTheStageOfACountThatIsNoCount) {
+  Window1& window = Open();
+  for (EventKind kind : {EventKind::FrameStart, EventKind::LoopBegin, EventKind::Ping, EventKind::LoopEnd,
+                         EventKind::Reset, EventKind::ClockPause}) {
+    auto* button = window.findChild<QPushButton*>(QString::fromStdString(EventTypeOf(kind).insertButton));
+    ASSERT_NE(button, nullptr);
+    button->click();
+  }
+  const std::string list = HomeFile("counts.lst").toStdString();
+  const std::string script = HomeFile("out.xml").toStdString();
+  const struct {
+    size_t row;
+    size_t k;
+    const char* text;
+    const char* why;  // empty: the script is built
+  } cases[] = {
+      {1, 0, "0x0F", ""},
+      {1, 0, "-5", "The Repeat (CNT) of row 1 is \"-5\""},
+      {1, 0, "abc", "The Repeat (CNT) of row 1 is \"abc\""},
+      {0, 0, "-5", "The Repeat of row 0 is \"-5\""},
+      {4, 0, "-5", "The Number of clock cycles (NBC) of row 4 is \"-5\""},
+      {5, 0, "-1", "The Restart Delay in frames (RD) of row 5 is \"-1\""},
+  };
+  const Session built = DeepCopy(window.GetSession());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Session copy = DeepCopy(built);
+    copy.Messages.EventList[c.row]->ParameterValue[c.k] = c.text;
+    ASSERT_EQ(FileSave(copy, list), FileResult::kOk);
+    ASSERT_EQ(Remote("x,4," + list), "0\r\n");
+    fs::remove(script);
+    dialogs_.messages.clear();
+    if (*c.why == '\0') {
+      EXPECT_EQ(Remote("x,8," + script), "0\r\n");
+      EXPECT_TRUE(fs::exists(script));
+      EXPECT_TRUE(dialogs_.messages.empty());
+      continue;
+    }
+    EXPECT_EQ(Remote("x,8," + script), std::to_string(kXmlCommandSection) + "\r\n");
+    EXPECT_FALSE(fs::exists(script));
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_TRUE(dialogs_.messages[0].startsWith(QStringLiteral("The XML script cannot be generated: ") +
+                                                QString::fromUtf8(c.why) +
+                                                QStringLiteral(", not a count the generator can run")))
+        << dialogs_.messages[0].toStdString();
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Event lists whose XML script cannot be built, through the main window: loops whose Loop Begin or
-// Loop End is missing, a stream row whose stream is no longer in the library, and a list whose
-// frames no script can hold. FINALIZE, SEND TO TG, the finalize-script window, the script automator
-// and the remote commands write no script and say why.
+// Loop End is missing, a stream row whose stream is no longer in the library, a list whose frames no
+// script can hold, and counts that the generator cannot run. FINALIZE, SEND TO TG, the finalize-script
+// window, the script automator and the remote commands write no script and say why.
 #include <QAction>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -16,6 +16,7 @@
 #include <iterator>
 
 #include "../eventlist/event_list_test_support.h"
+#include "core/files/event_list_writer.h"
 #include "core/generation/finalization.h"
 #include "core/generation/xml_writer.h"
 #include "gui/app/traffic_init_page.h"
@@ -138,6 +139,75 @@ TEST_F(ScriptNotBuiltTest, LoopsThatDoNotPairBuildNoScriptAndSayWhy) {
   EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
   ASSERT_EQ(dialogs_.messages.size(), 3u);
   EXPECT_EQ(dialogs_.messages[2], message);
+}
+
+// A list file opened through File > Open whose count parameter is no count: the checker marks the row,
+// FINALIZE and SEND TO TG build no script and say which row and parameter stop them.
+TEST_F(ScriptNotBuiltTest, CountsThatAreNotCountsBuildNoScriptAndSayWhy) {
+  Window1& window = OpenShown();
+  FinalizeController* controller = Controller();
+  using K = EventKind;
+  for (EventKind kind : {K::FrameStart, K::LoopBegin, K::FrameStart, K::LoopEnd, K::Reset, K::ClockPause, K::SetSSP,
+                         K::FrameStart})
+    Press(kind);
+  const std::filesystem::path file = HomeFile(QStringLiteral("counts.lst")).toStdString();
+  const Session pressed = DeepCopy(State());
+  // Saves the list with parameter k of row `row` set to `text`, then opens it through the menu.
+  auto openWith = [&](size_t row, size_t k, const std::string& text) {
+    Session copy = DeepCopy(pressed);
+    copy.Messages.EventList[2]->ParameterValue[0] = "15";  // the loop holds 15 frames
+    copy.Messages.EventList[4]->ParameterValue[0] = "0x800";
+    copy.Messages.EventList[row]->ParameterValue[k] = text;
+    ASSERT_EQ(FileSave(copy, file), FileResult::kOk);
+    Edited() = 0;
+    dialogs_.openFile = QString::fromStdString(file.string());
+    ASSERT_TRUE(window.RunMenuCommand("menuFileLoad"));
+    ASSERT_EQ(Events().EventList[row]->ParameterValue[k], text);
+  };
+
+  // Counts that are counts, a hexadecimal one among them, build.
+  openWith(7, 0, "0x2");
+  Run("B_Finalize");
+  ASSERT_TRUE(controller->LastOutcome().succeeded) << controller->LastOutcome().failure;
+
+  const struct {
+    size_t row;
+    size_t k;
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {1, 0, "-5", "The Repeat (CNT) of row 1 is \"-5\", not a count the generator can run"},
+      {0, 0, "abc", "The Repeat of row 0 is \"abc\", not a count the generator can run"},
+      {4, 0, "-5", "The Number of clock cycles (NBC) of row 4 is \"-5\", not a count the generator can run"},
+      {5, 0, "-1", "The Restart Delay in frames (RD) of row 5 is \"-1\", not a count the generator can run"},
+      {6, 0, "12abc", "The Period (P) of row 6 is \"12abc\", not a count the generator can run"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    openWith(c.row, c.k, c.text);
+    EXPECT_EQ(Row(static_cast<int>(c.row))->text(1), "E");
+    std::filesystem::create_directories(DefaultScript().parent_path());
+    std::ofstream(DefaultScript(), std::ios::binary) << "old script";
+    std::filesystem::remove(CommandFilePath());
+
+    Run("B_Finalize");
+    EXPECT_FALSE(controller->LastOutcome().succeeded);
+    EXPECT_EQ(controller->LastOutcome().xmlResult, kXmlCommandSection);
+    Finalize* progress = controller->ProgressWindow();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FALSE(progress->MarkDone("C_XMLScript"));
+    EXPECT_TRUE(progress->LogText().startsWith(QStringLiteral("  Error --> XML script: ") + QString::fromUtf8(c.why)))
+        << progress->LogText().toStdString();
+    progress->close();
+
+    Run("B_SendToTG");
+    EXPECT_EQ(controller->LastOutcome().xmlResult, kXmlCommandSection);
+    EXPECT_EQ(Bytes(DefaultScript()), "old script");
+    EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
+    ASSERT_NE(controller->ProgressWindow(), nullptr);
+    EXPECT_TRUE(controller->ProgressWindow()->LogText().contains(QString::fromUtf8(c.why)));
+    controller->ProgressWindow()->close();
+  }
 }
 
 TEST_F(ScriptNotBuiltTest, FinalizeNamesTheStreamNoLongerInTheLibrary) {

@@ -449,6 +449,75 @@ TEST_F(EventListTest, LoopsThatDoNotPairAreErrorsNamingTheirRows) {
   }
 }
 
+// A count typed in place that the generator cannot run marks its row "E" with a message naming the
+// row and the parameter; a count that is one clears it, and the bus reset's warning stays for counts.
+TEST_F(EventListTest, TypedCountsThatAreNotCountsAreErrorsNamingRowAndParameter) {
+  using K = EventKind;
+  const std::string range = "a whole number from 0 to 9223372036854775807";
+  const struct {
+    std::vector<EventKind> pressed;  // the event under test is row 0
+    int child;                       // its parameter row
+    const char* typed;
+    const char* mark;
+    std::string message;  // the messages of row 0
+  } cases[] = {
+      {{K::FrameStart}, 0, "abc", "E",
+       "Error: The Repeat of row 0 is \"abc\", not a count the generator can run (it takes " + range +
+           ", decimal or hexadecimal after 0x). "},
+      {{K::FrameStart}, 0, "-5", "E",
+       "Error: The Repeat of row 0 is \"-5\", not a count the generator can run (it takes " + range +
+           ", decimal or hexadecimal after 0x). "},
+      {{K::FrameStart}, 0, "0x10", "", ""},
+      {{K::LoopBegin, K::LoopEnd}, 0, "-5", "E",
+       "Error: The Repeat (CNT) of row 0 is \"-5\", not a count the generator can run (it takes " + range +
+           ", decimal or hexadecimal after 0x, or \"Infinite\"). "},
+      {{K::LoopBegin, K::LoopEnd}, 0, "99999999999999999999", "E",
+       "Error: The Repeat (CNT) of row 0 is \"99999999999999999999\", not a count the generator can run (it "
+       "takes " + range + ", decimal or hexadecimal after 0x, or \"Infinite\"). "},
+      {{K::LoopBegin, K::LoopEnd}, 0, "Infinite", "", ""},
+      {{K::Reset}, 0, "-5", "E",
+       "Error: The Number of clock cycles (NBC) of row 0 is \"-5\", not a count the generator can run (it takes " +
+           range + ", decimal or hexadecimal after 0x). "},
+      {{K::Reset}, 0, "2047", "W",
+       "Warning: The bus reset must contain at least 2048 clock cycles to trigger a slave hard reset. "},
+      {{K::ClockPause}, 0, "-1", "E",
+       "Error: The Restart Delay in frames (RD) of row 0 is \"-1\", not a count the generator can run (it takes " +
+           range + ", decimal or hexadecimal after 0x or &h, or empty for 0). "},
+      {{K::ClockPause}, 1, "2 - x", "E",
+       "Error: The Stopping Frame (SF) of row 0 is \"2 - x\", not a count the generator can run (it takes 0 or 1, "
+       "as \"0 - No\" or \"1 - Yes\"). "},
+      {{K::SetSSP}, 0, "-5", "E",
+       "Error: The Period (P) of row 0 is \"-5\", not a count the generator can run (it takes " + range +
+           " in decimal). "},
+      {{K::SetSSP}, 0, "4", "", ""},
+      // The period of SET FRAME SHAPE becomes its Set SSP frame's.
+      {{K::SetFrameShape}, 4, "abc", "E",
+       "Error: The Period (P) of the Set SSP frame of row 0 is \"abc\", not a count the generator can run (it "
+       "takes " + range + " in decimal). "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " in " + EventTypeOf(c.pressed[0]).name);
+    OpenShown();
+    for (const EventKind kind : c.pressed) Press(kind);
+    QTreeWidgetItem* row = Row(0);
+    row->setExpanded(true);
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, CellPoint(row->child(c.child), 3));
+    auto* editor = List()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, c.typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the editor commits and closes through a queued call
+    ASSERT_EQ(row->child(c.child)->text(3), c.typed);
+    EXPECT_EQ(row->text(1), c.mark);
+    const CheckerOutput& checker = State().Window1;
+    std::string messages;
+    for (size_t k = 0; k < checker.iEventErrorID.size(); ++k)
+      if (checker.iEventErrorID[k] == 0) messages += checker.strEventError[k];
+    EXPECT_EQ(messages, c.message.empty() ? std::string() : c.message + kPlatformLineEnd);
+  }
+}
+
 TEST_F(EventListTest, ClearAllEventsAsksFirst) {
   Window1& window = OpenShown();
   Press(EventKind::Write);
