@@ -91,9 +91,4 @@ std::string DisplayNumber(const Module1Module& module1, double value) {
   return ReplaceAll(text, ".", module1.strDecimalSeparator);
 }
 
-double ReadDisplayNumber(const Module1Module& module1, const std::string& text) {
-  if (module1.strDecimalSeparator.empty() || module1.strDecimalSeparator == ".") return Val(text);
-  return Val(ReplaceAll(text, module1.strDecimalSeparator, "."));
-}
-
 }  // namespace corvalis

@@ -173,8 +173,5 @@ void ApplyNavigation(StreamLibraryForm& form, const FrameNavigation& navigation)
 // A rate as the frame-rate field shows it: RateText with the locale's decimal
 // separator.
 std::string DisplayNumber(const Module1Module& module1, double value);
-// The number such a text shows (the locale's decimal separator read as the
-// decimal mark); 0 for a text without a number.
-double ReadDisplayNumber(const Module1Module& module1, const std::string& text);
 
 }  // namespace corvalis

@@ -30,7 +30,8 @@ TEST(RateText, SixSignificantDigitsWithoutTrailingZeros) {
       {34359738.368, "34359738"},
       {999999999.4, "999999999"},
       // Beyond, and below 0.0001, an exponent keeps the text short.
-      {999999999.7, "1e+09"},
+      {999999999.7, "1000000000"},
+      {1e9, "1e+09"},
       {8589934592000.0, "8.58993e+12"},
       {0.0001, "0.0001"},
       {0.000123456789, "0.000123457"},

@@ -279,8 +279,8 @@ TEST(DataFileGeneratorValues, DecimalFieldsFollowTheSeparatorsOfTheSystem) {
     const char* frameRate;
   } cases[] = {{".", ",", "12.288", 12288000, "Frame Rate : 83.5918 kHz"},
                {".", ",", "12,288", 12288000, "Frame Rate : 83.5918 kHz"},
-               {",", ".", "12,288", 12288000, "Frame Rate : 83.5918 kHz"},
-               {",", ".", "12.288", 12288000, "Frame Rate : 83.5918 kHz"},
+               {",", ".", "12,288", 12288000, "Frame Rate : 83,5918 kHz"},
+               {",", ".", "12.288", 12288000, "Frame Rate : 83,5918 kHz"},
                {",", ".", "24,576", 24576000, "Frame Rate : 167,184 kHz"}};
   for (const auto& c : cases) {
     Opened o;

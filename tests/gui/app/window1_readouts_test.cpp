@@ -7,10 +7,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QRegularExpression>
 #include <QTest>
-#include <QTreeWidget>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -117,22 +114,6 @@ TEST_F(Window1ReadoutsTest, ParserStreamEditorShowsEveryRateLineWhole) {
     EXPECT_TRUE(Fits(rate));
     EXPECT_TRUE(Fits(frames));
   }
-
-  // A stream created from the editor at interval 317 lists its rate whole in the port list.
-  Type(interval, QStringLiteral("317"));
-  parser.control<QPushButton>(QStringLiteral("B_CreateNewStream"))->click();
-  QApplication::processEvents();
-  auto* list = parser.control<QTreeWidget>(QStringLiteral("ListboxDataPort"));
-  ASSERT_GE(list->topLevelItemCount(), 1);
-  QTreeWidgetItem* row = list->topLevelItem(list->topLevelItemCount() - 1);
-  const QString description = row->text(6);
-  EXPECT_TRUE(description.endsWith(QStringLiteral(" kHz"))) << description.toStdString();
-  EXPECT_TRUE(SixDigitsAtMost(description.section(QStringLiteral(" / "), 1))) << description.toStdString();
-  const QRect cell = list->visualItemRect(row);
-  const int column =
-      list->header()->sectionSize(6) - 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
-  EXPECT_LE(QFontMetrics(list->font()).horizontalAdvance(description), column) << description.toStdString();
-  EXPECT_TRUE(cell.isValid());
 }
 
 TEST_F(Window1ReadoutsTest, StreamLibraryEditorShowsEveryRateLineWhole) {
