@@ -4,6 +4,7 @@
 // The writer names a variable "slots": it comes before any Qt header.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,10 +103,21 @@ TEST_F(Window1ReadoutsTest, ParserStreamEditorShowsEveryRateLineWhole) {
   auto* frames = parser.control<QLabel>(QStringLiteral("L_YFrames"));
   ASSERT_NE(interval, nullptr);
   ASSERT_NE(payload, nullptr);
+  // An audio port (port 2) with one block per group, chosen with the keyboard.
+  for (const char* name : {"PopPortNbr", "PopBlockGroupCount"}) {
+    auto* popup = parser.control<QComboBox>(QString::fromLatin1(name));
+    ASSERT_NE(popup, nullptr);
+    popup->setFocus();
+    QTest::keyClick(popup, Qt::Key_Down);
+    if (QLatin1String(name) == QLatin1String("PopBlockGroupCount")) QTest::keyClick(popup, Qt::Key_Up);
+    QApplication::processEvents();
+  }
   for (const char* typed : kIntervals) {
     SCOPED_TRACE(typed);
     Type(interval, QString::fromLatin1(typed));
     ASSERT_EQ(interval->text(), QString::fromLatin1(typed));
+    // The capture's bus runs at about 12.288 MHz: the rate is not 0.
+    EXPECT_FALSE(payload->text().startsWith(QStringLiteral("0 "))) << payload->text().toStdString();
     EXPECT_TRUE(payload->text().endsWith(QStringLiteral(" kHz (interval=%1)").arg(QLatin1String(typed))))
         << payload->text().toStdString();
     EXPECT_TRUE(SixDigitsAtMost(payload->text())) << payload->text().toStdString();
