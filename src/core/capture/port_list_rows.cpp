@@ -10,8 +10,8 @@ namespace corvalis {
 std::vector<std::string> PortListHeadings() { return {" ", "En", " ", "Slv", "DP", "#", "Description"}; }
 
 std::string AudioDescription(const Stream& stream) {
-  return "Audio : " + std::to_string(stream.iNbrOfChannels) + " channels, " + std::to_string(stream.iSampleLength) +
-         " bit / " + RateText(stream.fSampleRate) + " kHz";
+  return "Audio : " + std::to_string(stream.iNbrOfChannels) + " channels, " +
+         std::to_string(stream.iSampleLength) + " bit / " + RateText(stream.fSampleRate) + " kHz";
 }
 
 std::string BraDescription(const std::vector<uint16_t>& capacity) {

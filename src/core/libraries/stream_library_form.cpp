@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "core/model/module1.h"
-#include "core/model/session.h"
 #include "core/model/rate_text.h"
+#include "core/model/session.h"
 #include "core/model/text.h"
 
 namespace corvalis {

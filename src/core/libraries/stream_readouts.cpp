@@ -10,7 +10,9 @@ double FrameRate(int64_t busFrequency, int64_t rows, int64_t columns) {
   return static_cast<double>(busFrequency) * 0.002 / (static_cast<double>(rows) * static_cast<double>(columns));
 }
 
-std::string SampleRateText(double sampleRate) { return RateText(sampleRate) + " KHz"; }
+std::string SampleRateText(double sampleRate) {
+  return RateText(sampleRate) + " KHz";
+}
 
 double PayloadRate(double sampleRate, int64_t blockGroupCount) {
   if (blockGroupCount < 1) return 0;
@@ -18,7 +20,8 @@ double PayloadRate(double sampleRate, int64_t blockGroupCount) {
 }
 
 std::string PayloadRateText(double sampleRate, int64_t blockGroupCount, int64_t interval) {
-  return RateText(PayloadRate(sampleRate, blockGroupCount)) + " KHz (interval=" + std::to_string(interval) + ")";
+  return RateText(PayloadRate(sampleRate, blockGroupCount)) + " KHz (interval=" + std::to_string(interval) +
+         ")";
 }
 
 std::string SpanText(int64_t slotsPerFrame, int64_t interval) {

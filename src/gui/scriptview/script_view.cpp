@@ -192,10 +192,10 @@ void ScriptView::ShowXml() {
   const size_t shown = std::min(count, static_cast<size_t>(kXmlLinesShown));
   auto* warning = controls_->Get<QLabel>(QStringLiteral("L_XMLWarning"));
   if (count > static_cast<size_t>(kXmlLinesShown)) {
-    SetFittedText(warning,
-                  QStringLiteral("Warning: the XML file contains %1 lines.  Only the first %2 lines are shown.")
-                      .arg(static_cast<qulonglong>(count))
-                      .arg(kXmlLinesShown));
+    SetFittedText(warning, QStringLiteral(
+                               "Warning: the XML file contains %1 lines.  Only the first %2 lines are shown.")
+                               .arg(static_cast<qulonglong>(count))
+                               .arg(kXmlLinesShown));
   } else {
     SetFittedText(warning, QString());
   }
