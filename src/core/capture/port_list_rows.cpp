@@ -2,6 +2,7 @@
 
 #include "core/capture/command_lookup.h"
 #include "core/capture/stream_capacity.h"
+#include "core/model/rate_text.h"
 #include "core/model/text.h"
 
 namespace corvalis {
@@ -9,8 +10,8 @@ namespace corvalis {
 std::vector<std::string> PortListHeadings() { return {" ", "En", " ", "Slv", "DP", "#", "Description"}; }
 
 std::string AudioDescription(const Stream& stream) {
-  return "Audio : " + std::to_string(stream.iNbrOfChannels) + " channels, " + std::to_string(stream.iSampleLength) +
-         " bit / " + Fmt("%.15g", stream.fSampleRate) + " kHz";
+  return "Audio : " + std::to_string(stream.iNbrOfChannels) + " channels, " +
+         std::to_string(stream.iSampleLength) + " bit / " + RateText(stream.fSampleRate) + " kHz";
 }
 
 std::string BraDescription(const std::vector<uint16_t>& capacity) {
@@ -18,7 +19,7 @@ std::string BraDescription(const std::vector<uint16_t>& capacity) {
   int64_t bytes = 0;
   for (uint16_t count : capacity) bytes += count / 8;
   const double figure = static_cast<double>(bytes) / static_cast<double>(capacity.size()) - 10.0;
-  return "BRA : " + Fmt("%.15g", figure) + " data bytes/frame";
+  return "BRA : " + RateText(figure) + " data bytes/frame";
 }
 
 std::vector<PortListRow> RefreshPortList(ZelCapture& capture) {

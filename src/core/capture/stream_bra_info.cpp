@@ -5,6 +5,7 @@
 #include "core/capture/capture_streams.h"
 #include "core/capture/stream_capacity.h"
 #include "core/model/module1.h"
+#include "core/model/rate_text.h"
 #include "core/model/text.h"
 
 namespace corvalis {
@@ -40,8 +41,6 @@ CapturedCapacity GetCapacity(const Stream& stream) {
   capacity.value = static_cast<uint32_t>(static_cast<uint64_t>(most) * 65536u + static_cast<uint64_t>(least));
   return capacity;
 }
-
-std::string RateText(double value) { return Fmt("%.15g", value); }
 
 CapturedBraInfo BraInfoOf(const CapturedCapacity& capacity, uint32_t busFrequency, uint16_t rows, uint8_t columns) {
   CapturedBraInfo info;

@@ -61,7 +61,4 @@ CapturedBraInfo BraInfoOf(const CapturedCapacity& capacity, uint32_t busFrequenc
 // its start frame. None when the start frame is not a frame of `frames`.
 std::optional<CapturedBraInfo> ShowBRAInfo(const Stream& stream, const FrameStore& frames);
 
-// The one text form of a rate (kHz, kBps) on the capture pages.
-std::string RateText(double value);
-
 }  // namespace corvalis

@@ -60,7 +60,8 @@ void WriteSpanReadout(StreamLibraryForm& form) {
 }
 
 void ShowBraReadouts(StreamLibraryForm& form, Module1Module& module1) {
-  const double frameRate = ReadDisplayNumber(module1, form.T_FrameRate);
+  // The frame rate in full: its field shows it at six significant digits.
+  const double frameRate = FrameRate(BusFrequency(form, module1), form.iFrameRows, form.iFrameCols);
   BraInfo info = ShowBRAInfo(form.DumStream, form.iFrameRows, form.iFrameCols, frameRate);
   module1.iCapacity = std::move(info.capacity.counts);
   form.L_SampleRate = info.bandwidthText;

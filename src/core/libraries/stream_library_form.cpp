@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "core/files/event_list_writer.h"
 #include "core/model/module1.h"
+#include "core/model/rate_text.h"
 #include "core/model/session.h"
 #include "core/model/text.h"
 
@@ -86,14 +86,9 @@ void ApplyNavigation(StreamLibraryForm& form, const FrameNavigation& navigation)
 }
 
 std::string DisplayNumber(const Module1Module& module1, double value) {
-  const std::string text = DecimalText(value);
+  const std::string text = RateText(value);
   if (module1.strDecimalSeparator.empty() || module1.strDecimalSeparator == ".") return text;
   return ReplaceAll(text, ".", module1.strDecimalSeparator);
-}
-
-double ReadDisplayNumber(const Module1Module& module1, const std::string& text) {
-  if (module1.strDecimalSeparator.empty() || module1.strDecimalSeparator == ".") return Val(text);
-  return Val(ReplaceAll(text, module1.strDecimalSeparator, "."));
 }
 
 }  // namespace corvalis

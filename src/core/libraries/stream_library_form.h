@@ -170,11 +170,8 @@ void RequestBareGrid(StreamLibraryForm& form);
 // Applies the navigation refresh to the frame scroll bar and counter.
 void ApplyNavigation(StreamLibraryForm& form, const FrameNavigation& navigation);
 
-// A number as the text fields show it: the shortest text that reads back as
-// the same number, with the locale's decimal separator.
+// A rate as the frame-rate field shows it: RateText with the locale's decimal
+// separator.
 std::string DisplayNumber(const Module1Module& module1, double value);
-// The number such a text shows (the locale's decimal separator read as the
-// decimal mark); 0 for a text without a number.
-double ReadDisplayNumber(const Module1Module& module1, const std::string& text);
 
 }  // namespace corvalis

@@ -1,6 +1,7 @@
 #include "core/libraries/stream_readouts.h"
 
-#include "core/files/event_list_writer.h"
+#include "core/model/rate_text.h"
+#include "core/model/text.h"
 
 namespace corvalis {
 
@@ -9,7 +10,9 @@ double FrameRate(int64_t busFrequency, int64_t rows, int64_t columns) {
   return static_cast<double>(busFrequency) * 0.002 / (static_cast<double>(rows) * static_cast<double>(columns));
 }
 
-std::string SampleRateText(double sampleRate) { return DecimalText(sampleRate) + " KHz"; }
+std::string SampleRateText(double sampleRate) {
+  return RateText(sampleRate) + " KHz";
+}
 
 double PayloadRate(double sampleRate, int64_t blockGroupCount) {
   if (blockGroupCount < 1) return 0;
@@ -17,7 +20,8 @@ double PayloadRate(double sampleRate, int64_t blockGroupCount) {
 }
 
 std::string PayloadRateText(double sampleRate, int64_t blockGroupCount, int64_t interval) {
-  return DecimalText(PayloadRate(sampleRate, blockGroupCount)) + " KHz (interval=" + std::to_string(interval) + ")";
+  return RateText(PayloadRate(sampleRate, blockGroupCount)) + " KHz (interval=" + std::to_string(interval) +
+         ")";
 }
 
 std::string SpanText(int64_t slotsPerFrame, int64_t interval) {
@@ -32,7 +36,7 @@ std::string BandwidthText(const std::vector<uint16_t>& counts, double frameRate)
   for (uint16_t count : counts) bytes += count / 8;
   const double average = static_cast<double>(bytes) / static_cast<double>(counts.size()) - 10;
   if (average < 1) return "Not usable for BRA !!!";
-  return DecimalText(frameRate * average) + " kBps";
+  return RateText(frameRate * average) + " kBps";
 }
 
 std::string BlockSizeText(uint32_t capacity) {

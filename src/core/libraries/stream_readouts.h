@@ -2,8 +2,8 @@
 // sample and payload rates, the span of its data blocks, and for a BTP / BRA
 // stream the net bandwidth and the BRA block size; and the order in which an
 // added or updated stream refreshes the span and the frame navigation.
-// Whole numbers are plain decimal digits; a Double is written as the shortest
-// text that reads back as the same number (256, 245.76).
+// Whole numbers are plain decimal digits; a rate is written by RateText (six
+// significant digits: 256, 245.76, 3510.86).
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 
 #include "core/fileio/file_replace.h"
 #include "core/model/module1.h"
+#include "core/model/rate_text.h"
 #include "core/model/text.h"
 
 namespace corvalis {
@@ -214,6 +215,7 @@ void GetValues(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Mod
   const std::string separator =
       module1.strDecimalSeparator.empty() ? std::string(".") : module1.strDecimalSeparator;
   auto number = [&](double value) { return GeneratorNumberText(value, separator); };
+  auto rate = [&](double value) { return Replace(RateText(value), ".", separator); };
 
   // 1 to 3: the bus and the frame.
   w.iBusFrequency = Whole(DecimalValue(form.T_BusFreq, module1) * 1000000.0).value_or(0);
@@ -222,7 +224,7 @@ void GetValues(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Mod
   w.iFrameSize = w.iFrameCols * w.iFrameRows;
   w.fFrameRate = 2.0 * static_cast<double>(w.iBusFrequency) / static_cast<double>(w.iFrameSize);
   const bool bus = w.iBusFrequency > 0;
-  form.L_FrameRate = "Frame Rate : " + (bus ? number(w.fFrameRate / 1000) : std::string("-")) + " kHz";
+  form.L_FrameRate = "Frame Rate : " + (bus ? rate(w.fFrameRate / 1000) : std::string("-")) + " kHz";
 
   // 4 and 5: the port, its fields held within their limits. While a field being typed holds no
   // number, the properties it gave stay and nothing is derived from it.
@@ -232,7 +234,7 @@ void GetValues(DataFileGeneratorState& w, DataFileGeneratorForm& form, const Mod
     w.fChannelRate = 2.0 * static_cast<double>(w.iBusFrequency) / static_cast<double>(w.iSampleInterval);
   }
   form.L_ChannelRate =
-      "Channel Rate : " + (bus && interval ? number(w.fChannelRate / 1000) : std::string("-")) + " kHz";
+      "Channel Rate : " + (bus && interval ? rate(w.fChannelRate / 1000) : std::string("-")) + " kHz";
   const std::optional<int64_t> size = FieldWithin(form.T_SampleSize, kMaxSampleSize, edit);
   if (size) w.iSampleSize = *size;
 

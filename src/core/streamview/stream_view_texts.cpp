@@ -6,6 +6,7 @@
 
 #include "core/capture/stream_bra_info.h"
 #include "core/model/module1.h"
+#include "core/model/rate_text.h"
 #include "core/model/text.h"
 
 namespace corvalis {

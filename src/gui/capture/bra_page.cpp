@@ -18,6 +18,7 @@
 #include "core/capture/bra_block_store.h"
 #include "core/capture/register_history.h"
 #include "core/capture/zel_reader.h"
+#include "gui/layout/control_table.h"
 #include "gui/shared/user_dialogs.h"
 #include "gui/task_pump.h"
 
@@ -235,7 +236,7 @@ void BraPage::ClearBRAControls() {
       scrollBarBlockCnt_->setEnabled(false);
     }
     if (auto* label = window_.control<QLabel>(QStringLiteral("L_FrameID"))) label->setText(Q(texts.L_FrameID));
-    if (lBlockCnt_ != nullptr) lBlockCnt_->setText(Q(texts.L_BlockCnt));
+    if (lBlockCnt_ != nullptr) SetFittedText(lBlockCnt_, Q(texts.L_BlockCnt));
     if (listboxDataBytes_ != nullptr) listboxDataBytes_->clear();
     const BraFieldTexts& f = texts.Fields;
     const std::pair<const char*, const std::string*> fields[] = {
@@ -275,7 +276,7 @@ void BraPage::PopBRAStats_Change() {
   scrollBarBlockCnt_->setValue(0);
   scrollBarBlockCnt_->setMaximum(static_cast<int>(std::clamp<int64_t>(browse.Maximum, 0, std::numeric_limits<int>::max())));
   scrollBarBlockCnt_->setEnabled(browse.Enabled);
-  if (lBlockCnt_ != nullptr) lBlockCnt_->setText(Q(browse.L_BlockCnt));
+  if (lBlockCnt_ != nullptr) SetFittedText(lBlockCnt_, Q(browse.L_BlockCnt));
   if (!browse.BlockIndex) {
     ShowNoBlock(Q(browse.L_BlockCnt));
     return;
@@ -290,7 +291,7 @@ void BraPage::ShowNoBlock(const QString& counter) {
   texts.L_HeaderType = "Header Type : n/a";
   texts.Fields = NotApplicableFieldTexts();
   ShowBRABlock(texts);
-  if (lBlockCnt_ != nullptr) lBlockCnt_->setText(counter);
+  if (lBlockCnt_ != nullptr) SetFittedText(lBlockCnt_, counter);
 }
 
 // ---- The decoding view ----

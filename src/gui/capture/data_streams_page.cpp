@@ -18,6 +18,7 @@
 #include "core/model/session.h"
 #include "gui/shared/user_dialogs.h"
 #include "gui/capture/popup_placement.h"
+#include "gui/layout/control_table.h"
 #include "gui/libraries/stream_editor_window.h"
 
 namespace corvalis {
@@ -226,13 +227,17 @@ void DataStreamsPage::Mirror() {
   auto set = [this](const char* name, const std::string& text) {
     if (auto* label = window_.control<QLabel>(QString::fromLatin1(name))) label->setText(Q(text));
   };
-  set("L_StartShape", editor_.L_StartShape);
   set("L_SR1", editor_.L_SR1);
-  set("L_SampleRate", editor_.L_SampleRate);
-  set("L_PayloadRate", editor_.L_PayloadRate);
-  set("L_BRACapacity", editor_.L_BRACapacity);
-  set("L_XBlocks", editor_.L_XBlocks);
-  set("L_YFrames", editor_.L_YFrames);
+  // The read-outs of computed numbers, whose texts have no fixed width.
+  auto readout = [this](const char* name, const std::string& text) {
+    SetFittedText(window_.control<QLabel>(QString::fromLatin1(name)), Q(text));
+  };
+  readout("L_StartShape", editor_.L_StartShape);
+  readout("L_SampleRate", editor_.L_SampleRate);
+  readout("L_PayloadRate", editor_.L_PayloadRate);
+  readout("L_BRACapacity", editor_.L_BRACapacity);
+  readout("L_XBlocks", editor_.L_XBlocks);
+  readout("L_YFrames", editor_.L_YFrames);
   auto show = [this](const char* name, bool visible) {
     if (auto* widget = window_.control<QWidget>(QString::fromLatin1(name))) widget->setVisible(visible);
   };

@@ -764,8 +764,8 @@ void GpiView::ShowHit() {
   const std::vector<uint32_t>& hits = state_.iGPISearchResults;
   if (hits.empty()) return;
   state_.iSearchFrameID = std::clamp<int64_t>(state_.iSearchFrameID, 0, static_cast<int64_t>(hits.size()) - 1);
-  controls_->Get<QLabel>(QStringLiteral("L_SearchID"))
-      ->setText(QString::fromStdString(SearchHitText(hits, state_.iSearchFrameID)));
+  SetFittedText(controls_->Get<QLabel>(QStringLiteral("L_SearchID")),
+                QString::fromStdString(SearchHitText(hits, state_.iSearchFrameID)));
   state_.iStartFrame = hits[static_cast<size_t>(state_.iSearchFrameID)];
   MoveTo(state_.iStartFrame);
 }

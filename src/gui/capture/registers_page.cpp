@@ -22,6 +22,7 @@
 #include "core/capture/register_mismatch.h"
 #include "core/capture/register_selection.h"
 #include "core/model/text.h"
+#include "gui/layout/control_table.h"
 #include "gui/shared/user_dialogs.h"
 #include "gui/capture/popup_placement.h"
 
@@ -338,7 +339,7 @@ void RegistersPage::ShowMismatchBrowser(const MismatchBrowser& browser) {
   if (mismatchBar_ == nullptr || mismatchLabel_ == nullptr) return;
   mismatchBar_->setEnabled(browser.Enabled);
   mismatchBar_->setMaximum(static_cast<int>(browser.Maximum));
-  mismatchLabel_->setText(Q(browser.Label));
+  SetFittedText(mismatchLabel_, Q(browser.Label));
   // The value last: its handling selects the register's row.
   mismatchBar_->setValue(static_cast<int>(browser.Value));
 }
@@ -347,7 +348,7 @@ void RegistersPage::ScrollBarRegError_ValueChanged(int value) {
   const std::optional<MismatchStep> step =
       corvalis::ScrollBarRegError_ValueChanged(Capture(), window_.State().iRegSlaveID, value);
   if (!step) return;
-  if (mismatchLabel_ != nullptr) mismatchLabel_->setText(Q(step->Label));
+  if (mismatchLabel_ != nullptr) SetFittedText(mismatchLabel_, Q(step->Label));
   SelectRegisterRow(step->Register);
 }
 

@@ -161,9 +161,9 @@ void FeedSelector::ShowFields() {
       ->setText(QString::fromStdString(fields_.amplitude));
   controls_->Get<QLineEdit>(QStringLiteral("T_RegFileName"))
       ->setText(QString::fromStdString(fields_.regFileName));
-  controls_->Get<QLabel>(QStringLiteral("L_N"))->setText(QString::fromStdString(fields_.nText));
-  controls_->Get<QLabel>(QStringLiteral("L_M"))->setText(QString::fromStdString(fields_.mText));
-  controls_->Get<QLabel>(QStringLiteral("L_NbFr"))->setText(QString::fromStdString(fields_.loopText));
+  SetFittedText(controls_->Get<QLabel>(QStringLiteral("L_N")), QString::fromStdString(fields_.nText));
+  SetFittedText(controls_->Get<QLabel>(QStringLiteral("L_M")), QString::fromStdString(fields_.mText));
+  SetFittedText(controls_->Get<QLabel>(QStringLiteral("L_NbFr")), QString::fromStdString(fields_.loopText));
   auto* info = controls_->Get<QLabel>(QStringLiteral("L_BRAInfo"));
   info->setText(QString::fromStdString(fields_.braInfo));
   info->setStyleSheet(fields_.braInfoRed ? QStringLiteral("color: #FF0000;")
@@ -209,9 +209,9 @@ bool FeedSelector::T_Frequency_ContextualMenuAction(QAction* item) {
   if (ApplyFeedSuggestion(*row_, channel_, item->text().toStdString(), fields_)) {
     controls_->Get<QLineEdit>(QStringLiteral("T_Frequency"))
         ->setText(QString::fromStdString(fields_.frequency));
-    controls_->Get<QLabel>(QStringLiteral("L_N"))->setText(QString::fromStdString(fields_.nText));
-    controls_->Get<QLabel>(QStringLiteral("L_M"))->setText(QString::fromStdString(fields_.mText));
-    controls_->Get<QLabel>(QStringLiteral("L_NbFr"))->setText(QString::fromStdString(fields_.loopText));
+    SetFittedText(controls_->Get<QLabel>(QStringLiteral("L_N")), QString::fromStdString(fields_.nText));
+    SetFittedText(controls_->Get<QLabel>(QStringLiteral("L_M")), QString::fromStdString(fields_.mText));
+    SetFittedText(controls_->Get<QLabel>(QStringLiteral("L_NbFr")), QString::fromStdString(fields_.loopText));
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontInfo>
+#include <QFont>
 #include <QFontMetrics>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QVariant>
 #include <QWidget>
 
 #include "gui/layout/bevel_button.h"
@@ -145,6 +147,46 @@ void FitCaptionFont(QWidget* control, const QStringList& texts) {
     if (widest(font) <= room) break;
   }
   control->setFont(font);
+}
+
+namespace {
+
+constexpr const char* kFitBaseFont = "fitBaseFont";
+
+QString ShownText(const QWidget* control) {
+  if (auto* label = qobject_cast<const QLabel*>(control)) return label->text();
+  if (auto* field = qobject_cast<const QLineEdit*>(control)) return field->text();
+  return {};
+}
+
+// Fits the read-out's text again after its control changed size.
+class RefitOnResize : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      auto* control = static_cast<QWidget*>(watched);
+      control->setFont(control->property(kFitBaseFont).value<QFont>());
+      FitCaptionFont(control, {ShownText(control)});
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void SetFittedText(QWidget* control, const QString& text) {
+  if (control == nullptr) return;
+  if (!control->property(kFitBaseFont).isValid()) {
+    control->setProperty(kFitBaseFont, control->font());
+    control->installEventFilter(new RefitOnResize(control));
+  }
+  control->setFont(control->property(kFitBaseFont).value<QFont>());
+  if (auto* label = qobject_cast<QLabel*>(control)) label->setText(text);
+  if (auto* field = qobject_cast<QLineEdit*>(control)) field->setText(text);
+  FitCaptionFont(control, {text});
 }
 
 QRect LockedRect(const QRect& design, unsigned locks, const QRect& parentDesign, const QRect& parentNow) {

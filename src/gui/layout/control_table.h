@@ -136,6 +136,11 @@ int CaptionRoom(const QWidget* control);
 // Fits the control's font to every text of `texts` (its caption, the items of a popup, or the texts
 // that its window writes into it later). The window's font stays where the widest text fits.
 void FitCaptionFont(QWidget* control, const QStringList& texts);
+// Shows `text` in a read-out (a label or a text field) whose texts hold computed numbers of any
+// length: in the font the control had when it was first given a text this way, or, where the text
+// is wider than the control, in the narrower face or smaller size that FitCaptionFont picks for it.
+// The fit is made again whenever the control changes size.
+void SetFittedText(QWidget* control, const QString& text);
 // The texts that a control shows from its creation: its caption, or the items of a popup.
 QStringList InitialCaptions(const QWidget* control);
 

@@ -106,6 +106,13 @@ void SetLabel(QWidget* widget, const std::string& text) {
   }
 }
 
+// A read-out of a computed number (a label or the frame-rate field), its font fitted to the text.
+void SetReadout(QWidget* widget, const std::string& text) {
+  if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->text() == Q(text)) return;
+  if (auto* field = qobject_cast<QLineEdit*>(widget); field != nullptr && field->text() == Q(text)) return;
+  SetFittedText(widget, Q(text));
+}
+
 }  // namespace
 
 FrameView::FrameView(Session& session, StreamEditorLinks links, QWidget* parent)
@@ -401,7 +408,7 @@ void FrameView::ShowForm() {
   setField("T_BlockOffset", form_.T_BlockOffset);
   setField("T_SubBlockOffset", form_.T_SubBlockOffset);
   setField("T_BusFrequency", form_.T_BusFrequency);
-  setField("T_FrameRate", form_.T_FrameRate);
+  SetReadout(Field("T_FrameRate"), form_.T_FrameRate);
   Field("T_SampleSize")
       ->setStyleSheet(form_.SampleSizeColour == kTextBlack
                           ? QString()
@@ -412,10 +419,10 @@ void FrameView::ShowForm() {
   for (const char* name : {"L_SR2", "L_BRACapacity"})
     controls_->Control(QString::fromUtf8(name))->setVisible(form_.BraSizeShown);
   SetLabel(controls_->Control(QStringLiteral("L_SR1")), form_.L_SR1);
-  SetLabel(controls_->Control(QStringLiteral("L_SampleRate")), form_.L_SampleRate);
-  SetLabel(controls_->Control(QStringLiteral("L_PayloadRate")), form_.L_PayloadRate);
+  SetReadout(controls_->Control(QStringLiteral("L_SampleRate")), form_.L_SampleRate);
+  SetReadout(controls_->Control(QStringLiteral("L_PayloadRate")), form_.L_PayloadRate);
   SetLabel(controls_->Control(QStringLiteral("L_SampleWarning")), form_.L_SampleWarning);
-  SetLabel(controls_->Control(QStringLiteral("L_BRACapacity")), form_.L_BRACapacity);
+  SetReadout(controls_->Control(QStringLiteral("L_BRACapacity")), form_.L_BRACapacity);
   controls_->Get<QPushButton>(QStringLiteral("B_Add"))->setText(Q(form_.AddCaption));
   {
     auto* define = controls_->Get<QPushButton>(QStringLiteral("B_SetDefine"));
@@ -433,7 +440,7 @@ void FrameView::ShowForm() {
     scrollOverFrames_->setVisible(form_.NavigationShown);
   }
   QWidget* counter = controls_->Control(QStringLiteral("L_FrameCounter"));
-  SetLabel(counter, form_.L_FrameCounter);
+  SetReadout(counter, form_.L_FrameCounter);
   counter->setVisible(form_.NavigationShown);
 
   const QString title = Q(view_.Title);

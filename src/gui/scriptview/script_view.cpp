@@ -193,11 +193,12 @@ void ScriptView::ShowXml() {
   const size_t shown = std::min(count, static_cast<size_t>(kXmlLinesShown));
   auto* warning = controls_->Get<QLabel>(QStringLiteral("L_XMLWarning"));
   if (count > static_cast<size_t>(kXmlLinesShown)) {
-    warning->setText(QStringLiteral("Warning: the XML file contains %1 lines.  Only the first %2 lines are shown.")
-                         .arg(static_cast<qulonglong>(count))
-                         .arg(kXmlLinesShown));
+    SetFittedText(warning, QStringLiteral(
+                               "Warning: the XML file contains %1 lines.  Only the first %2 lines are shown.")
+                               .arg(static_cast<qulonglong>(count))
+                               .arg(kXmlLinesShown));
   } else {
-    warning->setText(QString());
+    SetFittedText(warning, QString());
   }
   std::string text;
   auto line = lines.begin();
@@ -235,7 +236,7 @@ void ScriptView::ShowScript() {
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, size.OverLimit() ? QColor(0xFF, 0, 0) : QColor(Qt::black));
   label->setPalette(palette);
-  label->setText(FromUtf8(ScriptSizeText(size)));
+  SetFittedText(label, FromUtf8(ScriptSizeText(size)));
 }
 
 void ScriptView::ScriptListbox_ExpandRow(QTreeWidgetItem* row) {

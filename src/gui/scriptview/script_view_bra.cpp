@@ -257,8 +257,8 @@ void ScriptView::SetBraProgress(int value, const QString& text) {
 }
 
 void ScriptView::ShowBlockCounter() {
-  controls_->Get<QLabel>(QStringLiteral("L_BlockCounter"))
-      ->setText(Text(BlockCounterText(iBlockID, static_cast<int64_t>(session_.Module1.BRABlocks.size()))));
+  SetFittedText(controls_->Get<QLabel>(QStringLiteral("L_BlockCounter")),
+                Text(BlockCounterText(iBlockID, static_cast<int64_t>(session_.Module1.BRABlocks.size()))));
 }
 
 void ScriptView::SetBlockNavigation() {

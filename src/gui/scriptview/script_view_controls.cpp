@@ -72,7 +72,8 @@ const ControlRecord kControls[] = {
     {"ProgressBarBRA", K::ProgressBar, "TabPanel1", kBra, 554, 714, 224, 20, kLB, "", kSystem},
     {"L_BRAProgress", K::Label, "TabPanel1", kBra, 399, 713, 151, 20, kLB, "-", kSystem},
 
-    {"L_Warning", K::Label, "TabPanel1", kScript, 184, 712, 750, 20, kLB, "-", kSystem},
+    // The size line follows the window's width, as the script list above it does.
+    {"L_Warning", K::Label, "TabPanel1", kScript, 184, 712, 750, 20, kLeft | kRight | kBottom, "-", kSystem},
     {"L_XMLWarning", K::Label, "TabPanel1", kXml, 336, 712, 598, 20, kLB, "-", kSystem},
 };
 

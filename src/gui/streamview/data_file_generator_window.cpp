@@ -88,8 +88,11 @@ constexpr ControlRecord kControls[] = {
 // them take a narrower face. A frame block counts at most 2^63 - 1 frames, data blocks or samples
 // (beyond, it shows "-"), and the SSP spacing is a frame cycle of at most 65536 frames.
 const ControlSettings kSettings[] = {
-    {.name = "L_FrameRate", .widest = "Frame Rate : 83591.836735 kHz\nFrame Rate : 1024000 kHz"},
-    {.name = "L_ChannelRate", .widest = "Channel Rate : 3510.857143 kHz\nChannel Rate : 1024000 kHz"},
+    // Rates at six significant digits: a whole part in full, an exponent for the smallest.
+    {.name = "L_FrameRate",
+     .widest = "Frame Rate : 83591.8 kHz\nFrame Rate : 1024000 kHz\nFrame Rate : 4.88281e-07 kHz"},
+    {.name = "L_ChannelRate",
+     .widest = "Channel Rate : 3510.86 kHz\nChannel Rate : 1024000 kHz\nChannel Rate : 4.88281e-07 kHz"},
     {.name = "CB_EmptyFrames", .widest = "Add an extra 4096 nil data block(s) at the beginning"},
     {.name = "L_FrameCycle", .widest = "(it corresponds to 65536 frames)"},
     // Rates that are not whole in mHz (147 rows, say) give loops of many digits.

@@ -406,12 +406,12 @@ void DataStreamView::RefreshStreamInfo() {
   set("L_SlaveAddr", t.L_SlaveAddr);
   set("L_SlaveEA", t.L_SlaveEA);
   set("L_PortNbr", t.L_PortNbr);
-  set("L_ChannelRate", t.L_ChannelRate);
+  SetFittedText(control<QLabel>(QStringLiteral("L_ChannelRate")), Q(t.L_ChannelRate));
   set("L_SampleRate", t.L_SampleRate);
   set("L_BlockSize", t.L_BlockSize);
   set("L_SampleSize", t.L_SampleSize);
   if (auto* field = control<QLineEdit>(QStringLiteral("T_SampleRate"))) {
-    field->setText(Q(t.T_SampleRate));
+    SetFittedText(field, Q(t.T_SampleRate));
     field->setReadOnly(t.T_SampleRateReadOnly);
   }
   if (auto* swatch = control<RectangleShape>(QStringLiteral("Rect_StreamColor"))) {

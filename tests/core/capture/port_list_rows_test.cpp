@@ -27,6 +27,12 @@ TEST(PortListTest, Descriptions) {
   EXPECT_EQ(AudioDescription(Audio(2, 24, 44.1)), "Audio : 2 channels, 24 bit / 44.1 kHz");
   EXPECT_EQ(BraDescription({96, 104}), "BRA : 2.5 data bytes/frame");
   EXPECT_EQ(BraDescription({64}), "BRA : -2 data bytes/frame");
+  // Rates and averages with long fractions at six significant digits: 12.288 MHz over 317 and 7
+  // slots, three frames of 96, 104 and 104 slots.
+  EXPECT_EQ(AudioDescription(Audio(2, 16, 12288000 * 0.002 / 317)),
+            "Audio : 2 channels, 16 bit / 77.5268 kHz");
+  EXPECT_EQ(AudioDescription(Audio(8, 32, 12288000 * 0.002 / 7)), "Audio : 8 channels, 32 bit / 3510.86 kHz");
+  EXPECT_EQ(BraDescription({96, 104, 104}), "BRA : 2.66667 data bytes/frame");
   EXPECT_EQ(BraDescription({7, 0}), "BRA : -10 data bytes/frame");  // 7 slots are 0 whole bytes
   EXPECT_EQ(BraDescription({}), kBraNoCapacity);
   EXPECT_EQ(PortListHeadings(), (std::vector<std::string>{" ", "En", " ", "Slv", "DP", "#", "Description"}));

@@ -53,28 +53,28 @@ TEST(StreamReadouts, RateTexts) {
   EXPECT_EQ(PayloadRateText(48, -2, 512), "0 KHz (interval=512)");
 }
 
-TEST(StreamReadouts, FrameRateReadsBackAsTheSameNumber) {
+TEST(StreamReadouts, FrameRatesAndTheirTexts) {
   struct Case {
     int64_t bus, rows, columns;
     double rate;
     const char* text;
   };
   const Case cases[] = {
-      {12288000, 48, 2, 256, "256"},     {12288000, 50, 2, 245.76, "245.76"}, {12288000, 256, 16, 6, "6"},
-      {12288000, 0, 2, 0, "0"},          {12288000, 48, 0, 0, "0"},           {0, 48, 2, 0, "0"},
-      // x 0.002 before the division leaves the last bit of 235.2 off, and
-      // the shortest text shows it.
-      {11289600, 48, 2, 235.20000000000002, "235.20000000000002"},
+      {12288000, 48, 2, 256, "256"},
+      {12288000, 50, 2, 245.76, "245.76"},
+      {12288000, 256, 16, 6, "6"},
+      {12288000, 0, 2, 0, "0"},
+      {12288000, 48, 0, 0, "0"},
+      {0, 48, 2, 0, "0"},
+      // x 0.002 before the division leaves the last bit of 235.2 off; six digits show 235.2.
+      {11289600, 48, 2, 235.20000000000002, "235.2"},
+      // Long fractions stop at six significant digits.
+      {12288000, 48, 6, 85.33333333333333, "85.3333"},
   };
   for (const Case& c : cases) {
     const double rate = FrameRate(c.bus, c.rows, c.columns);
     EXPECT_EQ(rate, c.rate) << c.bus << " " << c.rows << "x" << c.columns;
     EXPECT_EQ(SampleRateText(rate), std::string(c.text) + " KHz");
-    EXPECT_EQ(Val(c.text), rate);
-  }
-  for (double value : {1.0 / 3, 0.1 + 0.2, 12288000 * 0.002 / 7, 1e-7, 123456789.125}) {
-    const std::string text = SampleRateText(value);
-    EXPECT_EQ(Val(text.substr(0, text.size() - 4)), value) << text;
   }
 }
 

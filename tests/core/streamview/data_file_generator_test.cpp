@@ -243,7 +243,7 @@ TEST(DataFileGeneratorValues, RowsAndColumnsComeFromTheItemsCode) {
     int64_t frameRows, frameCols;
     const char* frameRate;
   } cases[] = {{15, 0, 48, 2, "Frame Rate : 256 kHz"},
-               {7, 0, 147, 2, "Frame Rate : 83.591837 kHz"},
+               {7, 0, 147, 2, "Frame Rate : 83.5918 kHz"},
                {19, 7, 256, 16, "Frame Rate : 6 kHz"},
                {1, 1, 50, 4, "Frame Rate : 122.88 kHz"}};
   for (const auto& c : cases) {
@@ -277,11 +277,11 @@ TEST(DataFileGeneratorValues, DecimalFieldsFollowTheSeparatorsOfTheSystem) {
     const char* bus;
     int64_t busFrequency;
     const char* frameRate;
-  } cases[] = {{".", ",", "12.288", 12288000, "Frame Rate : 83.591837 kHz"},
-               {".", ",", "12,288", 12288000, "Frame Rate : 83.591837 kHz"},
-               {",", ".", "12,288", 12288000, "Frame Rate : 83,591837 kHz"},
-               {",", ".", "12.288", 12288000, "Frame Rate : 83,591837 kHz"},
-               {",", ".", "24,576", 24576000, "Frame Rate : 167,183673 kHz"}};
+  } cases[] = {{".", ",", "12.288", 12288000, "Frame Rate : 83.5918 kHz"},
+               {".", ",", "12,288", 12288000, "Frame Rate : 83.5918 kHz"},
+               {",", ".", "12,288", 12288000, "Frame Rate : 83,5918 kHz"},
+               {",", ".", "12.288", 12288000, "Frame Rate : 83,5918 kHz"},
+               {",", ".", "24,576", 24576000, "Frame Rate : 167,184 kHz"}};
   for (const auto& c : cases) {
     Opened o;
     o.module1 = Separators(c.decimal, c.thousand);

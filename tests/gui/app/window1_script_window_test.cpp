@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
 #include <QImage>
@@ -97,6 +98,32 @@ TEST_F(Window1ScriptWindowTest, HugeRepeatsShowTheirFullSizeInRedOverTheLimit) {
             "The script contains 100000000000000001 frames. Its size is 9600000000000000096 DododOzer BitSlots. "
             "It is over the limit of 128 Mbits.");
   EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
+  view->close();
+}
+
+// The size line over the limit is read whole at the window's design size and maximised on a
+// 1366 x 768 screen (its 32-pixel panel and the title bar left out).
+TEST_F(Window1ScriptWindowTest, TheSizeLineOverTheLimitIsWholeAtEverySize) {
+  OpenShown();
+  Press(EventKind::FrameStart);
+  Press(EventKind::FrameStart);
+  TypeRepeat(0, "100000000000000000");
+  ScriptView* view = Finalize();
+  ASSERT_NE(view, nullptr);
+  auto* label = view->findChild<QLabel*>(QStringLiteral("L_Warning"));
+  const QString whole =
+      "The script contains 100000000000000001 frames. Its size is 9600000000000000096 DododOzer BitSlots. "
+      "It is over the limit of 128 Mbits.";
+  for (const QSize size : {QSize(ScriptView::kDesignWidth, ScriptView::kDesignHeight),
+                           QSize(1366, 768 - 32 - kTitleBarAllowance), QSize(1600, 1000)}) {
+    view->resize(size);
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(view->width());
+    EXPECT_EQ(label->text(), whole);
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->contentsRect().width());
+    // The line stays within its page.
+    EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry()));
+  }
   view->close();
 }
 
