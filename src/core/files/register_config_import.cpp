@@ -42,29 +42,33 @@ std::vector<std::string> Fields(const std::string& text, char separator) {
   }
 }
 
-// The loop count written after "[LOOP]": -1 for "INFINITE"; else the whole
-// number at the start of the trimmed text, hexadecimal after "&h".
-int64_t LoopCountOf(const std::string& afterTag) {
-  if (InStrNoCase(afterTag, "INFINITE") > 0) return -1;
+// The loop count written after "[LOOP]", as the LOOP row's Reg Data: "-1"
+// for "INFINITE"; else the whole number at the start of the trimmed text
+// (hexadecimal after "&h"), every digit kept so that a count no loop can run
+// stays one and the conversion and the checker say so; empty for 0 or no
+// number. A hexadecimal count that a loop can hold is written in decimal; a
+// larger one keeps its digits after "0x".
+std::string LoopCountOf(const std::string& afterTag) {
+  if (InStrNoCase(afterTag, "INFINITE") > 0) return "-1";
   const std::string text = Trim(afterTag);
-  if (text.size() >= 2 && text[0] == '&' && (text[1] == 'h' || text[1] == 'H')) {
-    uint64_t value = 0;
-    for (size_t i = 2; i < text.size(); ++i) {
-      const char c = text[i];
-      int digit;
-      if (c >= '0' && c <= '9')
-        digit = c - '0';
-      else if (c >= 'a' && c <= 'f')
-        digit = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F')
-        digit = c - 'A' + 10;
-      else
-        break;
-      value = (value << 4) | static_cast<uint64_t>(digit);  // beyond 16 digits only the last 16 count
-    }
-    return static_cast<int64_t>(value);
+  const auto isHex = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  };
+  const auto isDecimal = [](char c) { return c >= '0' && c <= '9'; };
+  const bool hex = text.size() >= 2 && text[0] == '&' && (text[1] == 'h' || text[1] == 'H');
+  size_t i = hex ? 2 : 0;
+  bool negative = false;
+  if (!hex && i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::string digits;
+  for (; i < text.size() && (hex ? isHex(text[i]) : isDecimal(text[i])); ++i) {
+    if (digits.empty() && text[i] == '0') continue;  // leading zeros
+    digits += text[i];
   }
-  return LeadingInteger(text);
+  if (digits.empty()) return {};
+  if (!hex) return negative ? "-" + digits : digits;
+  const bool beyondLoops = digits.size() > 16 || (digits.size() == 16 && digits[0] > '7');
+  if (beyondLoops) return "0x" + digits;
+  return std::to_string(std::stoull(digits, nullptr, 16));
 }
 
 // The text after the tag that starts at 1-based `at`.
@@ -229,7 +233,7 @@ RegisterReadResult ReadRegisterConfiguration(std::istream& in, const RegisterImp
 }
 
 void AppendLoopRow(const RegisterImportState& state, RegisterConfigRows& staged) {
-  if (state.loopCount != 0) staged.push_back({"LOOP", "", std::to_string(state.loopCount), ""});
+  if (!state.loopCount.empty()) staged.push_back({"LOOP", "", state.loopCount, ""});
 }
 
 fs::path RegisterPreferenceFile(const fs::path& home) {
@@ -256,7 +260,7 @@ RegisterImportResult ImportRegisterConfiguration(const fs::path& home, const fs:
   if (!OpenInput(file, in, result)) return result;
   const RegisterReadResult read = ReadRegisterConfiguration(in, state, staged);
   if (read.code != FileResult::kOk) return {read.code, file, read.line};
-  if (state.loopCount != 0 && staged.size() >= kMaxRegisterImportRows)
+  if (!state.loopCount.empty() && staged.size() >= kMaxRegisterImportRows)
     return {FileResult::kInvalidFormat, file, 0};
   AppendLoopRow(state, staged);
 

@@ -34,8 +34,9 @@ struct RegisterImportState {
   std::vector<std::pair<std::string, std::string>> aliases;
   std::string writeKeyword;
   std::string readKeyword;
-  // 0: no loop row; -1: endless.
-  int64_t loopCount = 0;
+  // The Reg Data of the LOOP row that closes the import: empty for no loop
+  // row, "-1" for endless, else the count as the line wrote it.
+  std::string loopCount;
 };
 
 // Where a reader stopped: its result and the 1-based number of the line at

@@ -6,8 +6,10 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "core/checker/count_rule.h"
 #include "core/checker/protocol_checker.h"
 #include "core/events/event_insertion.h"
 #include "core/events/event_types.h"
@@ -217,12 +219,18 @@ LoopCountFault ReadLoopCount(const std::string& cell, uint64_t& passes) {
 // The comment above a converted loop: the frames its passes run (15 a pass, counted exactly), or why
 // no loop can run the count of row `row` (1 for the first row of the list).
 std::string LoopComment(const std::string& cell, size_t row) {
-  if (cell == "-1") return "The script will never stop";
+  if (cell == "-1" || cell == "Infinite") return "The script will never stop";
+  // The cell goes into the Loop Begin as it stands: it is usable exactly when the checker and the
+  // script writer take it as a loop count.
+  if (const std::optional<int64_t> passes = ReadCount(CountKind::LoopRepeat, cell))
+    return "The script will stop after " + WideCountText(WideCount{static_cast<uint64_t>(*passes)} * 15) +
+           " frames";
   uint64_t passes = 0;
   const char* why = nullptr;
   switch (ReadLoopCount(cell, passes)) {
-    case LoopCountFault::Usable:
-      return "The script will stop after " + WideCountText(WideCount{passes} * 15) + " frames";
+    case LoopCountFault::Usable:  // digits a loop could run, but with blanks around them
+      why = "is not a count in decimal or hexadecimal digits";
+      break;
     case LoopCountFault::Negative:
       why = "is negative";
       break;

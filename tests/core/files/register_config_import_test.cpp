@@ -89,6 +89,14 @@ TEST_F(RegisterImportTest, PreferenceEntries) {
       {"[LOOP] &h10\n", {}, {"LOOP||16|"}},
       {"[LOOP] 0\n", {}, {}},
       {"[LOOP] many\n", {}, {}},
+      {"[LOOP] -0\n", {}, {}},
+      // Every digit of a count is kept, so a count no loop can run is not made into another one.
+      {"[LOOP] -5\n", {}, {"LOOP||-5|"}},
+      {"[LOOP] +0012\n", {}, {"LOOP||12|"}},
+      {"[LOOP] 99999999999999999999\n", {}, {"LOOP||99999999999999999999|"}},
+      {"[LOOP] &h7FFFFFFFFFFFFFFF\n", {}, {"LOOP||9223372036854775807|"}},
+      {"[LOOP] &hFFFFFFFFFFFFFFFF\n", {}, {"LOOP||0xFFFFFFFFFFFFFFFF|"}},
+      {"[LOOP] &h00010000000000000000\n", {}, {"LOOP||0x10000000000000000|"}},
       {"; comment only\n", {}, {}},
       // Stream lines: the latest kind wins; blanks around "=" stay in the values.
       {"[PDM IN] slave = 3, port=2,0x10=1,0x11=2, 0x12=3\n", {"PDM IN|0x10=1;0x11=2; 0x12=3;|2| 3"}, {}},

@@ -236,7 +236,9 @@ TEST_F(RegisterConversionTest, CellReadingTable) {
   };
   const std::vector<Case> cases = {
       {R("LOOP", "", "5"), "The script will stop after 75 frames", "5"},
-      {R("LOOP", "", " 7 "), "The script will stop after 105 frames", " 7 "},
+      // The cell goes into the Loop Begin as it stands, so the comment takes it as the checker does.
+      {R("LOOP", "", " 7 "), notACount, " 7 "},
+      {R("LOOP", "", "Infinite"), "The script will never stop", "Infinite"},
       {R("LOOP", "", "0x10"), "The script will stop after 240 frames", "0x10"},
       {R("LOOP", "", "0XfF"), "The script will stop after 3825 frames", "0XfF"},
       {R("LOOP", "", "9223372036854775807"), "The script will stop after 138350580552821637105 frames",

@@ -160,12 +160,13 @@ TEST_F(Window1RegistersTest, GenerateConvertsANegativeDelayAsNoDelay) {
     if (item->text(2) == "Frame Start" && !delays.empty())
       delays.back() += " | " + item->text(3).section(',', 0, 0).toStdString();
   }
-  EXPECT_EQ(delays, std::vector<std::string>({"Delay of about 0 us. | 1", "Delay of about 0 ms. | 1", "Delay of about 0 us. | 1",
-                                 "Delay of about 10 ms. | 2561", "Delay of about 100 us. | 26",
-                                 "Delay of about 9223372036854775807 us. (clamped to the largest count) | "
-                                 "2361183241434822656",
-                                 "Delay of about 9223372036854775 ms. (clamped to the largest count) | "
-                                 "2361183241434822144"}));
+  EXPECT_EQ(delays, std::vector<std::string>(
+                        {"Delay of about 0 us. | 1", "Delay of about 0 ms. | 1", "Delay of about 0 us. | 1",
+                         "Delay of about 10 ms. | 2561", "Delay of about 100 us. | 26",
+                         "Delay of about 9223372036854775807 us. (clamped to the largest count) | "
+                         "2361183241434822656",
+                         "Delay of about 9223372036854775 ms. (clamped to the largest count) | "
+                         "2361183241434822144"}));
 }
 
 // The comment above a converted loop states the frames the loop runs, counted exactly, or says at the
@@ -221,6 +222,45 @@ TEST_F(Window1RegistersTest, GenerateStatesTheLoopFramesOrWhyTheLoopCountCannotB
         texts.push_back(item->text(3).section(',', 0, 0).toStdString());
     }
     EXPECT_EQ(texts, expected);
+  }
+}
+
+// The preference file's "[LOOP]" count reaches the conversion with every digit, so a count no loop can
+// run is said to be one instead of becoming another count (the largest, or -1 for endless).
+TEST_F(Window1RegistersTest, APreferenceLoopCountNoLoopCanRunIsSaidToBeOne) {
+  Window1& window = Open();
+  const QString file = Files("WRITE,0x0060,0x01,,1\n");
+  struct Case {
+    std::string loop;
+    std::string comment;
+    std::string count;
+  };
+  const Case cases[] = {
+      {"[LOOP] 99999999999999999999",
+       "Row 3 (LOOP): the loop count is beyond 9223372036854775807, the largest a loop can run, so the loop "
+       "cannot run.",
+       "CNT=99999999999999999999"},
+      {"[LOOP] &hFFFFFFFFFFFFFFFF",
+       "Row 3 (LOOP): the loop count is beyond 9223372036854775807, the largest a loop can run, so the loop "
+       "cannot run.",
+       "CNT=0xFFFFFFFFFFFFFFFF"},
+      {"[LOOP] &h10", "The script will stop after 240 frames", "CNT=16"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loop);
+    Write("Qor/DododOzer/libs/RegPref.txt", c.loop + "\n");
+    const int before = window.EventListbox()->topLevelItemCount();
+    EXPECT_EQ(Remote("T,7," + file.toStdString() + ",1"), "0\r\n");
+    QTreeWidget* shown = window.EventListbox();
+    std::vector<std::string> texts;
+    for (int r = before; r < shown->topLevelItemCount(); ++r) {
+      const QString name = shown->topLevelItem(r)->text(2);
+      if (name == "Comment" || name == "Loop Begin")
+        texts.push_back(shown->topLevelItem(r)->text(3).toStdString());
+    }
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[texts.size() - 2], c.comment);
+    EXPECT_EQ(texts.back(), c.count);
   }
 }
 
