@@ -16,6 +16,7 @@
 #include "core/model/stream.h"
 #include "core/model/text.h"
 #include "input_file.h"
+#include "seed_corpus.h"
 
 namespace {
 
@@ -34,7 +35,25 @@ void AddStream(corvalis::Module1Module& module1) {
   module1.Streams[0] = set;
 }
 
+// Seeds: the packet files of the tests' data and a READ packet with the block size left to the
+// builder.
+corvalis::fuzz::Seeds Seeds() {
+  using corvalis::fuzz::FixtureSeeds;
+  corvalis::fuzz::Seeds seeds = FixtureSeeds("tests/data/bra", ".txt");
+  for (const auto& seed : FixtureSeeds("tests/data/bra", ".xml")) seeds.push_back(seed);
+  for (const auto& seed : FixtureSeeds("tests/data/xml", "_packets.txt")) seeds.push_back(seed);
+  seeds.push_back(corvalis::fuzz::TextSeed(
+      "<BRA START=\"0x100\" SID=\"15\" NB=\"3\" BPB=\"AUTO\" CMD=\"read\">\n<VALUELIST>\n1\n2\n3\n"
+      "</VALUELIST>\n</BRA>\n"));
+  return seeds;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  corvalis::fuzz::SeedEmptyCorpus(*argc, *argv, Seeds, ".txt");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace corvalis;

@@ -15,6 +15,7 @@
 #include "core/model/module1.h"
 #include "core/model/window1_state.h"
 #include "input_file.h"
+#include "seed_corpus.h"
 
 namespace {
 
@@ -25,7 +26,20 @@ class Silent : public corvalis::DeviceLibraryPrompts {
   std::filesystem::path ChooseExportFolder() override { return {}; }
 };
 
+// Seeds: the device files of the tests' data.
+corvalis::fuzz::Seeds Seeds() {
+  corvalis::fuzz::Seeds seeds = corvalis::fuzz::FixtureSeeds("tests/data/devices", ".xml");
+  for (const auto& seed : corvalis::fuzz::FixtureSeeds("tests/data/devices/read", ".xml"))
+    seeds.push_back(seed);
+  return seeds;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  corvalis::fuzz::SeedEmptyCorpus(*argc, *argv, Seeds, ".xml");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace corvalis;

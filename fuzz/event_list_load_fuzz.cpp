@@ -13,6 +13,31 @@
 #include "core/model/session.h"
 #include "core/model/startup_state.h"
 #include "input_file.h"
+#include "seed_corpus.h"
+
+namespace {
+
+// Seeds: the event lists of the tests' data, each loaded anew (mode 0) and appended with the
+// automator tags replaced (mode 3).
+corvalis::fuzz::Seeds Seeds() {
+  corvalis::fuzz::Seeds lists = corvalis::fuzz::FixtureSeeds("tests/data/lst", ".lst");
+  for (const auto& list : corvalis::fuzz::FixtureSeeds("tests/data/lst/saved", ".lst")) lists.push_back(list);
+  corvalis::fuzz::Seeds seeds;
+  for (const uint8_t mode : {0, 3}) {
+    for (const auto& list : lists) {
+      seeds.push_back({mode});
+      seeds.back().insert(seeds.back().end(), list.begin(), list.end());
+    }
+  }
+  return seeds;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  corvalis::fuzz::SeedEmptyCorpus(*argc, *argv, Seeds, ".bin");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace corvalis;

@@ -7,6 +7,24 @@
 #include <string_view>
 
 #include "core/libraries/device_editor_manufacturers.h"
+#include "seed_corpus.h"
+
+namespace {
+
+// Seeds: the program's own table and records that repeat an ID, cut a long one and end without a
+// line end.
+corvalis::fuzz::Seeds Seeds() {
+  corvalis::fuzz::Seeds seeds = corvalis::fuzz::FixtureSeeds("resources", "ManID.csv");
+  seeds.push_back(corvalis::fuzz::TextSeed("0105;Alpha\r0105;Again\r12345;Gamma;more\r1a;\r01FA;Beta"));
+  return seeds;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  corvalis::fuzz::SeedEmptyCorpus(*argc, *argv, Seeds, ".csv");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace corvalis;

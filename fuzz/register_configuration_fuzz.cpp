@@ -8,6 +8,27 @@
 #include <string>
 
 #include "core/files/register_config_import.h"
+#include "seed_corpus.h"
+
+namespace {
+
+// Seeds: user files of every kind of line, alone and after a preference file.
+corvalis::fuzz::Seeds Seeds() {
+  const std::string user =
+      "REG_WRITE,0x0060,0x3F\r\nReg_Read,0x10,,x, 7 \nDELAY_MS,,5\nDELAY_US,,-0x10\nWRITE,0x0060,0x01,,1\n"
+      "LOOP,0,3\n; SET 0x10 ; DATA 1\n# i2c AMP\n; GET 0x11 ; x\nCSV,1,2\n";
+  const std::string preferences =
+      "[WRITE] SET\n[READ] GET\n[SLAVE] AMP = 3\n[ENUM] AMP = 0x0B\n[BOOT] = 1\n[LOOP] &h10\n";
+  return {corvalis::fuzz::TextSeed(user),
+          corvalis::fuzz::TextSeed(preferences + std::string(1, '\0') + user)};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  corvalis::fuzz::SeedEmptyCorpus(*argc, *argv, Seeds, ".txt");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

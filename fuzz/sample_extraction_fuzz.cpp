@@ -8,9 +8,45 @@
 #include <cstdint>
 #include <vector>
 
+#include "../tests/core/capture/zel_writer.h"
 #include "core/capture/bra_capture.h"
 #include "core/capture/sample_extraction.h"
 #include "core/capture/zel_reader.h"
+#include "seed_corpus.h"
+
+namespace {
+
+// Seeds: a capture of 48 x 4 frames whose data columns carry bits, read as a PCM stream of one
+// and of two channels (with flow control for the second) over one and over two frames.
+corvalis::fuzz::Seeds Seeds() {
+  using corvalis::test_zel::ZelFrame;
+  std::vector<ZelFrame> frames(16);
+  for (size_t f = 0; f < frames.size(); ++f) {
+    frames[f].Columns = 4;
+    for (size_t r = 0; r < 48; ++r)
+      frames[f].Data.push_back(static_cast<uint16_t>((f + r) % 3 == 0 ? 0b1010 : 0b0110));
+  }
+  const std::vector<uint8_t> capture = corvalis::test_zel::WriteZel(frames);
+  // Start frame, end-frame offset, rows (low, high bit), columns, frames, channels, sample length,
+  // flow mode, address, one slot less, four bytes of the slot pattern, SSP.
+  const std::vector<std::vector<uint8_t>> heads = {
+      {0, 0, 48, 0, 4, 1, 1, 16, 0, 1, 0, 1, 2, 3, 4, 0x01},
+      {1, 1, 48, 0, 4, 2, 2, 24, 1, 2, 1, 9, 8, 7, 6, 0x03},
+  };
+  corvalis::fuzz::Seeds seeds;
+  for (const auto& head : heads) {
+    seeds.push_back(head);
+    seeds.back().insert(seeds.back().end(), capture.begin(), capture.end());
+  }
+  return seeds;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  corvalis::fuzz::SeedEmptyCorpus(*argc, *argv, Seeds, ".bin");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 16) return 0;

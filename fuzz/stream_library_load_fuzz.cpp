@@ -13,6 +13,24 @@
 #include "core/model/startup_state.h"
 #include "core/model/stream.h"
 #include "input_file.h"
+#include "seed_corpus.h"
+
+namespace {
+
+// Seeds: the stream libraries of the tests' data.
+corvalis::fuzz::Seeds Seeds() {
+  corvalis::fuzz::Seeds seeds = corvalis::fuzz::FixtureSeeds("tests/data/ssl", ".ssl");
+  for (const auto& seed : corvalis::fuzz::FixtureSeeds("tests/data/ssl/stream_editor", ".ssl"))
+    seeds.push_back(seed);
+  return seeds;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  corvalis::fuzz::SeedEmptyCorpus(*argc, *argv, Seeds, ".ssl");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace corvalis;

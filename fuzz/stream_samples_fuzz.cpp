@@ -13,6 +13,7 @@
 #include "core/dsp/pattern_checks.h"
 #include "core/dsp/pcm_samples.h"
 #include "core/dsp/pdm_samples.h"
+#include "seed_corpus.h"
 
 namespace {
 
@@ -38,7 +39,31 @@ void CheckValues(const corvalis::StreamSamples& r) {
     }
 }
 
+// Seeds: two channels of 16-bit words, without flow control and with flow codes, under each test
+// mode and PDM view.
+corvalis::fuzz::Seeds Seeds() {
+  corvalis::fuzz::Seeds seeds;
+  for (uint8_t mode = 0; mode < 5; ++mode) {
+    const uint8_t flowed = mode % 2;
+    // Channels, flow mode, channel mask (low 8 bits), sample length, test mode, PDM view, rate, flow codes.
+    std::vector<uint8_t> seed = {
+        2, flowed, 0x03, 16, mode, static_cast<uint8_t>(mode % 3), 2, flowed ? uint8_t{8} : uint8_t{0}};
+    for (int k = 0; flowed && k < 8; ++k) seed.push_back(k % 4 == 1 ? 0 : 3);
+    for (uint32_t k = 0; k < 16; ++k) {
+      const uint32_t word = (k * 0x1234u + mode) << 16;
+      for (int b = 0; b < 4; ++b) seed.push_back(static_cast<uint8_t>(word >> (8 * b)));
+    }
+    seeds.push_back(seed);
+  }
+  return seeds;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  corvalis::fuzz::SeedEmptyCorpus(*argc, *argv, Seeds, ".bin");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 8) return 0;

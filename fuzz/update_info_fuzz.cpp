@@ -6,6 +6,28 @@
 #include <string_view>
 
 #include "core/tools/update_info.h"
+#include "seed_corpus.h"
+
+namespace {
+
+// Seeds: a whole reply, with LF and with CR LF line ends.
+corvalis::fuzz::Seeds Seeds() {
+  corvalis::fuzz::Seeds seeds;
+  for (const std::string eol : {"\n", "\r\n"}) {
+    seeds.push_back(corvalis::fuzz::TextSeed("[Path]" + eol + "https://downloads.example/releases/" + eol +
+                                             "[Name]" + eol + "Corvalis_1_2_22.zip" + eol + "[Version]" +
+                                             eol + "1.2.22" + eol + "[Feature]" + eol + "Faster XML writer" +
+                                             eol + "[BugFixs]" + eol + "Ping frame kept after reload" + eol));
+  }
+  return seeds;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  corvalis::fuzz::SeedEmptyCorpus(*argc, *argv, Seeds, ".txt");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace corvalis;

@@ -9,6 +9,7 @@
 // dropped records, odd shapes, a cut last record) before fuzzing.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,9 +79,11 @@ void Exercise(const std::vector<uint8_t>& bytes, int64_t extract) {
   if (count > 0) {
     volatile uint64_t sink = 0;
     for (uint64_t i : {uint64_t{0}, count / 2, count - 1}) {
-      const corvalis::FrameContent frame = capture.Frames(i);
-      sink = sink + frame.Bits.size() + frame.Command.SummaryCMD().size();
-      if (frame.Bits.size() != size_t{frame.Rows} + 1 || frame.Bits.back() != 0) __builtin_trap();
+      // The bytes stay in memory whole, so every frame read is there to be shown.
+      const std::optional<corvalis::FrameContent> frame = capture.Frames(i);
+      if (!frame) __builtin_trap();
+      sink = sink + frame->Bits.size() + frame->Command.SummaryCMD().size();
+      if (frame->Bits.size() != size_t{frame->Rows} + 1 || frame->Bits.back() != 0) __builtin_trap();
     }
   }
   if (capture.Frames.CompleteCount() != count) __builtin_trap();

@@ -6,8 +6,10 @@ set -euo pipefail
 # ca-certificates: the update check verifies the maker's https server against the system's authorities.
 # fonts-dejavu-core and fonts-dejavu-extra: the system font and its condensed faces, which the windows
 # narrow their captions to and which the captions test measures (the same on every machine).
+# libbenchmark-dev and libfftw3-dev: the benchmarks, which the tests build too (FFTW is the yardstick of
+# the FFT benchmark; the program and the tests do not use it).
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev ca-certificates
-  fonts-dejavu-core fonts-dejavu-extra "$@")
+  fonts-dejavu-core fonts-dejavu-extra libbenchmark-dev libfftw3-dev "$@")
 
 missing=()
 for p in "${packages[@]}"; do
