@@ -237,11 +237,11 @@ TEST_F(Window1RegistersTest, APreferenceLoopCountNoLoopCanRunIsSaidToBeOne) {
   };
   const Case cases[] = {
       {"[LOOP] 99999999999999999999",
-       "Row 3 (LOOP): the loop count is beyond 9223372036854775807, the largest a loop can run, so the loop "
+       "Row 2 (LOOP): the loop count is beyond 9223372036854775807, the largest a loop can run, so the loop "
        "cannot run.",
        "CNT=99999999999999999999"},
       {"[LOOP] &hFFFFFFFFFFFFFFFF",
-       "Row 3 (LOOP): the loop count is beyond 9223372036854775807, the largest a loop can run, so the loop "
+       "Row 2 (LOOP): the loop count is beyond 9223372036854775807, the largest a loop can run, so the loop "
        "cannot run.",
        "CNT=0xFFFFFFFFFFFFFFFF"},
       {"[LOOP] &h10", "The script will stop after 240 frames", "CNT=16"},
