@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -105,10 +104,9 @@ FinalizeOutcome RunFinalize(Session& s, const FinalizeSettings& settings, const 
   // Expansion and its passes; an event list that cannot be expanded stops the
   // XML script as its writer stops, and the BRA rows still follow.
   std::string xmlFailure;
-  std::optional<ScriptEntries> script = ExpandForXml(s, stop);
+  const bool expanded = ExpandForXml(s, stop);
   CheckStop(stop);
-  if (script) {
-    messages.SetScript(std::move(*script));
+  if (expanded) {
     post("EventListOK", int64_t{0});
     AnalyzeScript(s);
     SetSSP(s);

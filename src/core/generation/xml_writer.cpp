@@ -12,6 +12,7 @@
 #include "core/checker/count_rule.h"
 #include "core/checker/loop_pairing.h"
 #include "core/fileio/file_replace.h"
+#include "core/generation/script_expansion.h"
 #include "core/generation/xml_pieces.h"
 #include "core/events/event_types.h"
 #include "core/events/feed_text.h"
@@ -1119,16 +1120,17 @@ int64_t GenerateXML(Session& s, const std::filesystem::path& file, const XmlOpti
   return kXmlOk;
 }
 
-std::optional<ScriptEntries> ExpandForXml(Session& s, std::stop_token stop) {
+bool ExpandForXml(Session& s, std::stop_token stop) {
+  MessagesModule& messages = s.Messages;
   try {
-    return ExpandScript(s, std::move(stop));
+    messages.SetScript(ExpandScript(s, std::move(stop)));
+    return true;
   } catch (const ScriptExpansionFailure& failure) {
-    MessagesModule& messages = s.Messages;
     messages.ClearScript();
     Window1State& w = s.Window1;
     w.strXML.clear();
     w.strXMLFailure = failure.what();
-    return std::nullopt;
+    return false;
   }
 }
 

@@ -8,12 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
-
-#include "core/generation/script_expansion.h"
 
 namespace corvalis {
 
@@ -59,12 +56,12 @@ struct XmlOptions {
 // completes, and to options.failure.
 int64_t GenerateXML(Session& s, const std::filesystem::path& file, const XmlOptions& options = {});
 
-// The expansion of the event list of `s` (ExpandScript) for a build of the
-// XML script. An event list whose frames no script can hold stops the build
-// before the writer begins, as the command section it cannot give: nothing is
-// returned, the script and the buffer are emptied and s.Window1.strXMLFailure
+// Expands the event list of `s` into its script (ExpandScript) for a build of
+// the XML script. An event list whose frames no script can hold stops the
+// build before the writer begins, as the command section it cannot give:
+// false, the script and the buffer are emptied and s.Window1.strXMLFailure
 // says why; the build's result is then kXmlCommandSection.
-std::optional<ScriptEntries> ExpandForXml(Session& s, std::stop_token stop = {});
+bool ExpandForXml(Session& s, std::stop_token stop = {});
 
 // Appends one line to the buffer; an empty text empties it.
 void WriteText(Window1State& w, const std::string& text);

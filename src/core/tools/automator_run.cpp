@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -259,18 +258,15 @@ AutomatorOutcome RunAutomator(const AutomatorJob& job, const AutomatorPost& post
     }
     post(kAutomatorRecentKey, std::any(NativePath(copy)));
     Session& project = staged.project;
-    std::optional<ScriptEntries> script = ExpandForXml(project);
-    if (script) {
-      project.Messages.SetScript(std::move(*script));
-      AnalyzeScript(project);
-    }
+    const bool expanded = ExpandForXml(project);
+    if (expanded) AnalyzeScript(project);
     const fs::path xmlPath = job.targetDir / xmlName;
     if (!IsPlainItemName(xmlName) || IsLink(xmlPath)) return fail("Error: cannot write " + xmlName);
     XmlOptions options;
     options.decimalSeparator = job.decimalSeparator;
     options.programFolder = job.programFolder;
     options.stop = stop;
-    const int64_t built = script ? GenerateXML(project, xmlPath, options) : kXmlCommandSection;
+    const int64_t built = expanded ? GenerateXML(project, xmlPath, options) : kXmlCommandSection;
     if (built != kXmlOk) {
       if (stop.stop_requested()) {
         outcome.end = AutomatorEnd::kStopped;

@@ -17,7 +17,6 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTreeWidget>
-#include <optional>
 
 #include "core/events/event_list_colours.h"
 #include "core/files/script_file_save.h"
@@ -369,8 +368,7 @@ bool ScriptView::_FileSandXMLtoTrafficGenerator_Action() {
   const std::filesystem::path defaultScript = DefaultScriptFile(settings_.home);
   std::string failure;
   int64_t result = kXmlCommandSection;
-  if (std::optional<ScriptEntries> script = ExpandForXml(s)) {
-    s.Messages.SetScript(std::move(*script));
+  if (ExpandForXml(s)) {
     AnalyzeScript(s);
     SetSSP(s);
     if (w.iInsertPing != 0) InsertPing(s);

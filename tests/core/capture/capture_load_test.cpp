@@ -32,10 +32,8 @@ class CaptureLoadTest : public ::testing::Test {
   std::filesystem::path Write(const std::string& name, uint32_t frames) {
     std::vector<uint64_t> commands;
     for (uint32_t k = 0; k < frames; ++k) commands.push_back(test_walk::Write(1 + k % 11, k, k & 0xFF));
-    const std::vector<uint8_t> bytes = test_zel::WriteZel(test_walk::Frames(commands));
     const std::filesystem::path path = folder_ / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    test_walk::WriteCaptureFile(path, commands);
     return path;
   }
 

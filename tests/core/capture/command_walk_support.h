@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +45,13 @@ inline std::vector<ZelFrame> Frames(const std::vector<uint64_t>& commands) {
   std::vector<ZelFrame> frames;
   for (uint64_t cmd : commands) frames.push_back(Frame(cmd));
   return frames;
+}
+
+// A capture file at `path` of one frame per command (0 bytes for none).
+inline void WriteCaptureFile(const std::filesystem::path& path, const std::vector<uint64_t>& commands) {
+  const std::vector<uint8_t> bytes = test_zel::WriteZel(Frames(commands));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A capture read from the writer's bytes, not yet walked.

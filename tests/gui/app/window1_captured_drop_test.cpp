@@ -43,9 +43,7 @@ class CapturedDropTest : public Window1Test {
 
   QString WriteCapture(const std::string& name, const std::vector<uint64_t>& commands) {
     const std::string path = home_.path().toStdString() + "/" + name;
-    const std::vector<uint8_t> bytes = test_zel::WriteZel(test_walk::Frames(commands));
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    test_walk::WriteCaptureFile(path, commands);
     return QString::fromStdString(path);
   }
 

@@ -78,10 +78,7 @@ class Window1ReadoutsTest : public Window1Test {
     ZelParser* parser = FindZelParser();
     EXPECT_NE(parser, nullptr);
     const std::string path = home_.path().toStdString() + "/frames.zel";
-    const std::vector<uint8_t> bytes =
-        test_zel::WriteZel(test_walk::Frames({test_walk::Ping(), test_walk::Ping(), test_walk::Ping()}));
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    test_walk::WriteCaptureFile(path, {test_walk::Ping(), test_walk::Ping(), test_walk::Ping()});
     dialogs_.openFile = QString::fromStdString(path);
     EXPECT_TRUE(parser->RunMenuCommand("FileOpenZELCapture"));
     TaskPump& pump = parser->TaskLoadZel();

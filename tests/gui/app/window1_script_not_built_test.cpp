@@ -60,6 +60,66 @@ class ScriptNotBuiltTest : public EventListTest {
   std::filesystem::path DefaultScript() { return DefaultScriptFile(home_.path().toStdString()); }
   std::filesystem::path CommandFilePath() { return CommandFile(home_.path().toStdString()); }
 
+  // A default script from an earlier run ("old script") and no command file, for the refused runs to leave.
+  void PutOldDefaultScript() {
+    std::filesystem::create_directories(DefaultScript().parent_path());
+    std::ofstream(DefaultScript(), std::ios::binary) << "old script";
+    std::filesystem::remove(CommandFilePath());
+  }
+
+  // FINALIZE builds no script: its run fails at the command section and the XML step stays undone.
+  // Returns its progress window, still open.
+  Finalize* FinalizeRefused() {
+    Run("B_Finalize");
+    FinalizeController* controller = Controller();
+    EXPECT_FALSE(controller->LastOutcome().succeeded);
+    EXPECT_EQ(controller->LastOutcome().xmlResult, kXmlCommandSection);
+    Finalize* progress = controller->ProgressWindow();
+    EXPECT_NE(progress, nullptr);
+    if (progress != nullptr) {
+      EXPECT_FALSE(progress->MarkDone("C_XMLScript"));
+    }
+    return progress;
+  }
+
+  // SEND TO TG builds no script: the default script and the command file stay as they were. Returns
+  // the run's log and closes its window.
+  QString SendToTgRefused() {
+    Run("B_SendToTG");
+    FinalizeController* controller = Controller();
+    EXPECT_EQ(controller->LastOutcome().xmlResult, kXmlCommandSection);
+    EXPECT_EQ(Bytes(DefaultScript()), "old script");
+    EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
+    Finalize* progress = controller->ProgressWindow();
+    EXPECT_NE(progress, nullptr);
+    if (progress == nullptr) return {};
+    const QString log = progress->LogText();
+    progress->close();
+    return log;
+  }
+
+  // The finalize-script window of an earlier run: Save XML, Send XML and its File-menu send write
+  // nothing of its old script and each shows "The XML script cannot be generated: " and `why`.
+  void ExpectScriptWindowRefuses(ScriptView* shown, const std::string& why) {
+    ASSERT_NE(shown, nullptr);
+    const std::string message = "The XML script cannot be generated: " + why;
+    dialogs_.onlyEventListSaves = false;
+    dialogs_.saveFile = HomeFile(QStringLiteral("saved.xml"));
+    dialogs_.messages.clear();
+    QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("B_SaveXML")), Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(HomeFile(QStringLiteral("saved.xml"))));
+    QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("B_SendXML")), Qt::LeftButton);
+    EXPECT_EQ(Bytes(DefaultScript()), "old script");
+    EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
+    EXPECT_EQ(Texts(dialogs_.messages), (std::vector<std::string>{message, message}));
+    QAction* send = FindMenuItem(shown->menuBar(), QStringLiteral("FileSandXMLtoTrafficGenerator"));
+    ASSERT_NE(send, nullptr);
+    send->trigger();
+    EXPECT_EQ(Bytes(DefaultScript()), "old script");
+    EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
+    EXPECT_EQ(Texts(dialogs_.messages), (std::vector<std::string>{message, message, message}));
+  }
+
   // Appends, through remote command 7, the events of a register configuration whose delay gives
   // more frames than a script can hold: the write to the frame-control register sets a
   // sync-point period, so the delay's Frame Start is unrolled frame by frame.
@@ -81,7 +141,8 @@ class ScriptNotBuiltTest : public EventListTest {
 TEST_F(ScriptNotBuiltTest, LoopsThatDoNotPairBuildNoScriptAndSayWhy) {
   OpenShown();
   FinalizeController* controller = Controller();
-  for (EventKind kind : {EventKind::FrameStart, EventKind::LoopBegin, EventKind::FrameStart, EventKind::LoopEnd})
+  for (EventKind kind :
+       {EventKind::FrameStart, EventKind::LoopBegin, EventKind::FrameStart, EventKind::LoopEnd})
     Press(kind);
   // Paired loops build: FINALIZE opens the finalize-script window.
   Run("B_Finalize");
@@ -95,50 +156,22 @@ TEST_F(ScriptNotBuiltTest, LoopsThatDoNotPairBuildNoScriptAndSayWhy) {
   QTest::keyClick(List(), Qt::Key_Delete);
   ASSERT_EQ(Names(), (std::vector<std::string>{"Frame Start", "Frame Start", "Loop End"}));
   const QString why = QStringLiteral("The Loop End of row 2 has no Loop Begin before it");
-  std::filesystem::create_directories(DefaultScript().parent_path());
-  std::ofstream(DefaultScript(), std::ios::binary) << "old script";
+  PutOldDefaultScript();
 
   // FINALIZE: the XML step stays undone, the log says why, no new window opens.
-  Run("B_Finalize");
-  EXPECT_FALSE(controller->LastOutcome().succeeded);
-  EXPECT_EQ(controller->LastOutcome().xmlResult, kXmlCommandSection);
-  Finalize* progress = controller->ProgressWindow();
+  Finalize* progress = FinalizeRefused();
   ASSERT_NE(progress, nullptr);
   EXPECT_TRUE(progress->MarkDone("C_EventList"));
-  EXPECT_FALSE(progress->MarkDone("C_XMLScript"));
   EXPECT_TRUE(progress->LogText().contains(QStringLiteral("  Error --> XML script: ") + why + '\n'))
       << progress->LogText().toStdString();
   EXPECT_EQ(controller->ScriptWindow(), view.data());
   progress->close();
 
   // SEND TO TG: the default script and the command file stay as they were.
-  Run("B_SendToTG");
-  EXPECT_EQ(controller->LastOutcome().xmlResult, kXmlCommandSection);
-  EXPECT_EQ(Bytes(DefaultScript()), "old script");
-  EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
-  ASSERT_NE(controller->ProgressWindow(), nullptr);
-  EXPECT_TRUE(controller->ProgressWindow()->LogText().contains(why));
-  controller->ProgressWindow()->close();
+  EXPECT_TRUE(SendToTgRefused().contains(why));
 
   // The finalize-script window still open: its saves and sends write nothing and say why.
-  ScriptView* shown = controller->ScriptWindow();
-  ASSERT_NE(shown, nullptr);
-  const QString message = QStringLiteral("The XML script cannot be generated: ") + why;
-  dialogs_.onlyEventListSaves = false;
-  dialogs_.saveFile = HomeFile(QStringLiteral("saved.xml"));
-  dialogs_.messages.clear();
-  shown->findChild<QPushButton*>(QStringLiteral("B_SaveXML"))->click();
-  EXPECT_FALSE(QFile::exists(HomeFile(QStringLiteral("saved.xml"))));
-  shown->findChild<QPushButton*>(QStringLiteral("B_SendXML"))->click();
-  EXPECT_EQ(Bytes(DefaultScript()), "old script");
-  EXPECT_EQ(dialogs_.messages, (std::vector<QString>{message, message}));
-  QAction* send = FindMenuItem(shown->menuBar(), QStringLiteral("FileSandXMLtoTrafficGenerator"));
-  ASSERT_NE(send, nullptr);
-  send->trigger();
-  EXPECT_EQ(Bytes(DefaultScript()), "old script");
-  EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
-  ASSERT_EQ(dialogs_.messages.size(), 3u);
-  EXPECT_EQ(dialogs_.messages[2], message);
+  ExpectScriptWindowRefuses(controller->ScriptWindow(), why.toStdString());
 }
 
 // A list file opened through File > Open whose count parameter is no count: the checker marks the row,
@@ -147,8 +180,8 @@ TEST_F(ScriptNotBuiltTest, CountsThatAreNotCountsBuildNoScriptAndSayWhy) {
   Window1& window = OpenShown();
   FinalizeController* controller = Controller();
   using K = EventKind;
-  for (EventKind kind : {K::FrameStart, K::LoopBegin, K::FrameStart, K::LoopEnd, K::Reset, K::ClockPause, K::SetSSP,
-                         K::FrameStart})
+  for (EventKind kind : {K::FrameStart, K::LoopBegin, K::FrameStart, K::LoopEnd, K::Reset, K::ClockPause,
+                         K::SetSSP, K::FrameStart})
     Press(kind);
   const std::filesystem::path file = HomeFile(QStringLiteral("counts.lst")).toStdString();
   const Session pressed = DeepCopy(State());
@@ -186,27 +219,16 @@ TEST_F(ScriptNotBuiltTest, CountsThatAreNotCountsBuildNoScriptAndSayWhy) {
     SCOPED_TRACE(c.why);
     openWith(c.row, c.k, c.text);
     EXPECT_EQ(Row(static_cast<int>(c.row))->text(1), "E");
-    std::filesystem::create_directories(DefaultScript().parent_path());
-    std::ofstream(DefaultScript(), std::ios::binary) << "old script";
-    std::filesystem::remove(CommandFilePath());
+    PutOldDefaultScript();
 
-    Run("B_Finalize");
-    EXPECT_FALSE(controller->LastOutcome().succeeded);
-    EXPECT_EQ(controller->LastOutcome().xmlResult, kXmlCommandSection);
-    Finalize* progress = controller->ProgressWindow();
+    Finalize* progress = FinalizeRefused();
     ASSERT_NE(progress, nullptr);
-    EXPECT_FALSE(progress->MarkDone("C_XMLScript"));
-    EXPECT_TRUE(progress->LogText().startsWith(QStringLiteral("  Error --> XML script: ") + QString::fromUtf8(c.why)))
+    EXPECT_TRUE(
+        progress->LogText().startsWith(QStringLiteral("  Error --> XML script: ") + QString::fromUtf8(c.why)))
         << progress->LogText().toStdString();
     progress->close();
 
-    Run("B_SendToTG");
-    EXPECT_EQ(controller->LastOutcome().xmlResult, kXmlCommandSection);
-    EXPECT_EQ(Bytes(DefaultScript()), "old script");
-    EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
-    ASSERT_NE(controller->ProgressWindow(), nullptr);
-    EXPECT_TRUE(controller->ProgressWindow()->LogText().contains(QString::fromUtf8(c.why)));
-    controller->ProgressWindow()->close();
+    EXPECT_TRUE(SendToTgRefused().contains(QString::fromUtf8(c.why)));
   }
 }
 
@@ -215,7 +237,8 @@ TEST_F(ScriptNotBuiltTest, FinalizeNamesTheStreamNoLongerInTheLibrary) {
   FinalizeController* controller = Controller();
   dialogs_.openFile = QStringLiteral(CORVALIS_TEST_DATA "/ssl/sets_2_0_1_0.ssl");
   ASSERT_TRUE(window.RunMenuCommand("FileOpenStreamLibrary"));
-  const QString stream = QStringLiteral("A1 - ") + QString::fromStdString(State().Module1.Streams[0]->DataStream[1]->Name);
+  const QString stream =
+      QStringLiteral("A1 - ") + QString::fromStdString(State().Module1.Streams[0]->DataStream[1]->Name);
 
   // A Start Stream event and a generator stream row, both on stream A1.
   Press(EventKind::FrameStart);
@@ -251,10 +274,10 @@ TEST_F(ScriptNotBuiltTest, FinalizeNamesTheStreamNoLongerInTheLibrary) {
   Finalize* progress = controller->ProgressWindow();
   ASSERT_NE(progress, nullptr);
   EXPECT_FALSE(progress->MarkDone("C_XMLScript"));
-  EXPECT_EQ(progress->LogText(), QStringLiteral("  Error --> XML script: the stream row 2 names the stream \"") +
-                                     stream +
-                                     QStringLiteral("\", which the stream library does not hold (named by the "
-                                                    "Start Stream event of row 1)\n"));
+  EXPECT_EQ(progress->LogText(),
+            QStringLiteral("  Error --> XML script: the stream row 2 names the stream \"") + stream +
+                QStringLiteral("\", which the stream library does not hold (named by the "
+                               "Start Stream event of row 1)\n"));
 }
 
 TEST_F(ScriptNotBuiltTest, RemoteCommandsAnswerTheStageOfFramesNoScriptCanHoldAndSayWhy) {
@@ -290,50 +313,22 @@ TEST_F(ScriptNotBuiltTest, FramesNoScriptCanHoldStopFinalizeSendAndTheScriptWind
   ASSERT_EQ(Names(),
             (std::vector<std::string>{"Frame Start", "WRITE", "Set SSP", "Comment", "Frame Start", "PING"}));
   const std::string why = TooManyFrames(4);
-  std::filesystem::create_directories(DefaultScript().parent_path());
-  std::ofstream(DefaultScript(), std::ios::binary) << "old script";
+  PutOldDefaultScript();
 
   // FINALIZE: the event list is not expanded, the log says why, no new window opens.
-  Run("B_Finalize");
-  EXPECT_FALSE(controller->LastOutcome().succeeded);
-  EXPECT_EQ(controller->LastOutcome().xmlResult, kXmlCommandSection);
-  Finalize* progress = controller->ProgressWindow();
+  Finalize* progress = FinalizeRefused();
   ASSERT_NE(progress, nullptr);
   EXPECT_FALSE(progress->MarkDone("C_EventList"));
-  EXPECT_FALSE(progress->MarkDone("C_XMLScript"));
   EXPECT_EQ(progress->LogText().toStdString(), "  Error --> XML script: " + why + '\n');
   EXPECT_EQ(controller->ScriptWindow(), view.data());
   progress->close();
 
   // SEND TO TG: the default script and the command file stay as they were.
-  Run("B_SendToTG");
-  EXPECT_EQ(controller->LastOutcome().xmlResult, kXmlCommandSection);
-  EXPECT_EQ(Bytes(DefaultScript()), "old script");
-  EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
-  ASSERT_NE(controller->ProgressWindow(), nullptr);
-  EXPECT_EQ(controller->ProgressWindow()->LogText().toStdString(), "  Error --> XML script: " + why + '\n');
-  controller->ProgressWindow()->close();
+  EXPECT_EQ(SendToTgRefused().toStdString(), "  Error --> XML script: " + why + '\n');
 
   // The script window of the earlier run saves and sends nothing of its old script and says why;
   // its own send builds anew and stops there too.
-  ScriptView* shown = controller->ScriptWindow();
-  ASSERT_NE(shown, nullptr);
-  const std::string message = "The XML script cannot be generated: " + why;
-  dialogs_.onlyEventListSaves = false;
-  dialogs_.saveFile = HomeFile(QStringLiteral("saved.xml"));
-  dialogs_.messages.clear();
-  QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("B_SaveXML")), Qt::LeftButton);
-  EXPECT_FALSE(QFile::exists(HomeFile(QStringLiteral("saved.xml"))));
-  QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("B_SendXML")), Qt::LeftButton);
-  EXPECT_EQ(Bytes(DefaultScript()), "old script");
-  EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
-  EXPECT_EQ(Texts(dialogs_.messages), (std::vector<std::string>{message, message}));
-  QAction* send = FindMenuItem(shown->menuBar(), QStringLiteral("FileSandXMLtoTrafficGenerator"));
-  ASSERT_NE(send, nullptr);
-  send->trigger();
-  EXPECT_EQ(Bytes(DefaultScript()), "old script");
-  EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
-  EXPECT_EQ(Texts(dialogs_.messages), (std::vector<std::string>{message, message, message}));
+  ExpectScriptWindowRefuses(controller->ScriptWindow(), why);
 }
 
 TEST_F(ScriptNotBuiltTest, TheAutomatorSaysWhyFramesNoScriptCanHoldBuildNoScript) {

@@ -39,11 +39,7 @@ class ParserReloadTest : public ParserWindowTest {
 
   QString WriteCapture(const std::string& name, const std::vector<uint64_t>& commands) {
     const std::string path = home_.path().toStdString() + "/" + name;
-    std::ofstream out(path, std::ios::binary);
-    if (!commands.empty()) {
-      const std::vector<uint8_t> bytes = test_zel::WriteZel(test_walk::Frames(commands));
-      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    test_walk::WriteCaptureFile(path, commands);
     return QString::fromStdString(path);
   }
 
