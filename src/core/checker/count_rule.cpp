@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "core/model/text.h"
+
 namespace corvalis {
 
 namespace {
@@ -96,6 +98,11 @@ std::optional<int64_t> ReadCount(CountKind kind, std::string_view text) {
     }
   }
   return std::nullopt;
+}
+
+int64_t CountValue(CountKind kind, const std::string& text) {
+  if (const std::optional<int64_t> count = ReadCount(kind, text)) return *count;
+  return LeadingInteger(text);
 }
 
 std::string CountRangeText(CountKind kind) {

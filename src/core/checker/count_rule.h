@@ -1,7 +1,9 @@
 // The counts that the frame-level events and Frame Start hand to the traffic
 // generator, and which texts are counts it can run. The protocol checker marks
 // a count parameter that is none; the XML script writer refuses to build a
-// script from it. Both read the counts through this one rule, so they agree.
+// script from it. Every reader of these counts (the checker, the script
+// expansion and its size line, the script writer, the register conversion)
+// takes them through this one rule, so a count means one number everywhere.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +52,12 @@ std::span<const CountParameter> CountParametersOf(EventKind kind);
 // The number that `text` stands for as a count of `kind` (0 for "Infinite");
 // nothing when the generator cannot run it.
 std::optional<int64_t> ReadCount(CountKind kind, std::string_view text);
+
+// The number that a count parameter's text stands for, for every reader that
+// needs it as a number: a count gives its number (as ReadCount). A text that
+// is no count (the checker marks it, the script writer refuses it) is read by
+// its leading decimal digits, as the other number parameters of an event are.
+int64_t CountValue(CountKind kind, const std::string& text);
 
 // What a count of `kind` may be, for a message: "a whole number from 0 to
 // 9223372036854775807, decimal or hexadecimal after 0x".

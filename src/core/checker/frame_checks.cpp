@@ -68,7 +68,9 @@ bool CheckRun::CheckCounts(const MsgEvent& event, EventKind kind, bool macro, in
 
 void CheckRun::CheckFrameStart(const MsgEvent& event, bool counted) {
   flgFrameStartPending = 1;
-  if (flgInLoop == 1 && counted) iLoopFrames += IntegerParameter(event, kRepeat);
+  if (flgInLoop == 1 && counted) {
+    iLoopFrames += CountValue(CountKind::FrameRepeat, event.ParameterValue[kRepeat]);
+  }
   if (IntegerParameter(event, kRowForced) == 1) Warning("Warning: Row control has forced value. ");
   if (IntegerParameter(event, kColumnForced) == 1) Warning("Warning: Column control has forced value. ");
   if (IntegerParameter(event, kNak) == 1) Warning("Warning: The command has a NAK response ");
@@ -84,7 +86,7 @@ void CheckRun::CheckFrameStart(const MsgEvent& event, bool counted) {
 }
 
 void CheckRun::CheckSetSSP(const MsgEvent& event, bool counted) {
-  iSSPPeriod = IntegerParameter(event, 0);
+  iSSPPeriod = CountValue(CountKind::SyncPeriod, event.ParameterValue[0]);
   flgSSPWarned = 0;
   if (!counted) return;
   CheckLivePorts(SSPText::Device, false,
@@ -92,7 +94,7 @@ void CheckRun::CheckSetSSP(const MsgEvent& event, bool counted) {
 }
 
 void CheckRun::CheckReset(const MsgEvent& event, bool counted) {
-  if (counted && IntegerParameter(event, 0) < 2048) {
+  if (counted && CountValue(CountKind::ResetCycles, event.ParameterValue[0]) < 2048) {
     Warning("Warning: The bus reset must contain at least 2048 clock cycles to trigger a slave hard reset. ");
   }
 }
@@ -156,7 +158,8 @@ void CheckRun::CheckSetFrameShape(const MsgEvent& event) {
   if (flgInLoop == 1) iLoopFrames -= 1;
   const int64_t address = IntegerParameter(event, kShapeAddress);
   iBusBank = IntegerParameter(event, kShapeBank);
-  iSSPPeriod = IntegerParameter(event, kShapeSSPPeriod);
+  // The period becomes the SET FRAME SHAPE's Set SSP frame's: a count of that frame.
+  iSSPPeriod = CountValue(CountKind::SyncPeriod, event.ParameterValue[kShapeSSPPeriod]);
   TargetCheck(address);
 
   if (!iSlaveTargets.empty() && (iBusBank < 0 || iBusBank >= kCheckerBanks)) {

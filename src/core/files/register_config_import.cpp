@@ -44,10 +44,11 @@ std::vector<std::string> Fields(const std::string& text, char separator) {
 
 // The loop count written after "[LOOP]", as the LOOP row's Reg Data: "-1"
 // for "INFINITE"; else the whole number at the start of the trimmed text
-// (hexadecimal after "&h"), every digit kept so that a count no loop can run
-// stays one and the conversion and the checker say so; empty for 0 or no
-// number. A hexadecimal count that a loop can hold is written in decimal; a
-// larger one keeps its digits after "0x".
+// (hexadecimal after "0x", "0X", "&h" or "&H", as the program's counts are
+// read elsewhere), every digit kept so that a count no loop can run stays one
+// and the conversion and the checker say so; empty for 0 or no number. A
+// hexadecimal count that a loop can hold is written in decimal; a larger one
+// keeps its digits after "0x".
 std::string LoopCountOf(const std::string& afterTag) {
   if (InStrNoCase(afterTag, "INFINITE") > 0) return "-1";
   const std::string text = Trim(afterTag);
@@ -55,20 +56,28 @@ std::string LoopCountOf(const std::string& afterTag) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
   };
   const auto isDecimal = [](char c) { return c >= '0' && c <= '9'; };
-  const bool hex = text.size() >= 2 && text[0] == '&' && (text[1] == 'h' || text[1] == 'H');
-  size_t i = hex ? 2 : 0;
+  const auto hexAt = [&text](size_t at) {
+    if (at + 1 >= text.size()) return false;
+    const char second = text[at + 1];
+    return (text[at] == '&' && (second == 'h' || second == 'H')) ||
+           (text[at] == '0' && (second == 'x' || second == 'X'));
+  };
+  size_t i = 0;
   bool negative = false;
-  if (!hex && i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const bool hex = hexAt(i);
+  if (hex) i += 2;
   std::string digits;
   for (; i < text.size() && (hex ? isHex(text[i]) : isDecimal(text[i])); ++i) {
     if (digits.empty() && text[i] == '0') continue;  // leading zeros
     digits += text[i];
   }
   if (digits.empty()) return {};
-  if (!hex) return negative ? "-" + digits : digits;
+  const std::string sign = negative ? "-" : "";
+  if (!hex) return sign + digits;
   const bool beyondLoops = digits.size() > 16 || (digits.size() == 16 && digits[0] > '7');
-  if (beyondLoops) return "0x" + digits;
-  return std::to_string(std::stoull(digits, nullptr, 16));
+  if (beyondLoops) return sign + "0x" + digits;
+  return sign + std::to_string(std::stoull(digits, nullptr, 16));
 }
 
 // The text after the tag that starts at 1-based `at`.

@@ -60,7 +60,7 @@ class Walk {
     const std::string& code = e.Code;
     if (code == "7") {
       Emit();
-      sspSet_ = LeadingInteger(e.ParameterValue[0]) > 0;
+      sspSet_ = CountValue(CountKind::SyncPeriod, e.ParameterValue[0]) > 0;
     } else if (code == "6") {
       if (frameOpen_ && !frameHasCommand_) {
         frameHasCommand_ = true;
@@ -148,13 +148,14 @@ class Walk {
     frameHasCommand_ = false;
     // A repeat that is no count stays as it is written: the XML script
     // writer then refuses it, as the checker marks it.
-    if (!sspSet_ || !ReadCount(CountKind::FrameRepeat, e.ParameterValue[kRepeat])) {
+    const std::optional<int64_t> count = ReadCount(CountKind::FrameRepeat, e.ParameterValue[kRepeat]);
+    if (!sspSet_ || !count) {
       Acknowledge(Emit());
       return;
     }
     // A sync-point period counts frames: a repeated frame becomes that many
     // frames of one, each but the last filled with a PING.
-    const int64_t repeat = LeadingInteger(e.ParameterValue[kRepeat]);
+    const int64_t repeat = *count;
     const SourceInfo source = CurrentSource();
     if (repeat > 1) {
       // Counted wide: a repeat near the 64-bit limit must not wrap the room asked for.
@@ -203,7 +204,7 @@ class Walk {
       const EventKind kind = EventKindOfFileName(sub->Name);
       if (kind == EventKind::SetSSP) {
         SubFrameEntry(7, j, kind);
-        sspSet_ = LeadingInteger(sub->ParameterValue[0]) > 0;
+        sspSet_ = CountValue(CountKind::SyncPeriod, sub->ParameterValue[0]) > 0;
       } else if (kind == EventKind::ClockPause) {
         SubFrameEntry(6, j, kind);
       } else {
@@ -418,7 +419,7 @@ void SetSSP(ScriptEntries& script) {
     if (!script.HasRecord(i)) continue;
     const uint8_t code = CodeAt(script, i);
     if (code == 7) {
-      period = LeadingInteger(script.Value(i, 0, scratch));
+      period = CountValue(CountKind::SyncPeriod, script.Value(i, 0, scratch));
       frames = 0;
       // A period of 0 switches the sync points off at once.
       if (period <= 0) due = false;
@@ -496,7 +497,7 @@ void InsertPingEntries(const std::vector<ScriptEntry>& in, Script& out, const Wi
     const size_t at = entries.size() - 1;
     const EventKind kind = KindAt(out, at);
     const uint8_t code = entry.code;
-    if (code == 7) period = LeadingInteger(out.Value(at, 0, scratch));
+    if (code == 7) period = CountValue(CountKind::SyncPeriod, out.Value(at, 0, scratch));
     if (code == 2) {
       previous = latest;
       latest = static_cast<int64_t>(at);

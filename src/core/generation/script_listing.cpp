@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/checker/count_rule.h"
 #include "core/model/event_records.h"
 #include "core/model/module1.h"
 #include "core/model/script.h"
@@ -17,7 +18,7 @@ ScriptSize MeasureScript(const Script& script) {
     const uint8_t code = script.Entry(i).code;
     if (code != 2 && (code != 0 || LeadingInteger(script.Code(i)) != 2)) continue;
     const auto value = [&](size_t k) -> const std::string& { return script.Value(i, k, scratch); };
-    const int64_t repeat = LeadingInteger(value(0));
+    const int64_t repeat = CountValue(CountKind::FrameRepeat, value(0));
     const int64_t rows = Module1Module::GetRows(LeadingInteger(value(1)));
     const int64_t cols = Module1Module::GetColumns(LeadingInteger(value(2)));
     size.frames += repeat;

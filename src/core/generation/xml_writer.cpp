@@ -756,10 +756,11 @@ class Writer {
         Separator();
         EventComment(i, name, false);
         std::string& line = Begin();
+        // Both are counts, checked above: they go into the script as the numbers they stand for.
         line += "<ClockPause Restart=\""sv;
-        PutU(line, v(0));
+        PutD(line, CountValue(CountKind::RestartDelay, p(0)));
         line += "\" Stopping=\""sv;
-        PutD(line, LeadingNumber(p(1)));
+        PutD(line, CountValue(CountKind::StoppingFrame, p(1)));
         line += "\"/>"sv;
         End();
         Separator();

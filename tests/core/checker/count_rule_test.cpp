@@ -78,6 +78,30 @@ TEST(CountRuleTest, WhichTextsAreCountsOfEachKind) {
   }
 }
 
+// The number every reader takes: a count's own number, hexadecimal ones included; a text that is no
+// count by its leading decimal digits.
+TEST(CountRuleTest, CountValueIsTheNumberOfTheCount) {
+  using K = CountKind;
+  const struct {
+    CountKind kind;
+    const char* text;
+    int64_t value;
+  } cases[] = {
+      {K::FrameRepeat, "16", 16},          {K::FrameRepeat, "0x10", 16},
+      {K::FrameRepeat, "0x7FFFFFFFFFFFFFFF", kLargest},
+      {K::ResetCycles, "0X800", 2048},     {K::LoopRepeat, "0xF", 15},
+      {K::LoopRepeat, "Infinite", 0},      {K::RestartDelay, "&h10", 16},
+      {K::RestartDelay, "", 0},            {K::StoppingFrame, "1 - Yes", 1},
+      {K::SyncPeriod, "4", 4},
+      // No counts.
+      {K::FrameRepeat, "&h10", 0},         {K::SyncPeriod, "4x", 4},
+      {K::SyncPeriod, "-2", -2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CountValue(c.kind, c.text), c.value) << static_cast<int>(c.kind) << " \"" << c.text << "\"";
+  }
+}
+
 TEST(CountRuleTest, CountParametersAndTheirMessage) {
   const auto names = [](EventKind kind) {
     std::string text;

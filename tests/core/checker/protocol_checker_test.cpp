@@ -277,6 +277,8 @@ const std::vector<Case>& FrameAndLoopCases() {
       // ---- RESET, clock stop ----
       {"Reset2047", {Of(K::Reset, {{0, "2047"}})}, "W", {{0, {kReset}}}},
       {"Reset2048", {Of(K::Reset, {{0, "2048"}})}, ".", {}},
+      {"Reset0x800", {Of(K::Reset, {{0, "0x800"}})}, ".", {}},
+      {"Reset0x7FF", {Of(K::Reset, {{0, "0x7FF"}})}, "W", {{0, {kReset}}}},
       {"ClockStopPauses", {Of(K::ActivateClockStop)}, "W", {{0, {kPaused}}}},
       {"ClockStopAutoRestart", {Of(K::ActivateClockStop)}, ".", {}, AutoRestart},
       // ---- SET SSP ----
@@ -310,6 +312,12 @@ const std::vector<Case>& FrameAndLoopCases() {
        {Of(K::LoopBegin), FrameStart({{0, "14"}}), Of(K::LoopEnd)},
        "E..",
        {{0, {LoopError(1, 14)}}}},
+      // A hexadecimal repeat counts the frames it stands for.
+      {"LoopRepeat0xF", {Of(K::LoopBegin), FrameStart({{0, "0xF"}}), Of(K::LoopEnd)}, "...", {}},
+      {"LoopRepeat0x10",
+       {Of(K::LoopBegin), FrameStart({{0, "0x10"}}), Of(K::LoopEnd)},
+       "E..",
+       {{0, {LoopError(14, 16)}}}},
       {"LoopRepeat14AndWrite",
        {Of(K::LoopBegin), FrameStart({{0, "14"}}), Idle(), Of(K::LoopEnd)},
        "E...",

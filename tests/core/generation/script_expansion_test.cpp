@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"W", 1, "F1! W"},                        // a command before any Frame Start
         WalkCase{"W", 0, "F1 W"}, WalkCase{"FS1 FS1", 0, "F1 P F1 P"},  // Frame Start after Frame Start
         WalkCase{"SSP4 FS1 FS0 FS5 W", 0, "S4 F1 P F1 P F1 P F1 P F1 P F1 P F1 W"},
+        // A hexadecimal repeat is the number it stands for, as in the checker and the size line.
+        WalkCase{"SSP4 FS0x3 FS0X2 W", 0, "S4 F1 P F1 P F1 P F1 P F1 W"},
         // A repeat that is no count is not unrolled: it stays as written, for the XML writer to refuse.
         WalkCase{"SSP4 FS-2 W", 0, "S4 F-2 W"},
         WalkCase{"SSP4 SSP0 FS3 W", 0, "S4 S0 F3 W"},           // period 0 stops the unrolling

@@ -33,6 +33,7 @@ TEST(MeasureScriptTest, CountsFrameStartsOnly) {
       {"code read as a number", {[] { auto e = Start("1", "0", "0"); e->Code = "2 "; return e; }()}, 1, 96},
       {"other entries", {[] { auto e = Entry("WRITE", {"5", "0", "7"}); e->Code = "1"; return e; }()}, 0, 0},
       {"sum", {Start("3", "6 - 125 Rows", "3 - 8 Columns"), Start("1", "0", "0")}, 4, 3000 + 96},
+      {"hexadecimal repeat", {Start("0x10", "0 - 48 Rows", "0 - 2 Columns"), Start("0X2", "0", "0")}, 18, 18 * 96},
   };
   for (const auto& c : cases) {
     const ScriptSize size = MeasureScript(c.script);
@@ -63,7 +64,7 @@ TEST(ScriptSizeTextTest, LimitIsExclusive) {
 // Repeats near the 64-bit limit: the sums neither wrap nor fall back under the limit.
 TEST(ScriptSizeTextTest, HugeRepeatsAreCountedInFull) {
   const ScriptSize size = MeasureScript({Start("9223372036854775807", "23 - 180 Rows", "7 - 16 Columns"),
-                                         Start("9223372036854775807", "0", "0"), Start("2", "0", "0")});
+                                         Start("0x7FFFFFFFFFFFFFFF", "0", "0"), Start("2", "0", "0")});
   EXPECT_TRUE(size.OverLimit());
   EXPECT_EQ(ScriptSizeText(size),
             "The script contains 18446744073709551616 frames. Its size is 27448755181679812801824 DododOzer "

@@ -245,6 +245,8 @@ TEST_F(Window1RegistersTest, APreferenceLoopCountNoLoopCanRunIsSaidToBeOne) {
        "cannot run.",
        "CNT=0xFFFFFFFFFFFFFFFF"},
       {"[LOOP] &h10", "The script will stop after 240 frames", "CNT=16"},
+      {"[LOOP] 0x10", "The script will stop after 240 frames", "CNT=16"},
+      {"[LOOP] 0X0F", "The script will stop after 225 frames", "CNT=15"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.loop);
@@ -262,6 +264,39 @@ TEST_F(Window1RegistersTest, APreferenceLoopCountNoLoopCanRunIsSaidToBeOne) {
     EXPECT_EQ(texts[texts.size() - 2], c.comment);
     EXPECT_EQ(texts.back(), c.count);
   }
+}
+
+// A preference file's "[LOOP] 0x10" through File > "Import Register Configuration" and "Generate Event
+// List": the list loops sixteen times and remote command 8 builds the script of "[LOOP] 16".
+TEST_F(Window1RegistersTest, AHexadecimalPreferenceLoopCountLoopsItsNumberOfTimes) {
+  std::string built[2];
+  for (const int twin : {0, 1}) {
+    SCOPED_TRACE(twin == 0 ? "0x10" : "16");
+    Window1& window = Open();
+    Write("regs.csv", "REG_WRITE,0x0010,0x20\n");
+    Write("Qor/DododOzer/libs/RegPref.txt", twin == 0 ? "[LOOP] 0x10\n" : "[LOOP] 16\n");
+    ImportFromMenu(HomeFile("regs.csv"));
+    EXPECT_EQ(Rows(), QStringList({"REG_WRITE|0x0010|0x20|", "LOOP||16|"}));
+    RegisterCommand* list = window.OpenRegisterCommand();
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(list->findChild<QPushButton*>("B_Generate"), Qt::LeftButton);
+    QTreeWidget* shown = window.EventListbox();
+    QStringList loops;
+    for (int r = 0; r < shown->topLevelItemCount(); ++r) {
+      const QString name = shown->topLevelItem(r)->text(2);
+      if (name == "Loop Begin" || name == "Loop End" || shown->topLevelItem(r)->text(3).startsWith("The script"))
+        loops << name + "|" + shown->topLevelItem(r)->text(3);
+    }
+    EXPECT_EQ(loops, QStringList({"Comment|The script will stop after 240 frames", "Loop Begin|CNT=16",
+                                  "Loop End|"}));
+    const std::string out = HomeFile(QStringLiteral("regs%1.xml").arg(twin)).toStdString();
+    EXPECT_EQ(Remote("T,8," + out), "0\r\n");
+    EXPECT_TRUE(dialogs_.messages.empty());
+    std::ifstream in(out, std::ios::binary);
+    built[twin] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_NE(built[0].find("<Loop Repeat=\"16\" >"), std::string::npos);
+  EXPECT_EQ(built[0], built[1]);
 }
 
 TEST_F(Window1RegistersTest, RecentEntriesOfTypeTwoImportAgain) {

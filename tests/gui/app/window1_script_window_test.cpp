@@ -84,21 +84,35 @@ class Window1ScriptWindowTest : public EventListTest {
 };
 
 TEST_F(Window1ScriptWindowTest, HugeRepeatsShowTheirFullSizeInRedOverTheLimit) {
-  OpenShown();
-  Press(EventKind::FrameStart);
-  Press(EventKind::FrameStart);
-  TypeRepeat(0, "100000000000000000");
-  ASSERT_EQ(Events().EventList[0]->ParameterValue[0], "100000000000000000");
-  ScriptView* view = Finalize();
-  ASSERT_NE(view, nullptr);
-  auto* label = view->findChild<QLabel*>(QStringLiteral("L_Warning"));
-  // 100000000000000001 frames of 48 rows and 2 columns: 9,600,000,000,000,000,096 bit slots,
-  // more than a signed 64-bit number holds.
-  EXPECT_EQ(label->text(),
-            "The script contains 100000000000000001 frames. Its size is 9600000000000000096 DododOzer BitSlots. "
-            "It is over the limit of 128 Mbits.");
-  EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
-  view->close();
+  // 100000000000000001 frames of 48 rows and 2 columns: 9,600,000,000,000,000,096 bit slots, more
+  // than a signed 64-bit number holds. A repeat typed in hexadecimal counts as its number.
+  const std::string tenTo17 =
+      "The script contains 100000000000000001 frames. Its size is 9600000000000000096 DododOzer BitSlots. "
+      "It is over the limit of 128 Mbits.";
+  const struct {
+    const char* typed;
+    std::string line;
+  } cases[] = {
+      {"100000000000000000", tenTo17},
+      {"0x16345785D8A0000", tenTo17},
+      {"0x7FFFFFFFFFFFFFFF",
+       "The script contains 9223372036854775808 frames. Its size is 885443715538058477568 DododOzer BitSlots. "
+       "It is over the limit of 128 Mbits."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    OpenShown();
+    Press(EventKind::FrameStart);
+    Press(EventKind::FrameStart);
+    TypeRepeat(0, c.typed);
+    ASSERT_EQ(Events().EventList[0]->ParameterValue[0], c.typed);
+    ScriptView* view = Finalize();
+    ASSERT_NE(view, nullptr);
+    auto* label = view->findChild<QLabel*>(QStringLiteral("L_Warning"));
+    EXPECT_EQ(label->text().toStdString(), c.line);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
+    view->close();
+  }
 }
 
 // The size line over the limit is read whole at the window's design size and maximised on a
