@@ -75,8 +75,11 @@ FileResult SaveDeviceXML(const Module1Module& module1, const std::filesystem::pa
 // lacks the description comment (an empty file too), a port, port-register,
 // range, register or bit-field line comes without the device, port or
 // register it belongs to, a count goes beyond the reader's limits, a line
-// holds a control character (below 0x20, tab aside), or a line is longer
-// than the line reader takes. On kInvalidFormat `devices` holds
+// holds a control character (below 0x20, tab aside), a line is longer
+// than the line reader takes, or the file is cut short: it ends inside a
+// device (a "<Device" line not closed by "/>" nor by a later "</Device>"
+// line) or its last line stops inside a quoted value or inside a tag (a
+// quoted value ends with its line). On kInvalidFormat `devices` holds
 // what was read so far.
 FileResult ReadDeviceXML(std::istream& in, std::vector<std::shared_ptr<Device>>& devices);
 

@@ -19,11 +19,13 @@ namespace {
 // A line as read, and beside it the text in which keywords and keys are
 // looked for: upper case, with every character inside a quoted value blanked
 // out (the double quotes themselves stay, at the same positions). So a value
-// never passes for a keyword or a key.
+// never passes for a keyword or a key. A quoted value ends with its line: the
+// writer puts a line break inside a value as a blank.
 class KeyedLine {
  public:
   explicit KeyedLine(const std::string& raw) : raw_(raw), keys_(raw.size(), '\0') {
     bool quoted = false;
+    bool inTag = false;
     for (size_t i = 0; i < raw.size(); ++i) {
       const char c = raw[i];
       if (c == '"') {
@@ -31,12 +33,26 @@ class KeyedLine {
         keys_[i] = c;
       } else if (!quoted) {
         keys_[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        if (c == '<') inTag = true;
+        if (c == '>') inTag = false;
       }
     }
+    open_ = quoted || inTag;
   }
 
   // Whether the keyword (upper case) stands outside the values.
   bool Has(std::string_view keyword) const { return keys_.find(keyword) != std::string::npos; }
+
+  // Whether the keyword (upper case) stands outside the values and `after`
+  // follows it there.
+  bool HasFollowedBy(std::string_view keyword, std::string_view after) const {
+    const size_t k = keys_.find(keyword);
+    return k != std::string::npos && keys_.find(after, k + keyword.size()) != std::string::npos;
+  }
+
+  // Whether the line stops inside a quoted value or inside a tag (a "<"
+  // without its ">"): the end of a file cut short.
+  bool EndsOpen() const { return open_; }
 
   // The value of the key (upper case, with its "="): the text between the
   // first double quote after the key and the next one (to the end of the
@@ -79,6 +95,7 @@ class KeyedLine {
 
   const std::string& raw_;
   std::string keys_;
+  bool open_ = false;
 };
 
 // The number that one or two hexadecimal digits spell, up to the first
@@ -119,7 +136,13 @@ class DeviceFileParser {
 
   void Line(const std::string& text) {
     const KeyedLine line(text);
-    if (line.Has("<DEVICE")) DeviceLine(line);
+    lineEndsOpen_ = line.EndsOpen();
+    if (line.Has("<DEVICE")) {
+      DeviceLine(line);
+      // "<Device ... />" holds no more lines.
+      deviceOpen_ = !line.HasFollowedBy("<DEVICE", "/>");
+    }
+    if (line.Has("</DEVICE")) deviceOpen_ = false;
     if (line.Has("<PORT ")) PortLine(line);
     if (line.Has("/PORT")) {
       inPort_ = false;
@@ -130,6 +153,12 @@ class DeviceFileParser {
     if (line.Has("<REGISTER ")) RegisterLine(line);
     if (line.Has("<BITFIELD ")) BitFieldLine(line);
   }
+
+  // Whether the lines so far make a whole file: no device is left without
+  // its closing line, and the last line stops neither inside a quoted value
+  // nor inside a tag. A file broken off anywhere after the start of a
+  // "<Device" line fails this.
+  bool Whole() const { return !deviceOpen_ && !lineEndsOpen_; }
 
  private:
   static void Within(size_t count, int64_t limit) {
@@ -235,6 +264,8 @@ class DeviceFileParser {
   DataPort* port_ = nullptr;
   Register* register_ = nullptr;
   bool inPort_ = false;
+  bool deviceOpen_ = false;
+  bool lineEndsOpen_ = false;
 };
 
 }  // namespace
@@ -256,7 +287,7 @@ FileResult ReadDeviceXML(std::istream& in, std::vector<std::shared_ptr<Device>>&
   } catch (const InvalidLine&) {
     return FileResult::kInvalidFormat;
   }
-  if (reader.Failed()) return FileResult::kInvalidFormat;
+  if (reader.Failed() || !parser.Whole()) return FileResult::kInvalidFormat;
   return FileResult::kOk;
 }
 

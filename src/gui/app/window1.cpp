@@ -239,7 +239,7 @@ void Window1::AddMenuHandlers() {
     return true;
   });
   menuHandlers_.insert(QStringLiteral("ToolsDeviceLibraryEditor"), [this] {
-    ShowDeviceEditor(session_, home_, this);
+    ShowDeviceEditor(session_, home_, this, deviceEditorDialogs_);
     return true;
   });
   menuHandlers_.insert(QStringLiteral("ToolsStreamLibraryEditor"), [this] {

@@ -36,6 +36,7 @@ class FinalizeController;
 class RegisterCommand;
 struct StreamEditorLinks;
 class TabPanel;
+class DeviceEditorDialogs;
 class TrafficInitPage;
 class UserDialogs;
 
@@ -67,6 +68,10 @@ class Window1 : public QMainWindow {
   ControlTable& Controls() { return *controls_; }
   // The folder under which the work folder "Qor/DododOzer" lies.
   const std::filesystem::path& HomeFolder() const { return home_; }
+  // The answerer of the messages and dialogs of the device library editor that Tools > "Device
+  // Library Editor" opens (not owned; nullptr, as at the start, for its own message boxes and
+  // dialogs). Counts for an editor opened after the call.
+  void SetDeviceEditorDialogs(DeviceEditorDialogs* dialogs) { deviceEditorDialogs_ = dialogs; }
 
   QTreeWidget* EventListbox() const;
   TabPanel* TabPanel2() const;
@@ -197,6 +202,7 @@ class Window1 : public QMainWindow {
   std::filesystem::path home_;
   std::unique_ptr<UserDialogs> ownDialogs_;
   UserDialogs* dialogs_ = nullptr;
+  DeviceEditorDialogs* deviceEditorDialogs_ = nullptr;
   ControlTable* controls_ = nullptr;
   EventListEditor* eventList_ = nullptr;
   TrafficInitPage* trafficPage_ = nullptr;

@@ -434,20 +434,22 @@ TEST(ReadDeviceXML, ControlCharacterMakesTheFileInvalid) {
     const char* what;
     std::string text;
   } cases[] = {
-      {"nul in a device name", FileOf({std::string("<Device Name=\"A\0B\">", 19)})},
-      {"escape in a register name", FileOf({"<Device Name=\"D\">", "<Register Address=\"0x10\" Name=\"R\x1B\" >"})},
-      {"bell in a comment", FileOf({"<!-- Manufacturer : M\x07 -->", "<Device Name=\"D\">"})},
-      {"form feed on a line of its own", FileOf({"<Device Name=\"D\">", "\x0C"})},
-      {"control on the first line", std::string(kDeviceDescriptionComment) + "\x01\n<Device Name=\"D\">\n"},
+      {"nul in a device name", FileOf({std::string("<Device Name=\"A\0B\">", 19), "</Device>"})},
+      {"escape in a register name",
+       FileOf({"<Device Name=\"D\">", "<Register Address=\"0x10\" Name=\"R\x1B\" >", "</Device>"})},
+      {"bell in a comment", FileOf({"<!-- Manufacturer : M\x07 -->", "<Device Name=\"D\">", "</Device>"})},
+      {"form feed on a line of its own", FileOf({"<Device Name=\"D\">", "\x0C", "</Device>"})},
+      {"control on the first line",
+       std::string(kDeviceDescriptionComment) + "\x01\n<Device Name=\"D\">\n</Device>\n"},
   };
   for (const auto& c : cases) {
     Devices devices;
     EXPECT_EQ(FileResult::kInvalidFormat, ReadText(c.text, devices)) << c.what;
   }
   Devices devices;
-  ASSERT_EQ(FileResult::kOk,
-            ReadText(FileOf({"<Device\tName=\"Amp \xC2\xB5\tL\">", "\t<Register Address=\"0x10\" Name=\"R\" >"}),
-                     devices));
+  ASSERT_EQ(FileResult::kOk, ReadText(FileOf({"<Device\tName=\"Amp \xC2\xB5\tL\">",
+                                              "\t<Register Address=\"0x10\" Name=\"R\" >", "</Device>"}),
+                                      devices));
   ASSERT_EQ(1u, devices.size());
   EXPECT_EQ("Amp \xC2\xB5\tL", devices[0]->Name);
 
@@ -495,10 +497,94 @@ TEST(ReadDeviceXML, CountsBeyondTheLimitsAreInvalid) {
     for (const int64_t count : {c.limit, c.limit + 1}) {
       std::string text = FileOf({c.head});
       for (int64_t i = 0; i < count; ++i) text += c.repeated + "\n";
+      text += "</Device>\n";
       Devices devices;
       EXPECT_EQ(count > c.limit ? FileResult::kInvalidFormat : FileResult::kOk, ReadText(text, devices))
           << count;
     }
+  }
+}
+
+// ---- Reader: files cut short ---------------------------------------------------------
+
+// A device file broken off anywhere from the start of its "<Device" line to
+// before its closing line (a copy cut short, a full disk) is refused whole,
+// never taken as the part of the device before the cut.
+TEST(ReadDeviceXML, WrittenFileCutInsideItsDeviceIsInvalid) {
+  const std::string whole = DeviceFileText(*FullDevice(), GoldenDate());
+  Devices devices;
+  ASSERT_EQ(FileResult::kOk, ReadText(whole, devices));
+  ASSERT_EQ(1u, devices.size());
+  ExpectSameDevice(*FullDevice(), *devices[0]);
+
+  // Each file ends at the first `mark` of the whole file, after it or before it.
+  const struct {
+    const char* what;
+    std::string mark;
+    bool keepMark;
+  } cuts[] = {
+      {"inside the keyword of the device line", "<Dev", true},
+      {"inside the device line", "DeviceID=\"0x0123456789AB\"", true},
+      {"inside the quoted name", "Name=\"Amp &lt;L&amp;R&gt; &quot;", true},
+      {"after the device line", "IconFile=\"/icons/amp.png\">\r\n", true},
+      {"inside a port register line", "PresetValue=\"0x", true},
+      {"after a port", "    </Port>\r\n", true},
+      {"after a register range", "Name=\"Low\" IconFile=\"\" />\r\n", true},
+      {"inside a bit field line", "<BitField Name=\"GA", true},
+      {"after a register", "    </Register>\r\n", true},
+      {"just before the closing line", "</Device>", false},
+      {"inside the closing line", "</Device", true},
+  };
+  for (const auto& cut : cuts) {
+    const size_t at = whole.find(cut.mark);
+    ASSERT_NE(std::string::npos, at) << cut.what;
+    const std::string text = whole.substr(0, cut.keepMark ? at + cut.mark.size() : at);
+    EXPECT_EQ(FileResult::kInvalidFormat, ReadText(text, devices)) << cut.what;
+  }
+}
+
+// Hand-written files: only the end of the file counts. A quoted value ends
+// with its line, a device line closed by "/>" needs no closing line, and a
+// closing line inside a value closes nothing.
+TEST(ReadDeviceXML, HandWrittenFileEndsInsideADeviceAValueOrATag) {
+  const std::string closed = FileOf({"<Device Name=\"A\" DeviceID=\"0x01\">", "</Device>"});
+  const struct {
+    const char* what;
+    std::string text;
+    FileResult code;
+  } cases[] = {
+      {"device closed on its own line", FileOf({"<Device Name=\"A\" DeviceID=\"0x01\" />"}), FileResult::kOk},
+      {"device and closing line on one line", FileOf({"<Device Name=\"A\"></Device>"}), FileResult::kOk},
+      {"value left open on a line before the end", FileOf({"<Device Name=\"A>", "</Device>"}),
+       FileResult::kOk},
+      {"no line end after the closing line", FileOf({"<Device Name=\"A\">"}) + "</Device>", FileResult::kOk},
+      {"closing line inside a value", FileOf({"<Device Name=\"</Device>\">"}), FileResult::kInvalidFormat},
+      {"second device left open", closed + "<Device Name=\"B\">\n", FileResult::kInvalidFormat},
+      {"last line inside a value", closed + "<Range Name=\"Lo", FileResult::kInvalidFormat},
+      {"last line inside a tag", closed + "<Range StartAddress=\"0x10\"", FileResult::kInvalidFormat},
+  };
+  for (const auto& c : cases) {
+    Devices devices;
+    EXPECT_EQ(c.code, ReadText(c.text, devices)) << c.what;
+  }
+}
+
+// A file of several devices whose last one is cut short adds none of them.
+TEST(LoadDeviceXML, FileWhoseLastDeviceIsCutAddsNothing) {
+  const std::string whole = ReadFileBytes(TestData("devices/read/two_devices.xml"));
+  const size_t second = whole.find("<Device Name=\"Second\"");
+  ASSERT_NE(std::string::npos, second);
+  for (const size_t at : {second + 1, second + 20, whole.find("<Range"), whole.rfind("</Device>")}) {
+    SCOPED_TRACE(at);
+    ScratchFolder folder;
+    WriteFileBytes(folder / "cut.xml", whole.substr(0, at));
+    Module1Module module1;
+    module1.Devices.push_back(MakeDevice("Kept", {}));
+    PromptRecorder prompts;
+    EXPECT_EQ(FileResult::kInvalidFormat, LoadDeviceXML(module1, folder / "cut.xml", false, prompts));
+    ASSERT_EQ(1u, module1.Devices.size());
+    EXPECT_EQ("Kept", module1.Devices[0]->Name);
+    EXPECT_TRUE(prompts.messages.empty());
   }
 }
 

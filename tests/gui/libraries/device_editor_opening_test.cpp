@@ -1,6 +1,7 @@
 // Opening the device library editor from the main window's Tools menu and closing it again leaves
 // the device library as it was: the port registers of a loaded event list keep their values, in
-// the editor, in the XML script and in the saved file.
+// the editor, in the XML script and in the saved file. A device file cut short and imported there
+// is refused with "Invalid File Format" and leaves the library as it was.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
@@ -15,6 +16,7 @@
 
 #include "../app/window1_test_support.h"
 #include "core/model/device.h"
+#include "device_editor_test_support.h"
 #include "gui/generation/finalize_controller.h"
 #include "gui/libraries/device_editor.h"
 
@@ -32,6 +34,9 @@ class DeviceEditorOpeningTest : public Window1Test {
     if (DeviceEditor* editor = CurrentDeviceEditor()) editor->CloseWithoutQuestion();
     Window1Test::TearDown();
   }
+
+  // Answers the dialogs of the editor that the window's Tools menu opens.
+  test_support::FakeDeviceEditorDialogs deviceDialogs_;
 
   // FINALIZE on the window's list; the lines of the XML script it made.
   std::vector<std::string> Finalize() {
@@ -96,6 +101,50 @@ TEST_F(DeviceEditorOpeningTest, OpeningAndClosingTheEditorChangesNeitherTheScrip
   EXPECT_EQ(Finalize(), xmlBefore);
   ASSERT_TRUE(window.RunMenuCommand("menuFileSave"));
   EXPECT_EQ(Bytes(file), savedBefore);
+}
+
+TEST_F(DeviceEditorOpeningTest, ImportOfADeviceFileCutShortShowsInvalidFileFormatAndKeepsTheLibrary) {
+  Window1& window = Open();
+  window.SetDeviceEditorDialogs(&deviceDialogs_);
+  ASSERT_TRUE(window.RunMenuCommand("ToolsDeviceLibraryEditor"));
+  DeviceEditor* editor = CurrentDeviceEditor();
+  ASSERT_NE(editor, nullptr);
+  QAction* import = FindMenuItem(editor->MenuBar3(), QStringLiteral("FileImportDevice"));
+  ASSERT_NE(import, nullptr);
+  auto* list = editor->findChild<QTreeWidget*>(QStringLiteral("ListboxDevice"));
+  ASSERT_NE(list, nullptr);
+
+  // The whole file first: its device is listed.
+  const std::filesystem::path golden = test_support::TestData("devices/Dev_2345_6789.xml");
+  const std::string whole = test_support::ReadFileBytes(golden);
+  deviceDialogs_.deviceFile = QString::fromStdString(golden.string());
+  import->trigger();
+  ASSERT_TRUE(deviceDialogs_.messages.empty());
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  const QStringList row = test_support::Cells(list, 0);
+  ASSERT_EQ(row.value(1), QStringLiteral("Amp <L&R> \"main\""));
+
+  // The same file broken off inside the device's quoted name, then just before its closing line.
+  for (const size_t at : {whole.find("&quot;main") + 6, whole.find("</Device>")}) {
+    SCOPED_TRACE(at);
+    deviceDialogs_.messages.clear();
+    deviceDialogs_.deviceFile = HomeFile(QStringLiteral("cut.xml"));
+    test_support::WriteFileBytes(deviceDialogs_.deviceFile.toStdString(), whole.substr(0, at));
+    import->trigger();
+    EXPECT_EQ(deviceDialogs_.messages, std::vector<std::string>{"Invalid File Format"});
+    ASSERT_EQ(WindowModule1().Devices.size(), 1u);
+    EXPECT_EQ(WindowModule1().Devices[0]->Name, "Amp <L&R> \"main\"");
+    EXPECT_EQ(WindowModule1().Devices[0]->Registers.size(), 4u);
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(test_support::Cells(list, 0), row);
+  }
+
+  // A drop of the cut file on the device list is refused alike.
+  deviceDialogs_.messages.clear();
+  test_support::DropFiles(list->viewport(), {deviceDialogs_.deviceFile});
+  EXPECT_EQ(deviceDialogs_.messages, std::vector<std::string>{"Invalid File Format"});
+  EXPECT_EQ(WindowModule1().Devices.size(), 1u);
+  EXPECT_EQ(list->topLevelItemCount(), 1);
 }
 
 }  // namespace
