@@ -32,6 +32,19 @@ std::string FileOf(const std::vector<std::string>& lines) {
   return text;
 }
 
+// Loading `file` into a library of one device is refused: the library keeps that device alone, and
+// no message is shown.
+void ExpectLoadRefusedAndLibraryKept(const fs::path& file) {
+  Module1Module module1;
+  module1.Devices.push_back(MakeDevice("Kept", {}));
+  PromptRecorder prompts;
+  EXPECT_EQ(FileResult::kInvalidFormat, LoadDeviceXML(module1, file, false, prompts));
+  ASSERT_EQ(1u, module1.Devices.size());
+  EXPECT_EQ("Kept", module1.Devices[0]->Name);
+  EXPECT_TRUE(module1.Devices[0]->Registers.empty());
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
 // ---- File names ---------------------------------------------------------------
 
 TEST(DeviceFileName, TakesBytesOneToFourOnly) {
@@ -456,12 +469,7 @@ TEST(ReadDeviceXML, ControlCharacterMakesTheFileInvalid) {
   // Through the file: the library stays as it was.
   ScratchFolder folder;
   WriteFileBytes(folder / "Dev_0000_0000.xml", cases[0].text);
-  Module1Module module1;
-  module1.Devices.push_back(MakeDevice("Kept", {}));
-  PromptRecorder prompts;
-  EXPECT_EQ(FileResult::kInvalidFormat, LoadDeviceXML(module1, folder / "Dev_0000_0000.xml", false, prompts));
-  ASSERT_EQ(1u, module1.Devices.size());
-  EXPECT_EQ("Kept", module1.Devices[0]->Name);
+  ExpectLoadRefusedAndLibraryKept(folder / "Dev_0000_0000.xml");
 }
 
 // The writer never writes a file its reader refuses: a control character in
@@ -578,28 +586,17 @@ TEST(LoadDeviceXML, FileWhoseLastDeviceIsCutAddsNothing) {
     SCOPED_TRACE(at);
     ScratchFolder folder;
     WriteFileBytes(folder / "cut.xml", whole.substr(0, at));
-    Module1Module module1;
-    module1.Devices.push_back(MakeDevice("Kept", {}));
-    PromptRecorder prompts;
-    EXPECT_EQ(FileResult::kInvalidFormat, LoadDeviceXML(module1, folder / "cut.xml", false, prompts));
-    ASSERT_EQ(1u, module1.Devices.size());
-    EXPECT_EQ("Kept", module1.Devices[0]->Name);
-    EXPECT_TRUE(prompts.messages.empty());
+    ExpectLoadRefusedAndLibraryKept(folder / "cut.xml");
   }
 }
 
 // ---- Reader: files ---------------------------------------------------------------
 
 TEST(LoadDeviceXML, AppendsOnlyAWholeFile) {
+  ExpectLoadRefusedAndLibraryKept(TestData("devices/read/bitfield_before_register.xml"));
   Module1Module module1;
   module1.Devices.push_back(MakeDevice("Kept", {}));
   PromptRecorder prompts;
-  EXPECT_EQ(FileResult::kInvalidFormat,
-            LoadDeviceXML(module1, TestData("devices/read/bitfield_before_register.xml"), false, prompts));
-  ASSERT_EQ(1u, module1.Devices.size());
-  EXPECT_EQ("Kept", module1.Devices[0]->Name);
-  EXPECT_TRUE(module1.Devices[0]->Registers.empty());
-  EXPECT_TRUE(prompts.messages.empty());
 
   // The same file twice is appended twice.
   for (int i = 0; i < 2; ++i) {
