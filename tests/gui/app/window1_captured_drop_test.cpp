@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../capture/parser_test_support.h"
 #include "gui/capture/parser_window.h"
 #include "gui/eventlist/event_list_editor.h"
 #include "gui/menus/menu_table.h"
@@ -61,12 +62,7 @@ class CapturedDropTest : public Window1Test {
   void Load(ZelParser& parser, const QString& file) {
     dialogs_.openFile = file;
     ASSERT_TRUE(parser.RunMenuCommand("FileOpenZELCapture"));
-    TaskPump& pump = parser.TaskLoadZel();
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((pump.GetTask().IsRunning() || pump.IsArmed()) && std::chrono::steady_clock::now() < giveUp)
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    ASSERT_FALSE(pump.GetTask().IsRunning());
+    ASSERT_TRUE(WaitForLoadEnd(parser));
   }
 
   // What a drag of the filtered list's rows `rows` carries (the view asks its model the same).

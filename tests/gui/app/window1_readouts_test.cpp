@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../../core/capture/command_walk_support.h"
+#include "../capture/parser_test_support.h"
 #include "gui/capture/parser_layout.h"
 #include "gui/capture/parser_window.h"
 #include "gui/layout/tab_panel.h"
@@ -81,11 +82,7 @@ class Window1ReadoutsTest : public Window1Test {
     test_walk::WriteCaptureFile(path, {test_walk::Ping(), test_walk::Ping(), test_walk::Ping()});
     dialogs_.openFile = QString::fromStdString(path);
     EXPECT_TRUE(parser->RunMenuCommand("FileOpenZELCapture"));
-    TaskPump& pump = parser->TaskLoadZel();
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((pump.GetTask().IsRunning() || pump.IsArmed()) && std::chrono::steady_clock::now() < giveUp)
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    WaitForLoadEnd(*parser);
     parser->findChild<TabPanel*>(QStringLiteral("TabPanelAnalyzer"))->SetCurrentPage(kPageDataStreams);
     QApplication::processEvents();
     return *parser;

@@ -60,14 +60,7 @@ class CommandListsTest : public ParserWindowTest {
     return QString::fromStdString(path);
   }
 
-  void WaitForLoad() {
-    TaskPump& pump = window_->TaskLoadZel();
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((pump.GetTask().IsRunning() || pump.IsArmed()) && std::chrono::steady_clock::now() < give_up)
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();  // the deferred messages
-    ASSERT_FALSE(pump.GetTask().IsRunning());
-  }
+  void WaitForLoad() { ASSERT_TRUE(WaitForLoadEnd(*window_)); }
 
   void Load(const QString& file) {
     open_.open = file;

@@ -32,6 +32,7 @@
 #include "gui/layout/tab_panel.h"
 #include "gui/menus/menu_table.h"
 #include "gui/task_pump.h"
+#include "parser_test_support.h"
 
 namespace corvalis {
 namespace {
@@ -73,12 +74,7 @@ class ParserEmptyCaptureTest : public Window1Test {
     QAction* item = FindMenuItem(parser.MenuBar4(), QStringLiteral("FileOpenZELCapture"));
     ASSERT_NE(item, nullptr);
     item->trigger();
-    TaskPump& pump = parser.TaskLoadZel();
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((pump.GetTask().IsRunning() || pump.IsArmed()) && std::chrono::steady_clock::now() < giveUp)
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    ASSERT_FALSE(pump.GetTask().IsRunning());
+    ASSERT_TRUE(WaitForLoadEnd(parser));
   }
 
   // The parser's Tools > "GPI Logic Analyzer", when the item is enabled.

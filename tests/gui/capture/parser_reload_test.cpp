@@ -49,12 +49,7 @@ class ParserReloadTest : public ParserWindowTest {
     QAction* item = FindMenuItem(window_->MenuBar4(), QStringLiteral("FileOpenZELCapture"));
     ASSERT_NE(item, nullptr);
     item->trigger();
-    TaskPump& pump = window_->TaskLoadZel();
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((pump.GetTask().IsRunning() || pump.IsArmed()) && std::chrono::steady_clock::now() < giveUp)
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    ASSERT_FALSE(pump.GetTask().IsRunning());
+    ASSERT_TRUE(WaitForLoadEnd(*window_));
   }
 
   void ShowPage(int page) {

@@ -32,6 +32,17 @@ inline bool WaitForDecodedCapture(ZelParser& parser) {
   return parser.State().flgFileDecoded == 1;
 }
 
+// Lets the parser's running load end (at most a minute) and the messages it posts be shown; true when
+// the load task has stopped.
+inline bool WaitForLoadEnd(ZelParser& parser) {
+  TaskPump& load = parser.TaskLoadZel();
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((load.GetTask().IsRunning() || load.IsArmed()) && std::chrono::steady_clock::now() < giveUp)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  return !load.GetTask().IsRunning();
+}
+
 class ParserDialogs : public UserDialogs {
  public:
   std::vector<QString> messages;
