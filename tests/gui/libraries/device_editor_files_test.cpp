@@ -184,30 +184,30 @@ TEST_F(DeviceEditorFilesTest, ManufacturerNameThatReadsLikeARecordStaysAComment)
 TEST_F(DeviceEditorFilesTest, ImportJudgesAHandWrittenFileByItsOwnEnd) {
   Open();
   OpenEditor();
-  // A complete comment with a double quote after the closing line: the file is whole.
-  Import(test_support::TestData("devices/read/comment_with_quote_last.xml"));
-  EXPECT_TRUE(deviceDialogs_.messages.empty());
-  ASSERT_EQ(Library().size(), 1u);
-  EXPECT_EQ(Library()[0]->Name, "Panel");
-  EXPECT_EQ(Library()[0]->Registers.size(), 1u);
-
-  // A device line that also holds a port's "/>": whole, it is taken; cut after that line, refused.
+  // A device line that also holds a port's "/>": cut after that line, refused; whole, taken.
   const fs::path whole = test_support::TestData("devices/read/device_line_with_port.xml");
   const std::string text = ReadFileBytes(whole);
   const fs::path cut = fs::path(HomeFile(QStringLiteral("cut.xml")).toStdString());
   WriteFileBytes(cut, text.substr(0, text.find("</Device>")));
   Import(cut);
   EXPECT_EQ(deviceDialogs_.messages, std::vector<std::string>{"Invalid File Format"});
-  EXPECT_EQ(Library().size(), 1u);
-  EXPECT_EQ(Rows("ListboxDevice"), 1);
+  EXPECT_TRUE(Library().empty());
+  EXPECT_EQ(Rows("ListboxDevice"), 0);
 
   deviceDialogs_.messages.clear();
   Import(whole);
   EXPECT_TRUE(deviceDialogs_.messages.empty());
+  ASSERT_EQ(Library().size(), 1u);
+  EXPECT_EQ(Library()[0]->Name, "a");
+  ASSERT_EQ(Library()[0]->Ports.size(), 1u);
+  EXPECT_EQ(Library()[0]->Ports[0]->ID, 1);
+
+  // A complete comment with a double quote after the closing line: the file is whole.
+  Import(test_support::TestData("devices/read/comment_with_quote_last.xml"));
+  EXPECT_TRUE(deviceDialogs_.messages.empty());
   ASSERT_EQ(Library().size(), 2u);
-  EXPECT_EQ(Library()[1]->Name, "a");
-  ASSERT_EQ(Library()[1]->Ports.size(), 1u);
-  EXPECT_EQ(Library()[1]->Ports[0]->ID, 1);
+  EXPECT_EQ(Library()[1]->Name, "Panel");
+  EXPECT_EQ(Library()[1]->Registers.size(), 1u);
   EXPECT_EQ(Rows("ListboxDevice"), 2);
 }
 
