@@ -3,11 +3,12 @@
 // what it reads must come back unchanged through the writer and the reader,
 // or be refused by the writer only where it lies beyond one of the reader's
 // limits. Since a fuzzer's inputs stay about as small as its seeds, the first
-// device read is also grown, as far as the input's last byte says, to the
-// reader's limits and past them: to 256 or 257 data ports, to 256 or 257 bit
-// fields in its last register, to a name whose device line ends a few
-// characters before or after the longest line the reader takes, and with its
-// name as its manufacturer's, so that a comment holding record text is met.
+// device read is also grown, as the sum of the input's bytes says, to the
+// reader's limits and just past them: to 256 or 257 data ports, to 256 or 257
+// bit fields in its last register, to a name that makes its device line one
+// character shorter than the longest line the reader takes, that long, or one
+// or two characters longer, and with its name as its manufacturer's, so that
+// a comment holding record text is met.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -102,38 +103,41 @@ void CheckWrittenFileReadsBack(const corvalis::Device& device, const corvalis::D
   if (DeviceFileText(*again[0], date) != text) std::abort();
 }
 
-// `device` grown towards the reader's limits as `size` (a byte of the input) says.
-corvalis::Device Grown(const corvalis::Device& device, uint8_t size) {
+// `device` grown to the reader's limits and past them as `choice` says.
+corvalis::Device Grown(const corvalis::Device& device, uint8_t choice) {
   using namespace corvalis;
   Device grown = device;
   grown.Manufacturer = device.Name;
   if (!grown.Ports.empty()) {
-    grown.Ports.resize(static_cast<size_t>(kMaxPortsPerDevice + (size & 1)), grown.Ports.back());
+    grown.Ports.resize(static_cast<size_t>(kMaxPortsPerDevice + (choice & 1)), grown.Ports.back());
   }
   if (!grown.Registers.empty() && !grown.Registers.back()->BitFieldName.empty()) {
     auto reg = std::make_shared<Register>(*grown.Registers.back());
-    const auto fields = static_cast<size_t>(kMaxBitFieldsPerRegister + ((size >> 1) & 1));
+    const auto fields = static_cast<size_t>(kMaxBitFieldsPerRegister + ((choice >> 1) & 1));
     reg->BitFieldName.resize(fields, reg->BitFieldName.back());
     reg->BitFieldStartBit.resize(fields, reg->BitFieldStartBit.back());
     reg->BitFieldStopBit.resize(fields, reg->BitFieldStopBit.back());
     grown.Registers.back() = reg;
   }
-  // The name's characters over and over, up to a device line of about the
-  // longest length (its fixed part is 54 characters), give or take 32.
+  // The name's characters over and over, then "x" to the exact length: the
+  // device line's fixed part is 54 characters and the escaped icon path.
   const size_t fixed = 54 + EscapeDeviceAttribute(device.Logo).size();
-  if (fixed + 32 >= TextLineReader::kMaxLineLength) return grown;
-  const size_t target = TextLineReader::kMaxLineLength - fixed - 32 + static_cast<size_t>(size >> 2);
+  if (fixed + 2 >= TextLineReader::kMaxLineLength) return grown;
+  const size_t target = TextLineReader::kMaxLineLength - fixed - 1 + ((choice >> 2) & 3);
   const std::string cycle = device.Name.empty() ? std::string("\"&") : device.Name;
   std::vector<size_t> lengths;
   for (const char c : cycle) lengths.push_back(EscapeDeviceAttribute(std::string_view(&c, 1)).size());
   std::string name;
-  for (size_t i = 0, length = 0; length < target; ++i) {
+  size_t length = 0;
+  for (size_t i = 0; length + lengths[i % cycle.size()] <= target; ++i) {
     name += cycle[i % cycle.size()];
     length += lengths[i % cycle.size()];
   }
+  name.append(target - length, 'x');
   grown.Name = name;
   return grown;
 }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -170,6 +174,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CheckWrittenFileReadsBack(device, date);
   }
-  if (module1.Devices.size() > 1) CheckWrittenFileReadsBack(Grown(*module1.Devices[1], data[size - 1]), date);
+  if (module1.Devices.size() > 1) {
+    uint8_t choice = 0;
+    for (size_t i = 0; i < size; ++i) choice = static_cast<uint8_t>(choice + data[i]);
+    CheckWrittenFileReadsBack(Grown(*module1.Devices[1], choice), date);
+  }
   return 0;
 }
