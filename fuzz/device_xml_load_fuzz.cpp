@@ -1,6 +1,14 @@
 // Feeds arbitrary bytes to the device file reader as a file: it must never
 // crash, hang or over-allocate, must change the library only on success, and
-// what it reads must come back unchanged through the writer and the reader.
+// what it reads must come back unchanged through the writer and the reader,
+// or be refused by the writer only where it lies beyond one of the reader's
+// limits. Since a fuzzer's inputs stay about as small as its seeds, the first
+// device read is also grown, as the sum of the input's bytes says, to the
+// reader's limits and just past them: to 256 or 257 data ports, to 256 or 257
+// bit fields in its last register, to a name that makes its device line one
+// character shorter than the longest line the reader takes, that long, or one
+// or two characters longer, and with its name as its manufacturer's, so that
+// a comment holding record text is met.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,8 +16,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/fileio/line_reader.h"
 #include "core/libraries/device_file.h"
 #include "core/model/device.h"
 #include "core/model/module1.h"
@@ -26,12 +36,106 @@ class Silent : public corvalis::DeviceLibraryPrompts {
   std::filesystem::path ChooseExportFolder() override { return {}; }
 };
 
-// Seeds: the device files of the tests' data.
+// Seeds: the device files of the tests' data, and names and comments that
+// hold record text, quotes, "--" and escapes.
 corvalis::fuzz::Seeds Seeds() {
   corvalis::fuzz::Seeds seeds = corvalis::fuzz::FixtureSeeds("tests/data/devices", ".xml");
   for (const auto& seed : corvalis::fuzz::FixtureSeeds("tests/data/devices/read", ".xml"))
     seeds.push_back(seed);
+  seeds.push_back(corvalis::fuzz::TextSeed(
+      "<!-- Device/Product Description -->\r\n"
+      "<!-- Manufacturer : <Device Name=\"m\" /> <Range  \" -->\r\n"
+      "<Device Name=\"&lt;Register Name=&quot;r&quot; &gt; &lt;BitField -- &amp; &lt;!-- \" DeviceID=\"0x0102\">\r\n"
+      "    <Port ID=\"1\" Type=\"2\" Name=\"&quot;&quot;\" IconFile=\"&\" >\r\n"
+      "    </Port>\r\n"
+      "    <Register Address=\"0x10\" Attribute=\"RW\" Name=\"r\" >\r\n"
+      "        <BitField Name=\"f\" StartBit=\"0\" StopBit=\"3\" /> <!-- 5\" -->\r\n"
+      "    </Register>\r\n"
+      "</Device>\r\n"));
   return seeds;
+}
+
+// Whether `device` lies beyond one of the reader's limits: a count, or texts
+// that make one line longer than the line reader takes once escaped (every
+// line's fixed part is well below the margin taken here; a manufacturer's
+// name may double in its comment, where each "--" is parted by a blank).
+bool BeyondLimits(const corvalis::Device& device) {
+  using namespace corvalis;
+  constexpr size_t kRoom = TextLineReader::kMaxLineLength - 256;
+  const auto escaped = [](const std::string& text) { return EscapeDeviceAttribute(text).size(); };
+  if (static_cast<int64_t>(device.Ports.size()) > kMaxPortsPerDevice ||
+      static_cast<int64_t>(device.Ranges.size()) > kMaxRangesPerDevice ||
+      static_cast<int64_t>(device.Registers.size()) > kMaxRegistersPerDevice ||
+      escaped(device.Name) + escaped(device.Logo) > kRoom || 2 * device.Manufacturer.size() > kRoom) {
+    return true;
+  }
+  for (const auto& port : device.Ports)
+    if (escaped(port->Name) + escaped(port->Logo) > kRoom) return true;
+  for (const auto& range : device.Ranges)
+    if (escaped(range->Name) + escaped(range->Logo) > kRoom) return true;
+  for (const auto& reg : device.Registers) {
+    if (static_cast<int64_t>(reg->BitFieldName.size()) > kMaxBitFieldsPerRegister ||
+        escaped(reg->Name) + escaped(reg->RW) > kRoom) {
+      return true;
+    }
+    for (const std::string& name : reg->BitFieldName)
+      if (escaped(name) > kRoom) return true;
+  }
+  return false;
+}
+
+// Written, read and written again: the same file; or refused, and then only
+// beyond a limit.
+void CheckWrittenFileReadsBack(const corvalis::Device& device, const corvalis::DateTime& date) {
+  using namespace corvalis;
+  std::string text;
+  try {
+    text = DeviceFileText(device, date);
+  } catch (const DeviceFileRefused& refused) {
+    if (refused.reason.empty() || !BeyondLimits(device)) std::abort();
+    return;
+  }
+  std::istringstream in(text);
+  std::vector<std::shared_ptr<Device>> again;
+  if (ReadDeviceXML(in, again) != FileResult::kOk || again.size() != 1) std::abort();
+  // The reader leaves the manufacturer to the editor, which looks it up by the device ID.
+  again[0]->Manufacturer = device.Manufacturer;
+  if (DeviceFileText(*again[0], date) != text) std::abort();
+}
+
+// `device` grown to the reader's limits and past them as `choice` says.
+corvalis::Device Grown(const corvalis::Device& device, uint8_t choice) {
+  using namespace corvalis;
+  Device grown = device;
+  grown.Manufacturer = device.Name;
+  if (!grown.Ports.empty()) {
+    grown.Ports.resize(static_cast<size_t>(kMaxPortsPerDevice + (choice & 1)), grown.Ports.back());
+  }
+  if (!grown.Registers.empty() && !grown.Registers.back()->BitFieldName.empty()) {
+    auto reg = std::make_shared<Register>(*grown.Registers.back());
+    const auto fields = static_cast<size_t>(kMaxBitFieldsPerRegister + ((choice >> 1) & 1));
+    reg->BitFieldName.resize(fields, reg->BitFieldName.back());
+    reg->BitFieldStartBit.resize(fields, reg->BitFieldStartBit.back());
+    reg->BitFieldStopBit.resize(fields, reg->BitFieldStopBit.back());
+    grown.Registers.back() = reg;
+  }
+  // The name's characters over and over, then "x" to the exact length: the
+  // device line's fixed part is 54 characters and the escaped icon path.
+  const size_t fixed = 54 + EscapeDeviceAttribute(device.Logo).size();
+  if (fixed + 2 >= TextLineReader::kMaxLineLength) return grown;
+  const size_t target = TextLineReader::kMaxLineLength - fixed - 1 + ((choice >> 2) & 3);
+  const std::string cycle = device.Name.empty() ? std::string("\"&") : device.Name;
+  std::vector<size_t> lengths;
+  for (const char c : cycle) lengths.push_back(EscapeDeviceAttribute(std::string_view(&c, 1)).size());
+  std::string name;
+  size_t length = 0;
+  for (size_t i = 0; length + lengths[i % cycle.size()] <= target; ++i) {
+    name += cycle[i % cycle.size()];
+    length += lengths[i % cycle.size()];
+  }
+  name.append(target - length, 'x');
+  grown.Name = name;
+  return grown;
 }
 
 }  // namespace
@@ -68,12 +172,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (static_cast<int64_t>(fields) > kMaxBitFieldsPerRegister) std::abort();
       if (reg->BitFieldStartBit.size() != fields || reg->BitFieldStopBit.size() != fields) std::abort();
     }
-    // Written, read and written again: the same file.
-    const std::string text = DeviceFileText(device, date);
-    std::istringstream in(text);
-    std::vector<std::shared_ptr<Device>> again;
-    if (ReadDeviceXML(in, again) != FileResult::kOk || again.size() != 1) std::abort();
-    if (DeviceFileText(*again[0], date) != text) std::abort();
+    CheckWrittenFileReadsBack(device, date);
+  }
+  if (module1.Devices.size() > 1) {
+    uint8_t choice = 0;
+    for (size_t i = 0; i < size; ++i) choice = static_cast<uint8_t>(choice + data[i]);
+    CheckWrittenFileReadsBack(Grown(*module1.Devices[1], choice), date);
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/libraries/device_file.h"
 #include "core/model/device.h"
 #include "core/model/session.h"
 #include "core/model/text.h"
@@ -85,10 +86,12 @@ void ResetPortRegisters(Session& s, DeviceEditorState& state) {
   if (!SamePortValues(before, *port)) MarkDeviceLibraryEdited(module1);
 }
 
-void AddPort(Session& s, DeviceEditorState& state) {
+std::string AddPort(Session& s, DeviceEditorState& state) {
   Module1Module& module1 = s.Module1;
   Device* device = CurrentDevice(module1, state);
-  if (device == nullptr) return;
+  if (device == nullptr) return {};
+  if (static_cast<int64_t>(device->Ports.size()) >= kMaxPortsPerDevice)
+    return AtFileLimitText("data port", "data ports", kMaxPortsPerDevice, "device");
   auto port = std::make_shared<DataPort>();
   const auto row = static_cast<int64_t>(device->Ports.size());
   port->ID = row + 1;
@@ -97,6 +100,7 @@ void AddPort(Session& s, DeviceEditorState& state) {
   state.View.ListboxPort.rows.push_back(PortRow(*port));
   MarkDeviceSectionEdited(s);
   ClickPort(module1, state, row, 0);
+  return {};
 }
 
 void RemoveSelectedPort(Session& s, DeviceEditorState& state) {

@@ -41,8 +41,9 @@ void ResetPortRegisters(Session& s, DeviceEditorState& state);
 
 // "+": appends a port (ID = its index + 1, "Port Function") to the current device and makes it
 // current, highlighting its row and showing its type, registers and (empty) icon; the port
-// controls are enabled. Nothing without a current device.
-void AddPort(Session& s, DeviceEditorState& state);
+// controls are enabled. Nothing without a current device. A device that holds kMaxPortsPerDevice
+// ports gets none: the result is then the message to show (AtFileLimitText), otherwise empty.
+std::string AddPort(Session& s, DeviceEditorState& state);
 
 // "-" (`byButton`) and the Delete key: removes the port of the highlighted row. Afterwards no
 // port is current: the port controls are disabled, the port-register rows read unticked and

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/libraries/device_file.h"
 #include "core/model/device.h"
 #include "core/model/session.h"
 #include "core/model/text.h"
@@ -87,10 +88,12 @@ RegisterRange* CurrentRange(Module1Module& module1, const DeviceEditorState& sta
 
 // ---- Registers ----------------------------------------------------------------------
 
-void AddRegister(Session& s, DeviceEditorState& state) {
+std::string AddRegister(Session& s, DeviceEditorState& state) {
   Module1Module& module1 = s.Module1;
   Device* device = CurrentDevice(module1, state);
-  if (device == nullptr) return;
+  if (device == nullptr) return {};
+  if (static_cast<int64_t>(device->Registers.size()) >= kMaxRegistersPerDevice)
+    return AtFileLimitText("register", "registers", kMaxRegistersPerDevice, "device");
   auto reg = std::make_shared<Register>();
   reg->Address = 0;
   reg->Name = kNewRegisterName;
@@ -100,6 +103,7 @@ void AddRegister(Session& s, DeviceEditorState& state) {
   state.View.ListboxRegister.rows.push_back(RegisterRow(*reg));
   MarkDeviceSectionEdited(s);
   ClickRegister(module1, state, row, 0);
+  return {};
 }
 
 void RemoveSelectedRegister(Session& s, DeviceEditorState& state) {
@@ -154,10 +158,12 @@ bool EditRegisterCell(Session& s, DeviceEditorState& state, int64_t column, cons
 
 // ---- Bit fields -----------------------------------------------------------------------
 
-void AddBitField(Session& s, DeviceEditorState& state) {
+std::string AddBitField(Session& s, DeviceEditorState& state) {
   Module1Module& module1 = s.Module1;
   Register* current = CurrentRegister(module1, state);
-  if (current == nullptr) return;
+  if (current == nullptr) return {};
+  if (static_cast<int64_t>(current->BitFieldName.size()) >= kMaxBitFieldsPerRegister)
+    return AtFileLimitText("bit field", "bit fields", kMaxBitFieldsPerRegister, "register");
   // The list shows the current register's bit fields, so the new row lies at the new entry's index.
   if (ShownCurrentRegister(module1, state).get() != current)
     ShowBitFields(state, CurrentDevice(module1, state)->Registers[static_cast<size_t>(state.iCurrentRegister)]);
@@ -171,6 +177,7 @@ void AddBitField(Session& s, DeviceEditorState& state) {
   state.iCurrentBitField = index;
   state.EditedBitField = -1;
   MarkDeviceSectionEdited(s);
+  return {};
 }
 
 void RemoveSelectedBitField(Session& s, DeviceEditorState& state, bool byButton) {
@@ -227,10 +234,12 @@ bool EditBitFieldCell(Session& s, DeviceEditorState& state, int64_t column, cons
 
 // ---- Ranges --------------------------------------------------------------------------
 
-void AddRange(Session& s, DeviceEditorState& state) {
+std::string AddRange(Session& s, DeviceEditorState& state) {
   Module1Module& module1 = s.Module1;
   Device* device = CurrentDevice(module1, state);
-  if (device == nullptr) return;
+  if (device == nullptr) return {};
+  if (static_cast<int64_t>(device->Ranges.size()) >= kMaxRangesPerDevice)
+    return AtFileLimitText("register range", "register ranges", kMaxRangesPerDevice, "device");
   auto range = std::make_shared<RegisterRange>();
   range->StartAddress = kNewRangeStart;
   range->EndAddress = kNewRangeEnd;
@@ -240,6 +249,7 @@ void AddRange(Session& s, DeviceEditorState& state) {
   state.View.ListboxRange.rows.push_back(RangeRow(*range));
   MarkDeviceLibraryEdited(module1);
   ClickRange(module1, state, row, 0);
+  return {};
 }
 
 void RemoveSelectedRange(Session& s, DeviceEditorState& state) {

@@ -35,8 +35,10 @@ RegisterRange* CurrentRange(Module1Module& module1, const DeviceEditorState& sta
 // ---- Registers ----------------------------------------------------------------------
 
 // "+": appends register (0, "RW", "Register") to the current device, makes it current and
-// highlights its row, shows its (empty) bit-field list and enables the bit-field buttons.
-void AddRegister(Session& s, DeviceEditorState& state);
+// highlights its row, shows its (empty) bit-field list and enables the bit-field buttons. At
+// the device file's limit (kMaxRegistersPerDevice) nothing is added and the result is the
+// message to show (AtFileLimitText); otherwise it is empty.
+std::string AddRegister(Session& s, DeviceEditorState& state);
 
 // "-" and the Delete key: removes the register of the highlighted row with its bit fields.
 // Afterwards no register and no bit field is current, the bit-field list is empty and the
@@ -55,8 +57,10 @@ bool EditRegisterCell(Session& s, DeviceEditorState& state, int64_t column, cons
 // ---- Bit fields -----------------------------------------------------------------------
 
 // "+": appends ("BitField", 0, 0) to the current register and makes it current; its row reads
-// "0", "0", "Bit Field". Nothing without a current register.
-void AddBitField(Session& s, DeviceEditorState& state);
+// "0", "0", "Bit Field". Nothing without a current register. At the device file's limit
+// (kMaxBitFieldsPerRegister) nothing is added and the result is the message to show
+// (AtFileLimitText); otherwise it is empty.
+std::string AddBitField(Session& s, DeviceEditorState& state);
 
 // "-" (`byButton`) and the Delete key: removes the bit field of the highlighted row from the
 // current register; no bit field is current afterwards. When the register has no bit field
@@ -75,8 +79,10 @@ bool EditBitFieldCell(Session& s, DeviceEditorState& state, int64_t column, cons
 // ---- Ranges --------------------------------------------------------------------------
 
 // "+": appends (0x2000, 0xFFFF, "Range Name") to the current device, makes it current,
-// highlights it and shows its (empty) icon.
-void AddRange(Session& s, DeviceEditorState& state);
+// highlights it and shows its (empty) icon. At the device file's limit (kMaxRangesPerDevice)
+// nothing is added and the result is the message to show (AtFileLimitText); otherwise it is
+// empty.
+std::string AddRange(Session& s, DeviceEditorState& state);
 
 // "-" and the Delete key: removes the range of the highlighted row. Afterwards no range is
 // current and the range well is empty. Nothing without a current device.

@@ -464,6 +464,12 @@ void MarkDeviceLibraryEdited(Module1Module& module1) {
   module1.flgDevicesWereEdited = 1;
 }
 
+std::string AtFileLimitText(const std::string& record, const std::string& records, int64_t limit,
+                            const std::string& holder) {
+  return Fmt("No %s added: a device file holds at most %lld %s per %s.", record.c_str(),
+             static_cast<long long>(limit), records.c_str(), holder.c_str());
+}
+
 void MarkDeviceSectionEdited(Session& s) {
   Module1Module& module1 = s.Module1;
   MarkDeviceLibraryEdited(module1);

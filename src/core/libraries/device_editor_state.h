@@ -267,6 +267,12 @@ std::vector<int> ListColumnWidths(const std::string& spec, int columns, int tota
 
 // Marks the device library as holding changes that no export has written.
 void MarkDeviceLibraryEdited(Module1Module& module1);
+
+// What a "+" button says instead of adding a record at the device file's
+// limit of `limit` records of a kind per holder ("No data port added: a
+// device file holds at most 256 data ports per device.").
+std::string AtFileLimitText(const std::string& record, const std::string& records, int64_t limit,
+                            const std::string& holder);
 // As MarkDeviceLibraryEdited, for a change that the event list's device section also holds: the
 // event list is marked edited too.
 void MarkDeviceSectionEdited(Session& s);

@@ -48,19 +48,44 @@ std::string DeviceFileName(const Device& device);
 // "&gt;" and "&quot;"; everything else stays as held.
 std::string EscapeDeviceAttribute(std::string_view text);
 
+// A device whose file the reader would not take back whole: `reason` says
+// what goes beyond which of the reader's limits ("257 data ports, more than
+// the 256 a device file holds"; "the device line (name and icon) would be a
+// line of 1200034 characters, ...").
+struct DeviceFileRefused {
+  std::string reason;
+};
+
 // The whole file of `device`, created on `date` (day-month-year in the
 // second line), every line ended by CR LF. A line break inside a text is
-// written as a blank. Throws FileWriteError (core/files/stream_set_block.h)
-// when a port, range or register record is missing or a register's three
-// bit-field arrays differ in length.
+// written as a blank. Before anything is built the counts of ports, ranges,
+// registers and each register's bit fields are checked against the reader's
+// limits above, and each line against the line reader's length once its
+// values are escaped (TextLineReader::kMaxLineLength); a device beyond any of
+// them throws DeviceFileRefused. Throws FileWriteError
+// (core/files/stream_set_block.h) when a port, range or register record is
+// missing or a register's three bit-field arrays differ in length.
 std::string DeviceFileText(const Device& device, const DateTime& date);
+
+// The heading of the message after an export that left devices out; one
+// line follows for each such device: its file name, its name in double
+// quotes (the first 40 characters and "..." for a longer one) and the
+// reason.
+inline constexpr const char* kDevicesNotExportedText =
+    "These devices were not exported, since a device file cannot hold them; their files were left as "
+    "they were:\n";
 
 // Writes every device of module1.Devices, in library order, into `folder`
 // as its own file, each through a temporary file renamed over a file of the
-// same name; all files carry `date`. Returns:
+// same name; all files carry `date`. A device that DeviceFileText refuses is
+// not written (its file is left as it was) and the export goes on; after the
+// last device one message (kDevicesNotExportedText) names every such device
+// with its reason, unless `quiet`. Returns:
 // - kOk: every device written (also for an empty library);
-// - kNotCreated: the first device's file could not be created; nothing was
-//   written and no message shown (the caller reports it);
+// - kInvalidFormat: every device written but those refused;
+// - kNotCreated: the first file to be written could not be created; nothing
+//   was written and no message but that of the refusals shown (the caller
+//   reports it);
 // - otherwise the code of the failure that ended the export (a later file
 //   not created, a write that failed), after the message "File Access
 //   Error : " and the code unless `quiet`. Files finished before stay; the
@@ -71,16 +96,18 @@ FileResult SaveDeviceXML(const Module1Module& module1, const std::filesystem::pa
 // ---- Reading ----------------------------------------------------------------
 
 // Reads a whole device description file from `in` into `devices` (replaced;
-// nothing else is touched). Returns kOk, or kInvalidFormat: the first line
-// lacks the description comment (an empty file too), a port, port-register,
-// range, register or bit-field line comes without the device, port or
-// register it belongs to, a count goes beyond the reader's limits, a line
-// holds a control character (below 0x20, tab aside), a line is longer
-// than the line reader takes, or the file is cut short: it ends inside a
-// device (a "<Device" line not closed by "/>" nor by a later "</Device>"
-// line) or its last line stops inside a quoted value or inside a tag (a
-// quoted value ends with its line). On kInvalidFormat `devices` holds
-// what was read so far.
+// nothing else is touched). Keywords and keys count only outside quoted
+// values and outside comments ("<!--" to "-->", or to the end of the line):
+// a comment is never read as a record, and a double quote inside it opens
+// no value. Returns kOk, or kInvalidFormat: the first line lacks the
+// description comment (an empty file too), a port, port-register, range,
+// register or bit-field line comes without the device, port or register it
+// belongs to, a count goes beyond the reader's limits, a line holds a
+// control character (below 0x20, tab aside), a line is longer than the line
+// reader takes, or the file is cut short: it ends inside a device (a
+// "<Device" tag not closed by its own "/>" nor by a later "</Device>") or its
+// last line stops inside a quoted value, a tag or a comment (each ends with
+// its line). On kInvalidFormat `devices` holds what was read so far.
 FileResult ReadDeviceXML(std::istream& in, std::vector<std::shared_ptr<Device>>& devices);
 
 // Reads the file `file` and, only when it was read whole, appends its

@@ -17,42 +17,63 @@ namespace fs = std::filesystem;
 namespace {
 
 // A line as read, and beside it the text in which keywords and keys are
-// looked for: upper case, with every character inside a quoted value blanked
-// out (the double quotes themselves stay, at the same positions). So a value
-// never passes for a keyword or a key. A quoted value ends with its line: the
-// writer puts a line break inside a value as a blank.
+// looked for: upper case, with every character inside a quoted value or a
+// comment blanked out (the double quotes of a value stay, at the same
+// positions). So neither a value nor a comment ever passes for a keyword, a
+// key or the end of a tag, and a double quote inside a comment opens no
+// value. A quoted value and a comment ("<!--" to "-->") end with their line
+// at the latest: the writer puts a line break inside a value as a blank and
+// every comment on one line.
 class KeyedLine {
  public:
   explicit KeyedLine(const std::string& raw) : raw_(raw), keys_(raw.size(), '\0') {
+    static constexpr std::string_view kCommentStart = "<!--";
+    static constexpr std::string_view kCommentEnd = "-->";
+    const std::string_view text(raw);
     bool quoted = false;
     bool inTag = false;
+    bool inComment = false;
     for (size_t i = 0; i < raw.size(); ++i) {
       const char c = raw[i];
-      if (c == '"') {
+      if (inComment) {
+        if (text.compare(i, kCommentEnd.size(), kCommentEnd) == 0) {
+          inComment = false;
+          i += kCommentEnd.size() - 1;
+        }
+      } else if (c == '"') {
         quoted = !quoted;
         keys_[i] = c;
       } else if (!quoted) {
+        if (text.compare(i, kCommentStart.size(), kCommentStart) == 0) {
+          inComment = true;
+          i += kCommentStart.size() - 1;
+          continue;
+        }
         keys_[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
         if (c == '<') inTag = true;
         if (c == '>') inTag = false;
       }
     }
-    open_ = quoted || inTag;
+    open_ = quoted || inTag || inComment;
   }
 
   // Whether the keyword (upper case) stands outside the values.
   bool Has(std::string_view keyword) const { return keys_.find(keyword) != std::string::npos; }
 
-  // Whether the keyword (upper case) stands outside the values and `after`
-  // follows it there.
-  bool HasFollowedBy(std::string_view keyword, std::string_view after) const {
-    const size_t k = keys_.find(keyword);
-    return k != std::string::npos && keys_.find(after, k + keyword.size()) != std::string::npos;
-  }
-
-  // Whether the line stops inside a quoted value or inside a tag (a "<"
-  // without its ">"): the end of a file cut short.
+  // Whether the line stops inside a quoted value, inside a tag (a "<"
+  // without its ">") or inside a comment: the end of a file cut short.
   bool EndsOpen() const { return open_; }
+
+  // Whether the tag that begins at the keyword (upper case) ends on this
+  // line with "/>": its own end, the first ">" after it outside the values,
+  // is preceded by "/". Another element's "/>" later on the line does not
+  // close it.
+  bool SelfClosed(std::string_view keyword) const {
+    const size_t k = keys_.find(keyword);
+    if (k == std::string::npos) return false;
+    const size_t end = keys_.find('>', k + keyword.size());
+    return end != std::string::npos && keys_[end - 1] == '/';
+  }
 
   // The value of the key (upper case, with its "="): the text between the
   // first double quote after the key and the next one (to the end of the
@@ -140,7 +161,7 @@ class DeviceFileParser {
     if (line.Has("<DEVICE")) {
       DeviceLine(line);
       // "<Device ... />" holds no more lines.
-      deviceOpen_ = !line.HasFollowedBy("<DEVICE", "/>");
+      deviceOpen_ = !line.SelfClosed("<DEVICE");
     }
     if (line.Has("</DEVICE")) deviceOpen_ = false;
     if (line.Has("<PORT ")) PortLine(line);

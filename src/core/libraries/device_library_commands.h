@@ -86,8 +86,9 @@ struct DeviceExportResult {
 // files dated `today`. When devices would share a file, first asks whether
 // to go on (not while a remote command runs: the export then goes on);
 // Cancel writes nothing. When the first file cannot be created shows
-// kExportFailedText and returns handled false; later failures the writer
-// reports itself.
+// kExportFailedText and returns handled false; later failures, and the
+// devices it leaves out because a device file cannot hold them (code
+// kInvalidFormat), the writer reports itself.
 DeviceExportResult ExportDevices(Session& s, const std::filesystem::path& home, const DateTime& today,
                                  DeviceLibraryPrompts& prompts);
 

@@ -467,8 +467,9 @@ void DeviceEditor::B_Reset_Action() {
 }
 
 void DeviceEditor::B_AddPort_Action() {
-  AddPort(s_, state_);
+  const std::string full = AddPort(s_, state_);
   Render();
+  if (!full.empty()) dialogs_->ShowMessage(full);
 }
 
 void DeviceEditor::B_RemovePort_Action() {
@@ -558,8 +559,9 @@ void DeviceEditor::ConnectRegisterControls() {
 }
 
 void DeviceEditor::B_AddRegister_Action() {
-  AddRegister(s_, state_);
+  const std::string full = AddRegister(s_, state_);
   Render();
+  if (!full.empty()) dialogs_->ShowMessage(full);
 }
 
 void DeviceEditor::B_RemoveRegister_Action() {
@@ -587,8 +589,9 @@ bool DeviceEditor::ListboxRegister_KeyDown(int key) {
 }
 
 void DeviceEditor::B_AddBitField_Action() {
-  AddBitField(s_, state_);
+  const std::string full = AddBitField(s_, state_);
   Render();
+  if (!full.empty()) dialogs_->ShowMessage(full);
 }
 
 void DeviceEditor::B_RemoveBitField_Action() {
@@ -616,8 +619,9 @@ bool DeviceEditor::ListboxBitField_KeyDown(int key) {
 }
 
 void DeviceEditor::B_AddRange_Action() {
-  AddRange(s_, state_);
+  const std::string full = AddRange(s_, state_);
   Render();
+  if (!full.empty()) dialogs_->ShowMessage(full);
 }
 
 void DeviceEditor::B_RemoveRange_Action() {

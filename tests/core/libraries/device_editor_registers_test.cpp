@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../test_support.h"
+#include "core/libraries/device_file.h"
 #include "device_test_support.h"
 
 namespace corvalis {
@@ -53,6 +54,26 @@ TEST_F(DeviceEditorRegistersTest, AddRegisterAppendsACurrentRegisterWithItsDefau
   EXPECT_TRUE(view.bitFieldEditingEnabled);
   EXPECT_EQ(1, Module1.flgDevicesWereEdited);
   EXPECT_EQ(1, Window1.flgScriptWasEdited);
+}
+
+// At the device file's limits "+" adds nothing and says so; the library stays unedited.
+TEST_F(DeviceEditorRegistersTest, PlusAddsNothingAtTheDeviceFileLimits) {
+  D().Ranges.assign(kMaxRangesPerDevice, MakeRange(0, 0xFF, "r", ""));
+  EXPECT_EQ("No register range added: a device file holds at most 65536 register ranges per device.",
+            AddRange(s, state));
+  EXPECT_EQ(static_cast<size_t>(kMaxRangesPerDevice), D().Ranges.size());
+  ClickRegister(Module1, state, 0, 0);
+  while (D().Registers[0]->BitFieldName.size() < static_cast<size_t>(kMaxBitFieldsPerRegister))
+    ASSERT_EQ("", AddBitField(s, state));
+  ClearFlags();
+  EXPECT_EQ("No bit field added: a device file holds at most 256 bit fields per register.", AddBitField(s, state));
+  EXPECT_EQ(static_cast<size_t>(kMaxBitFieldsPerRegister), D().Registers[0]->BitFieldStopBit.size());
+  EXPECT_EQ(static_cast<size_t>(kMaxBitFieldsPerRegister), view.ListboxBitField.rows.size());
+  D().Registers.resize(kMaxRegistersPerDevice, MakeRegister(0x30, "RW", "r"));
+  EXPECT_EQ("No register added: a device file holds at most 1048576 registers per device.", AddRegister(s, state));
+  EXPECT_EQ(static_cast<size_t>(kMaxRegistersPerDevice), D().Registers.size());
+  EXPECT_EQ(0, Module1.flgDevicesWereEdited);
+  EXPECT_EQ(0, Window1.flgScriptWasEdited);
 }
 
 TEST_F(DeviceEditorRegistersTest, AClickFillsTheBitFieldsAndEnablesTheirButtons) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "../test_support.h"
+#include "core/fileio/line_reader.h"
 #include "core/files/stream_set_block.h"
 #include "core/model/module1.h"
 #include "core/model/text.h"
@@ -105,6 +106,124 @@ TEST(DeviceFileText, MissingRecordOrUnevenBitFieldsIsAWriteFailure) {
   uneven.Registers.push_back(MakeRegister(1, "RW", "R", {{"A", 0, 1}}));
   uneven.Registers[0]->BitFieldStopBit.clear();
   EXPECT_THROW(DeviceFileText(uneven, GoldenDate()), FileWriteError);
+}
+
+// A manufacturer's name goes into its comment as held, with "--" parted: text
+// that looks like a record or a value stays inside the comment, and the file
+// reads back as the one device it holds.
+TEST(DeviceFileText, ManufacturerCommentHoldsNoRecord) {
+  const struct {
+    std::string manufacturer;
+    std::string line;
+  } cases[] = {
+      {"<Device Name=\"x\" />", "<!-- Manufacturer : <Device Name=\"x\" /> -->"},
+      {"A <Range  <Port  <Register  <BitField ", "<!-- Manufacturer : A <Range  <Port  <Register  <BitField  -->"},
+      {"5\" --> <Port ID=\"1\" >", "<!-- Manufacturer : 5\" - -> <Port ID=\"1\" > -->"},
+      {"<!-- -", "<!-- Manufacturer : <!- - - -->"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.manufacturer);
+    auto device = FullDevice();
+    device->Manufacturer = c.manufacturer;
+    const std::string text = DeviceFileText(*device, GoldenDate());
+    EXPECT_EQ(c.line, NthField(text, "\r\n", 5));
+    Devices devices;
+    ASSERT_EQ(FileResult::kOk, ReadText(text, devices));
+    ASSERT_EQ(1u, devices.size());
+    ExpectSameDevice(*device, *devices[0]);
+  }
+}
+
+// The writer refuses, before it builds the file, a device whose file the
+// reader would refuse: a count beyond the reader's limits, or a line longer
+// than the line reader takes once its values are escaped. At the limits the
+// file is written and reads back alike.
+TEST(DeviceFileText, RefusesADeviceItsReaderWouldNotTakeBack) {
+  constexpr size_t kLine = TextLineReader::kMaxLineLength;
+  // The device line of an empty name and icon; the rest of a full line is the name.
+  const size_t deviceLine = NthField(DeviceFileText(Device(), GoldenDate()), "\r\n", 6).size();
+  const auto withPorts = [](size_t n) {
+    auto device = MakeDevice("P", {});
+    for (size_t i = 0; i < n; ++i) device->Ports.push_back(MakePort(static_cast<int64_t>(i), 0, "p", ""));
+    return device;
+  };
+  const auto withFields = [](size_t n) {
+    auto device = MakeDevice("F", {});
+    device->Registers.push_back(MakeRegister(0x20, "RW", "R0"));
+    device->Registers.push_back(MakeRegister(0x10, "RW", "R", std::vector<Field>(n, {"f", 1, 2})));
+    return device;
+  };
+  const auto withRanges = [](size_t n) {
+    auto device = MakeDevice("G", {});
+    device->Ranges.assign(n, MakeRange(0, 0xFF, "r", ""));
+    return device;
+  };
+  const auto named = [](const std::string& name) { return MakeDevice(name, {}); };
+  const auto alone = [](auto&& fill) {
+    auto device = MakeDevice("D", {});
+    fill(*device);
+    return device;
+  };
+  const std::string tooLong = " would be a line of 1200054 characters, more than the 1048576 a device file's line may "
+                              "hold";
+  const std::string quotes(200000, '"');
+  const struct {
+    const char* what;
+    std::shared_ptr<Device> device;
+    std::string reason;  // empty: written and read back alike
+  } cases[] = {
+      {"256 ports", withPorts(256), ""},
+      {"257 ports", withPorts(257), "257 data ports, more than the 256 a device file holds"},
+      {"256 bit fields", withFields(256), ""},
+      {"257 bit fields", withFields(257),
+       "257 bit fields in register 2 at 0x0010, more than the 256 a device file holds"},
+      {"65536 ranges", withRanges(65536), ""},
+      {"65537 ranges", withRanges(65537), "65537 register ranges, more than the 65536 a device file holds"},
+      {"1048577 registers", alone([](Device& d) { d.Registers.assign(1048577, MakeRegister(1, "R", "r")); }),
+       "1048577 registers, more than the 1048576 a device file holds"},
+      {"device line of the full length", named(std::string(kLine - deviceLine, 'a')), ""},
+      {"device line one longer",
+       named(std::string(kLine - deviceLine + 1, 'a')),
+       "the device line (name and icon) would be a line of 1048577 characters, more than the 1048576 a device "
+       "file's line may hold"},
+      {"name of 200000 double quotes", named(quotes), "the device line (name and icon)" + tooLong},
+      {"raw & and > in an icon path",
+       alone([&](Device& d) { d.Logo = std::string(150000, '&') + std::string(100000, '>'); }),
+       "the device line (name and icon) would be a line of 1150055 characters, more than the 1048576 a device "
+       "file's line may hold"},
+      {"port name",
+       alone([&](Device& d) { d.Ports = {MakePort(1, 0, "p", ""), MakePort(2, 0, quotes, "")}; }),
+       "the line of data port 2 (name and icon) would be a line of 1200047 characters, more than the 1048576 a "
+       "device file's line may hold"},
+      {"range name", alone([&](Device& d) { d.Ranges = {MakeRange(0, 1, quotes, "")}; }),
+       "the line of register range 1 (name and icon) would be a line of 1200075 characters, more than the "
+       "1048576 a device file's line may hold"},
+      {"register access text", alone([&](Device& d) { d.Registers = {MakeRegister(0x2A, quotes, "r")}; }),
+       "the line of register 1 at 0x002A (name and access) would be a line of 1200054 characters, more "
+       "than the 1048576 a device file's line may hold"},
+      {"bit field name",
+       alone([&](Device& d) { d.Registers = {MakeRegister(0x2A, "RW", "r", {{"f", 0, 0}, {quotes, 0, 7}})}; }),
+       "the line of bit field 2 of register 1 at 0x002A (name) would be a line of 1200053 characters, "
+       "more than the 1048576 a device file's line may hold"},
+      {"manufacturer", alone([](Device& d) { d.Manufacturer = std::string(700000, '-'); }),
+       "the manufacturer comment would be a line of 1400023 characters, more than the 1048576 a device file's "
+       "line may hold"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text;
+    try {
+      text = DeviceFileText(*c.device, GoldenDate());
+    } catch (const DeviceFileRefused& refused) {
+      EXPECT_EQ(c.reason, refused.reason);
+      continue;
+    }
+    ASSERT_EQ("", c.reason) << "written";
+    Devices devices;
+    ASSERT_EQ(FileResult::kOk, ReadText(text, devices));
+    ASSERT_EQ(1u, devices.size());
+    ExpectSameDevice(*c.device, *devices[0]);
+  }
 }
 
 // ---- Writer: files ---------------------------------------------------------------
@@ -226,6 +345,42 @@ TEST(SaveDeviceXML, MissingRecordIsReportedAfterTheFilesBefore) {
             SaveDeviceXML(module1, folder.path(), GoldenDate(), false, prompts));
   EXPECT_EQ(std::vector<std::string>{"File Access Error : 5"}, prompts.messages);
   EXPECT_EQ((std::vector<std::string>{"Dev_0000_0000.xml"}), folder.Tree());
+}
+
+// A device whose file the reader would refuse is left out: its file stays as
+// it was, the others are written, and one message names each left-out device
+// and why. The result tells the export was not complete.
+TEST(SaveDeviceXML, DeviceItsFileCannotHoldIsLeftOutWithOneMessage) {
+  auto ports = MakeDevice("Ports", {0, 1, 1, 1, 1, 0});
+  for (int i = 0; i < 257; ++i) ports->Ports.push_back(MakePort(i + 1, 0, "p", ""));
+  auto quotes = MakeDevice(std::string(200000, '"'), {0, 2, 2, 2, 2, 0});
+  const std::string message =
+      std::string(kDevicesNotExportedText) +
+      "\nDev_0101_0101.xml \"Ports\": 257 data ports, more than the 256 a device file holds"
+      "\nDev_0202_0202.xml \"" + std::string(40, '"') +
+      "...\": the device line (name and icon) would be a line of 1200054 characters, more than the 1048576 a "
+      "device file's line may hold";
+  for (const bool quiet : {false, true}) {
+    ScratchFolder folder;
+    WriteFileBytes(folder / "Dev_0101_0101.xml", "old second");
+    Module1Module module1;
+    module1.Devices = {MakeDevice("Bare", {}), ports, quotes, FullDevice()};
+    PromptRecorder prompts;
+    EXPECT_EQ(FileResult::kInvalidFormat, SaveDeviceXML(module1, folder.path(), GoldenDate(), quiet, prompts));
+    EXPECT_EQ(quiet ? std::vector<std::string>{} : std::vector<std::string>{message}, prompts.messages);
+    EXPECT_EQ((std::vector<std::string>{"Dev_0000_0000.xml", "Dev_0101_0101.xml", "Dev_2345_6789.xml"}),
+              folder.Tree());
+    EXPECT_EQ("old second", ReadFileBytes(folder / "Dev_0101_0101.xml"));
+    EXPECT_EQ(ReadFileBytes(TestData("devices/Dev_2345_6789.xml")), ReadFileBytes(folder / "Dev_2345_6789.xml"));
+  }
+  // Left out first, then no file can be created: the export's own failure, after the refusal.
+  ScratchFolder folder;
+  Module1Module module1;
+  module1.Devices = {ports, MakeDevice("A", {})};
+  PromptRecorder prompts;
+  EXPECT_EQ(FileResult::kNotCreated, SaveDeviceXML(module1, folder / "missing", GoldenDate(), false, prompts));
+  ASSERT_EQ(1u, prompts.messages.size());
+  EXPECT_EQ(0u, prompts.messages[0].find(kDevicesNotExportedText));
 }
 
 // ---- Reader: table of hand-written files ------------------------------------------
@@ -382,6 +537,35 @@ TEST(ReadDeviceXML, HandWrittenFiles) {
          EXPECT_EQ(3, port.PortRegPreset[DataPort::DPn_ChannelEn]);
          ASSERT_EQ(1u, device.Registers.size());
          EXPECT_EQ("<Register x> &amp; <BitField ", device.Registers[0]->Name);
+         EXPECT_TRUE(device.Registers[0]->BitFieldName.empty());
+       }},
+      {"comment_with_quote_last.xml", FileResult::kOk,
+       [](const Devices& d) {
+         ASSERT_EQ(1u, d.size());
+         EXPECT_EQ("Panel", d[0]->Name);
+         ASSERT_EQ(1u, d[0]->Registers.size());
+         EXPECT_EQ("LEVEL", d[0]->Registers[0]->Name);
+       }},
+      {"device_line_with_port.xml", FileResult::kOk,
+       [](const Devices& d) {
+         const DataPort& port = OnlyPort(d);
+         EXPECT_EQ("a", d[0]->Name);
+         EXPECT_EQ(1, port.ID);
+         EXPECT_EQ(1, port.Type);
+         // The first "Name=" of a line counts, for each record the line holds.
+         EXPECT_EQ("a", port.Name);
+       }},
+      {"record_text_in_comments.xml", FileResult::kOk,
+       [](const Devices& d) {
+         // Records inside comments are none; the same texts inside values are names.
+         ASSERT_EQ(1u, d.size());
+         const Device& device = *d[0];
+         EXPECT_EQ("<Device Name=\"x\" /> <Port  <Range  <Register  <BitField  -- -->", device.Name);
+         EXPECT_EQ(5, device.SCP_DevID_5);
+         EXPECT_TRUE(device.Ports.empty());
+         EXPECT_TRUE(device.Ranges.empty());
+         ASSERT_EQ(1u, device.Registers.size());
+         EXPECT_EQ("LEVEL", device.Registers[0]->Name);
          EXPECT_TRUE(device.Registers[0]->BitFieldName.empty());
        }},
       {"device_id_other_prefix.xml", FileResult::kOk,
@@ -570,6 +754,13 @@ TEST(ReadDeviceXML, HandWrittenFileEndsInsideADeviceAValueOrATag) {
       {"second device left open", closed + "<Device Name=\"B\">\n", FileResult::kInvalidFormat},
       {"last line inside a value", closed + "<Range Name=\"Lo", FileResult::kInvalidFormat},
       {"last line inside a tag", closed + "<Range StartAddress=\"0x10\"", FileResult::kInvalidFormat},
+      {"complete comment with a double quote last", closed + "<!-- fits the 5\" panel -->\n", FileResult::kOk},
+      {"self-closed device before a comment", FileOf({"<Device Name=\"A\" /> <!-- 5\" -->"}), FileResult::kOk},
+      {"last line inside a comment", closed + "<!-- fits the 5\" panel", FileResult::kInvalidFormat},
+      {"closing line inside a comment", FileOf({"<Device Name=\"A\">", "<!-- </Device> -->"}),
+       FileResult::kInvalidFormat},
+      {"device line with another element's />",
+       FileOf({"<Device Name=\"a\"><Port ID=\"1\" Type=\"1\" Name=\"p\" />"}), FileResult::kInvalidFormat},
   };
   for (const auto& c : cases) {
     Devices devices;
