@@ -57,7 +57,9 @@ void Report(benchmark::State& state, int64_t entries, double baseline) {
 }
 
 // One Frame Start repeated `frames` times while a sync period is set: every
-// frame is unrolled into a Frame Start and a PING.
+// frame is unrolled into a Frame Start and a PING. The largest size is the
+// largest unroll that a script holds (kMaxScriptFrames); one frame more is
+// refused before a frame is made.
 void BM_ExpandUnrolled(benchmark::State& state) {
   Session s;
   InitSharedState(s, ".");
@@ -81,7 +83,7 @@ void BM_ExpandUnrolled(benchmark::State& state) {
 BENCHMARK(BM_ExpandUnrolled)
     ->Arg(100000)
     ->Arg(1000000)
-    ->Arg(5000000)
+    ->Arg(kMaxScriptFrames)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);

@@ -12,9 +12,11 @@
 #include "core/files/startup.h"
 #include "core/files/work_folder.h"
 #include "core/generation/finalization.h"
+#include "core/generation/script_expansion.h"
 #include "core/generation/xml_writer.h"
 #include "core/model/session.h"
 #include "core/model/startup_state.h"
+#include "resident_memory.h"
 
 namespace {
 
@@ -85,6 +87,83 @@ void BM_FinalizeSend(benchmark::State& state) {
   std::filesystem::remove_all(home);
 }
 BENCHMARK(BM_FinalizeSend)->Arg(100000)->Arg(1000000)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// An event list of a Set SSP with period 4, one Frame Start repeated `repeat`
+// times and a WRITE: the period unrolls the repeat into frames of one.
+void BuildUnrolledList(Session& s, const std::string& repeat) {
+  OpenState(s);
+  AddNewEvent(s, EventKind::SetSSP)->ParameterValue[0] = "4";
+  AddNewEvent(s, EventKind::FrameStart)->ParameterValue[0] = repeat;
+  AddNewEvent(s, EventKind::Write);
+}
+
+// The finalization for SEND TO TG of a Frame Start unrolled by a sync-point
+// period, up to the largest unroll that a script holds (kMaxScriptFrames):
+// the expansion, its passes, the XML script held in memory and written to
+// default.xml. peak_MB is the process's peak resident memory, so run one
+// size per process for its own figure, e.g.
+//   corvalis_bench --benchmark_filter='BM_FinalizeUnrolled/4000000'
+void BM_FinalizeUnrolled(benchmark::State& state) {
+  const auto home = BenchHome();
+  std::filesystem::create_directories(home);
+  EnsureWorkFolder(home);
+  FinalizeSettings settings;
+  settings.home = home;
+  settings.decimalSeparator = ".";
+  settings.pause = std::chrono::milliseconds(0);
+  Session live;
+  BuildUnrolledList(live, std::to_string(state.range(0)));
+  int64_t entries = 0;
+  for (auto _ : state) {
+    auto snapshot = std::make_unique<Session>(SnapshotSharingEvents(live));
+    const FinalizeOutcome outcome = RunFinalize(*snapshot, settings, [](const std::string&, const std::any&) {});
+    state.PauseTiming();
+    if (!outcome.succeeded) {
+      state.SkipWithError(("finalization failed: " + outcome.failure).c_str());
+      break;
+    }
+    entries = snapshot->Messages.ScriptListCount;
+    state.counters["xml_MB"] = static_cast<double>(snapshot->Window1.strXML.ByteCount()) / 1e6;
+    snapshot.reset();
+    state.ResumeTiming();
+  }
+  state.counters["frames"] = static_cast<double>(state.range(0));
+  state.counters["entries"] = static_cast<double>(entries);
+  bench_memory::AddResidentCounters(state);
+  std::filesystem::remove_all(home);
+}
+BENCHMARK(BM_FinalizeUnrolled)
+    ->Arg(100000)
+    ->Arg(2000000)
+    ->Arg(kMaxScriptFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// One frame past the bound, and the repeat of 0x8000000 frames that once ran
+// the memory out: the finalization refuses it at the command section before a
+// frame is made, in no time and no memory.
+void BM_FinalizeRefusedPastTheBound(benchmark::State& state) {
+  const auto home = BenchHome();
+  std::filesystem::create_directories(home);
+  EnsureWorkFolder(home);
+  FinalizeSettings settings;
+  settings.home = home;
+  settings.decimalSeparator = ".";
+  settings.pause = std::chrono::milliseconds(0);
+  Session live;
+  BuildUnrolledList(live, state.range(0) == 0 ? std::to_string(kMaxScriptFrames + 1) : "0x8000000");
+  for (auto _ : state) {
+    Session snapshot = SnapshotSharingEvents(live);
+    const FinalizeOutcome outcome = RunFinalize(snapshot, settings, [](const std::string&, const std::any&) {});
+    if (outcome.xmlResult != kXmlCommandSection) {
+      state.SkipWithError("the list past the bound was not refused");
+      break;
+    }
+  }
+  bench_memory::AddResidentCounters(state);
+  std::filesystem::remove_all(home);
+}
+BENCHMARK(BM_FinalizeRefusedPastTheBound)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The XML writer alone, on a script of `frames` frames with a PING each
 // (the entries shared, as a repeated frame would hold them).

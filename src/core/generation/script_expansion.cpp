@@ -1,7 +1,6 @@
 #include "core/generation/script_expansion.h"
 
 #include <algorithm>
-#include <new>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -36,15 +35,19 @@ constexpr size_t kColumnForced = 11;
 // How often a long walk looks at a stop request.
 constexpr int64_t kStopCheckInterval = 4096;
 
+// The code of a Frame Start entry.
+constexpr uint8_t kFrameCode = 2;
+
 uint8_t KindByte(EventKind kind) {
   return static_cast<uint8_t>(kind);
 }
 
 // The walk over the event list, with its frame state. Entries name the
-// events they come from; nothing is copied.
+// events they come from; nothing is copied. Without a script to fill, the
+// walk only counts the entries and frames that it would make.
 class Walk {
  public:
-  Walk(Script& out, const std::shared_ptr<const MsgEvent>& dumFrame, const std::shared_ptr<const MsgEvent>& dumPing,
+  Walk(Script* out, const std::shared_ptr<const MsgEvent>& dumFrame, const std::shared_ptr<const MsgEvent>& dumPing,
        bool ackAll, std::stop_token stop)
       : out_(out), ackAll_(ackAll), stop_(std::move(stop)) {
     dumFrame_ = Source(dumFrame);
@@ -93,6 +96,8 @@ class Walk {
 
   bool Stopped() const { return stop_.stop_requested(); }
 
+  const ExpansionCount& Count() const { return count_; }
+
  private:
   struct SourceInfo {
     uint32_t index;
@@ -100,8 +105,10 @@ class Walk {
     uint8_t kind;
   };
 
+  // A walk that only counts needs the code alone.
   SourceInfo Source(const std::shared_ptr<const MsgEvent>& record) {
-    return {out_.AddSource(record), ScriptCodeOf(record->Code), KindByte(EventKindOfFileName(record->Name))};
+    if (!out_) return {0, ScriptCodeOf(record->Code), kScriptKindUnknown};
+    return {out_->AddSource(record), ScriptCodeOf(record->Code), KindByte(EventKindOfFileName(record->Name))};
   }
 
   // The current event as a source, added at its first entry.
@@ -114,11 +121,17 @@ class Walk {
   }
 
   ScriptEntry& Emit(const SourceInfo& source) {
+    ++count_.entries;
+    if (source.code == kFrameCode) ++count_.frames;
     ScriptEntry entry;
     entry.source = source.index;
     entry.code = source.code;
     entry.kind = source.kind;
-    auto& entries = out_.Entries();
+    if (!out_) {
+      counted_ = entry;
+      return counted_;
+    }
+    auto& entries = out_->Entries();
     entries.push_back(entry);
     return entries.back();
   }
@@ -157,20 +170,17 @@ class Walk {
     // frames of one, each but the last filled with a PING.
     const int64_t repeat = *count;
     const SourceInfo source = CurrentSource();
-    if (repeat > 1) {
-      // Counted wide: a repeat near the 64-bit limit must not wrap the room asked for.
-      const WideCount needed = WideCount{out_.size()} + WideCount{repeat} * 2;
-      if (needed > WideCount{out_.Entries().max_size()}) TooManyFrames(repeat);
-      // Room that the memory cannot give counts the same: no script holds those frames.
-      try {
-        out_.reserve(static_cast<size_t>(needed));
-      } catch (const std::bad_alloc&) {
-        TooManyFrames(repeat);
-      } catch (const std::length_error&) {
-        TooManyFrames(repeat);
-      }
+    // The frames so far and those of the repeat, counted wide: a repeat near
+    // the 64-bit limit must not wrap the sum.
+    if (repeat > 1 && WideCount{count_.frames} + WideCount{repeat} > WideCount{kMaxScriptFrames}) {
+      TooManyFrames(repeat);
     }
-    for (int64_t k = 0; k + 1 < repeat; ++k) {
+    if (!out_ && repeat > 1) {
+      // Counted, not walked: repeat - 1 frames, each filled with a PING, and the last one below.
+      count_.frames += repeat - 1;
+      count_.entries += (repeat - 1) * 2;
+    }
+    for (int64_t k = 0; out_ && k + 1 < repeat; ++k) {
       if (k % kStopCheckInterval == 0 && Stopped()) return;
       ScriptEntry& frame = Emit(source);
       frame.flags |= kScriptRepeatOne;
@@ -231,7 +241,9 @@ class Walk {
     entry.kind = KindByte(kind);
   }
 
-  Script& out_;
+  Script* out_;
+  ExpansionCount count_;
+  ScriptEntry counted_;  // the entry of a walk that only counts
   SourceInfo dumFrame_{};
   SourceInfo dumPing_{};
   const bool ackAll_;
@@ -301,9 +313,12 @@ std::optional<uint64_t> FrameControlWrite(const Script& script, size_t first, si
 
 }  // namespace
 
-ScriptEntries ExpandScript(const Session& s, std::stop_token stop) {
+namespace {
+
+// Walks the event list of `s` into `out`, or only counts what the walk makes
+// when `out` is null. A stop request ends the walk early.
+ExpansionCount WalkEventList(const Session& s, Script* out, const std::stop_token& stop) {
   const MessagesModule& messages = s.Messages;
-  const Window1State& window1 = s.Window1;
   // The templates exist from start-up on; a state without them expands with
   // templates of its own.
   std::shared_ptr<const MsgEvent> dumFrame = messages.DumFrame;
@@ -314,16 +329,30 @@ ScriptEntries ExpandScript(const Session& s, std::stop_token stop) {
     dumFrame = own.DumFrame;
     dumPing = own.DumPing;
   }
-
-  ScriptEntries script;
-  script.reserve(messages.EventList.size() * 2);
-  Walk walk(script, dumFrame, dumPing, window1.flgAckAllFrames == 1, std::move(stop));
+  Walk walk(out, dumFrame, dumPing, s.Window1.flgAckAllFrames == 1, stop);
   for (size_t row = 0; row < messages.EventList.size(); ++row) {
     const auto& event = messages.EventList[row];
     if (event) walk.Event(event, static_cast<int64_t>(row));
-    if (walk.Stopped()) return script;
+    if (walk.Stopped()) return walk.Count();
   }
   walk.End();
+  return walk.Count();
+}
+
+}  // namespace
+
+ExpansionCount CountExpansion(const Session& s, std::stop_token stop) {
+  return WalkEventList(s, nullptr, stop);
+}
+
+ScriptEntries ExpandScript(const Session& s, std::stop_token stop) {
+  // What the script will hold is known before an entry is made: a list past
+  // the bound is refused here, and the entries get their room at once.
+  const ExpansionCount count = WalkEventList(s, nullptr, stop);
+  ScriptEntries script;
+  if (stop.stop_requested()) return script;
+  script.reserve(static_cast<size_t>(count.entries));
+  WalkEventList(s, &script, stop);
   return script;
 }
 

@@ -36,14 +36,40 @@ class ScriptExpansionFailure : public std::length_error {
   using std::length_error::length_error;
 };
 
+// The most frames (Frame Start entries) that an expanded script holds. A
+// Frame Start that a sync-point period unrolls is refused when its frames
+// would bring the script past this number: the frames are counted before one
+// of them is made, so the refusal is the same on every machine and the
+// memory never grows toward the unroll. The bound lies well above what the
+// generator can play (the script size limit, kScriptSizeLimit bit slots, is
+// about 1.4 million frames of the smallest shape) and well below what a
+// desktop's memory holds of the unrolled script and its XML text (some 350
+// bytes a frame). Frames that the list holds one by one (events, macro
+// frames) are never refused: the list already holds them.
+inline constexpr int64_t kMaxScriptFrames = 4'000'000;
+
+// What the expansion makes of an event list.
+struct ExpansionCount {
+  int64_t entries = 0;  // script entries
+  int64_t frames = 0;   // Frame Start entries among them
+};
+
 // Expands the event list of `s` into a new script and returns it; `s` is only
 // read (the event list, the templates DumFrame and DumPing, and
 // flgAckAllFrames), so a worker can run it on a snapshot (DeepCopy) while the
 // user keeps editing. The entries name the events and templates they come
 // from instead of copying them: expand a snapshot that is not edited
 // afterwards. A stop request ends the walk early with the entries made so far.
-// Throws ScriptExpansionFailure when the script cannot hold the frames.
+// The expansion first counts what it will make (CountExpansion) and throws
+// ScriptExpansionFailure, before it makes an entry, when the script cannot
+// hold the frames.
 ScriptEntries ExpandScript(const Session& s, std::stop_token stop = {});
+
+// Counts what ExpandScript makes of the event list of `s`, by the same walk,
+// without making an entry: an unrolled Frame Start is counted, not walked
+// frame by frame. Throws ScriptExpansionFailure where ExpandScript would; a
+// stop request ends the count early.
+ExpansionCount CountExpansion(const Session& s, std::stop_token stop = {});
 
 // Expands the event list of `s` and stores the script into its ScriptList
 // (ScriptListCount in step). Throws as ExpandScript.

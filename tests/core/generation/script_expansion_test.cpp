@@ -18,6 +18,27 @@ namespace {
 using script_test::AddEvents;
 using script_test::Render;
 
+// The Frame Start entries of a script.
+int64_t FramesOf(const Script& script) {
+  int64_t frames = 0;
+  for (size_t i = 0; i < script.size(); ++i) frames += script.HasRecord(i) && script.Name(i) == "Frame Start";
+  return frames;
+}
+
+// What the expansion of `s` refuses, as its failure says it; empty when it refuses nothing.
+std::string Refusal(const Session& s, bool countOnly) {
+  try {
+    if (countOnly) {
+      CountExpansion(s);
+    } else {
+      ExpandScript(s);
+    }
+  } catch (const ScriptExpansionFailure& failure) {
+    return failure.what();
+  }
+  return {};
+}
+
 class ScriptExpansionTest : public test_support::SharedStateTest {
  protected:
   std::string Expand(const std::string& tokens, int64_t ackAll = 0) {
@@ -25,7 +46,15 @@ class ScriptExpansionTest : public test_support::SharedStateTest {
     Window1.flgAckAllFrames = ackAll;
     GenerateScript(s);
     EXPECT_EQ(Messages.ScriptListCount, static_cast<int64_t>(Messages.ScriptList.size()));
+    ExpectCountedAsMade();
     return Render(Messages.ScriptList);
+  }
+
+  // The count of the expansion is what the expansion made of the list.
+  void ExpectCountedAsMade() {
+    const ExpansionCount count = CountExpansion(s);
+    EXPECT_EQ(count.entries, Messages.ScriptListCount);
+    EXPECT_EQ(count.frames, FramesOf(Messages.ScriptList));
   }
 };
 
@@ -132,6 +161,40 @@ TEST_F(ScriptExpansionTest, StopRequestEndsTheWalk) {
   EXPECT_LT(ExpandScript(s, stop.get_token()).size(), 10u);
 }
 
+// The frame bound, counted before a frame is made: the frames of the list, of its macros and of the
+// unrolled repeat together reach kMaxScriptFrames and are counted so; one frame more and the repeat is
+// refused, by the count and by the expansion alike, without the memory of its frames.
+TEST_F(ScriptExpansionTest, AnUnrollPastTheFrameBoundIsRefusedBeforeAFrameIsMade) {
+  AddEvents(s, "FS1 W");                           // 1 frame, 2 entries
+  AddNewEvent(s, EventKind::DeviceEnumeration);  // 7 frames, 16 entries with its comments
+  AddEvents(s, "SSP4 FS1 W");
+  std::string& repeat = Messages.EventList.at(4)->ParameterValue[0];
+  const int64_t atBound = kMaxScriptFrames - 8;
+  repeat = std::to_string(atBound);
+  EXPECT_EQ(Refusal(s, true), "");
+  const ExpansionCount count = CountExpansion(s);
+  EXPECT_EQ(count.frames, kMaxScriptFrames);
+  EXPECT_EQ(count.entries, 2 + 16 + 1 + (2 * atBound - 1) + 1);
+
+  const struct {
+    std::string repeat;
+    std::string times;
+  } past[] = {{std::to_string(atBound + 1), std::to_string(atBound + 1)},
+              {"0x8000000", "134217728"},
+              {"9223372036854775807", "9223372036854775807"}};
+  for (const auto& p : past) {
+    SCOPED_TRACE(p.repeat);
+    repeat = p.repeat;
+    const std::string why = "The Frame Start of row 4 repeats " + p.times + " times, more frames than a script can hold";
+    EXPECT_EQ(Refusal(s, true), why);
+    EXPECT_EQ(Refusal(s, false), why);
+  }
+
+  // Without a sync-point period the repeat is one frame of its count, whatever the count.
+  Messages.EventList.at(3)->ParameterValue[0] = "0";
+  EXPECT_EQ(CountExpansion(s).frames, 1 + 7 + 1);
+}
+
 // ---- Macro events ----
 
 class ScriptMacroTest : public ScriptExpansionTest {
@@ -193,6 +256,7 @@ TEST_F(ScriptMacroTest, SetFrameShapeSetsTheSyncPeriod) {
     SetMacroParameters(s, 0);
     AddEvents(s, "FS3");
     GenerateScript(s);
+    ExpectCountedAsMade();
     EXPECT_EQ(Render(Messages.ScriptList), script) << period;
     EXPECT_EQ(Messages.ScriptList[3]->Code, "7");
   }
@@ -202,6 +266,7 @@ TEST_F(ScriptMacroTest, ClockPauseSubFrameLeavesTheFrameOpen) {
   Macro(EventKind::ActivateClockStop);
   AddEvents(s, "SS CP SS");
   GenerateScript(s);
+  ExpectCountedAsMade();
   EXPECT_EQ(Render(Messages.ScriptList), "C F1 W CP C SS CP F1 SS P");
   EXPECT_EQ(Messages.ScriptList[3]->Code, "6");
 }
@@ -209,6 +274,7 @@ TEST_F(ScriptMacroTest, ClockPauseSubFrameLeavesTheFrameOpen) {
 TEST_F(ScriptMacroTest, EveryCommandSubFrameGetsItsOwnFrame) {
   Macro(EventKind::DeviceEnumeration);
   GenerateScript(s);
+  ExpectCountedAsMade();
   EXPECT_EQ(Render(Messages.ScriptList), "C F1 R F1 R F1 R F1 R F1 R F1 R F1 W C");
 }
 

@@ -18,6 +18,7 @@
 #include "../eventlist/event_list_test_support.h"
 #include "core/files/event_list_writer.h"
 #include "core/generation/finalization.h"
+#include "core/generation/script_expansion.h"
 #include "core/generation/xml_writer.h"
 #include "gui/app/traffic_init_page.h"
 #include "gui/generation/finalize_controller.h"
@@ -32,6 +33,12 @@ namespace {
 std::string Bytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
 }
 
 std::vector<std::string> Texts(const std::vector<QString>& texts) {
@@ -298,6 +305,66 @@ TEST_F(ScriptNotBuiltTest, RemoteCommandsAnswerTheStageOfFramesNoScriptCanHoldAn
   EXPECT_EQ(Bytes(DefaultScript()), "old default");
   EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
   EXPECT_EQ(Texts(dialogs_.messages), (std::vector<std::string>{message, message}));
+}
+
+// A Frame Start repeat under a sync-point period past the frame bound: remote commands 8 and 10,
+// FINALIZE and SEND TO TG refuse it at once with the reason and write nothing, whether the repeat is
+// the first past the bound or far past it; the check counts the frames, it does not make them, so
+// the test needs none of their memory. A modest repeat under the bound still builds.
+TEST_F(ScriptNotBuiltTest, AnUnrollPastTheFrameBoundIsRefusedAtOnceAndOneUnderItBuilds) {
+  OpenShown();
+  FinalizeController* controller = Controller();
+  for (EventKind kind : {EventKind::SetSSP, EventKind::FrameStart, EventKind::Write}) Press(kind);
+  const Session pressed = DeepCopy(State());
+  const std::string list = HomeFile(QStringLiteral("unrolled.lst")).toStdString();
+  const std::string out = HomeFile(QStringLiteral("out.xml")).toStdString();
+  // Opens, through remote command 4, the pressed list with a period of 4 and the Frame Start's repeat.
+  auto load = [&](const std::string& repeat) {
+    Session copy = DeepCopy(pressed);
+    copy.Messages.EventList.at(0)->ParameterValue[0] = "4";
+    copy.Messages.EventList.at(1)->ParameterValue[0] = repeat;
+    ASSERT_EQ(FileSave(copy, list), FileResult::kOk);
+    ASSERT_EQ(Remote("T,4," + list), "0\r\n");
+    ASSERT_EQ(Events().EventList.at(1)->ParameterValue[0], repeat);
+  };
+
+  load("1000");
+  EXPECT_EQ(Remote("T,8," + out), "0\r\n");
+  EXPECT_EQ(Occurrences(Bytes(out), "<Swframe Repeat=\"1\""), 1000u);
+  Run("B_Finalize");
+  ASSERT_TRUE(controller->LastOutcome().succeeded) << controller->LastOutcome().failure;
+  ASSERT_NE(controller->ScriptWindow(), nullptr);
+  controller->ScriptWindow()->close();
+
+  const struct {
+    std::string repeat;
+    std::string times;
+  } past[] = {{std::to_string(kMaxScriptFrames + 1), std::to_string(kMaxScriptFrames + 1)},
+              {"0x8000000", "134217728"}};
+  for (const auto& p : past) {
+    SCOPED_TRACE(p.repeat);
+    load(p.repeat);
+    const std::string why =
+        "The Frame Start of row 1 repeats " + p.times + " times, more frames than a script can hold";
+    const std::string message = "The XML script cannot be generated: " + why;
+    std::ofstream(out, std::ios::binary) << "old script";
+    PutOldDefaultScript();
+    dialogs_.messages.clear();
+
+    EXPECT_EQ(Remote("T,8," + out), std::to_string(kXmlCommandSection) + "\r\n");
+    EXPECT_EQ(Bytes(out), "old script");
+    EXPECT_EQ(Remote("T,10,"), std::to_string(kXmlCommandSection) + "\r\n");
+    EXPECT_EQ(Bytes(DefaultScript()), "old script");
+    EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
+    EXPECT_EQ(Texts(dialogs_.messages), (std::vector<std::string>{message, message}));
+
+    Finalize* progress = FinalizeRefused();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FALSE(progress->MarkDone("C_EventList"));
+    EXPECT_EQ(progress->LogText().toStdString(), "  Error --> XML script: " + why + '\n');
+    progress->close();
+    EXPECT_EQ(SendToTgRefused().toStdString(), "  Error --> XML script: " + why + '\n');
+  }
 }
 
 TEST_F(ScriptNotBuiltTest, FramesNoScriptCanHoldStopFinalizeSendAndTheScriptWindowWithTheReason) {
