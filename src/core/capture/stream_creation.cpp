@@ -151,8 +151,6 @@ CreateStreamResult B_CreateNewStream_Action(StreamDefinitionEditor& editor, ZelP
   result.slave = d;
   result.port = p;
   result.stream = index;
-  result.closeViewer =
-      d == s.iAxSlaveID && p == s.iAxPortID && index == s.iAxStreamID && s.flgShowDataStream == 1;
   return result;
 }
 

@@ -31,8 +31,6 @@ struct CreateStreamResult {
   int8_t slave = -1;
   int8_t port = -1;
   int8_t stream = -1;
-  // The data stream viewer shows that stream and is to be closed.
-  bool closeViewer = false;
   bool Done() const { return refusal == CreateRefusal::kNone; }
 };
 
@@ -46,8 +44,8 @@ struct CreateStreamResult {
 // editor's device and port, made when missing, or the chosen stream),
 // builds the target's slot descriptors over its repeat period and empties its
 // samples. The window then relists (RefreshPortList, RefreshDP0List) and
-// closes the viewer when asked. `beforeUpdate`, when given, runs in update mode once the target
-// passed its checks, before anything changes.
+// tells the data stream viewer that the target was redefined. `beforeUpdate`, when given, runs in update mode
+// once the target passed its checks, before anything changes.
 CreateStreamResult B_CreateNewStream_Action(StreamDefinitionEditor& editor, ZelParserState& s, Module1Module& module1,
                                             const std::function<void()>& beforeUpdate = {});
 

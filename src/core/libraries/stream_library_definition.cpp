@@ -200,34 +200,72 @@ bool RefreshStreamControl(StreamLibraryForm& form, Module1Module& module1, int64
       !set.DataStream[static_cast<size_t>(row)]) {
     return false;
   }
-  Stream& d = form.DumStream;
-  d.CopyFrom(*set.DataStream[static_cast<size_t>(row)]);
-  d.SlotColor = kDumColour;
+  form.DumStream.CopyFrom(*set.DataStream[static_cast<size_t>(row)]);
+  form.DumStream.SlotColor = kDumColour;
+  ShowStreamUnderDefinition(form, module1);
+  return true;
+}
 
-  const auto hStartItems = static_cast<int64_t>(form.HStartItems.size());
-  const auto hStopItems = static_cast<int64_t>(form.HStopItems.size());
-  if (InItems(d.iHStart, hStartItems)) PopHStart_Change(form, module1, d.iHStart);
-  if (InItems(d.iHStop, hStopItems)) PopHStop_Change(form, module1, d.iHStop);
-  const int64_t shownInterval =
-      d.iBlockGroupCount > 0 ? d.iSampleInterval / d.iBlockGroupCount : d.iSampleInterval;
-  T_SampleInterval_TextChange(form, module1, std::to_string(shownInterval));
-  T_SampleSize_TextChange(form, module1, std::to_string(d.iSampleLength));
-  T_BlockOffset_TextChange(form, module1, std::to_string(d.iBlockOffset));
-  T_SubBlockOffset_TextChange(form, module1, std::to_string(d.iSubBlockOffset));
-  if (InItems(d.iBlockGroupCount - 1, kGroupCountItemCount)) {
-    PopupBlockGroupCount_Change(form, module1, d.iBlockGroupCount - 1);
+void ShowStreamUnderDefinition(StreamLibraryForm& form, Module1Module& module1) {
+  const Stream& d = form.DumStream;
+  form.PopupTexts.clear();
+  // A popup shows the item of the stored value; a value without an item leaves the popup without a
+  // selection, showing the stored value as its placeholder text.
+  const auto popup = [&form](const char* name, int64_t& index, int64_t item, int64_t items,
+                             const std::string& shown) {
+    if (InItems(item, items)) {
+      index = item;
+    } else {
+      index = -1;
+      form.PopupTexts[name] = shown;
+    }
+  };
+  popup("PopHStart", form.PopHStart, d.iHStart, static_cast<int64_t>(form.HStartItems.size()),
+        std::to_string(d.iHStart));
+  popup("PopHStop", form.PopHStop, d.iHStop, static_cast<int64_t>(form.HStopItems.size()),
+        std::to_string(d.iHStop));
+  popup("PopupBlockGroupCount", form.PopupBlockGroupCount, d.iBlockGroupCount - 1, kGroupCountItemCount,
+        std::to_string(d.iBlockGroupCount));
+  popup("PopBlockPackingMode", form.PopBlockPackingMode, d.iBlockPackingMode, kPackingItemCount,
+        std::to_string(d.iBlockPackingMode));
+  popup("PopPortFlowMode", form.PopPortFlowMode, d.iPortFlowMode, kFlowItemCount,
+        std::to_string(d.iPortFlowMode));
+  // The channel menu makes the mask of channels 1 to n; another mask is shown as the channels it
+  // carries ("1,3").
+  const bool contiguous = InItems(d.iNbrOfChannels - 1, kChannelItemCount) &&
+                          d.iPortEnable == (int64_t{1} << d.iNbrOfChannels) - 1;
+  std::string channels;
+  for (int64_t n = 0; n < kChannelItemCount; ++n) {
+    if (((d.iPortEnable >> n) & 1) == 0) continue;
+    if (!channels.empty()) channels += ',';
+    channels += std::to_string(n + 1);
   }
-  if (InItems(d.iBlockPackingMode, kPackingItemCount))
-    PopBlockPackingMode_Change(form, module1, d.iBlockPackingMode);
-  if (InItems(d.iPortFlowMode, kFlowItemCount)) PopPortFlowMode_Change(form, module1, d.iPortFlowMode);
-  if (InItems(d.iNbrOfChannels - 1, kChannelItemCount))
-    PopActiveChannels_Change(form, module1, d.iNbrOfChannels - 1);
-  if (InItems(d.iDataType, kDataTypeItemCount)) PopDataType_Change(form, module1, d.iDataType);
+  if (channels.empty() || d.iPortEnable < 0 || d.iPortEnable > 0xFF)
+    channels = std::to_string(d.iNbrOfChannels);
+  popup("PopActiveChannels", form.PopActiveChannels, contiguous ? d.iNbrOfChannels - 1 : -1,
+        kChannelItemCount, channels);
+  popup("PopDataType", form.PopDataType, d.iDataType, kDataTypeItemCount, std::to_string(d.iDataType));
+
+  form.T_SampleInterval =
+      std::to_string(d.iBlockGroupCount > 0 ? d.iSampleInterval / d.iBlockGroupCount : d.iSampleInterval);
+  form.T_SampleSize = std::to_string(d.iSampleLength);
+  form.SampleSizeColour = d.iSampleLength == 0 ? kTextRed : kTextBlack;
+  form.T_BlockOffset = std::to_string(d.iBlockOffset);
+  form.T_SubBlockOffset = std::to_string(d.iSubBlockOffset);
+
+  // The states that the data type and the packing mode give the group, as their handlers leave it.
+  const bool bra = d.iDataType == 1;
+  form.PackingEnabled = !bra;
+  form.FlowEnabled = !bra;
+  form.ChannelsEnabled = !bra;
+  form.GroupCountEnabled = !bra && d.iBlockPackingMode == 0;
+  form.SubBlockOffsetShown = d.iBlockPackingMode != 0;
+  form.L_SR1 = bra ? kLibraryBraBandwidthCaption : kLibrarySampleRateCaption;
+  form.BraSizeShown = bra;
 
   WriteRateReadouts(form);
   WriteSpanReadout(form);
   BraReadoutsIfBra(form, module1);
-  return true;
 }
 
 }  // namespace corvalis

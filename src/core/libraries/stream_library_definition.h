@@ -45,14 +45,19 @@ void T_BlockOffset_TextChange(StreamLibraryForm& form, Module1Module& module1, c
 void T_SubBlockOffset_TextChange(StreamLibraryForm& form, Module1Module& module1, const std::string& text);
 
 // Loads stream `row` of the current set into the stream under definition
-// (colour &cFFA0A0) and fills the controls in the order HStart, HStop,
-// sample interval (stored interval / group count), sample length, block
-// offset, sub-block offset, group count, packing mode, flow mode, channels,
-// data type, each through its handler, so the loaded values pass the same
-// rules as typed ones; then the readouts. A value outside a popup's items
-// leaves that popup and its field as they were. A row outside the set loads
+// (colour &cFFA0A0) and shows it (ShowStreamUnderDefinition). No handler
+// runs: the stream under definition is the stored stream, so an Update
+// without an edit stores it back as it was. A row outside the set loads
 // nothing (false).
 bool RefreshStreamControl(StreamLibraryForm& form, Module1Module& module1, int64_t row);
+// Sets every definition control from the stream under definition: each
+// popup the item of its stored value (a value without an item: no item,
+// and the value in form.PopupTexts as the popup's placeholder; a channel
+// mask other than channels 1 to n as the channels it carries, "1,3"), the
+// texts (the interval field the stored interval / group count, truncated),
+// the enabled and shown states that the data type and packing mode give,
+// and the readouts.
+void ShowStreamUnderDefinition(StreamLibraryForm& form, Module1Module& module1);
 
 // The readouts of the stream under definition.
 void WriteRateReadouts(StreamLibraryForm& form);    // L_SampleRate, L_PayloadRate

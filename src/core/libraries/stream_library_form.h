@@ -9,11 +9,15 @@
 // a user's change does. Here that is explicit: each `..._Change` and
 // `..._TextChange` function stores the new value in its control field and
 // then runs the handler, and code that sets a control calls that function.
+// Loading a stream into the definition is the exception: it shows the
+// stored stream in the controls without running their handlers, so that
+// what the controls show is what is stored (ShowStreamUnderDefinition).
 // The window sets its widgets from the form without raising their signals.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,6 +97,9 @@ struct StreamLibraryForm {
   int64_t PopHStop = 1;
   std::vector<std::string> HStartItems = ColumnNumberItems(16);
   std::vector<std::string> HStopItems = ColumnNumberItems(16);
+  // By popup name: the text a popup shows while it has no item selected
+  // (index -1), a loaded value that none of its items stands for.
+  std::map<std::string, std::string> PopupTexts;
   std::string T_SampleInterval = "1";
   std::string T_SampleSize = "1";
   uint32_t SampleSizeColour = kTextBlack;

@@ -31,6 +31,7 @@ bool TakeViewedStream(DataStreamViewState& state, const ZelCapture& capture, int
   const Stream& record = *viewed->stream;
   if (record.iStartFrame >= capture.Frames.Size()) return false;
   state.s = std::make_shared<const Stream>(record);
+  state.source = viewed->stream;
   state.flgPCM = record.flgPCM;
   state.flgPDM = record.flgPDM;
   state.iSampleSize = record.iSampleLength;
@@ -41,6 +42,22 @@ bool TakeViewedStream(DataStreamViewState& state, const ZelCapture& capture, int
   state.iNbrOfChannels = record.iNbrOfChannels;
   state.iDataMode = record.iPortDataMode <= 3 ? record.iPortDataMode : 0;
   return true;
+}
+
+bool ViewedStreamStands(const DataStreamViewState& state, const ZelCapture& capture,
+                        const Stream* redefined) {
+  const std::shared_ptr<const Stream> source = state.source.lock();
+  if (!source || source.get() == redefined) return false;
+  for (const auto& device : capture.CapturedDevices) {
+    if (!device) continue;
+    for (const auto& port : device->Ports) {
+      if (!port) continue;
+      for (const auto& stream : port->Streams) {
+        if (stream == source) return true;
+      }
+    }
+  }
+  return false;
 }
 
 SampleProcessingInput ProcessingInputOf(const DataStreamViewState& state) {

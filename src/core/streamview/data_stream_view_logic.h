@@ -36,6 +36,12 @@ std::optional<ViewedStream> ResolveViewedStream(const ZelCapture& capture, int8_
 bool TakeViewedStream(DataStreamViewState& state, const ZelCapture& capture, int8_t slave, int8_t port,
                       int8_t stream);
 
+// Whether the stream on view is still the parser's stream as the viewer took it: its record is one
+// of the streams of `capture` (the capture the parser holds now) and is not `redefined`, a record
+// whose definition the parser has just replaced. A stream deleted, a stream redefined, and every
+// stream of a capture that another load replaced, no longer stand.
+bool ViewedStreamStands(const DataStreamViewState& state, const ZelCapture& capture, const Stream* redefined);
+
 // ---- Processing ----
 
 // What a processing pass reads: the stream snapshot and the modes, taken when the pass starts.

@@ -29,6 +29,9 @@ struct DataStreamViewState {
   // ---- The stream under view (written by the opening) ----
   // The captured stream shown: the record the capture parser holds. The viewer never writes it.
   std::shared_ptr<const Stream> s;
+  // The parser's record that `s` was copied from, by identity: the viewer follows it when the parser
+  // deletes, redefines or replaces its streams (ViewedStreamStands).
+  std::weak_ptr<const Stream> source;
   int64_t flgPCM = 0;
   int64_t flgPDM = 0;
   int64_t iSampleSize = 1;

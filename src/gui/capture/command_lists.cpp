@@ -579,6 +579,7 @@ void CommandLists::HandOver() {
   state.Capture = capture;
   handedOver_ = true;
   window_.LendCapturedCommands(capture);
+  window_.CapturedStreamsChanged();
 
   RefreshPages();
   // Frame 0, or for a capture without frames the empty frame view.

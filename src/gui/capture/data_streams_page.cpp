@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <utility>
 
+#include "core/capture/port_list_rows.h"
 #include "core/capture/stream_creation.h"
 #include "core/capture/zel_reader.h"
 #include "core/model/session.h"
@@ -135,7 +136,10 @@ void DataStreamsPage::ListboxDataPort_KeyDown(int key) {
       const std::optional<PortRowCells> cells = CellsOf(SelectedRow());
       if (cells && RemoveRowStream(editor_, window_.State(), *cells, StopExtraction())) {
         Mirror();
+        // Both lists of the captured streams follow, as after a stream is created.
         if (window_.Hooks().RefreshPortList) window_.Hooks().RefreshPortList();
+        if (window_.Hooks().RefreshDP0List) window_.Hooks().RefreshDP0List();
+        window_.CapturedStreamsChanged();
       }
       break;
     }
@@ -203,7 +207,7 @@ void DataStreamsPage::B_CreateNewStream_Action() {
   ZelParserHooks& hooks = window_.Hooks();
   if (hooks.RefreshPortList) hooks.RefreshPortList();
   if (hooks.RefreshDP0List) hooks.RefreshDP0List();
-  if (result.closeViewer && hooks.CloseDataStreamViewer) hooks.CloseDataStreamViewer();
+  window_.CapturedStreamsChanged(StreamOf(*window_.Capture(), {result.slave, result.port, result.stream}));
 }
 
 void DataStreamsPage::Mirror() {

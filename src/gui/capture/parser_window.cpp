@@ -257,6 +257,10 @@ void ZelParser::RefreshAfterLoad() {
   if (hooks_.ShowFull) hooks_.ShowFull();
 }
 
+void ZelParser::CapturedStreamsChanged(const Stream* redefined) {
+  if (hooks_.FollowCapturedStreams) hooks_.FollowCapturedStreams(redefined);
+}
+
 void ZelParser::TellCaptureShortened(const std::shared_ptr<const ZelCapture>& capture) {
   if (!capture || closed_) return;
   const bool told = !shortenedTold_.owner_before(capture) && !capture.owner_before(shortenedTold_);

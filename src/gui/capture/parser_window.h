@@ -133,6 +133,9 @@ struct ZelParserHooks {
   std::function<void(uint32_t frame)> ShowGpiAnalyzerAt;
   std::function<void()> CloseGpiAnalyzer;
   std::function<void()> CloseDataStreamViewer;
+  // The captured streams changed (CapturedStreamsChanged): the data stream viewer closes when the
+  // stream it shows is gone from the capture or is `redefined` (null: none redefined).
+  std::function<void(const Stream* redefined)> FollowCapturedStreams;
   // Shows the data stream viewer on the captured stream CapturedDevices(slave).Ports(port)
   // .Streams(stream), whose samples have been extracted.
   std::function<void(int8_t slave, int8_t port, int8_t stream)> ShowDataStreamViewer;
@@ -219,6 +222,11 @@ class ZelParser : public QMainWindow {
   // The refreshes of a finished load ("Update"): port, data-port-0, slave, slave-ID,
   // stream-definition and statistics views, then RefreshFiltered and ShowFull.
   void RefreshAfterLoad();
+  // The one place that tells the windows showing a captured stream that the captured streams
+  // changed: a stream deleted or defined on the "Data Streams" page (`redefined`: the stream whose
+  // definition was replaced, or null), another capture handed over. The data stream viewer follows
+  // (FollowCapturedStreams).
+  void CapturedStreamsChanged(const Stream* redefined = nullptr);
 
   // Menu commands (each returns true: handled).
   bool _FileOpenLastCapture_Action();

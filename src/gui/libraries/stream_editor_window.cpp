@@ -381,6 +381,10 @@ void FrameView::ShowForm() {
       }
     }
     if (box->currentIndex() != index) box->setCurrentIndex(static_cast<int>(index));
+    // A loaded value that no item stands for: shown while the popup has no item selected.
+    const auto text = form_.PopupTexts.find(name);
+    const QString placeholder = text != form_.PopupTexts.end() ? Q(text->second) : QString();
+    if (box->placeholderText() != placeholder) box->setPlaceholderText(placeholder);
   };
   setPopup("PopDataType", form_.PopDataType, nullptr);
   setPopup("PopBlockPackingMode", form_.PopBlockPackingMode, nullptr);

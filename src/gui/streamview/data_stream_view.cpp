@@ -832,6 +832,11 @@ void InstallDataStreamViewerHooks(ZelParser& parser, UserDialogs* dialogs) {
     guarded->State().flgShowDataStream = 0;
   };
   parser.Hooks().CloseDataStreamViewer = [] { CloseDataStreamView(); };
+  parser.Hooks().FollowCapturedStreams = [guarded](const Stream* redefined) {
+    const DataStreamView* viewer = FindDataStreamView();
+    if (guarded.isNull() || viewer == nullptr || viewer->Parser() != guarded.data()) return;
+    if (!ViewedStreamStands(viewer->State(), *guarded->Capture(), redefined)) CloseDataStreamView();
+  };
 }
 
 }  // namespace corvalis

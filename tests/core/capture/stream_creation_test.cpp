@@ -173,10 +173,7 @@ TEST_F(CreateTest, UpdateKeepsPlaceAndColourAndClearsSamples) {
   EXPECT_EQ(chosen.flgPDM, 0);
   EXPECT_TRUE(chosen.iSamplesPCM.empty());
   EXPECT_TRUE(chosen.iSamplesPDM.empty());
-  EXPECT_FALSE(r.closeViewer);
   EXPECT_EQ(e.B_CreateNewStream, kUpdateStreamCaption);
-  st.flgShowDataStream = 1;
-  EXPECT_TRUE(Press().closeViewer);
 }
 
 TEST_F(CreateTest, RefusalsChangeNothing) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "../test_support.h"
 #include "core/libraries/stream_library_bus.h"
@@ -151,54 +153,101 @@ TEST_F(StreamDefinitionTest, BraDataTypeAndBackToAudio) {
   EXPECT_EQ(form.L_SampleRate, "24576 KHz");
 }
 
-TEST_F(StreamDefinitionTest, LoadingPassesTheStreamThroughTheRules) {
+TEST_F(StreamDefinitionTest, LoadingShowsTheStoredStreamAndChangesNone) {
   auto stream = std::make_shared<Stream>();
   stream->iSampleInterval = 10;
-  stream->iBlockGroupCount = 4;
+  stream->iBlockGroupCount = 4;  // not a multiple: the field shows 10 / 4 = 2
   stream->iSampleLength = 0;
-  stream->iHStart = 1;
+  stream->iHStart = 0;
   stream->iHStop = 1;
   stream->iNbrOfChannels = 2;
-  stream->iPortEnable = 5;  // not contiguous: the menu makes it 3
+  stream->iPortEnable = 5;  // channels 1 and 3
+  stream->iBlockPackingMode = 1;
+  stream->iSubBlockOffset = 3;
+  stream->fSampleRate = 1.25;
   stream->Name = "mic";
   stream->SlotColor = 0x123456;
   SetA().DataStream.push_back(stream);
   SetA().iNumberOfStream = 1;
   // The group showed other values.
   T_SampleInterval_TextChange(form, Module1, "77");
+  form.Focus.clear();
 
   ASSERT_TRUE(RefreshStreamControl(form, Module1, 0));
-  EXPECT_EQ(form.T_SampleInterval, "2");
-  EXPECT_EQ(Dum().iSampleInterval, 8);
-  EXPECT_EQ(Dum().iBlockGroupCount, 4);
-  EXPECT_EQ(form.PopupBlockGroupCount, 3);
-  EXPECT_EQ(Dum().iSampleLength, 1);
-  EXPECT_EQ(form.SampleSizeColour, kTextRed);
-  EXPECT_EQ(Dum().iPortEnable, 3);
+  Stream stored = *stream;
+  stored.SlotColor = kDumColour;
+  EXPECT_EQ(Dum().Compare(stored), 0);
+  EXPECT_EQ(Dum().iPortEnable, 5);
+  EXPECT_EQ(Dum().iSampleLength, 0);
+  EXPECT_EQ(Dum().iSubBlockOffset, 3);
   EXPECT_EQ(Dum().Name, "mic");
   EXPECT_EQ(Dum().SlotColor, kDumColour);
-  EXPECT_DOUBLE_EQ(Dum().fSampleRate, 12288);
-  EXPECT_EQ(form.L_PayloadRate, "3072 KHz (interval=8)");
+  EXPECT_EQ(form.T_SampleInterval, "2");
+  EXPECT_EQ(form.T_SampleSize, "0");
+  EXPECT_EQ(form.SampleSizeColour, kTextRed);
+  EXPECT_EQ(form.T_SubBlockOffset, "3");
+  EXPECT_EQ(form.PopupBlockGroupCount, 3);
+  EXPECT_EQ(form.PopBlockPackingMode, 1);
+  EXPECT_EQ(form.PopHStart, 0);
+  EXPECT_EQ(form.PopHStop, 1);
+  EXPECT_EQ(form.PopActiveChannels, -1);
+  EXPECT_EQ(form.PopupTexts, (std::map<std::string, std::string>{{"PopActiveChannels", "1,3"}}));
+  // Block-per-Channel: the sub-block offset shown, the group count disabled.
+  EXPECT_TRUE(form.SubBlockOffsetShown);
+  EXPECT_FALSE(form.GroupCountEnabled);
+  EXPECT_TRUE(form.PackingEnabled);
+  EXPECT_EQ(form.L_PayloadRate, "0.3125 KHz (interval=10)");
+  EXPECT_TRUE(form.Focus.empty());
   // The library stream is not changed.
   EXPECT_EQ(stream->iSampleInterval, 10);
   EXPECT_EQ(stream->SlotColor, 0x123456u);
   EXPECT_FALSE(RefreshStreamControl(form, Module1, 1));
 }
 
-TEST_F(StreamDefinitionTest, LoadingKeepsPopupsForValuesOutsideTheirItems) {
+TEST_F(StreamDefinitionTest, ValuesWithoutAnItemLeaveThePopupBlankWithTheValueShown) {
   auto stream = std::make_shared<Stream>();
   stream->iHStart = 20;
-  stream->iHStop = 3;
+  stream->iHStop = -1;
   stream->iBlockGroupCount = 0;
   stream->iSampleInterval = 6;
+  stream->iPortFlowMode = 4;
+  stream->iNbrOfChannels = 9;
+  stream->iPortEnable = 0;
+  stream->iDataType = 2;
   SetA().DataStream.push_back(stream);
   SetA().iNumberOfStream = 1;
   ASSERT_TRUE(RefreshStreamControl(form, Module1, 0));
-  EXPECT_EQ(form.PopHStart, 1);
-  EXPECT_EQ(Dum().iHStart, 20);
-  EXPECT_EQ(form.PopHStop, 3);
-  EXPECT_EQ(form.PopupBlockGroupCount, 0);
+  for (int64_t index : {form.PopHStart, form.PopHStop, form.PopupBlockGroupCount, form.PopPortFlowMode,
+                        form.PopActiveChannels, form.PopDataType})
+    EXPECT_EQ(index, -1);
+  EXPECT_EQ(form.PopupTexts, (std::map<std::string, std::string>{{"PopHStart", "20"},
+                                                                 {"PopHStop", "-1"},
+                                                                 {"PopupBlockGroupCount", "0"},
+                                                                 {"PopPortFlowMode", "4"},
+                                                                 {"PopActiveChannels", "9"},
+                                                                 {"PopDataType", "2"}}));
   EXPECT_EQ(form.T_SampleInterval, "6");
+  EXPECT_EQ(Dum().iHStart, 20);
+  EXPECT_EQ(Dum().iBlockGroupCount, 0);
+
+  // A user's choice stores the item's value as before; the next load forgets the texts.
+  PopupBlockGroupCount_Change(form, Module1, 1);
+  EXPECT_EQ(Dum().iBlockGroupCount, 2);
+  EXPECT_EQ(Dum().iSampleInterval, 12);
+  stream->iHStart = 1;
+  stream->iHStop = 1;
+  stream->iBlockGroupCount = 1;
+  stream->iPortFlowMode = 0;
+  stream->iNbrOfChannels = 1;
+  stream->iPortEnable = 1;
+  stream->iDataType = 1;
+  ASSERT_TRUE(RefreshStreamControl(form, Module1, 0));
+  EXPECT_TRUE(form.PopupTexts.empty());
+  EXPECT_EQ(form.PopDataType, 1);
+  EXPECT_FALSE(form.PackingEnabled);
+  EXPECT_FALSE(form.GroupCountEnabled);
+  EXPECT_TRUE(form.BraSizeShown);
+  EXPECT_EQ(form.L_SR1, kLibraryBraBandwidthCaption);
 }
 
 TEST_F(StreamDefinitionTest, NegativeIntervalAndLengthReachNoArray) {

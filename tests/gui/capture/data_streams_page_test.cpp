@@ -263,6 +263,19 @@ TEST_F(DataStreamsPageTest, KeysOnTheList) {
   EXPECT_TRUE(list->selectedItems().isEmpty());
 }
 
+TEST_F(DataStreamsPageTest, DeletingAHandMadeStreamOfPort0RelistsTheBraSelector) {
+  ZelParser& window = OpenWithStreams();
+  window.Capture()->CapturedDevices[1]->Ports[0]->Streams[0]->Mode = 1;  // the BRA stream, made by hand
+  window.RefreshAfterLoad();
+  auto* selector = Find<QComboBox>(QStringLiteral("PopDeviceDP0"));
+  ASSERT_EQ(selector->count(), 1);
+  ClickRow(2);
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Delete);
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_EQ(selector->count(), 0);
+}
+
 TEST_F(DataStreamsPageTest, TheExtractionStopsBeforeAStreamIsRemovedOrUpdated) {
   ZelParser& window = OpenWithStreams();
   ClickRow(1);  // the hand-made stream
