@@ -140,8 +140,8 @@ int64_t GenerateScript(Session& s, RemoteWindowOperations& window, const fs::pat
   if (window.FinalizationRunning()) return kRemoteBusy;
   Window1State& w = s.Window1;
   BraStatusCollector bra;
-  const FinalizeOutcome outcome =
-      window.BuildScript(sending, [&bra](const std::string& key, const std::any& value) { bra.Post(key, value); });
+  const ProgressPost post = [&bra](const std::string& key, const std::any& value) { bra.Post(key, value); };
+  const FinalizeOutcome outcome = window.BuildScript(sending, post);
   int64_t xmlResult = outcome.xmlResult;
   if (!sending && xmlResult == kXmlOk && WriteXmlLines(scriptFile, w.strXML) != FileResult::kOk)
     xmlResult = kXmlFileError;

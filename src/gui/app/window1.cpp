@@ -438,7 +438,8 @@ void Window1::FollowReplaced(ReplacedParts parts) {
   // The stream library editor shows the new sets, their frame shape and the file they came from
   // (none for the sets of an event list).
   if ((parts & kReplacedStreamLibrary) != 0) {
-    if (FrameView* editor = StreamEditor()) editor->ShowLoadedLibrary(state_.StreamLibFileToSave.filename().string());
+    if (FrameView* editor = StreamEditor())
+      editor->ShowLoadedLibrary(state_.StreamLibFileToSave.filename().string());
   }
 }
 
@@ -460,7 +461,9 @@ class Window1::RemoteOperations final : public RemoteWindowOperations {
  public:
   explicit RemoteOperations(Window1& window) : w_(window) {}
 
-  FileResult LoadEventList(const fs::path& file, int64_t append) override { return w_.FileLoad(file, append); }
+  FileResult LoadEventList(const fs::path& file, int64_t append) override {
+    return w_.FileLoad(file, append);
+  }
   void NewEventList() override { w_.NewEventList(); }
   FinalizeOutcome BuildScript(bool sending, const ProgressPost& post) override {
     return w_.finalize_->BuildNow(sending ? kTargetSendToGenerator : kTargetView, post);

@@ -312,7 +312,8 @@ void Automator::B_LoadDefinition_Action() {
       dialogs_->GetOpenFileName(this, QStringLiteral("Automator Definition List"), QStringLiteral("adf;txt"));
   if (chosen.isEmpty()) return;
   const fs::path file(chosen.toStdString());
-  const FileResult result = links_.LoadDefinition ? links_.LoadDefinition(file) : FileDefinitionLoad(session_, file);
+  const FileResult result =
+      links_.LoadDefinition ? links_.LoadDefinition(file) : FileDefinitionLoad(session_, file);
   if (result == FileResult::kInvalidFormat) {
     dialogs_->ShowMessage(this, QString::fromStdString(FileAccessErrorText(result)));
     return;

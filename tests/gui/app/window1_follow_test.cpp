@@ -137,14 +137,13 @@ class Window1FollowTest : public Window1Test {
 TEST_F(Window1FollowTest, TheDeviceLibraryEditorFollowsRemoteLoadAppendAndNew) {
   Window1& window = Open();
   window.SetDeviceEditorDialogs(&deviceDialogs_);
-  const std::string list =
-      WriteList(QStringLiteral("devices.lst"), [](Session& s) { s.Module1.Devices = {NamedDevice("Loaded", 7)}; });
+  const std::string list = WriteList(QStringLiteral("devices.lst"),
+                                     [](Session& s) { s.Module1.Devices = {NamedDevice("Loaded", 7)}; });
   const struct {
     std::string line;
     QStringList listed;
-  } cases[] = {{"x,4," + list, {QStringLiteral("Loaded")}},
-               {"x,6," + list, {QStringLiteral("Loaded")}},
-               {"x,9,", {}}};
+  } cases[] = {
+      {"x,4," + list, {QStringLiteral("Loaded")}}, {"x,6," + list, {QStringLiteral("Loaded")}}, {"x,9,", {}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line.substr(0, 3));
     WindowModule1().Devices = {NamedDevice("Shown", 1)};
@@ -201,8 +200,7 @@ TEST_F(Window1FollowTest, TheStreamLibraryEditorShowsTheSetsOfALoadedList) {
     const char* path;
     std::function<void()> load;
   } cases[] = {{"remote code 4", [&] { EXPECT_EQ(Remote("x,4," + list), "0\r\n"); }},
-               {"File > Open",
-                [&] {
+               {"File > Open", [&] {
                   dialogs_.openFile = QString::fromStdString(list);
                   EXPECT_TRUE(window.RunMenuCommand(QStringLiteral("menuFileLoad")));
                 }}};
@@ -212,13 +210,15 @@ TEST_F(Window1FollowTest, TheStreamLibraryEditorShowsTheSetsOfALoadedList) {
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->windowTitle(), kStreamEditorTitle + QStringLiteral(" - sets_2_0_1_0.ssl"));
     ASSERT_EQ(Column(StreamList(editor), 3).value(0), QStringLiteral("Stream 0"));
-    ASSERT_EQ(editor->findChild<QComboBox*>(QStringLiteral("PopRows"))->currentText(), QStringLiteral("0 - 48 rows"));
+    ASSERT_EQ(editor->findChild<QComboBox*>(QStringLiteral("PopRows"))->currentText(),
+              QStringLiteral("0 - 48 rows"));
 
     c.load();
     ASSERT_EQ(StreamEditor(), editor);
     EXPECT_EQ(editor->windowTitle(), kStreamEditorTitle);
     EXPECT_EQ(Column(StreamList(editor), 3).value(0), QStringLiteral("From the list"));
-    EXPECT_EQ(editor->findChild<QComboBox*>(QStringLiteral("PopRows"))->currentText(), QStringLiteral("3 - 64 rows"));
+    EXPECT_EQ(editor->findChild<QComboBox*>(QStringLiteral("PopRows"))->currentText(),
+              QStringLiteral("3 - 64 rows"));
     // Save As writes the rows shown; Save no longer names the library file the sets replaced.
     const QStringList shown = Column(StreamList(editor), 3);
     std::vector<std::string> expected;
@@ -255,7 +255,8 @@ TEST_F(Window1FollowTest, AnUnsavedUpdateIsAskedAboutBeforeFileOpenReplacesTheSe
   dialogs_.openFile = QString::fromStdString(list);
   dialogs_.answer = UserDialogs::SaveChoice::Cancel;
   EXPECT_TRUE(window.RunMenuCommand(QStringLiteral("menuFileLoad")));
-  EXPECT_EQ(dialogs_.questions, std::vector<QString>{QString::fromUtf8(FileCommands::kSaveLibraryBeforeLoading)});
+  EXPECT_EQ(dialogs_.questions,
+            std::vector<QString>{QString::fromUtf8(FileCommands::kSaveLibraryBeforeLoading)});
   EXPECT_EQ(window.State().FileToSave, fs::path(dialogs_.saveFile.toStdString()));
   EXPECT_EQ(WindowModule1().Streams[0]->DataStream[0]->iSampleInterval, 256);
   EXPECT_EQ(WindowModule1().flgLibraryWasEdited, 1);
@@ -266,7 +267,8 @@ TEST_F(Window1FollowTest, AnUnsavedUpdateIsAskedAboutBeforeFileOpenReplacesTheSe
   dialogs_.questions.clear();
   dialogs_.answer = UserDialogs::SaveChoice::DontSave;
   EXPECT_TRUE(window.RunMenuCommand(QStringLiteral("menuFileLoad")));
-  EXPECT_EQ(dialogs_.questions, std::vector<QString>{QString::fromUtf8(FileCommands::kSaveLibraryBeforeLoading)});
+  EXPECT_EQ(dialogs_.questions,
+            std::vector<QString>{QString::fromUtf8(FileCommands::kSaveLibraryBeforeLoading)});
   EXPECT_EQ(window.State().FileToSave, fs::path(list));
   EXPECT_EQ(Column(StreamList(editor), 3).value(0), QStringLiteral("From the list"));
   dialogs_.questions.clear();
@@ -319,9 +321,8 @@ TEST_F(Window1FollowTest, RemoteAppendShowsTheCreatorAndDescriptionItRead) {
 // runs once the question is answered and the menu command has ended.
 TEST_F(Window1FollowTest, ARemoteCommandWaitsWhileTheUserAnswersAQuestion) {
   Window1& window = Open();  // the device editor's questions are the real message boxes
-  const std::string list = WriteList(QStringLiteral("opened.lst"), [](Session& s) {
-    s.Messages.SetEvents({});
-  });
+  const std::string list =
+      WriteList(QStringLiteral("opened.lst"), [](Session& s) { s.Messages.SetEvents({}); });
   Find<QPushButton>("B_PingFrame")->click();
   const int64_t eventsBefore = WindowMessages().EventItemCount;
   ASSERT_GT(eventsBefore, 0);
