@@ -533,6 +533,13 @@ void Commit(Session& s, const std::filesystem::path& file, bool append, Staging&
     module1.Devices = std::move(staged.devices);
     result.devicesReplaced = true;
   }
+  if (staged.setsRead) {
+    // The sets now come from the event list, not from a stream-library file: a later Save Stream
+    // Library asks for a file instead of writing them over the last one.
+    w.StreamLibFileToSave.clear();
+    module1.flgLibraryWasEdited = 0;
+    result.setsReplaced = true;
+  }
   // The frame-sync field shows the setting again, as after every load.
   w.strFrameSyncErrors = std::to_string(w.iNbrOfIgnoredSyncLoss);
   if (!append) w.FileToSave = file;

@@ -37,10 +37,15 @@ struct EventListLoadResult {
   // definition (strScriptDefArray joined by line ends) and the PING interval
   // text (strPingFrame, with its check box checked when iInsertPing > 0);
   // in a normal load sets the window title to MainWindowTitle + " - " + the
-  // file's name; refreshes and closes the device library editor when
-  // devicesReplaced; runs the protocol checker; and puts the file at the top
-  // of the recent files list (type 0).
+  // file's name; runs the protocol checker; puts the file at the top of the
+  // recent files list (type 0); and makes every open window that shows what
+  // the load replaced follow: the device library editor when
+  // devicesReplaced, the stream library editor when setsReplaced.
   bool devicesReplaced = false;
+  // The file's stream-library sets replaced the four sets (a normal load).
+  // They belong to no stream-library file: StreamLibFileToSave is cleared
+  // and flgLibraryWasEdited is 0.
+  bool setsReplaced = false;
 };
 
 // Loads `file` into the main window's state s.Window1, the event list and

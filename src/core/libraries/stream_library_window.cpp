@@ -19,6 +19,7 @@ void RefreshPeriodAndNavigation(StreamLibraryForm& form, Module1Module& module1)
 }  // namespace
 
 std::string StreamEditorFileTitle(const StreamEditorView& view, const std::string& fileName) {
+  if (fileName.empty()) return view.WindowTitle;
   return view.WindowTitle + " - " + fileName;
 }
 

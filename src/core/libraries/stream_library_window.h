@@ -29,7 +29,8 @@ struct StreamEditorView {
 };
 
 // The title after a stream-library file named `fileName` was loaded or saved:
-// the base title, " - " and the name.
+// the base title, " - " and the name; the base title alone for sets that no
+// file holds (an empty name: the sets of an event list).
 std::string StreamEditorFileTitle(const StreamEditorView& view, const std::string& fileName);
 
 // The opening of the editor on a new form: the stream under definition is new

@@ -4,15 +4,10 @@
 #include <exception>
 #include <system_error>
 
-#include "core/checker/protocol_checker.h"
-#include "core/files/automator_file.h"
-#include "core/files/event_list_reader.h"
 #include "core/files/event_list_writer.h"
 #include "core/fileio/file_result.h"
 #include "core/files/message_files.h"
 #include "core/files/recent_files.h"
-#include "core/files/startup.h"
-#include "core/files/stream_library_file.h"
 #include "core/files/work_folder.h"
 #include "core/generation/finalization.h"
 #include "core/generation/hand_over.h"
@@ -80,24 +75,14 @@ FileHooks Hooks(Session& s, RemoteWindowOperations& window, const RemoteSettings
     Module1Module& module1 = s.Module1;
     SetOpenRecent(module1, RecentFilesList(settings), file, type);
   };
-  hooks.ShowStreamLibrary = [&window](const std::string& fileName) { window.ShowStreamLibrary(fileName); };
-  hooks.SetStreamEditorTitle = [&window](const std::string& fileName) { window.ShowStreamLibrary(fileName); };
   return hooks;
 }
 
-// Codes 4 and 6: the event-list reader, then what a load from the menu does
-// after it: the checker, the recent files, the window's rows and controls.
-int64_t LoadEventList(Session& s, RemoteWindowOperations& window, const RemoteSettings& settings,
-                      const std::string& argument, int64_t append) {
+// Codes 4 and 6: the window's event-list load.
+int64_t LoadEventList(RemoteWindowOperations& window, const std::string& argument, int64_t append) {
   const fs::path file = FileArgument(argument);
   if (file.empty()) return ResultCode(FileResult::kFileNotFound);
-  const EventListLoadResult loaded = FileLoad(s, file, append);
-  if (loaded.code != FileResult::kOk) return ResultCode(loaded.code);
-  SpotErrors(s);
-  Module1Module& module1 = s.Module1;
-  SetOpenRecent(module1, RecentFilesList(settings), file, kRecentEventList);
-  window.Refresh(append == 0 ? RemoteRefresh::kEventListLoaded : RemoteRefresh::kEventListAppended);
-  return ResultCode(loaded.code);
+  return ResultCode(window.LoadEventList(file, append));
 }
 
 // Code 5.
@@ -147,38 +132,19 @@ class BraStatusCollector {
   int64_t status_ = 0;
 };
 
-// Codes 8 and 10: the finalization chain run directly on the live state, no
+// Codes 8 and 10: the window's build, run at once on the live state, no
 // progress window. Code 8 writes the XML script to `scriptFile`; code 10
 // hands it over to the traffic generator (default.xml, then __cmd.txt only
 // when every step succeeded). Result: XML result + 16 x BRA status.
-int64_t GenerateScript(Session& s, RemoteWindowOperations& window, const RemoteSettings& settings,
-                       const fs::path& scriptFile, bool sending) {
+int64_t GenerateScript(Session& s, RemoteWindowOperations& window, const fs::path& scriptFile, bool sending) {
   if (window.FinalizationRunning()) return kRemoteBusy;
   Window1State& w = s.Window1;
-
-  FinalizeSettings finalize;
-  finalize.home = settings.home;
-  finalize.decimalSeparator = settings.decimalSeparator;
-  finalize.programFolder = settings.programFolder;
-  finalize.pause = std::chrono::milliseconds(0);
   BraStatusCollector bra;
-  FinalizeOutcome outcome;
-  {
-    // The run takes its target from the window's setting; the command
-    // chooses its own and leaves the setting as it was.
-    const int64_t savedTarget = w.flgGenerationTarget;
-    struct Restore {
-      Window1State& w;
-      int64_t target;
-      ~Restore() { w.flgGenerationTarget = target; }
-    } restore{w, savedTarget};
-    w.flgGenerationTarget = sending ? kTargetSendToGenerator : kTargetView;
-    outcome = RunFinalize(s, finalize, [&bra](const std::string& key, const std::any& value) { bra.Post(key, value); });
-  }
+  const ProgressPost post = [&bra](const std::string& key, const std::any& value) { bra.Post(key, value); };
+  const FinalizeOutcome outcome = window.BuildScript(sending, post);
   int64_t xmlResult = outcome.xmlResult;
   if (!sending && xmlResult == kXmlOk && WriteXmlLines(scriptFile, w.strXML) != FileResult::kOk)
     xmlResult = kXmlFileError;
-  window.Refresh(RemoteRefresh::kScript);
   if (xmlResult > 0) window.ShowMessage(XmlNotBuiltText(w.strXMLFailure));
 
   const int64_t result = xmlResult + 16 * bra.Status();
@@ -189,14 +155,12 @@ int64_t GenerateScript(Session& s, RemoteWindowOperations& window, const RemoteS
   return result;
 }
 
-// Code 11.
-int64_t LoadAutomator(Session& s, RemoteWindowOperations& window, const std::string& argument) {
+// Code 11: the window's automator-definition load, only of a file that exists.
+int64_t LoadAutomator(RemoteWindowOperations& window, const std::string& argument) {
   const fs::path file = FileArgument(argument);
   std::error_code ec;
   if (file.empty() || !fs::exists(file, ec)) return 0;
-  const int64_t result = ResultCode(FileDefinitionLoad(s, file));
-  window.Refresh(RemoteRefresh::kAutomator);
-  return result;
+  return ResultCode(window.LoadAutomator(file));
 }
 
 // Code 12: a0 = 1 turns PING insertion on with the interval a1 (at least 2,
@@ -223,13 +187,11 @@ int64_t SetPingInsertion(Session& s, RemoteWindowOperations& window, const Remot
   return 0;
 }
 
-// Code 13.
-int64_t LoadLibrary(Session& s, RemoteWindowOperations& window, const RemoteSettings& settings,
-                    const std::string& argument) {
+// Code 13: the window's stream-library load.
+int64_t LoadLibrary(RemoteWindowOperations& window, const std::string& argument) {
   const fs::path file = FileArgument(argument);
   if (file.empty()) return ResultCode(FileResult::kFileNotFound);
-  Module1Module& module1 = s.Module1;
-  return ResultCode(LoadStreamLibrary(module1, file, Hooks(s, window, settings)));
+  return ResultCode(window.LoadStreamLibrary(file));
 }
 
 // Code 14.
@@ -253,28 +215,27 @@ int64_t Run(Session& s, RemoteWindowOperations& window, const RemoteSettings& se
     case RemoteCommand::kVersion:
       return RemoteVersionNumber(settings.version);
     case RemoteCommand::kLoadEventList:
-      return LoadEventList(s, window, settings, a0, 0);
+      return LoadEventList(window, a0, 0);
     case RemoteCommand::kSaveEventList:
       return SaveEventList(s, window, settings, a0);
     case RemoteCommand::kAppendEventList:
-      return LoadEventList(s, window, settings, a0, 1);
+      return LoadEventList(window, a0, 1);
     case RemoteCommand::kImportRegisters:
       return ImportRegisters(window, command);
     case RemoteCommand::kGenerateScript:
       if (a0.empty()) return ResultCode(FileResult::kNoFileGiven);
-      return GenerateScript(s, window, settings, FileArgument(a0), false);
+      return GenerateScript(s, window, FileArgument(a0), false);
     case RemoteCommand::kNewEventList:
-      NewEventList(s);
-      window.Refresh(RemoteRefresh::kEventListCleared);
+      window.NewEventList();
       return 0;
     case RemoteCommand::kSendScript:
-      return GenerateScript(s, window, settings, DefaultScriptFile(settings.home), true);
+      return GenerateScript(s, window, DefaultScriptFile(settings.home), true);
     case RemoteCommand::kLoadAutomator:
-      return LoadAutomator(s, window, a0);
+      return LoadAutomator(window, a0);
     case RemoteCommand::kSetPingInsertion:
       return SetPingInsertion(s, window, command);
     case RemoteCommand::kLoadStreamLibrary:
-      return LoadLibrary(s, window, settings, a0);
+      return LoadLibrary(window, a0);
     case RemoteCommand::kSetSupportFiles:
       return SetSupportFiles(s, command);
   }

@@ -1,8 +1,9 @@
 // The command set of the remote-command interface: one command line carried
 // out on the program state through the same operations as the menus, without
 // their file dialogs and questions, giving an Integer result for the status
-// file. The window takes part only through RemoteWindowOperations: showing
-// what a command changed and telling whether a finalization run is going.
+// file. The window takes part through RemoteWindowOperations: its operations
+// that replace what the windows show, showing what a command changed and
+// telling whether a finalization run is going.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "core/fileio/file_result.h"
+#include "core/generation/finalization.h"
 #include "core/tools/update_info.h"
 
 namespace corvalis {
@@ -53,25 +56,38 @@ inline constexpr int64_t kBraInvalidPackets = -2;  // the packet file cannot be 
 inline constexpr int64_t kBraPacketsMissing = -4;  // the packet file does not exist
 inline constexpr int64_t kBraImageNotWritten = -5;  // the bit image cannot be written
 
-// What a command changed, for the window to show.
+// What a command changed beside the operations of RemoteWindowOperations, for the window to show.
 enum class RemoteRefresh {
-  kEventListLoaded,    // the event list was replaced from a file: rows, settings, ping field, title
-  kEventListAppended,  // events were appended: rows
-  kEventListCleared,   // a new event list: rows, settings, title; the stream library editor closes
-  kTitle,              // the current event-list file changed
-  kPingInsertion,      // iInsertPing and strPingFrame: the ping field and its check box
-  kScript,             // the script, the XML text and the stream rows' generated flags
-  kAutomator,          // the automator definitions
+  kTitle,          // the current event-list file changed
+  kPingInsertion,  // iInsertPing and strPingFrame: the ping field and its check box
 };
 
-// The main window's part in the commands.
+// The main window's part in the commands. The commands that replace what the windows show (codes
+// 4, 6, 8, 9, 10, 11 and 13) call the window's own operations, the ones its menus, buttons and
+// drops call: each does the work and everything after it, and every open window that shows what it
+// replaced follows. A command calls them without the questions and file dialogs that the menus put
+// first: edits that they would ask about are discarded.
 class RemoteWindowOperations {
  public:
   virtual ~RemoteWindowOperations() = default;
+
+  // Codes 4 and 6: loads an event-list file (append 0 replaces the event list, 1 adds to it) and
+  // shows it; the result of the event-list reader.
+  virtual FileResult LoadEventList(const std::filesystem::path& file, int64_t append) = 0;
+  // Code 9: a blank event list.
+  virtual void NewEventList() = 0;
+  // Codes 8 and 10: the build of FINALIZE (viewing) or SEND TO TG (sending), run at once on the
+  // program state without the progress window; `post` receives the steps of the run. The
+  // generation-target setting stays as it was.
+  virtual FinalizeOutcome BuildScript(bool sending, const ProgressPost& post) = 0;
+  // Code 11: loads an automator definition file; the loader's result.
+  virtual FileResult LoadAutomator(const std::filesystem::path& file) = 0;
+  // Code 13: loads a stream-library file into the four sets and shows them in the stream library
+  // editor; the result of the stream-library reader.
+  virtual FileResult LoadStreamLibrary(const std::filesystem::path& file) = 0;
+
   // Shows what a command changed (controls only; the state is already set).
   virtual void Refresh(RemoteRefresh what) = 0;
-  // The stream library editor shows the sets just read from `fileName`.
-  virtual void ShowStreamLibrary(const std::string& fileName) = 0;
   // A message box; while a command runs only the stream-library reader's
   // "File Access Error : " and an XML script that could not be built ("The
   // XML script cannot be generated: " and why) reach it.
@@ -93,10 +109,6 @@ class RemoteWindowOperations {
 struct RemoteSettings {
   // Home folder of the work folder "<home>/Qor/DododOzer".
   std::filesystem::path home;
-  // For the XML script writer (empty: the locale's separator; the current
-  // folder).
-  std::string decimalSeparator;
-  std::filesystem::path programFolder;
   // The version that code 3 reports.
   VersionNumbers version = ProgramVersion();
 

@@ -9,11 +9,9 @@
 #include "core/files/recent_files.h"
 #include "core/files/register_config_import.h"
 #include "core/files/startup.h"
-#include "core/files/stream_library_file.h"
 #include "core/libraries/stream_library_save.h"
 #include "gui/shared/user_dialogs.h"
 #include "gui/app/window1.h"
-#include "gui/libraries/device_editor.h"
 #include "gui/libraries/stream_editor_window.h"
 #include "gui/menus/menu_table.h"
 #include "gui/support/support_files.h"
@@ -113,24 +111,18 @@ bool FileCommands::_menuFileLoad_Action() {
   if (!window_.SaveChangesFirst(QString::fromUtf8(kSaveBeforeLoading))) return true;
   const QString chosen = dialogs_->GetOpenFileName(&window_, kEventListType, kEventListExtensions);
   if (chosen.isEmpty()) return true;
-  if (!MayReplaceDeviceLibrary(window_.GetSession(), window_.HomeFolder(), &window_)) return true;
-  const fs::path file = PathOf(chosen);
+  if (!MayReplaceLibraries()) return true;
   // The file becomes the current file only when it was read: a failed load leaves the project and
   // the current file as they were.
-  const FileResult result = window_.FileLoad(file, 0);
-  if (result == FileResult::kOk) {
-    saveEventListEnabled_ = Writable(file);
-    EnableItems(window_.menuBar());
-  }
-  Report(result);
+  Report(window_.FileLoad(PathOf(chosen), 0));
   return true;
 }
 
 bool FileCommands::_FileAppendEventList_Action() {
   const QString chosen = dialogs_->GetOpenFileName(&window_, kEventListType, kEventListExtensions);
   if (chosen.isEmpty()) return true;
-  // A file may carry a device library that replaces the current one.
-  if (!MayReplaceDeviceLibrary(window_.GetSession(), window_.HomeFolder(), &window_)) return true;
+  // A file may carry a device library that replaces the current one; the stream-library sets stay.
+  if (!window_.MayReplaceDevices()) return true;
   Report(window_.FileLoad(PathOf(chosen), 1));
   return true;
 }
@@ -190,11 +182,8 @@ bool FileCommands::_menuFileSaveAs_Action() {
 bool FileCommands::_FileNewEventList_Action() {
   if (!dialogs_->AskYesNo(&window_, QString::fromUtf8(kClearEverything))) return true;
   if (!window_.SaveChangesFirst(QString::fromUtf8(kSaveBeforeNew))) return true;
-  if (!MayReplaceDeviceLibrary(window_.GetSession(), window_.HomeFolder(), &window_)) return true;
+  if (!MayReplaceLibraries()) return true;
   window_.NewEventList();
-  saveEventListEnabled_ = true;
-  saveStreamLibraryEnabled_ = true;
-  EnableItems(window_.menuBar());
   return true;
 }
 
@@ -211,18 +200,18 @@ bool FileCommands::_FileExportEventListasCSV_Action() {
 
 // ---- Stream library ----
 
-FileResult FileCommands::LoadLibrary(const fs::path& file) {
-  Session& s = window_.GetSession();
-  const FileResult result = LoadStreamLibrary(s.Module1, file, StreamLibraryHooks(false));
-  if (result == FileResult::kOk) {
-    // Only a library that was read becomes the current one, so that Save never overwrites a file
-    // that could not be read.
-    window_.State().StreamLibFileToSave = file;
-    s.Module1.flgLibraryWasEdited = 0;
-    saveStreamLibraryEnabled_ = Writable(file);
-    EnableItems(window_.menuBar());
-  }
-  return result;
+void FileCommands::SetEventListFile(const fs::path& file) {
+  saveEventListEnabled_ = file.empty() || Writable(file);
+  EnableItems(window_.menuBar());
+}
+
+void FileCommands::SetStreamLibraryFile(const fs::path& file) {
+  saveStreamLibraryEnabled_ = file.empty() || Writable(file);
+  EnableItems(window_.menuBar());
+}
+
+bool FileCommands::MayReplaceLibraries() {
+  return window_.MayReplaceDevices() && SaveLibraryChangesFirst();
 }
 
 bool FileCommands::SaveLibraryChangesFirst() {
@@ -262,7 +251,7 @@ bool FileCommands::_FileOpenStreamLibrary_Action() {
   if (!SaveLibraryChangesFirst()) return true;
   const QString chosen = dialogs_->GetOpenFileName(&window_, kStreamLibraryType, kStreamLibraryExtensions);
   if (chosen.isEmpty()) return true;
-  Report(LoadLibrary(PathOf(chosen)));
+  Report(window_.LoadStreamLibrary(PathOf(chosen)));
   return true;
 }
 
@@ -299,15 +288,11 @@ void FileCommands::OpenRecentEntry(int64_t entry) {
   if (type == kRecentEventList) {
     if (!window_.SaveChangesFirst(QString::fromUtf8(kSaveBeforeLoading))) return;
     window_.UpdateTitle();  // a list saved to a newly chosen file shows its name
-    if (!MayReplaceDeviceLibrary(window_.GetSession(), window_.HomeFolder(), &window_)) return;
+    if (!MayReplaceLibraries()) return;
     result = window_.FileLoad(file, 0);
-    if (result == FileResult::kOk) {
-      saveEventListEnabled_ = Writable(file);
-      EnableItems(window_.menuBar());
-    }
   } else if (type == kRecentStreamLibrary) {
     if (!SaveLibraryChangesFirst()) return;
-    result = LoadLibrary(file);
+    result = window_.LoadStreamLibrary(file);
   } else if (type == kRecentRegisterConfiguration) {
     ReportImport(window_.ImportRegisterConfiguration(file));
     return;

@@ -64,6 +64,10 @@ class FileCommands : public QObject {
   // Reopens entry `entry` of the recent-files list (event list, stream library or register
   // configuration).
   void OpenRecentEntry(int64_t entry);
+  // The current event-list (stream-library) file became `file`, empty for none: its Save item is
+  // enabled when the file can be written or no file is named (Save then asks for one).
+  void SetEventListFile(const std::filesystem::path& file);
+  void SetStreamLibraryFile(const std::filesystem::path& file);
 
   // Registers the handlers under their item names.
   void Register(const std::function<void(const QString& name, std::function<bool()> handler)>& add);
@@ -81,10 +85,11 @@ class FileCommands : public QObject {
   void ReportImport(const RegisterImportResult& result);
   FileHooks EventListHooks();
   FileHooks StreamLibraryHooks(bool editorClosing);
-  // Loads the stream-library file `file`; on success it becomes the current stream-library file.
-  FileResult LoadLibrary(const std::filesystem::path& file);
   // Asks before unsaved library edits are replaced; false stops the command.
   bool SaveLibraryChangesFirst();
+  // Before an event list replaces the device library and the stream-library sets: asks about
+  // unexported device edits, then about unsaved library edits; false stops the command.
+  bool MayReplaceLibraries();
   // Save Stream Library with the result of the writer (kNoFileGiven when the dialog was cancelled).
   FileResult SaveLibrary(bool editorClosing);
   FileResult SaveLibraryTo(const std::filesystem::path& file, bool editorClosing);

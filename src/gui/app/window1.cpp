@@ -31,6 +31,7 @@
 #include "core/files/event_list_writer.h"
 #include "core/files/recent_files.h"
 #include "core/files/startup.h"
+#include "core/files/stream_library_file.h"
 #include "core/files/stream_set_block.h"
 #include "core/files/work_folder.h"
 #include "core/events/macro_expansion.h"
@@ -160,6 +161,7 @@ void Window1::CreateControls() {
   finalize_ = new FinalizeController(session_, home_, dialogs_, this);
   finalize_->SetProgramFolder(PathOf(QCoreApplication::applicationDirPath()));
   connect(finalize_, &FinalizeController::EventListSaved, this, [this] { UpdateTitle(); });
+  connect(finalize_, &FinalizeController::ScriptReplaced, this, [this] { FollowReplaced(kReplacedScript); });
   comment->setReadOnly(true);
   comment->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   comment->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -368,7 +370,13 @@ FileResult Window1::OpenCommandLineFile(const QString& path) {
 FileResult Window1::FileLoad(const fs::path& file, int64_t append) {
   const EventListLoadResult loaded = corvalis::FileLoad(session_, file, append);
   if (loaded.code != FileResult::kOk) return loaded.code;
-  if (loaded.devicesReplaced) RefreshAndCloseDeviceEditor(session_);
+  ReplacedParts replaced = kReplacedEventList;
+  if (loaded.devicesReplaced) replaced |= kReplacedDeviceLibrary;
+  if (loaded.setsReplaced) {
+    replaced |= kReplacedStreamLibrary;
+    fileCommands_->SetStreamLibraryFile({});
+  }
+  if (append == 0) fileCommands_->SetEventListFile(file);
 
   eventList_->ShowAllEvents();
   RefreshInitControls();
@@ -380,16 +388,59 @@ FileResult Window1::FileLoad(const fs::path& file, int64_t append) {
   if (append == 0) UpdateTitle();
   eventList_->SpotErrors();
   SetOpenRecent(file, kRecentEventList);
+  FollowReplaced(replaced);
   return loaded.code;
 }
 
 void Window1::NewEventList() {
   CloseStreamEditor();
   corvalis::NewEventList(session_);
-  RefreshAndCloseDeviceEditor(session_);
+  fileCommands_->SetEventListFile({});
+  fileCommands_->SetStreamLibraryFile({});
   eventList_->ShowAllEvents();
   RefreshInitControls();
   UpdateTitle();
+  // The script goes with the event list.
+  FollowReplaced(kReplacedEventList | kReplacedDeviceLibrary | kReplacedStreamLibrary | kReplacedScript);
+}
+
+FileResult Window1::LoadStreamLibrary(const fs::path& file) {
+  FileHooks hooks;
+  hooks.ShowMessage = [this](const std::string& text) { ShowMessage(QString::fromStdString(text)); };
+  hooks.SetOpenRecent = [this](const fs::path& recent, int64_t type) { SetOpenRecent(recent, type); };
+  const FileResult result = corvalis::LoadStreamLibrary(session_.Module1, file, hooks);
+  if (result != FileResult::kOk) return result;
+  // Only a library that was read becomes the current one, so that Save never overwrites a file
+  // that could not be read.
+  state_.StreamLibFileToSave = file;
+  session_.Module1.flgLibraryWasEdited = 0;
+  fileCommands_->SetStreamLibraryFile(file);
+  // The sets read are shown in the stream library editor, opened when it is closed.
+  ShowStreamEditor(session_, StreamEditorLinksOf());
+  FollowReplaced(kReplacedStreamLibrary);
+  return result;
+}
+
+FileResult Window1::LoadAutomatorDefinitions(const fs::path& file) {
+  const FileResult result = FileDefinitionLoad(session_, file);
+  if (result == FileResult::kOk) FollowReplaced(kReplacedAutomator);
+  return result;
+}
+
+bool Window1::MayReplaceDevices() {
+  return MayReplaceDeviceLibrary(session_, home_, this, deviceEditorDialogs_);
+}
+
+void Window1::FollowReplaced(ReplacedParts parts) {
+  // The device library editor lists the new library and closes without a question: the library it
+  // held edits of is gone (the caller asked before replacing it).
+  if ((parts & kReplacedDeviceLibrary) != 0) RefreshAndCloseDeviceEditor(session_);
+  // The stream library editor shows the new sets, their frame shape and the file they came from
+  // (none for the sets of an event list).
+  if ((parts & kReplacedStreamLibrary) != 0) {
+    if (FrameView* editor = StreamEditor())
+      editor->ShowLoadedLibrary(state_.StreamLibFileToSave.filename().string());
+  }
 }
 
 StreamEditorLinks Window1::StreamEditorLinksOf() {
@@ -404,58 +455,52 @@ StreamEditorLinks Window1::StreamEditorLinksOf() {
   return links;
 }
 
-void Window1::StartRemoteCommands() {
-  remoteWindow_.refresh = [this](RemoteRefresh what) {
-    auto* pingFrame = controls_->Get<QLineEdit>(QStringLiteral("T_PingFrame"));
-    auto* pingInsert = controls_->Get<QCheckBox>(QStringLiteral("CB_PingInsert"));
+// The remote commands call the operations that the menus call; only the title and the PING
+// controls are refreshed on their own, after the commands that set them directly.
+class Window1::RemoteOperations final : public RemoteWindowOperations {
+ public:
+  explicit RemoteOperations(Window1& window) : w_(window) {}
+
+  FileResult LoadEventList(const fs::path& file, int64_t append) override {
+    return w_.FileLoad(file, append);
+  }
+  void NewEventList() override { w_.NewEventList(); }
+  FinalizeOutcome BuildScript(bool sending, const ProgressPost& post) override {
+    return w_.finalize_->BuildNow(sending ? kTargetSendToGenerator : kTargetView, post);
+  }
+  FileResult LoadAutomator(const fs::path& file) override { return w_.LoadAutomatorDefinitions(file); }
+  FileResult LoadStreamLibrary(const fs::path& file) override { return w_.LoadStreamLibrary(file); }
+
+  void Refresh(RemoteRefresh what) override {
+    auto* pingFrame = w_.controls_->Get<QLineEdit>(QStringLiteral("T_PingFrame"));
+    auto* pingInsert = w_.controls_->Get<QCheckBox>(QStringLiteral("CB_PingInsert"));
     switch (what) {
-      case RemoteRefresh::kEventListLoaded: {
-        eventList_->ShowAllEvents();
-        RefreshInitControls();
-        const QSignalBlocker blocker(pingFrame);
-        pingFrame->setText(QString::fromStdString(state_.strPingFrame));
-        UpdateTitle();
-        eventList_->SpotErrors();
-        break;
-      }
-      case RemoteRefresh::kEventListAppended:
-        eventList_->ShowAllEvents();
-        eventList_->SpotErrors();
-        break;
-      case RemoteRefresh::kEventListCleared:
-        CloseStreamEditor();
-        eventList_->ShowAllEvents();
-        RefreshInitControls();
-        UpdateTitle();
-        break;
       case RemoteRefresh::kTitle:
-        UpdateTitle();
+        w_.UpdateTitle();
         break;
       case RemoteRefresh::kPingInsertion: {
         const QSignalBlocker b1(pingFrame), b2(pingInsert);
-        pingFrame->setText(QString::fromStdString(state_.strPingFrame));
-        pingInsert->setChecked(state_.iInsertPing > 0);
+        pingFrame->setText(QString::fromStdString(w_.state_.strPingFrame));
+        pingInsert->setChecked(w_.state_.iInsertPing > 0);
         break;
       }
-      case RemoteRefresh::kScript:
-      case RemoteRefresh::kAutomator:
-        break;  // nothing of them is shown by the main window
     }
-  };
-  remoteWindow_.importRegisterConfiguration = [this](const fs::path& file, int64_t deviceIndex) {
-    return RemoteImportRegisters(file, deviceIndex);
-  };
-  remoteWindow_.showMessage = [this](const std::string& text) { ShowMessage(QString::fromStdString(text)); };
-  remoteWindow_.finalizationRunning = [this] { return finalize_->IsRunning(); };
-  remoteWindow_.showStreamLibrary = [this](const std::string& fileName) {
-    FileHooks hooks;
-    SetStreamEditorHooks(hooks, session_, StreamEditorLinksOf());
-    if (hooks.ShowStreamLibrary) hooks.ShowStreamLibrary(fileName);
-  };
+  }
+  void ShowMessage(const std::string& text) override { w_.ShowMessage(QString::fromStdString(text)); }
+  bool FinalizationRunning() override { return w_.finalize_->IsRunning(); }
+  int64_t ImportRegisterConfiguration(const fs::path& file, int64_t deviceIndex) override {
+    return w_.RemoteImportRegisters(file, deviceIndex);
+  }
+
+ private:
+  Window1& w_;
+};
+
+void Window1::StartRemoteCommands() {
+  remoteOperations_ = std::make_unique<RemoteOperations>(*this);
   RemoteSettings remote;
   remote.home = home_;
-  remote.programFolder = PathOf(QCoreApplication::applicationDirPath());
-  remotePoller_ = new RemoteCommandPoller(dllComTimer_, session_, remoteWindow_, remote);
+  remotePoller_ = new RemoteCommandPoller(dllComTimer_, session_, *remoteOperations_, remote);
 }
 
 // ---- Recent files ----
@@ -607,7 +652,7 @@ void Window1::closeEvent(QCloseEvent* event) {
     return;
   }
   // Device edits that no export has written are asked for before anything closes.
-  if (!MayReplaceDeviceLibrary(session_, home_, this)) {
+  if (!MayReplaceDevices()) {
     event->ignore();
     return;
   }
@@ -690,8 +735,10 @@ bool Window1::_EditSearch_Action() {
 }
 
 bool Window1::_ToolsAutomator_Action() {
-  ShowAutomator(session_, dialogs_, this,
-                AutomatorLinks{[this](const std::filesystem::path& file) { SetOpenRecent(file, kRecentEventList); }});
+  AutomatorLinks links;
+  links.AddRecentFile = [this](const fs::path& file) { SetOpenRecent(file, kRecentEventList); };
+  links.LoadDefinition = [this](const fs::path& file) { return LoadAutomatorDefinitions(file); };
+  ShowAutomator(session_, dialogs_, this, std::move(links));
   return true;
 }
 

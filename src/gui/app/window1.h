@@ -17,6 +17,7 @@
 #include "core/files/register_config_import.h"
 #include "core/model/session.h"
 #include "gui/remote/remote_command_poller.h"
+#include "gui/shared/replaced_parts.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -89,12 +90,29 @@ class Window1 : public QMainWindow {
   // failed load ("File not found", "Invalid File Format", the revision message, an internal error).
   // Returns the load's result.
   FileResult OpenCommandLineFile(const QString& path);
-  // Loads an event-list file (append 0 replaces the event list, 1 adds to it) and on success shows
-  // what it read: the event rows, the settings, the title and the recent files. Reports nothing.
-  FileResult FileLoad(const std::filesystem::path& file, int64_t append);
 
-  // A blank event list: no events, default settings, no current file, the plain title.
+  // ---- The operations that replace what the windows show ----
+  // Each is the one path of its menu items, buttons, remote commands and the command line: it does
+  // the work and everything after it, and every open window that shows what it replaced follows
+  // (FollowReplaced). The questions before it (save the list, export the devices, save the stream
+  // library) are the caller's: the menus ask them, a remote command asks none.
+
+  // Loads an event-list file (append 0 replaces the event list, 1 adds to it) and on success shows
+  // what it read: the event rows, the settings, the title, the Save item and the recent files; the
+  // device and stream library editors follow a library the file replaced. Reports nothing.
+  FileResult FileLoad(const std::filesystem::path& file, int64_t append);
+  // A blank event list: no events, no libraries, default settings, no current files, the plain
+  // title; the stream library editor closes.
   void NewEventList();
+  // Loads a stream-library file into the four sets; on success it becomes the current
+  // stream-library file and the stream library editor (opened when closed) shows the sets.
+  // Reports nothing but the reader's "File Access Error : ".
+  FileResult LoadStreamLibrary(const std::filesystem::path& file);
+  // Loads an automator definition file; on success the automator window shows it. Reports nothing.
+  FileResult LoadAutomatorDefinitions(const std::filesystem::path& file);
+  // Before the device library is replaced: the question about device edits that no export has
+  // written, answered through the device editor's answerer. False stops the command.
+  bool MayReplaceDevices();
 
   // Writes the settings of the state into their controls.
   void RefreshInitControls();
@@ -195,6 +213,11 @@ class Window1 : public QMainWindow {
   StreamEditorLinks StreamEditorLinksOf();
   // Connects the remote-command poll to the window's timer.
   void StartRemoteCommands();
+  // Every open window that shows what `parts` names follows: it refreshes or closes.
+  void FollowReplaced(ReplacedParts parts);
+
+  // The window's part in the remote commands.
+  class RemoteOperations;
 
   Session session_;
   // The window's own state within the session.
@@ -208,7 +231,7 @@ class Window1 : public QMainWindow {
   TrafficInitPage* trafficPage_ = nullptr;
   FinalizeController* finalize_ = nullptr;
   FileCommands* fileCommands_ = nullptr;
-  RemoteWindowFunctions remoteWindow_;
+  std::unique_ptr<RemoteOperations> remoteOperations_;
   RemoteCommandPoller* remotePoller_ = nullptr;
   QHash<QString, std::function<bool()>> menuHandlers_;
   QTimer* dllComTimer_ = nullptr;

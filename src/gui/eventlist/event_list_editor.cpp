@@ -1,3 +1,4 @@
+
 #include "gui/eventlist/event_list_editor.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include "gui/eventlist/captured_drag.h"
 #include "gui/eventlist/event_list_delegate.h"
 #include "gui/eventlist/event_list_rows.h"
+#include "gui/shared/open_questions.h"
 
 namespace corvalis {
 
@@ -93,6 +95,7 @@ EventListEditor::EventListEditor(Session& session, QTreeWidget* list, QTextEdit*
     : QObject(list), s_(session), list_(list), comment_(comment), window_(window) {
   PopupMenu = [](QMenu& menu, const QPoint& global) { return menu.exec(global); };
   AskYesNo = [this](const QString& question) {
+    const OpenQuestion open;
     QMessageBox box(QMessageBox::Critical, QString(), question, QMessageBox::Yes | QMessageBox::No, window_);
     return box.exec() == QMessageBox::Yes;
   };

@@ -14,6 +14,7 @@
 #include "core/model/content.h"
 #include "core/model/module1.h"
 #include "gui/shared/dialog_folders.h"
+#include "gui/shared/open_questions.h"
 #include "gui/shared/application_icon.h"
 #include "gui/layout/control_table.h"
 
@@ -93,6 +94,7 @@ FeedSelector::FeedSelector(std::shared_ptr<Content> row, int64_t channel, Module
   setFont(small);
   PopupMenu = [](QMenu& menu, const QPoint& global) { return menu.exec(global); };
   ChooseFile = [this] {
+    const OpenQuestion open;
     const QString kind = QStringLiteral("Channel feed");
     DialogFolders& folders = ProgramDialogFolders();
     const QString chosen =

@@ -104,6 +104,34 @@ void FinalizeController::Start() {
   running_ = pump_->Run();
 }
 
+FinalizeOutcome FinalizeController::BuildNow(int64_t target, const ProgressPost& post) {
+  FinalizeSettings settings;
+  settings.home = home_;
+  settings.decimalSeparator = decimalSeparator_;
+  settings.programFolder = programFolder_;
+  settings.pause = std::chrono::milliseconds(0);
+  Window1State& w = session_.Window1;
+  // The run takes its target from the window's setting; this build chooses its own and leaves the
+  // setting as it was.
+  const int64_t savedTarget = w.flgGenerationTarget;
+  struct Restore {
+    Window1State& w;
+    int64_t target;
+    ~Restore() { w.flgGenerationTarget = target; }
+  } restore{w, savedTarget};
+  w.flgGenerationTarget = target;
+  FinalizeOutcome outcome;
+  try {
+    outcome = RunFinalize(session_, settings, post);
+  } catch (...) {
+    // What the run changed before it failed is shown too.
+    emit ScriptReplaced();
+    throw;
+  }
+  emit ScriptReplaced();
+  return outcome;
+}
+
 void FinalizeController::Stop() {
   timer_.stop();
   if (!running_) return;
@@ -201,6 +229,7 @@ void FinalizeController::ApplyResults() {
   if (applied_ || !job_) return;
   ApplyFinalizeResult(session_, job_->snapshot);
   applied_ = true;
+  emit ScriptReplaced();
 }
 
 void FinalizeController::OpenScriptView() {

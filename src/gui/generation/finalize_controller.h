@@ -46,6 +46,12 @@ class FinalizeController : public QObject {
   bool _FileGenerateXMLScript_Action();
   bool _FileSendScripttoTrafficGenerator_Action();
 
+  // The build of a remote command: the run of FINALIZE (`target` kTargetView) or SEND TO TG
+  // (kTargetSendToGenerator) straight on the session, on this thread, without the progress window
+  // and the finalize-script window it opens; `post` receives its steps. The generation-target
+  // setting stays as it was. The script built replaces the last one as a run's does.
+  FinalizeOutcome BuildNow(int64_t target, const ProgressPost& post);
+
   // True from the start of a run until its end has been handled on this thread.
   bool IsRunning() const { return running_; }
   // Stops a running run and waits for it (the main window calls it when it closes).
@@ -76,6 +82,9 @@ class FinalizeController : public QObject {
   void RunEnded(bool succeeded);
   // The finalize-script window saved the event list (the main window may update its title).
   void EventListSaved(const QString& file);
+  // A build replaced the script and its XML text in the session (a run's results applied, or the
+  // end of BuildNow).
+  void ScriptReplaced();
 
  private:
   void Generate(int64_t target);

@@ -7,6 +7,7 @@
 
 #include "core/libraries/device_library_commands.h"
 #include "gui/shared/dialog_folders.h"
+#include "gui/shared/open_questions.h"
 
 namespace corvalis {
 
@@ -34,11 +35,13 @@ QString DocumentsFolder() {
 }
 
 void QtDeviceEditorDialogs::ShowMessage(const std::string& text) {
+  const OpenQuestion open;
   // The editor's reports are all failures: a file that cannot be read or written.
   QMessageBox::critical(parent_, QString(), QString::fromStdString(text));
 }
 
 bool QtDeviceEditorDialogs::AskToGoOn(const std::string& question) {
+  const OpenQuestion open;
   return QMessageBox::question(parent_, QString(), QString::fromStdString(question),
                                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok;
 }
@@ -46,6 +49,7 @@ bool QtDeviceEditorDialogs::AskToGoOn(const std::string& question) {
 // The prompt "Select a location for the device XML files" has no place in the platform's folder
 // dialog and goes unshown.
 std::filesystem::path QtDeviceEditorDialogs::ChooseExportFolder() {
+  const OpenQuestion open;
   QFileDialog dialog(parent_, QString::fromUtf8(kExportFolderTitle), DocumentsFolder(),
                      FileFilter(QString(), QStringLiteral("xml")));
   dialog.setFileMode(QFileDialog::Directory);
@@ -55,6 +59,7 @@ std::filesystem::path QtDeviceEditorDialogs::ChooseExportFolder() {
 }
 
 DeviceSaveChoice QtDeviceEditorDialogs::AskSaveDevices(const std::string& question) {
+  const OpenQuestion open;
   QMessageBox box(QMessageBox::Question, QString::fromUtf8(kDeviceEditorTitle),
                   QString::fromStdString(question),
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_);
@@ -70,6 +75,7 @@ DeviceSaveChoice QtDeviceEditorDialogs::AskSaveDevices(const std::string& questi
 }
 
 QString QtDeviceEditorDialogs::ChooseDeviceFile() {
+  const OpenQuestion open;
   const QString typeName = QString::fromUtf8(kDeviceFileTypeName);
   const QString kind = DialogKind(typeName, QStringLiteral("xml"));
   const QString folder = ProgramDialogFolders().StartFolder(home_, kind, WorkSubfolderOf(typeName));
@@ -83,6 +89,7 @@ QString QtDeviceEditorDialogs::ChooseDeviceFile() {
 QString QtDeviceEditorDialogs::ChooseIconFile(const QString& title, const QString& /*prompt*/,
                                               const QString& typeName, const QString& extensions,
                                               const QString& folder) {
+  const OpenQuestion open;
   QFileDialog dialog(parent_, title, folder, FileFilter(typeName, extensions));
   dialog.setFileMode(QFileDialog::ExistingFile);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};

@@ -64,6 +64,7 @@ class FrameView : public QWidget {
   void CloseWithoutAsking();
 
   // The stream-library file hooks: the title names the file; after a load the sets read are shown.
+  // The sets replaced by other means (an event list) are shown with an empty name: the base title.
   void SetFileTitle(const std::string& fileName);
   void ShowLoadedLibrary(const std::string& fileName);
   // Shows the form again after code outside the window changed it (a stream added to a set).

@@ -3,30 +3,9 @@
 #include <QTimer>
 
 #include "core/remote/remote_poll.h"
+#include "gui/shared/open_questions.h"
 
 namespace corvalis {
-
-void RemoteWindowFunctions::Refresh(RemoteRefresh what) {
-  if (refresh) refresh(what);
-}
-
-void RemoteWindowFunctions::ShowStreamLibrary(const std::string& fileName) {
-  if (showStreamLibrary) showStreamLibrary(fileName);
-}
-
-void RemoteWindowFunctions::ShowMessage(const std::string& text) {
-  if (showMessage) showMessage(text);
-}
-
-bool RemoteWindowFunctions::FinalizationRunning() {
-  return finalizationRunning ? finalizationRunning() : false;
-}
-
-int64_t RemoteWindowFunctions::ImportRegisterConfiguration(const std::filesystem::path& file,
-                                                           int64_t defaultAddress) {
-  if (importRegisterConfiguration) return importRegisterConfiguration(file, defaultAddress);
-  return RemoteWindowOperations::ImportRegisterConfiguration(file, defaultAddress);
-}
 
 RemoteCommandPoller::RemoteCommandPoller(QTimer* timer, Session& session, RemoteWindowOperations& window,
                                          RemoteSettings settings)
@@ -36,6 +15,9 @@ RemoteCommandPoller::RemoteCommandPoller(QTimer* timer, Session& session, Remote
 }
 
 bool RemoteCommandPoller::DllComTimer_Action() {
+  // A command must not run under a question the user is answering: it could replace what the
+  // question is about.
+  if (OpenQuestion::Any()) return false;
   return PollRemoteCommand(session_, window_, settings_);
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "gui/shared/dialog_folders.h"
+#include "gui/shared/open_questions.h"
 
 namespace corvalis {
 
@@ -13,6 +14,7 @@ QtUserDialogs::QtUserDialogs(std::filesystem::path home)
     : home_(home.empty() ? std::filesystem::path(QDir::homePath().toStdString()) : std::move(home)) {}
 
 void QtUserDialogs::ShowMessage(QWidget* parent, const QString& text) {
+  const OpenQuestion open;
   QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent);
   box.exec();
 }
@@ -36,6 +38,7 @@ UserDialogs::SaveChoice QtUserDialogs::AskSaveChanges(QWidget* parent, const QSt
 
 UserDialogs::SaveChoice QtUserDialogs::AskSaveChangesWith(QWidget* parent, const QString& question,
                                                           QuestionIcon icon) {
+  const OpenQuestion open;
   QMessageBox box(BoxIcon(icon), QString(), question,
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
   box.setDefaultButton(QMessageBox::Save);
@@ -71,6 +74,7 @@ QString UserDialogs::GetOpenFileName(QWidget*, const QString&, const QString&) {
 
 QString QtUserDialogs::GetSaveFileName(QWidget* parent, const QString& typeName, const QString& extensions,
                                        const QString& proposedName) {
+  const OpenQuestion open;
   const QString kind = DialogKind(typeName, extensions);
   const QString folder = ProgramDialogFolders().StartFolder(home_, kind, WorkSubfolderOf(typeName));
   const QString chosen = QFileDialog::getSaveFileName(parent, QString(), QDir(folder).filePath(proposedName),
@@ -80,11 +84,13 @@ QString QtUserDialogs::GetSaveFileName(QWidget* parent, const QString& typeName,
 }
 
 bool QtUserDialogs::AskYesNo(QWidget* parent, const QString& question) {
+  const OpenQuestion open;
   QMessageBox box(QMessageBox::Critical, QString(), question, QMessageBox::Yes | QMessageBox::No, parent);
   return box.exec() == QMessageBox::Yes;
 }
 
 QString QtUserDialogs::GetOpenFileName(QWidget* parent, const QString& typeName, const QString& extensions) {
+  const OpenQuestion open;
   const QString kind = DialogKind(typeName, extensions);
   const QString folder = ProgramDialogFolders().StartFolder(home_, kind, WorkSubfolderOf(typeName));
   const QString chosen = QFileDialog::getOpenFileName(parent, QString(), folder, FileFilter(typeName, extensions));

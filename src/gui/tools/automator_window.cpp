@@ -21,6 +21,7 @@
 #include "core/model/session.h"
 #include "core/tools/automator_run.h"
 #include "gui/shared/dialog_folders.h"
+#include "gui/shared/open_questions.h"
 #include "gui/shared/user_dialogs.h"
 #include "gui/task_pump.h"
 
@@ -108,6 +109,7 @@ Automator::Automator(Session& session, UserDialogs* dialogs, QWidget* owner, Aut
   setWindowTitle(QStringLiteral("Script Automator"));
   setFixedSize(kWidth, kHeight);
   ChooseFolder = [](QWidget* parent) {
+    const OpenQuestion open;
     const QString kind = QStringLiteral("Automator folder");
     DialogFolders& folders = ProgramDialogFolders();
     const QString chosen = QFileDialog::getExistingDirectory(
@@ -309,7 +311,9 @@ void Automator::B_LoadDefinition_Action() {
   const QString chosen =
       dialogs_->GetOpenFileName(this, QStringLiteral("Automator Definition List"), QStringLiteral("adf;txt"));
   if (chosen.isEmpty()) return;
-  const FileResult result = FileDefinitionLoad(session_, fs::path(chosen.toStdString()));
+  const fs::path file(chosen.toStdString());
+  const FileResult result =
+      links_.LoadDefinition ? links_.LoadDefinition(file) : FileDefinitionLoad(session_, file);
   if (result == FileResult::kInvalidFormat) {
     dialogs_->ShowMessage(this, QString::fromStdString(FileAccessErrorText(result)));
     return;

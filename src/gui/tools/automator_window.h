@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 
+#include "core/fileio/file_result.h"
 #include "gui/layout/control_table.h"
 
 class QAction;
@@ -43,6 +44,9 @@ std::span<const ControlRecord> AutomatorControls();
 struct AutomatorLinks {
   // An event list that a run has read: it goes to the top of the recent files.
   std::function<void(const std::filesystem::path&)> AddRecentFile;
+  // "Load Definition": the main window's load of an automator definition file, which every open
+  // window showing the definition follows. Empty: the file is read straight into the state.
+  std::function<FileResult(const std::filesystem::path&)> LoadDefinition;
 };
 
 class Automator : public QWidget {

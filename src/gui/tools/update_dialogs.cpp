@@ -6,15 +6,19 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include "gui/shared/open_questions.h"
+
 namespace corvalis {
 
 void QtUpdateDialogs::ShowMessage(QWidget* parent, const QString& text) {
+  const OpenQuestion open;
   QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
 QString QtUpdateDialogs::ChooseArchiveFile(QWidget* parent, const ArchiveSaveRequest& request) {
+  const OpenQuestion open;
   QFileDialog dialog(parent, request.title, QDir(request.folder).filePath(request.proposedName),
                      request.typeName + QStringLiteral(" (*.") + request.extension + QStringLiteral(")"));
   // The widget-based dialog on every platform, so that the prompt has a place.

@@ -51,14 +51,14 @@ TEST_F(RemoteTest, LoadReplacesTheListWithoutAQuestion) {
   EXPECT_EQ(Exec("X,4,"), -4);
   EXPECT_EQ(Messages.EventItemCount, 1);
 
+  EXPECT_TRUE(window.calls.empty());
+
   EXPECT_EQ(Exec("X,4," + EventListFixture().string()), 0);
   EXPECT_EQ(Window1.FileToSave, EventListFixture());
   EXPECT_EQ(Window1.flgScriptWasEdited, 0);
   EXPECT_NE(Messages.EventItemCount, 1);
-  EXPECT_EQ(window.calls, (Calls{"Refresh EventListLoaded"}));
+  EXPECT_EQ(window.calls, (Calls{"LoadEventList " + EventListFixture().string() + " 0"}));
   EXPECT_TRUE(window.flagAlwaysSet);
-  // The file heads the recent files.
-  EXPECT_NE(ReadFileBytes(Tmp("CV_OpenRecent.txt")).find("rev_1_2_21.lst"), std::string::npos);
 }
 
 TEST_F(RemoteTest, LoadFailuresChangeNothing) {
@@ -69,7 +69,9 @@ TEST_F(RemoteTest, LoadFailuresChangeNothing) {
   EXPECT_EQ(Exec("X,6," + (home / "bad.lst").string()), -2);
   EXPECT_EQ(Messages.EventItemCount, 1);
   EXPECT_TRUE(Window1.FileToSave.empty());
-  EXPECT_TRUE(window.calls.empty());
+  EXPECT_EQ(window.calls, (Calls{"LoadEventList " + (home / "missing.lst").string() + " 0",
+                                 "LoadEventList " + (home / "bad.lst").string() + " 0",
+                                 "LoadEventList " + (home / "bad.lst").string() + " 1"}));
 }
 
 TEST_F(RemoteTest, AppendAddsEventsAndKeepsTheCurrentFile) {
@@ -80,7 +82,7 @@ TEST_F(RemoteTest, AppendAddsEventsAndKeepsTheCurrentFile) {
   EXPECT_EQ(Exec("X,6," + EventListFixture().string()), 0);
   EXPECT_EQ(Messages.EventItemCount, 2 * count);
   EXPECT_EQ(Window1.FileToSave, home / "current.lst");
-  EXPECT_EQ(window.calls.back(), "Refresh EventListAppended");
+  EXPECT_EQ(window.calls.back(), "LoadEventList " + EventListFixture().string() + " 1");
 }
 
 TEST_F(RemoteTest, SaveToTheCurrentOrAGivenFile) {
@@ -142,7 +144,7 @@ TEST_F(RemoteTest, NewEventListDiscardsEdits) {
   EXPECT_EQ(Exec("X,9,"), 0);
   EXPECT_EQ(Messages.EventItemCount, 0);
   EXPECT_TRUE(Window1.FileToSave.empty());
-  EXPECT_EQ(window.calls, (Calls{"Refresh EventListCleared"}));
+  EXPECT_EQ(window.calls, (Calls{"NewEventList"}));
 }
 
 TEST_F(RemoteTest, PingInsertion) {
@@ -204,24 +206,25 @@ TEST_F(RemoteTest, AutomatorDefinitions) {
 
   EXPECT_EQ(Exec("X,11," + file.string()), 0);
   EXPECT_EQ(Module1.strAutomator[20][0], "%MINE");
-  EXPECT_EQ(window.calls, (Calls{"Refresh Automator"}));
+  EXPECT_EQ(window.calls, (Calls{"LoadAutomator " + file.string()}));
 }
 
 TEST_F(RemoteTest, StreamLibrary) {
   EXPECT_EQ(Exec("X,13,"), -4);
+  EXPECT_TRUE(window.calls.empty());
   EXPECT_EQ(Exec("X,13," + (home / "missing.ssl").string()), -4);
   WriteFileBytes(home / "bad.ssl", "nothing here\r\n");
   EXPECT_EQ(Exec("X,13," + (home / "bad.ssl").string()), -2);
-  EXPECT_TRUE(window.calls.empty());
 
   const fs::path library = TestData("ssl/sets_2_0_1_0.ssl");
+  window.calls.clear();
   EXPECT_EQ(Exec("X,13," + library.string()), 0);
-  EXPECT_EQ(window.calls, (Calls{"ShowStreamLibrary sets_2_0_1_0.ssl"}));
+  EXPECT_EQ(window.calls, (Calls{"LoadStreamLibrary sets_2_0_1_0.ssl"}));
   EXPECT_EQ(Module1.Streams[0]->iNumberOfStream, 2);
 }
 
 TEST_F(RemoteTest, AFailureInsideACommandClearsTheFlag) {
-  window.onRefresh = [] { throw std::runtime_error("window gone"); };
+  window.onCall = [] { throw std::runtime_error("window gone"); };
   EXPECT_EQ(Exec("X,9,"), kRemoteFailed);
   EXPECT_EQ(Window1.flgRemoteCommandRunning, 0);
 }
@@ -282,7 +285,7 @@ TEST_F(RemoteGenerateTest, SendWritesScriptImageAndCommandFile) {
   EXPECT_EQ(ReadFileBytes(Tmp("__cmd.txt")), "LoadXML,020," + Tmp("default.xml").string());
   EXPECT_EQ(ReadFileBytes(Image("A1")), ReadFileBytes(TestData("xml/finalize_packets-A1.bra")));
   EXPECT_EQ(Window1.flgGenerationTarget, kTargetView);
-  EXPECT_EQ(window.calls, (Calls{"FinalizationRunning", "Refresh Script"}));
+  EXPECT_EQ(window.calls, (Calls{"FinalizationRunning", "BuildScript sending"}));
   EXPECT_TRUE(window.flagAlwaysSet);
 }
 
@@ -296,7 +299,6 @@ TEST_F(RemoteGenerateTest, GenerateWritesTheChosenFileAndNoHandOver) {
   EXPECT_EQ(ReadFileBytes(Image("A1")), ReadFileBytes(TestData("xml/finalize_packets-A1.bra")));
   EXPECT_FALSE(fs::exists(Tmp("default.xml")));
   EXPECT_FALSE(fs::exists(Tmp("__cmd.txt")));
-  EXPECT_EQ(Window1.flgGenerationTarget, kTargetSendToGenerator);
 }
 
 TEST_F(RemoteGenerateTest, ScriptThatCannotBeWrittenIsAFailure) {

@@ -74,7 +74,7 @@ TEST_F(RemotePollTest, TheStatusFileIsReplaced) {
 TEST_F(RemotePollTest, BusyWhileTheCommandRuns) {
   bool busy = false;
   bool commandGone = false;
-  window.onRefresh = [&] {
+  window.onCall = [&] {
     busy = ReadFileBytes(Busy()) == "BUSY\r\n";
     commandGone = !fs::exists(Command());
   };
@@ -85,11 +85,11 @@ TEST_F(RemotePollTest, BusyWhileTheCommandRuns) {
 }
 
 TEST_F(RemotePollTest, AFailureInsideACommandStillAnswers) {
-  window.onRefresh = [] { throw std::runtime_error("window gone"); };
+  window.onCall = [] { throw std::runtime_error("window gone"); };
   EXPECT_EQ(Run("X,9,"), std::to_string(kRemoteFailed) + "\r\n");
   EXPECT_EQ(Window1.flgRemoteCommandRunning, 0);
   // The next command runs normally.
-  window.onRefresh = nullptr;
+  window.onCall = nullptr;
   EXPECT_EQ(Run("X,9,"), "0\r\n");
 }
 

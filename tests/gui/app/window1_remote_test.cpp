@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
@@ -11,9 +13,11 @@
 
 #include "core/events/event_types.h"
 #include "core/files/event_list_writer.h"
+#include "core/generation/finalization.h"
 #include "core/generation/xml_writer.h"
 #include "core/model/session.h"
 #include "core/remote/remote_commands.h"
+#include "gui/menus/menu_table.h"
 #include "window1_test_support.h"
 
 namespace corvalis {
@@ -134,6 +138,29 @@ TEST_F(Window1RemoteTest, CodeEightAnswersTheStageOfACountThatIsNoCount) {
                                                 QStringLiteral(", not a count the generator can run")))
         << dialogs_.messages[0].toStdString();
   }
+}
+
+// The commands that load run the window's own operations, the menus' ones: the file enters the
+// Open Recent submenu as after File > Open, and a build leaves the generation target the user chose.
+TEST_F(Window1RemoteTest, LoadsAndBuildsAreTheMenusOperations) {
+  Window1& window = Open();
+  const std::string list = HomeFile("remote.lst").toStdString();
+  ASSERT_TRUE(QFile::copy(QStringLiteral(CORVALIS_TEST_DATA "/lst/rev_1_2_21.lst"), HomeFile("remote.lst")));
+  const std::string library = CORVALIS_TEST_DATA "/ssl/sets_2_0_1_0.ssl";
+  QMenu* recent = FindMenu(window.menuBar(), QStringLiteral("FileOpenRecent"));
+  ASSERT_NE(recent, nullptr);
+
+  EXPECT_EQ(Remote("x,4," + list), "0\r\n");
+  ASSERT_FALSE(recent->actions().isEmpty());
+  EXPECT_EQ(recent->actions().at(0)->text(), QStringLiteral("1. remote.lst"));
+  for (const int64_t target : {kTargetView, kTargetSendToGenerator}) {
+    window.State().flgGenerationTarget = target;
+    EXPECT_EQ(Remote("x,8," + HomeFile("remote.xml").toStdString()), "0\r\n");
+    EXPECT_EQ(Remote("x,10,"), "0\r\n");
+    EXPECT_EQ(window.State().flgGenerationTarget, target);
+  }
+  EXPECT_EQ(Remote("x,13," + library), "0\r\n");
+  EXPECT_EQ(recent->actions().at(0)->text(), QStringLiteral("1. sets_2_0_1_0.ssl"));
 }
 
 }  // namespace

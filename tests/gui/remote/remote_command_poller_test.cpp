@@ -51,6 +51,25 @@ bool WaitForAnswer(const fs::path& tmp) {
   return false;
 }
 
+// The window's part as a test sees it: it counts the PING refreshes and tells a finalization
+// run; it has no list, library or script to replace.
+class PingWindow : public RemoteWindowOperations {
+ public:
+  int refreshed = 0;
+  bool finalizing = false;
+
+  FileResult LoadEventList(const fs::path&, int64_t) override { return FileResult::kFileNotFound; }
+  void NewEventList() override {}
+  FinalizeOutcome BuildScript(bool, const ProgressPost&) override { return {}; }
+  FileResult LoadAutomator(const fs::path&) override { return FileResult::kFileNotFound; }
+  FileResult LoadStreamLibrary(const fs::path&) override { return FileResult::kFileNotFound; }
+  void Refresh(RemoteRefresh what) override {
+    if (what == RemoteRefresh::kPingInsertion) ++refreshed;
+  }
+  void ShowMessage(const std::string&) override {}
+  bool FinalizationRunning() override { return finalizing; }
+};
+
 TEST(RemoteCommandPoller, TimerTicksRunTheHandShake) {
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
@@ -60,11 +79,7 @@ TEST(RemoteCommandPoller, TimerTicksRunTheHandShake) {
 
   Session s;
   InitSharedState(s, ".");
-  RemoteWindowFunctions window;
-  int refreshed = 0;
-  window.refresh = [&](RemoteRefresh what) {
-    if (what == RemoteRefresh::kPingInsertion) ++refreshed;
-  };
+  PingWindow window;
   RemoteSettings settings;
   settings.home = homePath;
   QTimer timer;
@@ -77,9 +92,9 @@ TEST(RemoteCommandPoller, TimerTicksRunTheHandShake) {
   ASSERT_TRUE(WaitForAnswer(tmp));
   EXPECT_EQ(ReadAll(tmp / "__CV_status.txt"), "0\r\n");
   EXPECT_EQ(s.Window1.iInsertPing, 10);
-  EXPECT_EQ(refreshed, 1);
+  EXPECT_EQ(window.refreshed, 1);
 
-  window.finalizationRunning = [] { return true; };
+  window.finalizing = true;
   WriteAll(tmp / "__CV_cmd.txt", "TOOL,10,\r\n");
   ASSERT_TRUE(WaitForAnswer(tmp));
   EXPECT_EQ(ReadAll(tmp / "__CV_status.txt"), std::to_string(kRemoteBusy) + "\r\n");
