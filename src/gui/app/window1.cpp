@@ -160,6 +160,11 @@ void Window1::CreateControls() {
   finalize_ = new FinalizeController(session_, home_, dialogs_, this);
   finalize_->SetProgramFolder(PathOf(QCoreApplication::applicationDirPath()));
   connect(finalize_, &FinalizeController::EventListSaved, this, [this] { UpdateTitle(); });
+  connect(finalize_, &FinalizeController::RunEnded, this, [this] { FollowReplaced(kReplacedScript); });
+  // The search hits follow the event rows that the editor adds, removes and moves.
+  connect(eventList_, &EventListEditor::RowsChanged, this, [this] {
+    if (SearchPanel* panel = SearchPanelOf(this)) panel->FollowEventRows();
+  });
   comment->setReadOnly(true);
   comment->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   comment->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -380,6 +385,8 @@ FileResult Window1::FileLoad(const fs::path& file, int64_t append) {
   if (append == 0) UpdateTitle();
   eventList_->SpotErrors();
   SetOpenRecent(file, kRecentEventList);
+  FollowReplaced(kReplacedEventList | (append == 0 ? kReplacedStreamLibrary : 0u) |
+                 (loaded.devicesReplaced ? kReplacedDeviceLibrary : 0u));
   return loaded.code;
 }
 
@@ -390,6 +397,13 @@ void Window1::NewEventList() {
   eventList_->ShowAllEvents();
   RefreshInitControls();
   UpdateTitle();
+  FollowReplaced(kReplacedEventList | kReplacedStreamLibrary | kReplacedDeviceLibrary | kReplacedScript);
+}
+
+void Window1::FollowReplaced(ReplacedParts parts) {
+  finalize_->FollowReplaced(parts);
+  if (SearchPanel* panel = SearchPanelOf(this)) panel->FollowReplaced(parts);
+  if (Automator* automator = AutomatorOf(this)) automator->FollowReplaced(parts);
 }
 
 StreamEditorLinks Window1::StreamEditorLinksOf() {
@@ -416,17 +430,20 @@ void Window1::StartRemoteCommands() {
         pingFrame->setText(QString::fromStdString(state_.strPingFrame));
         UpdateTitle();
         eventList_->SpotErrors();
+        FollowReplaced(kReplacedEventList | kReplacedStreamLibrary | kReplacedDeviceLibrary);
         break;
       }
       case RemoteRefresh::kEventListAppended:
         eventList_->ShowAllEvents();
         eventList_->SpotErrors();
+        FollowReplaced(kReplacedEventList);
         break;
       case RemoteRefresh::kEventListCleared:
         CloseStreamEditor();
         eventList_->ShowAllEvents();
         RefreshInitControls();
         UpdateTitle();
+        FollowReplaced(kReplacedEventList | kReplacedStreamLibrary | kReplacedDeviceLibrary | kReplacedScript);
         break;
       case RemoteRefresh::kTitle:
         UpdateTitle();
@@ -438,8 +455,11 @@ void Window1::StartRemoteCommands() {
         break;
       }
       case RemoteRefresh::kScript:
+        FollowReplaced(kReplacedScript);
+        break;
       case RemoteRefresh::kAutomator:
-        break;  // nothing of them is shown by the main window
+        FollowReplaced(kReplacedAutomator);
+        break;
     }
   };
   remoteWindow_.importRegisterConfiguration = [this](const fs::path& file, int64_t deviceIndex) {

@@ -17,6 +17,7 @@
 #include "core/files/register_config_import.h"
 #include "core/model/session.h"
 #include "gui/remote/remote_command_poller.h"
+#include "gui/shared/replaced_parts.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -195,6 +196,8 @@ class Window1 : public QMainWindow {
   StreamEditorLinks StreamEditorLinksOf();
   // Connects the remote-command poll to the window's timer.
   void StartRemoteCommands();
+  // Every open window that shows what `parts` names follows: it refreshes or closes.
+  void FollowReplaced(ReplacedParts parts);
 
   Session session_;
   // The window's own state within the session.
