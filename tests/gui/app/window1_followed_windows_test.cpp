@@ -114,6 +114,15 @@ TEST_F(FollowedWindowsTest, AScriptBuiltAgainClosesTheFinalizeScriptWindowAndFin
          window_->findChild<QPushButton*>(QStringLiteral("B_SendToTG"))->click();
          for (int round = 0; round < 2000 && controller.IsRunning(); ++round) QTest::qWait(10);
        }},
+      {"a FINALIZE that builds no script",
+       [this] {
+         // A Loop End without its Loop Begin: the run fails at the XML step and opens nothing.
+         Press(EventKind::LoopEnd);
+         FinalizeAndWait();
+         EXPECT_FALSE(Controller().LastOutcome().succeeded);
+         SelectRows({List()->topLevelItemCount() - 1});
+         QTest::keyClick(List(), Qt::Key_Delete);
+       }},
   };
   for (const auto& b : builds) {
     SCOPED_TRACE(b.path);
