@@ -76,6 +76,10 @@ bool FinalizeController::_FileSendScripttoTrafficGenerator_Action() {
 }
 
 void FinalizeController::Generate(int64_t target) {
+  // A new build replaces the build that an open finalize-script window shows: test edits of its BRA
+  // blocks are offered first, and a Cancel starts nothing.
+  if (!running_ && !scriptView_.isNull() && scriptView_->isVisible() && !scriptView_->KeepOrDropEditedBlocks())
+    return;
   ShowProgressWindow();
   // The running run keeps the target it started with (it reads its own snapshot); the setting is
   // what the next run reads.

@@ -99,6 +99,10 @@ class ScriptView : public QMainWindow, public BraBlockPage {
   // moment of the save. No file: kNoFileGiven.
   FileResult FileSave(const std::filesystem::path& file);
 
+  // Asks before test edits of the BRA blocks that no bit image holds are lost (none during a remote
+  // command): Save writes the bit image, Don't Save gives the edits up. False when the user cancels
+  // (or the bit image could not be written); the edits then stay.
+  bool KeepOrDropEditedBlocks();
   // True while the session holds the build that the window shows (no build since it opened).
   bool ShowsCurrentBuild() const;
   // Closes the window because what it shows was replaced: it cannot stay. Test edits of the BRA
@@ -186,8 +190,6 @@ class ScriptView : public QMainWindow, public BraBlockPage {
   void DrawChannelLayer();
   void DrawBlockLayer();
   void ApplyBraOutcome(const BraBuildOutcome& outcome);
-  // Asks before test edits of the blocks are lost; false when the user cancels.
-  bool KeepOrDropEditedBlocks();
 
   Session& session_;
   ScriptViewSettings settings_;

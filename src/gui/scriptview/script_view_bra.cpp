@@ -194,6 +194,7 @@ bool ScriptView::KeepOrDropEditedBlocks() {
     case UserDialogs::SaveChoice::Save:
       return RegenerateBraFile();
     case UserDialogs::SaveChoice::DontSave:
+      flgBlocksWereEdited = 0;
       return true;
     case UserDialogs::SaveChoice::Cancel:
       return false;

@@ -288,6 +288,34 @@ TEST_F(FollowedBraPageTest, NewOffersTheEditedBlocksBeforeTheWindowCloses) {
   EXPECT_FALSE(fs::exists(image));
 }
 
+TEST_F(FollowedBraPageTest, FinalizeOffersTheEditedBlocksBeforeItBuildsAgain) {
+  QPointer<ScriptView> view = FinalizeWithBra();
+  ASSERT_FALSE(view.isNull());
+  view->findChild<QCheckBox*>(QStringLiteral("CB_CorruptHeaderCRC"))->setChecked(true);
+
+  // Cancel: nothing is built, the window and its edits stay.
+  dialogs_.answer = UserDialogs::SaveChoice::Cancel;
+  FinalizeAndWait();
+  ASSERT_EQ(dialogs_.questions.size(), 1u);
+  EXPECT_TRUE(dialogs_.questions[0].contains(QStringLiteral("Regenerate the BRA file")));
+  EXPECT_EQ(Controller().ScriptWindow(), view.data());
+  EXPECT_EQ(view->flgBlocksWereEdited, 1);
+  EXPECT_EQ(Bytes(image), built);
+
+  // Save: the edited blocks are written first, and the new build keeps that bit image.
+  dialogs_.answer = UserDialogs::SaveChoice::Save;
+  FinalizeAndWait();
+  Settle();
+  EXPECT_EQ(dialogs_.questions.size(), 2u);
+  EXPECT_TRUE(dialogs_.yesNoQuestions.empty());
+  EXPECT_TRUE(view.isNull());
+  ASSERT_EQ(OpenScriptViews().size(), 1u);
+  const std::string edited = Bytes(image);
+  EXPECT_EQ(edited.size(), built.size());
+  EXPECT_NE(edited, built);
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
 // ---- Search panel ----
 
 class FollowedSearchPanelTest : public FollowedWindowsTest {
