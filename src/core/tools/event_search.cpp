@@ -247,7 +247,8 @@ void SearchEvent(SearchPanelState& panel, const MessagesModule& messages, EventR
       const std::string mark = EventListbox.CellText(r, 1);
       const std::string summary = EventListbox.CellText(r, 3);
       if (!EventHasWords(*event, mark, summary, words, errorWord, warningWord)) continue;
-      panel.Hits.push_back(SearchHitRow{std::to_string(n), mark, EventListbox.CellText(r, 2) + " (" + summary + ")",
+      panel.Hits.push_back(SearchHitRow{std::to_string(n), mark,
+                                        EventListbox.CellText(r, 2) + " (" + summary + ")",
                                         EventListbox.EventIdentity(r)});
       ++panel.iNumberOfFoundItems;
     }
@@ -301,7 +302,8 @@ void FollowEventRows(SearchPanelState& panel, const EventRowView& EventListbox) 
     std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.row < b.row; });
   }
   panel.Hits.clear();
-  panel.iSearchIndex = static_cast<int64_t>(kept.size()) - 1;  // the last when every hit from the current on left
+  // The last hit when every hit from the current one on left.
+  panel.iSearchIndex = static_cast<int64_t>(kept.size()) - 1;
   for (size_t k = 0; k < kept.size(); ++k) {
     if (kept[k].current) panel.iSearchIndex = static_cast<int64_t>(k);
     panel.Hits.push_back(std::move(kept[k].hit));

@@ -443,7 +443,8 @@ void Window1::StartRemoteCommands() {
         eventList_->ShowAllEvents();
         RefreshInitControls();
         UpdateTitle();
-        FollowReplaced(kReplacedEventList | kReplacedStreamLibrary | kReplacedDeviceLibrary | kReplacedScript);
+        FollowReplaced(kReplacedEventList | kReplacedStreamLibrary | kReplacedDeviceLibrary |
+                       kReplacedScript);
         break;
       case RemoteRefresh::kTitle:
         UpdateTitle();

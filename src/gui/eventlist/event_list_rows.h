@@ -39,7 +39,8 @@ void CarryEventIdentity(const QTreeWidgetItem* from, QTreeWidgetItem* to);
 void SetUpEventListbox(QTreeWidget* list);
 
 // A new event row for `event`, the event at `index`, with `number` in column 0 and an identity of
-// its own (not yet inserted in a list). A folder row shows a disclosure triangle and builds its child rows when it is expanded.
+// its own (not yet inserted in a list). A folder row shows a disclosure triangle and builds its
+// child rows when it is expanded.
 QTreeWidgetItem* MakeEventRow(const QString& number, int64_t index, const MsgEvent& event, bool folder);
 
 // Builds the child rows of an event row from messages.EventList (an expansion of the row): the

@@ -78,7 +78,8 @@ bool FinalizeController::_FileSendScripttoTrafficGenerator_Action() {
 void FinalizeController::Generate(int64_t target) {
   // A new build replaces the build that an open finalize-script window shows: test edits of its BRA
   // blocks are offered first, and a Cancel starts nothing.
-  if (!running_ && !scriptView_.isNull() && scriptView_->isVisible() && !scriptView_->KeepOrDropEditedBlocks())
+  if (!running_ && !scriptView_.isNull() && scriptView_->isVisible() &&
+      !scriptView_->KeepOrDropEditedBlocks())
     return;
   ShowProgressWindow();
   // The running run keeps the target it started with (it reads its own snapshot); the setting is
@@ -222,7 +223,8 @@ void FinalizeController::FollowReplaced(ReplacedParts parts) {
   ScriptView* view = scriptView_.data();
   if (view == nullptr || !view->isVisible()) return;
   // A window that FINALIZE has just opened on the new build stays.
-  const bool replaced = (parts & kReplacedEventList) != 0 || ((parts & kReplacedScript) != 0 && !view->ShowsCurrentBuild());
+  const bool replaced =
+      (parts & kReplacedEventList) != 0 || ((parts & kReplacedScript) != 0 && !view->ShowsCurrentBuild());
   if (!replaced) return;
   view->CloseReplaced();
   scriptView_ = nullptr;

@@ -203,8 +203,9 @@ bool ScriptView::KeepOrDropEditedBlocks() {
 }
 
 void ScriptView::CloseReplaced() {
-  const bool ask = flgBlocksWereEdited != 0 && !braBuilding_ && session_.Window1.flgRemoteCommandRunning == 0 &&
-                   dialogs_ != nullptr && SelectedRow(*this) != nullptr;
+  const bool ask = flgBlocksWereEdited != 0 && !braBuilding_ &&
+                   session_.Window1.flgRemoteCommandRunning == 0 && dialogs_ != nullptr &&
+                   SelectedRow(*this) != nullptr;
   // The bit image is written from the page's copy; a failure is reported and the window goes all
   // the same.
   if (ask && dialogs_->AskYesNo(this, QString::fromUtf8(kEditedBlocksQuestion))) RegenerateBraFile();

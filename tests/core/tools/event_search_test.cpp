@@ -418,8 +418,8 @@ TEST_F(EventSearchTest, HitsFollowTheRowsOfTheirEvents) {
     const char* edit;
     std::function<void(std::vector<PlainEventRow>&)> change;
     std::vector<std::string> numbers;
-    int64_t current;      // iSearchIndex afterwards (hit 1, event 1, was current)
-    uint64_t clicked;     // identity of the event that a click on the last hit selects
+    int64_t current;   // iSearchIndex afterwards (hit 1, event 1, was current)
+    uint64_t clicked;  // identity of the event that a click on the last hit selects
   };
   const std::vector<Case> cases{
       {"a PING deleted", [](auto& list) { list.erase(list.begin() + 6); }, {"0", "1", "5"}, 1, 106},

@@ -94,7 +94,8 @@ class FollowedWindowsTest : public EventListTest {
            dialogs_.openFile = QString::fromStdString(ListFile());
            EXPECT_TRUE(window_->RunMenuCommand(QStringLiteral("FileAppendEventList")));
          }},
-        {"File > New Event List", [this] { EXPECT_TRUE(window_->RunMenuCommand(QStringLiteral("FileNewEventList"))); }},
+        {"File > New Event List",
+         [this] { EXPECT_TRUE(window_->RunMenuCommand(QStringLiteral("FileNewEventList"))); }},
     };
   }
 };
@@ -323,7 +324,8 @@ class FollowedSearchPanelTest : public FollowedWindowsTest {
   // Events WRITE, READ, WRITE, PING, WRITE, and Edit > Search for "WRITE": hits 0, 2 and 4.
   SearchPanel& SearchWrites() {
     OpenShown();
-    for (EventKind kind : {EventKind::Write, EventKind::Read, EventKind::Write, EventKind::Ping, EventKind::Write})
+    for (EventKind kind :
+         {EventKind::Write, EventKind::Read, EventKind::Write, EventKind::Ping, EventKind::Write})
       Press(kind);
     List()->clearSelection();
     EXPECT_TRUE(window_->RunMenuCommand(QStringLiteral("EditSearch")));
@@ -339,7 +341,8 @@ class FollowedSearchPanelTest : public FollowedWindowsTest {
   }
   static QStringList HitNumbers(SearchPanel& panel) {
     QStringList numbers;
-    for (int r = 0; r < HitList(panel)->topLevelItemCount(); ++r) numbers << HitList(panel)->topLevelItem(r)->text(0);
+    for (int r = 0; r < HitList(panel)->topLevelItemCount(); ++r)
+      numbers << HitList(panel)->topLevelItem(r)->text(0);
     return numbers;
   }
   std::vector<int> SelectedEventRows() {
@@ -418,7 +421,8 @@ TEST_F(FollowedSearchPanelTest, HitsFollowTheEventsWhoseRowsTheEditorChanges) {
     ASSERT_FALSE(SaveFromTheMenu(panel, file).empty());
     std::string expected;
     for (int k = 0; k < hits->topLevelItemCount(); ++k)
-      expected += hits->topLevelItem(k)->text(0).toStdString() + ":" + hits->topLevelItem(k)->text(2).toStdString() + "\r\n";
+      expected += hits->topLevelItem(k)->text(0).toStdString() + ":" +
+                  hits->topLevelItem(k)->text(2).toStdString() + "\r\n";
     const std::string saved = Bytes(file.toStdString());
     ASSERT_NE(saved.find("\r\n"), std::string::npos);
     EXPECT_EQ(saved.substr(saved.find("\r\n") + 2), expected);
@@ -436,7 +440,8 @@ TEST_F(FollowedSearchPanelTest, AReplacedEventListEmptiesTheHits) {
     EXPECT_EQ(panel.iNumberOfFoundItems(), 0);
     EXPECT_EQ(panel.windowTitle(), QStringLiteral("Search in Event list: 0 item found"));
     EXPECT_FALSE(panel.findChild<QPushButton*>(QStringLiteral("B_Next"))->isEnabled());
-    for (int r = 0; r < List()->topLevelItemCount(); ++r) EXPECT_FALSE(Row(r)->data(2, kCellTagRole).isValid());
+    for (int r = 0; r < List()->topLevelItemCount(); ++r)
+      EXPECT_FALSE(Row(r)->data(2, kCellTagRole).isValid());
     EXPECT_TRUE(SaveFromTheMenu(panel, HomeFile("hits.txt")).empty());
     // The words stay for a search of the list now loaded.
     EXPECT_EQ(panel.findChild<QLineEdit*>(QStringLiteral("T_Search"))->text(), QStringLiteral("WRITE"));

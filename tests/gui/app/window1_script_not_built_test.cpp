@@ -108,7 +108,8 @@ class ScriptNotBuiltTest : public EventListTest {
     send->trigger();
     EXPECT_EQ(Bytes(DefaultScript()), "old script");
     EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
-    EXPECT_EQ(Texts(dialogs_.messages), std::vector<std::string>{"The XML script cannot be generated: " + why});
+    EXPECT_EQ(Texts(dialogs_.messages),
+              std::vector<std::string>{"The XML script cannot be generated: " + why});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(shown.isNull());
   }
