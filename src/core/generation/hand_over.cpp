@@ -30,9 +30,9 @@ FileResult WriteCommandFile(Window1State& w, const std::filesystem::path& home) 
   return ReplaceFile(command, LoadCommandText(DefaultScriptFile(home)));
 }
 
-SendResult SendXmlToGenerator(Window1State& w, const std::filesystem::path& home) {
+SendResult SendXmlToGenerator(Window1State& w, const XmlText& lines, const std::filesystem::path& home) {
   SendResult result;
-  result.script = WriteXmlLines(DefaultScriptFile(home), w.strXML);
+  result.script = WriteXmlLines(DefaultScriptFile(home), lines);
   if (result.script != FileResult::kOk) return result;
   result.commandTried = true;
   result.command = WriteCommandFile(w, home);

@@ -37,9 +37,9 @@ struct SendResult {
   bool Succeeded() const { return script == FileResult::kOk && commandTried && command == FileResult::kOk; }
 };
 
-// Writes w.strXML as the default script and, only when that succeeded, the
-// command file.
-SendResult SendXmlToGenerator(Window1State& w, const std::filesystem::path& home);
+// Writes `lines` (the script that is sent, such as w.strXML) as the default
+// script and, only when that succeeded, the command file.
+SendResult SendXmlToGenerator(Window1State& w, const XmlText& lines, const std::filesystem::path& home);
 
 // The message for a file that cannot be written: "The file ", its native
 // path, " is unavailble for write transactions.  Check if it is not Read-Only

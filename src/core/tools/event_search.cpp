@@ -1,6 +1,7 @@
 #include "core/tools/event_search.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/model/event_records.h"
 #include "core/model/messages.h"
@@ -25,17 +26,27 @@ const MsgEvent* EventOfNumber(const MessagesModule& messages, int64_t n) {
   return messages.EventList[static_cast<size_t>(n)].get();
 }
 
-// The event number that hit row `hit` of the hit list shows.
-int64_t HitNumber(const SearchPanelState& panel, int64_t hit) {
+// The row of the main list that shows the event of identity `identity`, or -1.
+int64_t FindEventRow(const EventRowView& rows, uint64_t identity) {
+  for (int64_t r = 0; r < rows.RowCount(); ++r)
+    if (rows.EventIdentity(r) == identity) return r;
+  return -1;
+}
+
+// The main-list row of the event that hit row `hit` names: found by the event's identity, or by
+// its number when the hit has none; -1 when no row shows it.
+int64_t HitRow(const SearchPanelState& panel, const EventRowView& rows, int64_t hit) {
   if (hit < 0 || hit >= static_cast<int64_t>(panel.Hits.size())) return -1;
-  return LeadingInteger(panel.Hits[static_cast<size_t>(hit)].Number);
+  const SearchHitRow& found = panel.Hits[static_cast<size_t>(hit)];
+  if (found.Event != 0) return FindEventRow(rows, found.Event);
+  const int64_t number = LeadingInteger(found.Number);
+  return number < 0 ? -1 : FindRow(rows, number);
 }
 
 // The main-list row of the event that hit row `hit` names: deselected and unmarked. A hit without
 // a row of its own leaves the main list as it is.
 void LeaveHit(const SearchPanelState& panel, EventRowView& rows, int64_t hit) {
-  const int64_t number = HitNumber(panel, hit);
-  const int64_t row = number < 0 ? -1 : FindRow(rows, number);
+  const int64_t row = HitRow(panel, rows, hit);
   if (row < 0) return;
   rows.SetSelected(row, false);
   rows.SetMarkTag(row, "");
@@ -43,8 +54,7 @@ void LeaveHit(const SearchPanelState& panel, EventRowView& rows, int64_t hit) {
 
 // The main-list row of the event that hit row `hit` names: selected, marked and scrolled to.
 void ShowHit(const SearchPanelState& panel, EventRowView& rows, int64_t hit) {
-  const int64_t number = HitNumber(panel, hit);
-  const int64_t row = number < 0 ? -1 : FindRow(rows, number);
+  const int64_t row = HitRow(panel, rows, hit);
   if (row < 0) return;
   rows.SetSelected(row, true);
   rows.SetMarkTag(row, kSearchHitTag);
@@ -134,6 +144,10 @@ void PlainEventRows::SetMarkTag(int64_t row, const std::string& tag) {
 
 void PlainEventRows::ScrollTo(int64_t row) {
   if (row >= 0 && row < RowCount()) ScrollPosition = row;
+}
+
+uint64_t PlainEventRows::EventIdentity(int64_t row) const {
+  return row >= 0 && row < RowCount() ? Rows[static_cast<size_t>(row)].Identity : 0;
 }
 
 // ---- Search rule ------------------------------------------------------------------------------
@@ -233,8 +247,9 @@ void SearchEvent(SearchPanelState& panel, const MessagesModule& messages, EventR
       const std::string mark = EventListbox.CellText(r, 1);
       const std::string summary = EventListbox.CellText(r, 3);
       if (!EventHasWords(*event, mark, summary, words, errorWord, warningWord)) continue;
-      panel.Hits.push_back(
-          SearchHitRow{std::to_string(n), mark, EventListbox.CellText(r, 2) + " (" + summary + ")"});
+      panel.Hits.push_back(SearchHitRow{std::to_string(n), mark,
+                                        EventListbox.CellText(r, 2) + " (" + summary + ")",
+                                        EventListbox.EventIdentity(r)});
       ++panel.iNumberOfFoundItems;
     }
   }
@@ -248,6 +263,56 @@ void SearchEvent(SearchPanelState& panel, const MessagesModule& messages, EventR
   panel.SelectedHit = 0;
   ShowHit(panel, EventListbox, 0);
   panel.NextEnabled = panel.iNumberOfFoundItems >= 2;
+}
+
+void FollowEventRows(SearchPanelState& panel, const EventRowView& EventListbox) {
+  // Where each event's row stands now and the number it shows, by the event's identity.
+  struct Place {
+    int64_t row = 0;
+    std::string number;
+  };
+  std::unordered_map<uint64_t, Place> places;
+  for (int64_t r = 0; r < EventListbox.RowCount(); ++r) {
+    const uint64_t identity = EventListbox.EventIdentity(r);
+    if (identity != 0) places.emplace(identity, Place{r, EventListbox.CellText(r, 0)});
+  }
+  struct Kept {
+    int64_t row = 0;
+    bool current = false;  // the current hit, or the one after it when it left
+    SearchHitRow hit;
+  };
+  std::vector<Kept> kept;
+  bool followed = true;  // every hit kept has an identity: they go in the order of their rows
+  bool currentGiven = false;
+  const int64_t count = std::min<int64_t>(panel.iNumberOfFoundItems, static_cast<int64_t>(panel.Hits.size()));
+  for (int64_t i = 0; i < count; ++i) {
+    Kept entry{0, false, panel.Hits[static_cast<size_t>(i)]};
+    if (entry.hit.Event != 0) {
+      const auto found = places.find(entry.hit.Event);
+      if (found == places.end()) continue;  // its event's row is gone
+      entry.row = found->second.row;
+      entry.hit.Number = std::to_string(LeadingInteger(found->second.number));
+    } else {
+      followed = false;
+    }
+    if (!currentGiven && i >= panel.iSearchIndex) entry.current = currentGiven = true;
+    kept.push_back(std::move(entry));
+  }
+  if (followed) {
+    std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.row < b.row; });
+  }
+  panel.Hits.clear();
+  // The last hit when every hit from the current one on left.
+  panel.iSearchIndex = static_cast<int64_t>(kept.size()) - 1;
+  for (size_t k = 0; k < kept.size(); ++k) {
+    if (kept[k].current) panel.iSearchIndex = static_cast<int64_t>(k);
+    panel.Hits.push_back(std::move(kept[k].hit));
+  }
+  panel.iNumberOfFoundItems = static_cast<int64_t>(panel.Hits.size());
+  if (panel.iNumberOfFoundItems == 0) panel.iSearchIndex = 0;
+  panel.SelectedHit = panel.iNumberOfFoundItems == 0 ? -1 : panel.iSearchIndex;
+  panel.Title = SearchTitle(panel.iNumberOfFoundItems, panel.iSearchIndex);
+  ApplyButtonRule(panel);
 }
 
 // ---- Hit navigation ---------------------------------------------------------------------------

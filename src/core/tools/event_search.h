@@ -35,6 +35,10 @@ class EventRowView {
   virtual void SetMarkTag(int64_t row, const std::string& tag) = 0;
   // Makes `row` the first visible row, as far as the list can scroll.
   virtual void ScrollTo(int64_t row) = 0;
+  // The identity of the event that `row` shows: a number that stays with the event while rows are
+  // added, removed and moved, and that no other row of the list carries; 0 for a row that shows
+  // no event, and for every row of a view that keeps no identities.
+  virtual uint64_t EventIdentity(int64_t row) const = 0;
 };
 
 // The cell tag of the current hit's event row.
@@ -54,6 +58,7 @@ struct PlainEventRow {
   std::string Summary;
   bool Selected = false;
   std::string MarkTag;
+  uint64_t Identity = 0;  // EventIdentity; 0: none
 };
 
 class PlainEventRows : public EventRowView {
@@ -66,6 +71,7 @@ class PlainEventRows : public EventRowView {
   void SetSelected(int64_t row, bool selected) override;
   void SetMarkTag(int64_t row, const std::string& tag) override;
   void ScrollTo(int64_t row) override;
+  uint64_t EventIdentity(int64_t row) const override;
 };
 
 // One row of the hit list (SearchListbox).
@@ -73,6 +79,9 @@ struct SearchHitRow {
   std::string Number;  // column 0: the event's number in decimal
   std::string Mark;    // column 1: the event's checker mark
   std::string Text;    // column 2: name, " (", summary, ")"
+  // The identity of the event (EventRowView::EventIdentity) by which the hit finds its row in the
+  // main list; 0 when the list keeps none, and the hit then goes by its number.
+  uint64_t Event = 0;
 };
 
 // What the search panel shows besides its text field: the hit list with its selected row, the two
@@ -126,6 +135,14 @@ int64_t FindRow(const EventRowView& EventListbox, int64_t n);
 // no index of messages.EventList is passed over.
 void SearchEvent(SearchPanelState& panel, const MessagesModule& messages, EventRowView& EventListbox,
                  std::string_view text);
+
+// The hit list after rows of the main list were added, removed or moved, or rebuilt: the hit of an
+// event whose row is gone leaves the list, and every other hit takes the number that its event's row
+// shows now, the hits in the order of their rows. The current hit stays current; when it left, the
+// hit that followed it (the last one when none did) becomes current. Title, counters and step
+// buttons follow; the main list is left as it is. Hits without an identity stay as they are, and
+// the hits keep their order then.
+void FollowEventRows(SearchPanelState& panel, const EventRowView& EventListbox);
 
 // ---- Hit navigation -------------------------------------------------------------------------
 

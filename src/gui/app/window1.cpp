@@ -162,6 +162,10 @@ void Window1::CreateControls() {
   finalize_->SetProgramFolder(PathOf(QCoreApplication::applicationDirPath()));
   connect(finalize_, &FinalizeController::EventListSaved, this, [this] { UpdateTitle(); });
   connect(finalize_, &FinalizeController::ScriptReplaced, this, [this] { FollowReplaced(kReplacedScript); });
+  // The search hits follow the event rows that the editor adds, removes and moves.
+  connect(eventList_, &EventListEditor::RowsChanged, this, [this] {
+    if (SearchPanel* panel = SearchPanelOf(this)) panel->FollowEventRows();
+  });
   comment->setReadOnly(true);
   comment->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   comment->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -441,6 +445,9 @@ void Window1::FollowReplaced(ReplacedParts parts) {
     if (FrameView* editor = StreamEditor())
       editor->ShowLoadedLibrary(state_.StreamLibFileToSave.filename().string());
   }
+  finalize_->FollowReplaced(parts);
+  if (SearchPanel* panel = SearchPanelOf(this)) panel->FollowReplaced(parts);
+  if (Automator* automator = AutomatorOf(this)) automator->FollowReplaced(parts);
 }
 
 StreamEditorLinks Window1::StreamEditorLinksOf() {

@@ -91,6 +91,29 @@ void AddEntries(QMenu& menu, const std::vector<ValueMenuEntry>& entries) {
 
 }  // namespace
 
+class EventListEditor::RowChanges {
+ public:
+  explicit RowChanges(EventListEditor& editor) : editor_(editor) { ++editor_.rowChangeHolders_; }
+  ~RowChanges() {
+    if (--editor_.rowChangeHolders_ > 0 || !editor_.rowsChanged_) return;
+    editor_.rowsChanged_ = false;
+    emit editor_.RowsChanged();
+  }
+  RowChanges(const RowChanges&) = delete;
+  RowChanges& operator=(const RowChanges&) = delete;
+
+ private:
+  EventListEditor& editor_;
+};
+
+void EventListEditor::NoteRowsChanged() {
+  if (rowChangeHolders_ > 0) {
+    rowsChanged_ = true;
+    return;
+  }
+  emit RowsChanged();
+}
+
 EventListEditor::EventListEditor(Session& session, QTreeWidget* list, QTextEdit* comment, QWidget* window)
     : QObject(list), s_(session), list_(list), comment_(comment), window_(window) {
   PopupMenu = [](QMenu& menu, const QPoint& global) { return menu.exec(global); };
@@ -172,6 +195,7 @@ bool EventListEditor::_EditClearAllEvents_Action() {
   if (!AskYesNo(QStringLiteral("Do you really want to clear the Event list?"))) return true;
   ClearAllEvents(s_);
   list_->clear();
+  NoteRowsChanged();
   return true;
 }
 
@@ -189,6 +213,7 @@ void EventListEditor::EventListRefresh() {
 void EventListEditor::ShowAllEvents() {
   corvalis::ShowAllEvents(list_, s_.Messages);
   UpdateDragSwitch();
+  NoteRowsChanged();
 }
 
 void EventListEditor::UpdateEventList() {
@@ -244,9 +269,13 @@ int64_t EventListEditor::InsertIfSelected() {
     list_->insertTopLevelItem(selectedIndex + 1, inserted);
     inserted->setSelected(true);
     selected->setSelected(false);
-    delete list_->takeTopLevelItem(list_->topLevelItemCount() - 1);
+    // The last row showed the new event: its row is now the inserted one.
+    QTreeWidgetItem* last = list_->takeTopLevelItem(list_->topLevelItemCount() - 1);
+    CarryEventIdentity(last, inserted);
+    delete last;
     Renumber(selectedIndex + 1);
   }
+  NoteRowsChanged();
   if (SpotErrorsAfterInsert(s_)) ShowCheckerMarks();
   // The selected row shows as the third visible row; without a selection the last row shows.
   QTreeWidgetItem* top = FirstSelectedRow(list_);
@@ -272,11 +301,14 @@ bool EventListEditor::EventListbox_DragReorderRows(int newPosition) {
   const int64_t a = EventIndexOfRow(dragged);
   const int64_t u = EventIndexOfRow(place);
   if (s >= 0 && a >= 0 && u >= 0 && s != newPosition && MoveEvent(s_, a, u)) {
-    delete list_->takeTopLevelItem(s);
+    QTreeWidgetItem* old = list_->takeTopLevelItem(s);
     QTreeWidgetItem* moved = MakeEventRow(QStringLiteral("*"), u, *EventAt(s_.Messages, u), true);
+    CarryEventIdentity(old, moved);
+    delete old;
     list_->insertTopLevelItem(newPosition, moved);
     Renumber(0);
     UpdateDragSwitch();
+    NoteRowsChanged();
     // The removed row took the selection with it and left the current row on a neighbour: the
     // moved event becomes the selection and the current row, so that no other row keeps the look
     // of a selected one.
@@ -518,6 +550,7 @@ bool EventListEditor::EditPaste() {
   if (data == nullptr || !data->hasFormat(QString::fromLatin1(kRowsMimeType))) return true;
   MessagesModule& messages = s_.Messages;
   const std::vector<std::shared_ptr<MsgEvent>> clipboard = messages.CopyList;
+  const RowChanges changes(*this);
   for (const auto& event : clipboard) {
     if (!event) continue;
     OnEventAdded(AppendEventCopy(messages, *event), true);
@@ -545,6 +578,7 @@ void EventListEditor::DeleteSelectedRows() {
   if (position >= 0) {
     if (QTreeWidgetItem* next = FlatItemAt(list_, position)) next->setSelected(true);
   }
+  NoteRowsChanged();
 }
 
 // ---- Captured commands ----
@@ -554,6 +588,7 @@ bool EventListEditor::EventListbox_DropObject(const QMimeData* data) {
   if (!text || InStr(*text, "FI") == 0) return false;
   const int64_t frameCount = capture_.frameCount && capture_.command ? capture_.frameCount() : 0;
   const std::vector<int64_t> frames = ParseCapturedFrames(*text, frameCount);
+  const RowChanges changes(*this);
   SpotErrorBatch batch(s_);
   for (int64_t frame : frames) {
     const CapturedCommand command = capture_.command(frame);

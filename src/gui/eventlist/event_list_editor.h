@@ -104,6 +104,12 @@ class EventListEditor : public QObject {
   // Takes dropped data; returns whether it was captured commands of this program.
   bool EventListbox_DropObject(const QMimeData* data);
 
+ signals:
+  // The event rows changed: events were added, removed or moved, or every row was made anew. Sent
+  // once per operation, after its rows are numbered again (a paste or drop of many events sends
+  // it once at its end).
+  void RowsChanged();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -122,6 +128,10 @@ class EventListEditor : public QObject {
   // The contextual menu's choice `text` applied to parameter row `row`.
   void ApplyContextValue(QTreeWidgetItem* row, const QString& text);
   bool Drop(QEvent* event);
+  // Sends RowsChanged now, or at the end of the operation that holds a RowChanges.
+  void NoteRowsChanged();
+  // Held by an operation that adds many events: RowsChanged waits until the last holder ends.
+  class RowChanges;
 
   Session& s_;
   QTreeWidget* list_;
@@ -134,6 +144,8 @@ class EventListEditor : public QObject {
   QPointer<QWidget> editor_;            // the open in-place editor
   QPersistentModelIndex editingIndex_;   // its cell
   CapturedCommandSource capture_;
+  int rowChangeHolders_ = 0;
+  bool rowsChanged_ = false;
 };
 
 }  // namespace corvalis

@@ -57,10 +57,23 @@ void SetEventIndexOfRow(QTreeWidgetItem* row, int64_t index) {
   row->setData(0, kEventIndexRole, QVariant::fromValue<qlonglong>(index));
 }
 
+uint64_t EventIdentityOfRow(const QTreeWidgetItem* row) {
+  if (row == nullptr || row->parent() != nullptr) return 0;
+  return row->data(0, kEventIdentityRole).toULongLong();
+}
+
+void CarryEventIdentity(const QTreeWidgetItem* from, QTreeWidgetItem* to) {
+  if (from == nullptr || to == nullptr) return;
+  to->setData(0, kEventIdentityRole, from->data(0, kEventIdentityRole));
+}
+
 QTreeWidgetItem* MakeEventRow(const QString& number, int64_t index, const MsgEvent& event, bool folder) {
+  // Event rows are made on the user-interface thread only.
+  static uint64_t lastIdentity = 0;
   auto* row = new QTreeWidgetItem();
   row->setText(0, number);
   SetEventIndexOfRow(row, index);
+  row->setData(0, kEventIdentityRole, QVariant::fromValue<qulonglong>(++lastIdentity));
   row->setText(2, Text(event.Name));
   SetBold(row, 2);
   row->setText(3, Text(event.Summary()));

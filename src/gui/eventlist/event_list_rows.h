@@ -1,7 +1,7 @@
 // Rows of the event list (EventListbox): one top-level folder row per event of the event list
 // (column 0 its number, column 1 the checker's mark, column 2 its name in bold, column 3 its
-// summary; the event's index kept under kEventIndexRole) and, while the row is expanded, one child
-// row per parameter and then one per frame.
+// summary; the event's index kept under kEventIndexRole, its identity under kEventIdentityRole)
+// and, while the row is expanded, one child row per parameter and then one per frame.
 #pragma once
 
 #include <QString>
@@ -20,17 +20,27 @@ inline constexpr int kCellTagRole = 0x0100 + 1;  // Qt::UserRole + 1
 // The index of an event row's event in the event list is kept under this role of column 0.
 inline constexpr int kEventIndexRole = 0x0100 + 2;  // Qt::UserRole + 2
 
+// The identity of an event row's event is kept under this role of column 0: a number given to each
+// new event row, which no other row of the program gets, and which stays with the event while
+// rows are added, removed and moved (a row made anew for a moved event takes it over).
+inline constexpr int kEventIdentityRole = 0x0100 + 3;  // Qt::UserRole + 3
+
 // The index of the event that top-level row `row` shows; -1 for any other row.
 int64_t EventIndexOfRow(const QTreeWidgetItem* row);
 // Makes `row` show the event at `index` (its data, not its text).
 void SetEventIndexOfRow(QTreeWidgetItem* row, int64_t index);
+// The identity of the event that top-level row `row` shows; 0 for any other row.
+uint64_t EventIdentityOfRow(const QTreeWidgetItem* row);
+// Gives `to`, a row made anew for the event of `from`, the identity of that event.
+void CarryEventIdentity(const QTreeWidgetItem* from, QTreeWidgetItem* to);
 
 // Sets the four columns, widths "64,24,218,*" (the last takes the rest), no heading, several rows
 // selectable, vertical scroll bar only while needed, columns not resizable by the user.
 void SetUpEventListbox(QTreeWidget* list);
 
-// A new event row for `event`, the event at `index`, with `number` in column 0 (not yet inserted in a
-// list). A folder row shows a disclosure triangle and builds its child rows when it is expanded.
+// A new event row for `event`, the event at `index`, with `number` in column 0 and an identity of
+// its own (not yet inserted in a list). A folder row shows a disclosure triangle and builds its
+// child rows when it is expanded.
 QTreeWidgetItem* MakeEventRow(const QString& number, int64_t index, const MsgEvent& event, bool folder);
 
 // Builds the child rows of an event row from messages.EventList (an expansion of the row): the

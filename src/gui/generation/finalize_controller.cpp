@@ -76,6 +76,11 @@ bool FinalizeController::_FileSendScripttoTrafficGenerator_Action() {
 }
 
 void FinalizeController::Generate(int64_t target) {
+  // A new build replaces the build that an open finalize-script window shows: test edits of its BRA
+  // blocks are offered first, and a Cancel starts nothing.
+  if (!running_ && !scriptView_.isNull() && scriptView_->isVisible() &&
+      !scriptView_->KeepOrDropEditedBlocks())
+    return;
   ShowProgressWindow();
   // The running run keeps the target it started with (it reads its own snapshot); the setting is
   // what the next run reads.
@@ -235,12 +240,23 @@ void FinalizeController::ApplyResults() {
 void FinalizeController::OpenScriptView() {
   ApplyResults();
   if (!scriptView_.isNull()) {
-    scriptView_->close();
+    scriptView_->CloseReplaced();
     scriptView_ = nullptr;
   }
   ScriptViewSettings settings{home_, programFolder_, decimalSeparator_};
   scriptView_ = new ScriptView(session_, settings, dialogs_, owner_);
   connect(scriptView_.data(), &ScriptView::EventListSaved, this, &FinalizeController::EventListSaved);
+}
+
+void FinalizeController::FollowReplaced(ReplacedParts parts) {
+  ScriptView* view = scriptView_.data();
+  if (view == nullptr || !view->isVisible()) return;
+  // A window that FINALIZE has just opened on the new build stays.
+  const bool replaced =
+      (parts & kReplacedEventList) != 0 || ((parts & kReplacedScript) != 0 && !view->ShowsCurrentBuild());
+  if (!replaced) return;
+  view->CloseReplaced();
+  scriptView_ = nullptr;
 }
 
 void FinalizeController::RunClosed(bool finished, const QString& failure) {

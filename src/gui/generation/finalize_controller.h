@@ -19,6 +19,7 @@
 
 #include "core/generation/finalization.h"
 #include "core/model/task.h"
+#include "gui/shared/replaced_parts.h"
 
 class QWidget;
 
@@ -56,6 +57,15 @@ class FinalizeController : public QObject {
   bool IsRunning() const { return running_; }
   // Stops a running run and waits for it (the main window calls it when it closes).
   void Stop();
+
+  // The finalize-script window follows what the main window replaced. A replaced event list closes
+  // it: the script it shows was built from a list no longer loaded, and "Save As Script File" would
+  // save the other one. A script built again by another path than FINALIZE (SEND TO TG, remote
+  // codes 8 and 10) closes it too, as the window's own send item and the automator close it; a
+  // FINALIZE run opens a new window on its build, which stays. A stream library loaded leaves it as
+  // it is: its BRA page keeps the library its script was built with, so the picture, a bit image
+  // written again and the script agree.
+  void FollowReplaced(ReplacedParts parts);
 
   // The progress window and the finalize-script window when open, else nullptr.
   Finalize* ProgressWindow() const;

@@ -12,11 +12,11 @@
 
 namespace corvalis {
 
-std::shared_ptr<BraBuildSnapshot> MakeBraBuildSnapshot(const BraTransactionRow& row, const Module1Module& module1,
-                                                       const MessagesModule& messages) {
-  auto snapshot = std::make_shared<BraBuildSnapshot>();
-  snapshot->row = row;
-  Module1Module& copy = snapshot->module1;
+namespace {
+
+// The stream-library sets of `module1` and its frame pattern, into `copy`; each set and each stream
+// a copy of its own.
+void CopyLibraryAndPattern(const Module1Module& module1, Module1Module& copy) {
   for (size_t set = 0; set < module1.Streams.size(); ++set) {
     const std::shared_ptr<StreamCollection>& source = module1.Streams[set];
     if (!source) continue;
@@ -28,6 +28,26 @@ std::shared_ptr<BraBuildSnapshot> MakeBraBuildSnapshot(const BraTransactionRow& 
   copy.iFrameRows = module1.iFrameRows;
   copy.iFrameCols = module1.iFrameCols;
   copy.iMaxNbFrames = module1.iMaxNbFrames;
+}
+
+}  // namespace
+
+Module1Module BraPageCopy(const Module1Module& module1) {
+  Module1Module copy;
+  CopyLibraryAndPattern(module1, copy);
+  copy.iFrameBits = module1.iFrameBits;
+  copy.BRAPacket = module1.BRAPacket;
+  copy.BRABlocks = module1.BRABlocks;
+  copy.iCapacity = module1.iCapacity;
+  return copy;
+}
+
+std::shared_ptr<BraBuildSnapshot> MakeBraBuildSnapshot(const BraTransactionRow& row, const Module1Module& module1,
+                                                       const MessagesModule& messages) {
+  auto snapshot = std::make_shared<BraBuildSnapshot>();
+  snapshot->row = row;
+  Module1Module& copy = snapshot->module1;
+  CopyLibraryAndPattern(module1, copy);
   copy.BRAPacket.clear();
   copy.BRABlocks.clear();
 

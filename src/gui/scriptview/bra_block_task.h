@@ -29,6 +29,13 @@ struct BraBuildSnapshot {
   MessagesModule messages;  // the event list (for the device address of the stream)
 };
 
+// The BRA Blocks page's own copy of what it shows, taken when the finalize-script window opens:
+// the stream-library sets (each stream a copy of its own), the frame pattern, and the packets, block
+// records and capacities of the last build (shared: only the page changes them). The page reads and
+// writes this copy alone, so a library loaded or emptied later changes neither its picture nor the
+// bit image it writes.
+Module1Module BraPageCopy(const Module1Module& module1);
+
 // Copies of what the build reads; nothing of the copy is shared with the session.
 std::shared_ptr<BraBuildSnapshot> MakeBraBuildSnapshot(const BraTransactionRow& row, const Module1Module& module1,
                                                        const MessagesModule& messages);

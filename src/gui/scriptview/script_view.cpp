@@ -34,6 +34,7 @@
 #include "gui/layout/tab_panel.h"
 #include "gui/menus/menu_table.h"
 #include "gui/libraries/stream_editor_canvas.h"
+#include "gui/scriptview/bra_block_task.h"
 #include "gui/scriptview/script_view_controls.h"
 #include "gui/task_pump.h"
 
@@ -179,6 +180,10 @@ void ScriptView::AddMenuHandlers() {
 void ScriptView::Event_Open() {
   Window1State& w = session_.Window1;
   w.flgScriptViewOpen = 1;
+  script_ = session_.Messages.ScriptList;
+  xml_ = w.strXML;
+  xmlFailure_ = w.strXMLFailure;
+  bra_ = BraPageCopy(session_.Module1);
   SetIcon();
   BraOpeningSteps1To3();
   ShowScript();
@@ -187,7 +192,7 @@ void ScriptView::Event_Open() {
 }
 
 void ScriptView::ShowXml() {
-  const XmlText& lines = session_.Window1.strXML;
+  const XmlText& lines = xml_;
   const size_t count = lines.size();
   const size_t shown = std::min(count, static_cast<size_t>(kXmlLinesShown));
   auto* warning = controls_->Get<QLabel>(QStringLiteral("L_XMLWarning"));
@@ -212,12 +217,11 @@ void ScriptView::ShowXml() {
 void ScriptView::ShowScript() {
   QTreeWidget* list = ScriptListbox();
   list->clear();
-  const MessagesModule& messages = session_.Messages;
   QList<QTreeWidgetItem*> rows;
-  rows.reserve(static_cast<qsizetype>(messages.ScriptList.size()));
-  for (size_t i = 0; i < messages.ScriptList.size(); ++i) {
+  rows.reserve(static_cast<qsizetype>(script_.size()));
+  for (size_t i = 0; i < script_.size(); ++i) {
     // The entry's record with its texts, made for the row.
-    const Script::Record entry = messages.ScriptList[i];
+    const Script::Record entry = script_[i];
     auto* row = new QTreeWidgetItem();
     row->setText(0, QString::number(static_cast<qulonglong>(i)));
     if (entry) {
@@ -230,7 +234,7 @@ void ScriptView::ShowScript() {
   }
   list->addTopLevelItems(rows);
 
-  const ScriptSize size = MeasureScript(messages.ScriptList);
+  const ScriptSize size = MeasureScript(script_);
   auto* label = controls_->Get<QLabel>(QStringLiteral("L_Warning"));
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, size.OverLimit() ? QColor(0xFF, 0, 0) : QColor(Qt::black));
@@ -243,10 +247,8 @@ void ScriptView::ScriptListbox_ExpandRow(QTreeWidgetItem* row) {
   if (row->childCount() > 0) return;
   bool ok = false;
   const qulonglong index = row->text(0).toULongLong(&ok);
-  const MessagesModule& messages = session_.Messages;
-  // A script changed meanwhile shows no child rows for an entry that is gone.
-  if (!ok || index >= messages.ScriptList.size()) return;
-  const Script::Record record = messages.ScriptList[index];
+  if (!ok || index >= script_.size()) return;
+  const Script::Record record = script_[index];
   if (!record) return;
   const MsgEvent& entry = *record;
   QList<QTreeWidgetItem*> children;
@@ -321,9 +323,8 @@ bool ScriptView::_FileSaveAsScriptFile_Action() {
 }
 
 bool ScriptView::XmlBuilt() {
-  const Window1State& w = session_.Window1;
-  if (w.strXMLFailure.empty()) return true;
-  ShowMessage(FromUtf8(XmlNotBuiltText(w.strXMLFailure)));
+  if (xmlFailure_.empty()) return true;
+  ShowMessage(FromUtf8(XmlNotBuiltText(xmlFailure_)));
   return false;
 }
 
@@ -336,7 +337,7 @@ bool ScriptView::SaveXmlCommand() {
           ? QString()
           : dialogs_->GetSaveFileName(this, QStringLiteral("XML Script"), QStringLiteral("xml"), proposed);
   if (chosen.isEmpty()) return true;
-  if (WriteXmlLines(PathOf(chosen), w.strXML) != FileResult::kOk) {
+  if (WriteXmlLines(PathOf(chosen), xml_) != FileResult::kOk) {
     if (w.flgRemoteCommandRunning == 0) ShowMessage(QString::fromUtf8(kUnavailable));
     return false;
   }
@@ -354,7 +355,7 @@ bool ScriptView::_FileSaveXMLScript_Action() {
 void ScriptView::B_SendXML_Action() {
   Window1State& w = session_.Window1;
   if (!XmlBuilt()) return;
-  const SendResult sent = SendXmlToGenerator(w, settings_.home);
+  const SendResult sent = SendXmlToGenerator(w, xml_, settings_.home);
   if (sent.script != FileResult::kOk) {
     ShowMessage(FromUtf8(FileUnavailableText(DefaultScriptFile(settings_.home))));
   } else if (sent.command != FileResult::kOk) {
@@ -404,8 +405,17 @@ bool ScriptView::_FileQuitXml_Action() {
   return true;
 }
 
+bool ScriptView::ShowsCurrentBuild() const {
+  const XmlText& current = session_.Window1.strXML;
+  // A build writes its XML into blocks of its own; the window's copy shares the blocks it copied.
+  const bool sameXml = xml_.size() == current.size() && xml_.BlockCount() == current.BlockCount() &&
+                       (xml_.BlockCount() == 0 || xml_.Block(0).data() == current.Block(0).data());
+  return sameXml && xmlFailure_ == session_.Window1.strXMLFailure &&
+         script_.size() == session_.Messages.ScriptList.size();
+}
+
 void ScriptView::closeEvent(QCloseEvent* event) {
-  if (!KeepOrDropEditedBlocks()) {
+  if (!closingReplaced_ && !KeepOrDropEditedBlocks()) {
     event->ignore();
     return;
   }

@@ -6,10 +6,15 @@
 // tests and writes their bit image again. From here the user saves the event list, saves the XML
 // script, and sends it to the traffic-generator software.
 //
-// The window reads the session's script and XML lines once, when it opens; it never changes the
-// event list. The BRA page reads and replaces the session's BRA blocks and frame pattern, on the
-// user-interface thread only (the block build works on a snapshot). The window sets
-// Window1.flgScriptViewOpen while it is open and deletes itself when closed.
+// When it opens, the window takes its own copy of the build it shows: the script, the XML lines
+// with the reason a build stopped short, and for the BRA page the stream-library sets, frame
+// pattern, packets and blocks (BraPageCopy). It shows, saves and sends only that copy, so a later
+// load, build or library never reaches what it shows; the main window closes it when the event
+// list or the script is replaced (FinalizeController::FollowReplaced). "Save As Script File" saves
+// the event list that the main window holds. The window never changes the
+// event list; the BRA page works on its copy on the user-interface thread only (the block build
+// works on a snapshot). The window sets Window1.flgScriptViewOpen while it is open and deletes
+// itself when closed.
 #pragma once
 
 #include <QImage>
@@ -25,7 +30,10 @@
 #include "core/generation/bra_block_page.h"
 #include "core/generation/bra_block_values.h"
 #include "core/libraries/stream_frame_picture.h"
+#include "core/model/module1.h"
+#include "core/model/script.h"
 #include "core/model/task.h"
+#include "core/model/xml_text.h"
 
 class QLabel;
 class QTextEdit;
@@ -72,7 +80,7 @@ class ScriptView : public QMainWindow, public BraBlockPage {
   QTreeWidget* ScriptListbox() const;
   QTextEdit* XMLTextArea() const;
 
-  // Fills the script list and the size label L_Warning from the session's script.
+  // Fills the script list and the size label L_Warning from the script the window shows.
   void ShowScript();
   // Adds the child rows of a script row: its parameters, then its frames.
   void ScriptListbox_ExpandRow(QTreeWidgetItem* row);
@@ -90,6 +98,19 @@ class ScriptView : public QMainWindow, public BraBlockPage {
   // The event-list save behind "Save As Script File": the event-list file with both dates the
   // moment of the save. No file: kNoFileGiven.
   FileResult FileSave(const std::filesystem::path& file);
+
+  // Asks before test edits of the BRA blocks that no bit image holds are lost (none during a remote
+  // command): Save writes the bit image, Don't Save gives the edits up. False when the user cancels
+  // (or the bit image could not be written); the edits then stay.
+  bool KeepOrDropEditedBlocks();
+  // True while the session holds the build that the window shows (no build since it opened).
+  bool ShowsCurrentBuild() const;
+  // Closes the window because what it shows was replaced: it cannot stay. Test edits of the BRA
+  // blocks that no bit image holds are offered first (a question answered Yes or No, none while a
+  // remote command runs): Yes writes the bit image from the page's copy.
+  void CloseReplaced();
+  // The BRA page's copy: the library, frame pattern, packets and blocks it shows.
+  const Module1Module& BraShown() const { return bra_; }
 
   // The icon file the window looks for: in the folder beside the executable named after it with
   // " Resources" appended and its first ".exe" (any letter case) removed, the file "Corvalis.ico".
@@ -169,12 +190,16 @@ class ScriptView : public QMainWindow, public BraBlockPage {
   void DrawChannelLayer();
   void DrawBlockLayer();
   void ApplyBraOutcome(const BraBuildOutcome& outcome);
-  // Asks before test edits of the blocks are lost; false when the user cancels.
-  bool KeepOrDropEditedBlocks();
 
   Session& session_;
   ScriptViewSettings settings_;
   UserDialogs* dialogs_;
+  // The build the window shows, copied when it opens.
+  Script script_;
+  XmlText xml_;
+  std::string xmlFailure_;
+  Module1Module bra_;
+  bool closingReplaced_ = false;
   ControlTable* controls_ = nullptr;
   FrameCanvas* canvas_ = nullptr;
 

@@ -133,7 +133,7 @@ void ScriptView::BraOpeningSteps1To3() {
 }
 
 void ScriptView::BraOpeningSteps4To12() {
-  Module1Module& module1 = session_.Module1;
+  Module1Module& module1 = bra_;
   flgRefreshControls = 1;
   RefreshTransactionList();
   const BraTransactionRow* row = SelectedRow(*this);
@@ -149,7 +149,7 @@ void ScriptView::BraOpeningSteps4To12() {
 }
 
 void ScriptView::BraResizeSteps() {
-  DrawFrameLayer(session_.Module1);
+  DrawFrameLayer(bra_);
   DrawChannelLayer();
   DrawBlockLayer();
   YScroll = 0;
@@ -194,11 +194,23 @@ bool ScriptView::KeepOrDropEditedBlocks() {
     case UserDialogs::SaveChoice::Save:
       return RegenerateBraFile();
     case UserDialogs::SaveChoice::DontSave:
+      flgBlocksWereEdited = 0;
       return true;
     case UserDialogs::SaveChoice::Cancel:
       return false;
   }
   return false;
+}
+
+void ScriptView::CloseReplaced() {
+  const bool ask = flgBlocksWereEdited != 0 && !braBuilding_ &&
+                   session_.Window1.flgRemoteCommandRunning == 0 && dialogs_ != nullptr &&
+                   SelectedRow(*this) != nullptr;
+  // The bit image is written from the page's copy; a failure is reported and the window goes all
+  // the same.
+  if (ask && dialogs_->AskYesNo(this, QString::fromUtf8(kEditedBlocksQuestion))) RegenerateBraFile();
+  closingReplaced_ = true;
+  close();
 }
 
 void ScriptView::PopBRATransaction_Change(int index) {
@@ -219,7 +231,7 @@ void ScriptView::PopBRATransaction_Change(int index) {
 
 void ScriptView::UpdateBraEnabled() {
   const bool selected = SelectedRow(*this) != nullptr;
-  const bool blocks = !session_.Module1.BRABlocks.empty();
+  const bool blocks = !bra_.BRABlocks.empty();
   controls_->Control(QStringLiteral("GroupBoxBRAData"))->setEnabled(!braBuilding_ && (selected || blocks));
   controls_->Control(QStringLiteral("B_Regenerate"))->setEnabled(!braBuilding_ && selected);
 }
@@ -229,7 +241,7 @@ void ScriptView::UpdateBraEnabled() {
 void ScriptView::StartBraBuild() {
   const BraTransactionRow* row = SelectedRow(*this);
   if (row == nullptr) return;
-  std::shared_ptr<BraBuildSnapshot> snapshot = MakeBraBuildSnapshot(*row, session_.Module1, session_.Messages);
+  std::shared_ptr<BraBuildSnapshot> snapshot = MakeBraBuildSnapshot(*row, bra_, session_.Messages);
   Task& task = braPump_->GetTask();
   const std::chrono::milliseconds pause = braPause_;
   task.OnRun = [snapshot, pause, &task](std::stop_token stop) {
@@ -258,11 +270,11 @@ void ScriptView::SetBraProgress(int value, const QString& text) {
 
 void ScriptView::ShowBlockCounter() {
   SetFittedText(controls_->Get<QLabel>(QStringLiteral("L_BlockCounter")),
-                Text(BlockCounterText(iBlockID, static_cast<int64_t>(session_.Module1.BRABlocks.size()))));
+                Text(BlockCounterText(iBlockID, static_cast<int64_t>(bra_.BRABlocks.size()))));
 }
 
 void ScriptView::SetBlockNavigation() {
-  const auto count = static_cast<int>(std::min<size_t>(session_.Module1.BRABlocks.size(), 1u << 30));
+  const auto count = static_cast<int>(std::min<size_t>(bra_.BRABlocks.size(), 1u << 30));
   auto* blockScroll = controls_->Get<QScrollBar>(QStringLiteral("ScrollOverFrame"));
   {
     const QSignalBlocker quiet(blockScroll);
@@ -291,8 +303,8 @@ void ScriptView::TaskBuildBRABlocks_UpdateUI(const Dictionary& args) {
       shape.iFrameCols = value->columns;
       shape.iMaxNbFrames = value->maxNbFrames;
     } else {
-      shape.iFrameRows = session_.Module1.iFrameRows;
-      shape.iFrameCols = session_.Module1.iFrameCols;
+      shape.iFrameRows = bra_.iFrameRows;
+      shape.iFrameCols = bra_.iFrameCols;
     }
     DrawFrameLayer(shape);
     pFrame = pFrameSlots;
@@ -330,7 +342,7 @@ void ScriptView::TaskBuildBRABlocks_UpdateUI(const Dictionary& args) {
 }
 
 void ScriptView::ApplyBraOutcome(const BraBuildOutcome& outcome) {
-  Module1Module& module1 = session_.Module1;
+  Module1Module& module1 = bra_;
   iBlockID = 0;
   if (outcome.shape.streamSelected) {
     iSet = outcome.shape.iSet;
@@ -366,13 +378,13 @@ void ScriptView::DrawFrameLayer(const Module1Module& shape) {
 }
 
 void ScriptView::DrawChannelLayer() {
-  Module1Module& module1 = session_.Module1;
+  Module1Module& module1 = bra_;
   braFrameSlots_ = BlockFrameSlots(*this, module1, iBlockID);
   pChannel = PaintFramePicture(braGrid_, DrawBRAChannel(*this, module1, braFrameSlots_, HSize));
 }
 
 void ScriptView::DrawBlockLayer() {
-  const Module1Module& module1 = session_.Module1;
+  const Module1Module& module1 = bra_;
   if (module1.BRABlocks.empty()) {
     pFrame = pChannel;
   } else {
@@ -418,7 +430,7 @@ bool ScriptView::C_FramePicture_MouseWheel(int deltaY) {
 
 void ScriptView::RefreshBRAValue(int64_t block) {
   BraValuePanel& panel = braPanel_;
-  ::corvalis::RefreshBRAValue(panel, session_.Module1, block);
+  ::corvalis::RefreshBRAValue(panel, bra_, block);
   const auto label = [this](const char* name, const std::string& text) {
     controls_->Get<QLabel>(QString::fromUtf8(name))->setText(Text(text));
   };
@@ -451,20 +463,20 @@ void ScriptView::RefreshBRAValue(int64_t block) {
 }
 
 void ScriptView::CB_CorruptHeaderCRC_Action(bool checked) {
-  if (braBuilding_ || !CorruptHeaderCRC(*this, session_.Module1, checked)) return;
+  if (braBuilding_ || !CorruptHeaderCRC(*this, bra_, checked)) return;
   DrawBlockLayer();
   RefreshBRAValue(iBlockID);
 }
 
 void ScriptView::CB_CorruptDataCRC_Action(bool checked) {
-  if (braBuilding_ || !CorruptDataCRC(*this, session_.Module1, checked)) return;
+  if (braBuilding_ || !CorruptDataCRC(*this, bra_, checked)) return;
   DrawBlockLayer();
   RefreshBRAValue(iBlockID);
 }
 
 void ScriptView::PopFooterResponse_Change(int row) {
   braPanel_.footerRow = row;
-  if (braBuilding_ || row < 0 || !SetFooterResponse(*this, session_.Module1, row)) return;
+  if (braBuilding_ || row < 0 || !SetFooterResponse(*this, bra_, row)) return;
   DrawBlockLayer();
 }
 
@@ -487,7 +499,7 @@ void ScriptView::FieldHighlight_Action(BraField field, bool checked) {
 
 bool ScriptView::RegenerateBraFile() {
   if (braBuilding_ || SelectedRow(*this) == nullptr) return false;
-  const RegenerateResult written = RegenerateBRAFile(*this, session_.Module1);
+  const RegenerateResult written = RegenerateBRAFile(*this, bra_);
   if (written.result != FileResult::kOk) {
     ShowMessage(Text(FileUnavailableText(written.file)));
     return false;

@@ -207,11 +207,20 @@ void Automator::ShowOptions() {
   const Module1Module& module1 = session_.Module1;
   const Window1State& w = session_.Window1;
   controls_->Get<QCheckBox>(QStringLiteral("CB_EnableAutomatorReplace"))->setChecked(w.flgAutomatorReplace != 0);
-  if (!module1.TargetDir.empty())
-    controls_->Get<QLineEdit>(QStringLiteral("T_TargetDir"))->setText(Native(module1.TargetDir));
-  if (!module1.TemplateDir.empty())
-    controls_->Get<QLineEdit>(QStringLiteral("T_TemplateDir"))->setText(Native(module1.TemplateDir));
+  // A folder field shows the folder that a run takes: empty when there is none (a loaded
+  // definition whose folder no longer exists leaves none).
+  controls_->Get<QLineEdit>(QStringLiteral("T_TargetDir"))
+      ->setText(module1.TargetDir.empty() ? QString() : Native(module1.TargetDir));
+  controls_->Get<QLineEdit>(QStringLiteral("T_TemplateDir"))
+      ->setText(module1.TemplateDir.empty() ? QString() : Native(module1.TemplateDir));
   controls_->Get<QCheckBox>(QStringLiteral("CB_GenerateXML"))->setChecked(w.flgAutomatorXML != 0);
+}
+
+void Automator::FollowReplaced(ReplacedParts parts) {
+  if ((parts & kReplacedAutomator) == 0) return;
+  // The rows go with their open editor; what it held was written into the replaced definition.
+  FillTagList();
+  ShowOptions();
 }
 
 bool Automator::TagList_CellClick(int row, int column) {
@@ -319,8 +328,8 @@ void Automator::B_LoadDefinition_Action() {
     return;
   }
   if (result != FileResult::kOk) return;
-  FillTagList();
-  ShowOptions();
+  // The main window's load tells every window that shows the definition, this one among them.
+  if (!links_.LoadDefinition) FollowReplaced(kReplacedAutomator);
 }
 
 void Automator::B_SaveDefinition_Action() {

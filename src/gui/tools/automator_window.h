@@ -23,6 +23,7 @@
 
 #include "core/fileio/file_result.h"
 #include "gui/layout/control_table.h"
+#include "gui/shared/replaced_parts.h"
 
 class QAction;
 class QMenu;
@@ -92,6 +93,11 @@ class Automator : public QWidget {
   void B_Generate_Action();
   void CB_EnableAutomatorReplace_Action();
   void CB_GenerateXML_Action();
+
+  // A loaded automator definition (kReplacedAutomator) is shown at once: the table, the check
+  // boxes and the folders as they now stand. The window holds no edits of its own (each edit went
+  // into the definition as it was typed), so nothing is asked; a cell being edited closes.
+  void FollowReplaced(ReplacedParts parts);
 
   // True once the window has closed (it is then being deleted).
   bool IsClosed() const { return closed_; }

@@ -95,6 +95,10 @@ void EventListboxRows::ScrollTo(int64_t row) {
   if (QTreeWidgetItem* item = Item(row)) list_->scrollToItem(item, QAbstractItemView::PositionAtTop);
 }
 
+uint64_t EventListboxRows::EventIdentity(int64_t row) const {
+  return EventIdentityOfRow(Item(row));
+}
+
 void CleanCellTag(QTreeWidget* EventListbox) {
   EventListboxRows rows(EventListbox);
   CleanCellTag(rows);
@@ -272,6 +276,25 @@ FileResult SearchPanel::SaveSearchContent(const std::filesystem::path& fileTarge
   FileHooks hooks;
   hooks.ShowMessage = [this](const std::string& text) { dialogs_->ShowMessage(this, QString::fromStdString(text)); };
   return corvalis::SaveSearchContent(state_, fileTarget, session_.Window1.flgRemoteCommandRunning, hooks);
+}
+
+// ---- Following the event list ----
+
+void SearchPanel::FollowReplaced(ReplacedParts parts) {
+  if ((parts & kReplacedEventList) == 0) return;
+  EventListboxRows rows(eventListbox_);
+  CleanCellTag(rows);
+  const MessagesModule& messages = session_.Messages;
+  corvalis::SearchEvent(state_, messages, rows, std::string_view());
+  FillHitList();
+  ShowHitState(true);
+}
+
+void SearchPanel::FollowEventRows() {
+  EventListboxRows rows(eventListbox_);
+  corvalis::FollowEventRows(state_, rows);
+  FillHitList();
+  ShowHitState(true);
 }
 
 // ---- Window ----

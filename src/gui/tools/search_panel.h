@@ -17,6 +17,7 @@
 
 #include "core/fileio/file_result.h"
 #include "core/tools/event_search.h"
+#include "gui/shared/replaced_parts.h"
 
 class QAction;
 class QMenu;
@@ -42,6 +43,7 @@ class EventListboxRows : public EventRowView {
   void SetSelected(int64_t row, bool selected) override;
   void SetMarkTag(int64_t row, const std::string& tag) override;
   void ScrollTo(int64_t row) override;
+  uint64_t EventIdentity(int64_t row) const override;
   QTreeWidgetItem* Item(int64_t row) const;
 
  private:
@@ -95,6 +97,14 @@ class SearchPanel : public QWidget {
   bool SearchListbox_ConstructContextualMenu(QMenu& menuBase);
   bool SearchListbox_ContextualMenuAction(QAction* chosenItem);
   FileResult SaveSearchContent(const std::filesystem::path& fileTarget);
+
+  // The hits follow the event list. A replaced list (load, append, new list) empties the hit list,
+  // as a search of the empty text does, and takes the search-hit marks away; the search text stays
+  // for the next search.
+  void FollowReplaced(ReplacedParts parts);
+  // The event list editor added, removed or moved event rows: the hit of an event that is gone
+  // leaves the hit list, the others show their event's number as the list shows it now.
+  void FollowEventRows();
 
  protected:
   // Event_Close: the search-hit marks leave the event list.

@@ -34,7 +34,7 @@ TEST(XmlFileTextTest, EveryLineEndsWithCrLf) {
 TEST_F(HandOverTest, SendWritesTheScriptThenTheCommand) {
   w.strXML = {"<?xml version=\"1.0\"?>", "<script/>"};
   WriteFileBytes(Tmp("__cmd.txt"), "an older and much longer command text than the new one");
-  const SendResult sent = SendXmlToGenerator(w, home.path());
+  const SendResult sent = SendXmlToGenerator(w, w.strXML, home.path());
   EXPECT_TRUE(sent.Succeeded());
   EXPECT_EQ(ReadFileBytes(Tmp("default.xml")), "<?xml version=\"1.0\"?>\r\n<script/>\r\n");
   std::filesystem::path native = Tmp("default.xml");
@@ -42,12 +42,12 @@ TEST_F(HandOverTest, SendWritesTheScriptThenTheCommand) {
   EXPECT_EQ(ReadFileBytes(Tmp("__cmd.txt")), "LoadXML,020," + native.string());
   EXPECT_EQ(w.CmdFolderItem, Tmp("__cmd.txt"));
   // A second send writes the same bytes again.
-  EXPECT_TRUE(SendXmlToGenerator(w, home.path()).Succeeded());
+  EXPECT_TRUE(SendXmlToGenerator(w, w.strXML, home.path()).Succeeded());
   EXPECT_EQ(ReadFileBytes(Tmp("__cmd.txt")), "LoadXML,020," + native.string());
 }
 
 TEST_F(HandOverTest, AnEmptyScriptGivesAnEmptyFileAndStillTheCommand) {
-  const SendResult sent = SendXmlToGenerator(w, home.path());
+  const SendResult sent = SendXmlToGenerator(w, w.strXML, home.path());
   EXPECT_TRUE(sent.Succeeded());
   EXPECT_EQ(ReadFileBytes(Tmp("default.xml")), "");
   EXPECT_TRUE(std::filesystem::exists(Tmp("__cmd.txt")));
@@ -56,7 +56,7 @@ TEST_F(HandOverTest, AnEmptyScriptGivesAnEmptyFileAndStillTheCommand) {
 TEST_F(HandOverTest, NoCommandWhenTheScriptCannotBeWritten) {
   std::filesystem::create_directory(Tmp("default.xml"));  // a folder stands in its place
   w.strXML = {"<script/>"};
-  const SendResult sent = SendXmlToGenerator(w, home.path());
+  const SendResult sent = SendXmlToGenerator(w, w.strXML, home.path());
   EXPECT_NE(sent.script, FileResult::kOk);
   EXPECT_FALSE(sent.commandTried);
   EXPECT_FALSE(sent.Succeeded());
@@ -66,7 +66,7 @@ TEST_F(HandOverTest, NoCommandWhenTheScriptCannotBeWritten) {
 
 TEST_F(HandOverTest, AFailedCommandFileIsReported) {
   std::filesystem::create_directory(Tmp("__cmd.txt"));
-  const SendResult sent = SendXmlToGenerator(w, home.path());
+  const SendResult sent = SendXmlToGenerator(w, w.strXML, home.path());
   EXPECT_EQ(sent.script, FileResult::kOk);
   EXPECT_TRUE(sent.commandTried);
   EXPECT_NE(sent.command, FileResult::kOk);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -399,6 +400,87 @@ TEST_F(EventSearchTest, HitWithoutMainRowStillMovesIndexAndTitle) {
   B_Previous_Action(panel, rows);
   EXPECT_EQ(SelectedRows(), std::vector<int64_t>{1});
   EXPECT_EQ(MarkedRows(), std::vector<int64_t>{1});
+}
+
+// The rows of the fixture with identities (100 + the event's number) after an edit of the main
+// list; the event rows are numbered again from 0, as the list numbers them.
+TEST_F(EventSearchTest, HitsFollowTheRowsOfTheirEvents) {
+  const auto identify = [](std::vector<PlainEventRow>& list) {
+    for (PlainEventRow& row : list)
+      if (!row.Number.empty()) row.Identity = 100 + static_cast<uint64_t>(std::stoi(row.Number));
+  };
+  const auto renumber = [](std::vector<PlainEventRow>& list) {
+    int n = 0;
+    for (PlainEventRow& row : list)
+      if (row.Identity != 0) row.Number = std::to_string(n++);
+  };
+  struct Case {
+    const char* edit;
+    std::function<void(std::vector<PlainEventRow>&)> change;
+    std::vector<std::string> numbers;
+    int64_t current;   // iSearchIndex afterwards (hit 1, event 1, was current)
+    uint64_t clicked;  // identity of the event that a click on the last hit selects
+  };
+  const std::vector<Case> cases{
+      {"a PING deleted", [](auto& list) { list.erase(list.begin() + 6); }, {"0", "1", "5"}, 1, 106},
+      {"the current hit's event deleted",
+       [](auto& list) { list.erase(list.begin() + 1, list.begin() + 5); }, {"0", "5"}, 1, 106},
+      {"an event inserted at the top",
+       [](auto& list) {
+         PlainEventRow added("x", "", "READ", "");
+         added.Identity = 999;
+         list.insert(list.begin(), added);
+       },
+       {"1", "2", "7"}, 1, 106},
+      {"event 6 moved to the top",
+       [](auto& list) {
+         std::vector<PlainEventRow> moved(list.begin() + 9, list.begin() + 12);
+         list.erase(list.begin() + 9, list.begin() + 12);
+         list.insert(list.begin(), moved.begin(), moved.end());
+       },
+       {"0", "1", "2"}, 2, 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit);
+    SetUp();
+    panel = SearchPanelState();
+    identify(rows.Rows);
+    SearchEvent(panel, messages, rows, "WRITE");
+    B_Next_Action(panel, rows);
+    c.change(rows.Rows);
+    renumber(rows.Rows);
+    FollowEventRows(panel, rows);
+    EXPECT_EQ(HitNumbers(), c.numbers);
+    EXPECT_EQ(panel.iNumberOfFoundItems, static_cast<int64_t>(c.numbers.size()));
+    EXPECT_EQ(panel.iSearchIndex, c.current);
+    EXPECT_EQ(panel.SelectedHit, c.current);
+    EXPECT_EQ(panel.Title, SearchTitle(panel.iNumberOfFoundItems, c.current));
+    EXPECT_EQ(panel.PreviousEnabled, c.current > 0);
+    EXPECT_EQ(panel.NextEnabled, c.current < panel.iNumberOfFoundItems - 1);
+    // A click selects the event the hit names, whatever row it stands in now.
+    for (PlainEventRow& row : rows.Rows) row.Selected = false;
+    SearchListbox_CellClick(panel, rows, panel.iNumberOfFoundItems - 1);
+    const std::vector<int64_t> selected = SelectedRows();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(rows.Rows[static_cast<size_t>(selected[0])].Identity, c.clicked);
+    EXPECT_EQ(rows.Rows[static_cast<size_t>(selected[0])].Number, c.numbers.back());
+  }
+
+  // Every row made anew (a list loaded): no hit is left.
+  SetUp();
+  panel = SearchPanelState();
+  identify(rows.Rows);
+  SearchEvent(panel, messages, rows, "WRITE");
+  for (PlainEventRow& row : rows.Rows)
+    if (row.Identity != 0) row.Identity += 1000;
+  FollowEventRows(panel, rows);
+  EXPECT_TRUE(panel.Hits.empty());
+  EXPECT_EQ(panel.iNumberOfFoundItems, 0);
+  EXPECT_EQ(panel.iSearchIndex, 0);
+  EXPECT_EQ(panel.SelectedHit, -1);
+  EXPECT_EQ(panel.Title, "Search in Event list: 0 item found");
+  EXPECT_FALSE(panel.PreviousEnabled);
+  EXPECT_FALSE(panel.NextEnabled);
 }
 
 // ---- Result file ----

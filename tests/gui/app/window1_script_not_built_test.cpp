@@ -1,7 +1,7 @@
 // Event lists whose XML script cannot be built, through the main window: loops whose Loop Begin or
 // Loop End is missing, a stream row whose stream is no longer in the library, a list whose frames no
-// script can hold, and counts that the generator cannot run. FINALIZE, SEND TO TG, the finalize-script
-// window, the script automator and the remote commands write no script and say why.
+// script can hold, and counts that the generator cannot run. FINALIZE, SEND TO TG, the send of the
+// finalize-script window, the script automator and the remote commands write no script and say why.
 #include <QAction>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -105,26 +105,20 @@ class ScriptNotBuiltTest : public EventListTest {
     return log;
   }
 
-  // The finalize-script window of an earlier run: Save XML, Send XML and its File-menu send write
-  // nothing of its old script and each shows "The XML script cannot be generated: " and `why`.
-  void ExpectScriptWindowRefuses(ScriptView* shown, const std::string& why) {
-    ASSERT_NE(shown, nullptr);
-    const std::string message = "The XML script cannot be generated: " + why;
-    dialogs_.onlyEventListSaves = false;
-    dialogs_.saveFile = HomeFile(QStringLiteral("saved.xml"));
+  // The finalize-script window of an earlier run, open while the list can no longer be built: its
+  // File-menu send builds anew, writes nothing, says why and closes the window.
+  void ExpectScriptWindowSendRefuses(const QPointer<ScriptView>& shown, const std::string& why) {
+    ASSERT_FALSE(shown.isNull());
     dialogs_.messages.clear();
-    QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("B_SaveXML")), Qt::LeftButton);
-    EXPECT_FALSE(QFile::exists(HomeFile(QStringLiteral("saved.xml"))));
-    QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("B_SendXML")), Qt::LeftButton);
-    EXPECT_EQ(Bytes(DefaultScript()), "old script");
-    EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
-    EXPECT_EQ(Texts(dialogs_.messages), (std::vector<std::string>{message, message}));
     QAction* send = FindMenuItem(shown->menuBar(), QStringLiteral("FileSandXMLtoTrafficGenerator"));
     ASSERT_NE(send, nullptr);
     send->trigger();
     EXPECT_EQ(Bytes(DefaultScript()), "old script");
     EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
-    EXPECT_EQ(Texts(dialogs_.messages), (std::vector<std::string>{message, message, message}));
+    EXPECT_EQ(Texts(dialogs_.messages),
+              std::vector<std::string>{"The XML script cannot be generated: " + why});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull());
   }
 
   // Appends, through remote command 7, the events of a register configuration whose delay gives
@@ -164,6 +158,7 @@ TEST_F(ScriptNotBuiltTest, LoopsThatDoNotPairBuildNoScriptAndSayWhy) {
   ASSERT_EQ(Names(), (std::vector<std::string>{"Frame Start", "Frame Start", "Loop End"}));
   const QString why = QStringLiteral("The Loop End of row 2 has no Loop Begin before it");
   PutOldDefaultScript();
+  ExpectScriptWindowSendRefuses(view, why.toStdString());
 
   // FINALIZE: the XML step stays undone, the log says why, no new window opens.
   Finalize* progress = FinalizeRefused();
@@ -171,14 +166,11 @@ TEST_F(ScriptNotBuiltTest, LoopsThatDoNotPairBuildNoScriptAndSayWhy) {
   EXPECT_TRUE(progress->MarkDone("C_EventList"));
   EXPECT_TRUE(progress->LogText().contains(QStringLiteral("  Error --> XML script: ") + why + '\n'))
       << progress->LogText().toStdString();
-  EXPECT_EQ(controller->ScriptWindow(), view.data());
+  EXPECT_EQ(controller->ScriptWindow(), nullptr);
   progress->close();
 
   // SEND TO TG: the default script and the command file stay as they were.
   EXPECT_TRUE(SendToTgRefused().contains(why));
-
-  // The finalize-script window still open: its saves and sends write nothing and say why.
-  ExpectScriptWindowRefuses(controller->ScriptWindow(), why.toStdString());
 }
 
 // A list file opened through File > Open whose count parameter is no count: the checker marks the row,
@@ -381,21 +373,19 @@ TEST_F(ScriptNotBuiltTest, FramesNoScriptCanHoldStopFinalizeSendAndTheScriptWind
             (std::vector<std::string>{"Frame Start", "WRITE", "Set SSP", "Comment", "Frame Start", "PING"}));
   const std::string why = TooManyFrames(4);
   PutOldDefaultScript();
+  // The script window of the earlier run: its own send builds anew and stops there too.
+  ExpectScriptWindowSendRefuses(view, why);
 
   // FINALIZE: the event list is not expanded, the log says why, no new window opens.
   Finalize* progress = FinalizeRefused();
   ASSERT_NE(progress, nullptr);
   EXPECT_FALSE(progress->MarkDone("C_EventList"));
   EXPECT_EQ(progress->LogText().toStdString(), "  Error --> XML script: " + why + '\n');
-  EXPECT_EQ(controller->ScriptWindow(), view.data());
+  EXPECT_EQ(controller->ScriptWindow(), nullptr);
   progress->close();
 
   // SEND TO TG: the default script and the command file stay as they were.
   EXPECT_EQ(SendToTgRefused().toStdString(), "  Error --> XML script: " + why + '\n');
-
-  // The script window of the earlier run saves and sends nothing of its old script and says why;
-  // its own send builds anew and stops there too.
-  ExpectScriptWindowRefuses(controller->ScriptWindow(), why);
 }
 
 TEST_F(ScriptNotBuiltTest, TheAutomatorSaysWhyFramesNoScriptCanHoldBuildNoScript) {

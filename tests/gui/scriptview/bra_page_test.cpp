@@ -63,7 +63,7 @@ TEST_F(BraPageWindowTest, OpeningListsTheRowsSelectsTheLastAndBuildsNothing) {
   EXPECT_EQ(view->strBRATransaction, "A0 - Mic && " + missing);
   WaitForBuild();
   EXPECT_TRUE(steps.empty());
-  EXPECT_TRUE(s.Module1.BRABlocks.empty());
+  EXPECT_TRUE(view->BraShown().BRABlocks.empty());
   EXPECT_EQ(view->iSet, 0);
   EXPECT_EQ(view->iStream, 0);
   EXPECT_EQ(view->iBlockID, 0);
@@ -110,7 +110,7 @@ TEST_F(BraPageWindowTest, ChoosingARowBuildsTheBlocksInFiveSteps) {
   OpenWithTwoRows();
   Choose(0);
   EXPECT_EQ(steps, kFiveSteps);
-  ASSERT_EQ(s.Module1.BRABlocks.size(), 12u);
+  ASSERT_EQ(view->BraShown().BRABlocks.size(), 12u);
   EXPECT_EQ(Find<QLabel>("L_BlockCounter")->text(), "Block 1 / 12");
   EXPECT_EQ(Find<QScrollBar>("ScrollOverFrame")->maximum(), 11);
   EXPECT_EQ(view->iBlockID, 0);
@@ -124,8 +124,8 @@ TEST_F(BraPageWindowTest, ChoosingARowBuildsTheBlocksInFiveSteps) {
   EXPECT_TRUE(Find<QLabel>("L_BRAProgress")->isHidden());
   EXPECT_TRUE(Find<QWidget>("GroupBoxBRAData")->isEnabled());
   EXPECT_TRUE(Find<QWidget>("B_Regenerate")->isEnabled());
-  EXPECT_EQ(s.Module1.BRAPacket.size(), 1u);
-  EXPECT_EQ(s.Module1.iMaxNbFrames, 1);
+  EXPECT_EQ(view->BraShown().BRAPacket.size(), 1u);
+  EXPECT_EQ(view->BraShown().iMaxNbFrames, 1);
   EXPECT_TRUE(answers_.messages.empty());
 }
 
@@ -154,18 +154,18 @@ TEST_F(BraPageWindowTest, ABuildThatCannotBeMadeEndsWithNoBlocksAndAMessage) {
     StreamRow(c.reference, "BRA: File=" + (c.packets ? twelve.string() : missing));
     Open();
     Choose(0);  // blocks from the good row first
-    ASSERT_EQ(s.Module1.BRABlocks.size(), 12u);
+    ASSERT_EQ(view->BraShown().BRABlocks.size(), 12u);
     steps.clear();
     Choose(1);
     EXPECT_EQ(steps, c.steps);
-    EXPECT_TRUE(s.Module1.BRABlocks.empty());
+    EXPECT_TRUE(view->BraShown().BRABlocks.empty());
     EXPECT_EQ(Find<QLabel>("L_BlockCounter")->text(), "Block 1 / 0");
     EXPECT_EQ(view->pFrame, view->pChannel);
     EXPECT_EQ(Find<QLabel>("L_BRAProgress")->text(), "No BRA blocks");
     EXPECT_FALSE(Find<QLabel>("L_BRAProgress")->isHidden());
     ASSERT_EQ(answers_.messages.size(), 1u);
     EXPECT_TRUE(answers_.messages[0].contains(QString::fromStdString(c.message))) << answers_.messages[0].toStdString();
-    EXPECT_EQ(s.Module1.BRAPacket.size(), 1u);  // the packets of the last file read stay
+    EXPECT_EQ(view->BraShown().BRAPacket.size(), 1u);  // the packets of the last file read stay
   }
 }
 
@@ -180,7 +180,7 @@ TEST_F(BraPageWindowTest, WithNoBlocksThePanelShowsNoMadeUpBlockAndKeepsTheOneSh
   // Opened on a transaction without blocks: no block was shown, so the panel shows none.
   OpenWithTwoRows();
   WaitForBuild();
-  ASSERT_TRUE(s.Module1.BRABlocks.empty());
+  ASSERT_TRUE(view->BraShown().BRABlocks.empty());
   EXPECT_EQ(texts(), QStringList(7, QString()));
   EXPECT_EQ(Find<QTreeWidget>("ListboxData")->topLevelItemCount(), 0);
 
@@ -194,7 +194,7 @@ TEST_F(BraPageWindowTest, WithNoBlocksThePanelShowsNoMadeUpBlockAndKeepsTheOneSh
   const int footerRow = footer->currentIndex();
   const bool footerEnabled = !footer->testAttribute(Qt::WA_Disabled);
   Choose(1);
-  ASSERT_TRUE(s.Module1.BRABlocks.empty());
+  ASSERT_TRUE(view->BraShown().BRABlocks.empty());
   EXPECT_EQ(texts(), third);
   EXPECT_EQ(Find<QTreeWidget>("ListboxData")->topLevelItemCount(), 0);
   EXPECT_EQ(footer->currentIndex(), footerRow);
@@ -206,7 +206,7 @@ TEST_F(BraPageWindowTest, ASecondChoiceDuringABuildStartsNone) {
   auto* popup = Find<QComboBox>("PopBRATransaction");
   popup->setCurrentIndex(0);
   EXPECT_TRUE(view->IsBuildingBraBlocks());
-  EXPECT_TRUE(s.Module1.BRABlocks.empty());  // the build works on its snapshot until its update comes
+  EXPECT_TRUE(view->BraShown().BRABlocks.empty());  // the build works on its snapshot until its update comes
   EXPECT_FALSE(Find<QWidget>("GroupBoxBRAData")->isEnabled());
   EXPECT_FALSE(Find<QWidget>("B_Regenerate")->isEnabled());
   popup->setCurrentIndex(1);
@@ -214,7 +214,7 @@ TEST_F(BraPageWindowTest, ASecondChoiceDuringABuildStartsNone) {
   EXPECT_EQ(StartsPosted(), 1);
   EXPECT_EQ(steps, kFiveSteps);
   EXPECT_EQ(view->strBRATransaction, "A0 - Mic && " + missing);  // the popup shows the later choice
-  EXPECT_EQ(s.Module1.BRABlocks.size(), 12u);                      // the page the earlier build
+  EXPECT_EQ(view->BraShown().BRABlocks.size(), 12u);  // the page the earlier build
   EXPECT_TRUE(answers_.messages.empty());
 }
 
@@ -230,7 +230,7 @@ TEST_F(BraPageWindowTest, NavigationAndHighlightedFields) {
   EXPECT_NE(view->pFrame, first);
 
   // The bits of block 3 as the engine lays them into the frame.
-  Module1Module& module1 = s.Module1;
+  Module1Module module1 = view->BraShown();
   const std::vector<uint32_t> frameSlots = BlockFrameSlots(*view, module1, 2);
   const std::vector<BraBitText> bits = DrawBRAValue(*view, module1, frameSlots, 2, view->HSize);
   ASSERT_EQ(bits.size(), 96u);
@@ -242,7 +242,8 @@ TEST_F(BraPageWindowTest, NavigationAndHighlightedFields) {
   EXPECT_TRUE(label->font().bold());
   EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0xC0, 0x00, 0xFF));
   EXPECT_EQ(view->flgShowNbrOfBytes, 1);
-  EXPECT_EQ(s.Module1.BRABlocks[2]->HeaderCRC, GetCRC(s.Module1.BRABlocks[2]->Header));  // the block unchanged
+  const BRABlock& third = *view->BraShown().BRABlocks[2];
+  EXPECT_EQ(third.HeaderCRC, GetCRC(third.Header));  // the block unchanged
 
   // Only the nine slots of the byte count changed, each of them.
   const QImage bold = view->pFrame;
@@ -290,13 +291,13 @@ TEST_F(BraPageWindowTest, TheFooterPopupSetFromCodeStoresNothing) {
   EXPECT_EQ(footer->currentText(), "NAK");
   Find<QScrollBar>("ScrollOverFrame")->setValue(0);
   EXPECT_EQ(footer->currentText(), "None");
-  EXPECT_EQ(s.Module1.BRABlocks[0]->FooterResponse, 0x00);
-  EXPECT_EQ(s.Module1.BRABlocks[1]->FooterResponse, 0x10);
+  EXPECT_EQ(view->BraShown().BRABlocks[0]->FooterResponse, 0x00);
+  EXPECT_EQ(view->BraShown().BRABlocks[1]->FooterResponse, 0x10);
   EXPECT_EQ(view->flgBlocksWereEdited, 0);
   // The user's choice on the read block is stored.
   Find<QScrollBar>("ScrollOverFrame")->setValue(1);
   footer->setCurrentIndex(3);
-  EXPECT_EQ(s.Module1.BRABlocks[1]->FooterResponse, 0x18);
+  EXPECT_EQ(view->BraShown().BRABlocks[1]->FooterResponse, 0x18);
   EXPECT_EQ(view->flgBlocksWereEdited, 1);
 }
 
@@ -304,7 +305,7 @@ TEST_F(BraPageWindowTest, RegenerateWritesTheEditedBlocksWhereTheScriptNamesThem
   OpenWithTwoRows();
   Choose(0);
   Find<QCheckBox>("CB_CorruptHeaderCRC")->setChecked(true);
-  BRABlock& block = *s.Module1.BRABlocks[0];
+  BRABlock& block = *view->BraShown().BRABlocks[0];
   EXPECT_EQ(block.HeaderCRC, GetCRC(block.Header) ^ 0xFF);
   EXPECT_EQ(Find<QLabel>("L_HeaderCRC")->text().left(7), "(Err)0x");
   EXPECT_EQ(view->flgBlocksWereEdited, 1);
@@ -317,7 +318,7 @@ TEST_F(BraPageWindowTest, RegenerateWritesTheEditedBlocksWhereTheScriptNamesThem
   EXPECT_TRUE(answers_.messages.empty());
 
   // The engine's bit image of the edited blocks over the stream's slot pattern.
-  Module1Module reference = s.Module1;
+  Module1Module reference = view->BraShown();
   reference.iFrameBits.assign(96, 0);
   s.Module1.Streams[0]->DataStream[0]->BuildChannel(reference.iFrameBits, 2, 48);
   std::string image;
@@ -353,7 +354,7 @@ TEST_F(BraPageWindowTest, UnsavedEditsAreNotLostWithoutAQuestion) {
   EXPECT_EQ(answers_.questions.size(), 1u);
   EXPECT_TRUE(steps.empty());
   EXPECT_EQ(Find<QComboBox>("PopBRATransaction")->currentIndex(), 0);
-  EXPECT_EQ(s.Module1.BRABlocks.size(), 12u);
+  EXPECT_EQ(view->BraShown().BRABlocks.size(), 12u);
 
   // Closing, Cancel: the window stays.
   EXPECT_FALSE(view->close());
@@ -382,12 +383,12 @@ TEST_F(BraPageWindowTest, DontSaveDropsTheEditsAndBuilds) {
   EXPECT_EQ(answers_.questions.size(), 1u);
   EXPECT_EQ(steps.front(), "StartProcess");
   EXPECT_FALSE(std::filesystem::exists(home() / "twelve_blocks-A0.bra"));
-  EXPECT_TRUE(s.Module1.BRABlocks.empty());  // the edited blocks are gone
+  EXPECT_TRUE(view->BraShown().BRABlocks.empty());  // the edited blocks are gone
   EXPECT_EQ(view->flgBlocksWereEdited, 0);
 
   Choose(0);  // no edits now: no question
   EXPECT_EQ(answers_.questions.size(), 1u);
-  EXPECT_EQ(s.Module1.BRABlocks.size(), 12u);
+  EXPECT_EQ(view->BraShown().BRABlocks.size(), 12u);
 }
 
 TEST_F(BraPageWindowTest, ClosingDuringTheFinishedPauseStopsTheBuild) {
@@ -398,10 +399,10 @@ TEST_F(BraPageWindowTest, ClosingDuringTheFinishedPauseStopsTheBuild) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   ASSERT_EQ(steps.back(), "BuildBlocks");
   EXPECT_TRUE(view->IsBuildingBraBlocks());
+  EXPECT_EQ(view->BraShown().BRABlocks.size(), 12u);
   EXPECT_TRUE(view->close());  // returns once the job has ended
   FlushDeletes();
   EXPECT_TRUE(view.isNull());
-  EXPECT_EQ(s.Module1.BRABlocks.size(), 12u);
 }
 
 TEST_F(BraPageWindowTest, WheelAndScrollBarMoveThePicture) {

@@ -30,7 +30,7 @@ TEST_F(BraPageTest, DISABLED_BraBlocksScreenshot) {
     Find<QCheckBox>(box)->setChecked(true);
   if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();  // no focus frame in the picture
   QCoreApplication::processEvents();
-  ASSERT_EQ(s.Module1.BRABlocks.size(), 12u);
+  ASSERT_EQ(view->BraShown().BRABlocks.size(), 12u);
   ASSERT_TRUE(view->grab().save(QDir(DocsFolder()).filePath("bra-blocks.png")));
 }
 

@@ -258,6 +258,33 @@ TEST_F(ScriptViewTest, SendButtonWritesTheCommandOnlyAfterTheScript) {
   EXPECT_EQ(dialogs_.messages[0].toStdString(), FileUnavailableText(Tmp("default.xml")));
 }
 
+// The window keeps the build it opened on: a later build, whatever path made it, reaches neither
+// its rows nor what its buttons write.
+TEST_F(ScriptViewTest, TheWindowShowsSavesAndSendsTheBuildItOpenedOn) {
+  SetScript({Entry("Comment", {"shown"})});
+  w.strXML = {"<shown/>"};
+  Open();
+  EXPECT_TRUE(view->ShowsCurrentBuild());
+  SetScript({Entry("Comment", {"later"}), Entry("Comment", {"later too"})});
+  w.strXML = {"<later/>"};
+  EXPECT_FALSE(view->ShowsCurrentBuild());
+
+  QTreeWidgetItem* row = view->ScriptListbox()->topLevelItem(0);
+  row->setExpanded(true);
+  ASSERT_EQ(row->childCount(), 1);
+  EXPECT_EQ(row->child(0)->text(3), "shown");
+  dialogs_.saveFile = QString::fromStdString((home() / "out.xml").string());
+  Find<QPushButton>("B_SaveXML")->click();
+  EXPECT_EQ(ReadBytes(home() / "out.xml"), "<shown/>\r\n");
+  Find<QPushButton>("B_SendXML")->click();
+  EXPECT_EQ(ReadBytes(Tmp("default.xml")), "<shown/>\r\n");
+
+  // A build that stopped short later does not make the shown one refused.
+  w.strXMLFailure = "a later failure";
+  Find<QPushButton>("B_SaveXML")->click();
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
 TEST_F(ScriptViewTest, SendMenuRegeneratesSendsAndCloses) {
   Open();
   ASSERT_EQ(s.Messages.ScriptListCount, 0);
