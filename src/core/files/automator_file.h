@@ -37,7 +37,9 @@ FileResult FileDefinitionLoad(Session& s, const std::filesystem::path& file);
 
 // Writes the definition file. Returns 0, also when no file is given (then
 // nothing is written), or non-zero when the file cannot be written (the old
-// file stays). A cell or path holding a line break is written up to it.
+// file stays): kInvalidFormat when the definitions would make a file larger
+// than FileDefinitionLoad reads (kMaxSupportFileBytes), with nothing written.
+// A cell or path holding a line break is written up to it.
 FileResult FileDefinitionSave(const Session& s, const std::filesystem::path& file);
 
 }  // namespace corvalis

@@ -25,7 +25,8 @@ FileResult ReadConfigFile(MessageTables& w, const std::filesystem::path& file);
 // Writes the five lines from the fields of `w`, whatever the flag holds. A
 // path holding a line break is cut at its first line break, so it can never
 // shift the lines after it. Returns 0, or non-zero when the file cannot be
-// written (the old file then stays as it was).
+// written (the old file then stays as it was); kInvalidFormat, with nothing
+// written, for paths that would make a file larger than the reader takes.
 FileResult WriteConfigFile(const MessageTables& w, const std::filesystem::path& file);
 
 }  // namespace corvalis

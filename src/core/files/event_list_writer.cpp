@@ -28,15 +28,24 @@ std::string DateText(const DateTime& date) {
   return std::to_string(date.Day) + "/" + std::to_string(date.Month) + "/" + std::to_string(date.Year);
 }
 
+// "event 3 (COMMENT)": a record of a list with its 1-based number and its
+// name, for the message of a refused save.
+std::string Named(const char* kind, int64_t index, const std::string& name) {
+  return Fmt("%s %lld (%s)", kind, static_cast<long long>(index + 1), ShortName(name).c_str());
+}
+
 // The parameter count of an event or a frame, then name, value and edit kind
-// of each counted parameter.
-template <typename Record>
-void WriteParameters(LineOutput& out, const Record& record) {
+// of each counted parameter; `owner()` names the record in a refusal.
+template <typename Record, typename Owner>
+void WriteParameters(LineOutput& out, const Record& record, const Owner& owner) {
   out.Int(record.ParameterCount);
   for (int64_t j = 0; j < record.ParameterCount; ++j) {
     const auto k = static_cast<size_t>(j);
-    out.Line(record.ParameterName[k]);
-    out.Line(record.ParameterValue[k]);
+    out.Line(record.ParameterName[k],
+             [&] { return Fmt("the name of parameter %lld of ", static_cast<long long>(j + 1)) + owner(); });
+    out.Line(record.ParameterValue[k], [&] {
+      return "the value of " + Named("parameter", j, record.ParameterName[k]) + " of " + owner();
+    });
     out.Int(record.ParameterEdit[k]);
   }
 }
@@ -116,15 +125,21 @@ void WriteChannelContentSection(LineOutput& out, const MessagesModule& messages)
   for (int64_t i = 0; i < messages.iStreamCount; ++i) {
     const Content& row = NeedAt(messages.ChannelContent, i);
     NeedCount(row.ParameterCount, Content::kParameterEntries);
-    out.Line(row.Name);
+    const auto owner = [i, &row] { return Named("generator stream", i, row.Name); };
+    out.Line(row.Name, [&owner] { return "the name of " + owner(); });
     out.Int(row.ParameterCount);
     for (int64_t j = 0; j < row.ParameterCount; ++j) {
       const auto k = static_cast<size_t>(j);
-      out.Line(row.ParameterName[k]);
+      out.Line(row.ParameterName[k],
+               [&] { return Fmt("the name of parameter %lld of ", static_cast<long long>(j + 1)) + owner(); });
+      const auto value = [&] {
+        return "the value of " + Named("parameter", j, row.ParameterName[k]) + " of " + owner();
+      };
       if (i > 1 && j > 1) {
-        out.Line(row.ParameterValue[k] + WaveformRatioSuffix(row.M[k], row.N[k], row.Frequency[k]));
+        out.Line(row.ParameterValue[k] + WaveformRatioSuffix(row.M[k], row.N[k], row.Frequency[k]),
+                 [&value] { return value() + " (with its waveform ratio)"; });
       } else {
-        out.Line(row.ParameterValue[k]);
+        out.Line(row.ParameterValue[k], value);
       }
       out.UInt(row.ParameterEdit[k]);
     }
@@ -133,7 +148,7 @@ void WriteChannelContentSection(LineOutput& out, const MessagesModule& messages)
 
 void WritePostProcessing(LineOutput& out, const Window1State& w) {
   out.Int(w.iInsertPing);
-  out.Line(w.strPingFrame);
+  out.Line(w.strPingFrame, [] { return std::string("the PING interval"); });
   out.Int(w.iInsertSSP);
   out.Line("0");
 }
@@ -143,34 +158,39 @@ void WriteEventSection(LineOutput& out, const MessagesModule& messages) {
   for (int64_t i = 0; i < messages.EventItemCount; ++i) {
     const MsgEvent& event = NeedAt(messages.EventList, i);
     NeedCount(event.ParameterCount, MsgEvent::kParameterEntries);
-    out.Line(event.Name);
-    out.Line(event.Code);
-    WriteParameters(out, event);
+    const auto owner = [i, &event] { return Named("event", i, event.Name); };
+    out.Line(event.Name, [&owner] { return "the name of " + owner(); });
+    out.Line(event.Code, [&owner] { return "the code of " + owner(); });
+    WriteParameters(out, event, owner);
     out.Int(event.FrameCount);
     for (int64_t f = 0; f < event.FrameCount; ++f) {
       const Frame& frame = NeedAt(event.Frames, f);
       NeedCount(frame.ParameterCount, Frame::kParameterEntries);
-      out.Line(frame.Name);
-      WriteParameters(out, frame);
+      const auto frameOwner = [f, &frame, &owner] { return Named("frame", f, frame.Name) + " of " + owner(); };
+      out.Line(frame.Name, [&frameOwner] { return "the name of " + frameOwner(); });
+      WriteParameters(out, frame, frameOwner);
     }
   }
 }
 
 void WriteDocumentSection(LineOutput& out, const Window1State& w, const Module1Module& module1) {
-  out.Line(w.strCreator);
+  out.Line(w.strCreator, [] { return std::string("the creator"); });
   out.Line(DateText(w.dCreationDate));
   out.Line(DateText(w.dModificationDate));
   // The description text is strScriptDefArray joined at carriage returns.
   const std::vector<std::string> pieces = SplitScriptDefinition(JoinAtCarriageReturns(w.strScriptDefArray));
   out.Int(static_cast<int64_t>(pieces.size()) - 1);
-  for (const std::string& piece : pieces) out.Line(piece);
+  for (size_t p = 0; p < pieces.size(); ++p) {
+    out.Line(pieces[p], [p] { return Fmt("line %zu of the script definition", p + 1); });
+  }
 
   const auto& devices = module1.Devices;
   out.Int(static_cast<int64_t>(devices.size()) - 1);
-  for (const auto& devicePtr : devices) {
-    const Device& device = Need(devicePtr);
-    out.Line(device.Name);
-    out.Line(device.Logo);
+  for (size_t d = 0; d < devices.size(); ++d) {
+    const Device& device = Need(devices[d]);
+    const auto owner = [d, &device] { return Named("device", static_cast<int64_t>(d), device.Name); };
+    out.Line(device.Name, [&owner] { return "the name of " + owner(); });
+    out.Line(device.Logo, [&owner] { return "the icon file of " + owner(); });
     out.UInt(device.SCP_DevID_0);
     out.UInt(device.SCP_DevID_1);
     out.UInt(device.SCP_DevID_2);
@@ -178,24 +198,32 @@ void WriteDocumentSection(LineOutput& out, const Window1State& w, const Module1M
     out.UInt(device.SCP_DevID_4);
     out.UInt(device.SCP_DevID_5);
     out.Int(static_cast<int64_t>(device.Ports.size()) - 1);
-    for (const auto& portPtr : device.Ports) {
-      const DataPort& port = Need(portPtr);
-      out.Line(port.Name);
-      out.Line(port.Logo);
+    for (size_t p = 0; p < device.Ports.size(); ++p) {
+      const DataPort& port = Need(device.Ports[p]);
+      const auto portOwner = [p, &port, &owner] {
+        return Named("data port", static_cast<int64_t>(p), port.Name) + " of " + owner();
+      };
+      out.Line(port.Name, [&portOwner] { return "the name of " + portOwner(); });
+      out.Line(port.Logo, [&portOwner] { return "the icon file of " + portOwner(); });
       out.Int(port.ID);
     }
     out.Int(static_cast<int64_t>(device.Registers.size()) - 1);
-    for (const auto& registerPtr : device.Registers) {
-      const Register& reg = Need(registerPtr);
+    for (size_t r = 0; r < device.Registers.size(); ++r) {
+      const Register& reg = Need(device.Registers[r]);
       const size_t fields = reg.BitFieldName.size();
       if (reg.BitFieldStartBit.size() != fields || reg.BitFieldStopBit.size() != fields)
         throw FileWriteError{};
-      out.Line(reg.Name);
+      const auto registerOwner = [r, &reg, &owner] {
+        return Named("register", static_cast<int64_t>(r), reg.Name) + " of " + owner();
+      };
+      out.Line(reg.Name, [&registerOwner] { return "the name of " + registerOwner(); });
       out.UInt(reg.Address);
-      out.Line(reg.RW);
+      out.Line(reg.RW, [&registerOwner] { return "the access of " + registerOwner(); });
       out.Int(static_cast<int64_t>(fields) - 1);
       for (size_t k = 0; k < fields; ++k) {
-        out.Line(reg.BitFieldName[k]);
+        out.Line(reg.BitFieldName[k], [k, &registerOwner] {
+          return Fmt("the name of bit field %zu of ", k + 1) + registerOwner();
+        });
         out.UInt(reg.BitFieldStartBit[k]);
         out.UInt(reg.BitFieldStopBit[k]);
       }
@@ -211,6 +239,8 @@ FileResult FileSave(Session& s, const fs::path& f, const FileHooks& hooks) {
   return WriteLineFile(
       f, hooks, w.flgRemoteCommandRunning != 0,
       [&s, &w](LineOutput& out) {
+        // The file is read back by the event-list reader: no line may pass its limit.
+        out.LimitLineLength();
         WriteHeaderAndSettings(out, w);
         WriteChannelContentSection(out, s.Messages);
         WriteStreamSets(out, s.Module1);

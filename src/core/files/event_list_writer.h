@@ -26,8 +26,13 @@ struct Session;
 // an event list.
 //
 // Results: 0; -4 when `f` is empty (nothing written); kNotCreated
-// when the file cannot be created (nothing written, no message); otherwise a
-// positive error code, after the message "File Access Error : " and the code
+// when the file cannot be created (nothing written, no message); -2 when a
+// line would be longer than the event-list reader takes (a value of more than
+// TextLineReader::kMaxLineLength bytes as written, a channel feed's value
+// with its waveform ratio suffix, or a set of more than kMaxStreamsPerSet
+// streams): nothing written, after the message kFileNotSavedText and what is
+// too long (none while w.flgRemoteCommandRunning is set), the old file intact
+// and w.flgScriptWasEdited unchanged; otherwise a positive error code, after the message "File Access Error : " and the code
 // (none while w.flgRemoteCommandRunning is set), with the old file intact and
 // w.flgScriptWasEdited unchanged.
 FileResult FileSave(Session& s, const std::filesystem::path& f, const FileHooks& hooks = {});

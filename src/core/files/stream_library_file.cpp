@@ -22,6 +22,8 @@ FileResult SaveStreamLibrary(const Session& s, const fs::path& f, const FileHook
       f, hooks, s.Window1.flgRemoteCommandRunning != 0,
       [&](LineOutput& out) {
         if (hooks.SetStreamEditorTitle) hooks.SetStreamEditorTitle(f.filename().string());
+        // The file is read back by the stream-library reader: no line may pass its limit.
+        out.LimitLineLength();
         out.Line(FileHeaderLine("Stream Library"));
         WriteStreamSets(out, s.Module1);
       },

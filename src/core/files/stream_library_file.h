@@ -16,7 +16,11 @@ struct Session;
 // kNoFileGiven (-3) when `f` is empty, with nothing done; kNotCreated when the
 // file cannot be created (nothing written, no message); otherwise a positive
 // error code, after the message "File Access Error : " and the code (no message
-// while s.Window1.flgRemoteCommandRunning is set), with the old file left intact. After
+// while s.Window1.flgRemoteCommandRunning is set), with the old file left intact;
+// kInvalidFormat (-2) when the stream-library reader would not take the file
+// back (a stream name longer than TextLineReader::kMaxLineLength bytes as
+// written, a set of more than kMaxStreamsPerSet streams): nothing written, after
+// the message kFileNotSavedText and the reason (as quiet as the error message). After
 // creating the file it names it in the stream library editor's title; after a
 // complete save it enters the file in the recent-files list as a stream library.
 FileResult SaveStreamLibrary(const Session& s, const std::filesystem::path& f, const FileHooks& hooks = {});

@@ -20,7 +20,8 @@ std::string FileHeaderLine(std::string_view kind) {
 
 // ---- LineOutput -------------------------------------------------------------
 
-void LineOutput::Line(std::string_view text) {
+bool LineOutput::Append(std::string_view text) {
+  const size_t start = text_.size();
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\r') {
@@ -32,8 +33,24 @@ void LineOutput::Line(std::string_view text) {
       text_ += c;
     }
   }
+  // The limit holds for the line as written, after its line breaks became blanks.
+  if (limited_ && text_.size() - start > TextLineReader::kMaxLineLength) {
+    refusedLength_ = text_.size() - start;
+    text_.resize(start);
+    return false;
+  }
   text_ += "\r\n";
   ++lines_;
+  return true;
+}
+
+void LineOutput::Refuse(const std::string& what) const {
+  throw FileWriteRefused{Fmt("%s would be a line of %zu characters, more than the %zu a line of the file may hold",
+                             what.c_str(), refusedLength_, TextLineReader::kMaxLineLength)};
+}
+
+void LineOutput::Line(std::string_view text) {
+  Line(text, [this] { return Fmt("line %lld", static_cast<long long>(lines_ + 1)); });
 }
 
 void LineOutput::Int(int64_t value) {
@@ -60,6 +77,10 @@ FileResult WriteLineFile(const fs::path& target, const FileHooks& hooks, bool qu
     write(out);
     code = file.Commit(out.Text());
     if (code == FileResult::kOk && written) written();
+  } catch (const FileWriteRefused& refused) {
+    // Nothing was written: the temporary file goes, the target stays as it was.
+    if (!quiet && hooks.ShowMessage) hooks.ShowMessage(kFileNotSavedText + refused.reason);
+    return FileResult::kInvalidFormat;
   } catch (const FileWriteError& error) {
     code = error.code;
   } catch (...) {
@@ -105,13 +126,22 @@ bool ParseIntegerLine(std::string_view line, int64_t& value) {
 void WriteStreamSets(LineOutput& out, const Module1Module& module1) {
   for (size_t s = 0; s < 4; ++s) {
     const StreamCollection& set = Need(module1.Streams[s]);
+    const char setName = static_cast<char>('A' + s);
+    if (set.iNumberOfStream > kMaxStreamsPerSet) {
+      throw FileWriteRefused{Fmt("set %c holds %lld streams, more than the %lld a file holds", setName,
+                                 static_cast<long long>(set.iNumberOfStream),
+                                 static_cast<long long>(kMaxStreamsPerSet))};
+    }
     out.Int(set.iNumberOfStream);
     out.Int(set.iBusFrequency);
     out.Int(set.iFrameColumns);
     out.Int(set.iFrameRows);
     for (int64_t j = 0; j < set.iNumberOfStream; ++j) {
       const Stream& stream = NeedAt(set.DataStream, j);
-      out.Line(stream.Name);
+      out.Line(stream.Name, [setName, j, &stream] {
+        return Fmt("the name of stream %c%lld (%s)", setName, static_cast<long long>(j),
+                   ShortName(stream.Name).c_str());
+      });
       out.Line(Fmt("&h%08X", static_cast<unsigned>(stream.SlotColor)));
       out.UInt(stream.ID);
       out.Int(stream.iBlockGroupCount);

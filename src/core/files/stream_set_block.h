@@ -43,6 +43,19 @@ struct FileHooks {
 // program's version, "] " and the kind ("Event List", "Stream Library").
 std::string FileHeaderLine(std::string_view kind);
 
+// A file that its own reader would not take back whole: `reason` names what
+// goes beyond which of the reader's limits ("the value of parameter 1
+// (Comment) of event 3 (COMMENT) would be a line of 1200000 characters, ...").
+// The writer writes nothing then and returns kInvalidFormat.
+struct FileWriteRefused {
+  std::string reason;
+};
+
+// The heading of the message after a save that FileWriteRefused stopped; the
+// reason follows on the next line.
+inline constexpr const char* kFileNotSavedText =
+    "The file was not saved, since the file cannot hold this; the old file was left as it was:\n";
+
 // The lines of a text file being written: UTF-8 as held, each line ended by
 // CR LF. A value never spans lines: a line break inside a value is written as
 // a blank, so that it cannot shift the lines behind it. Any other control
@@ -50,15 +63,31 @@ std::string FileHeaderLine(std::string_view kind);
 // readers refuse a line that holds one.
 class LineOutput {
  public:
+  // From here on each line is checked as written against the line reader's
+  // limit (TextLineReader::kMaxLineLength): a longer one throws
+  // FileWriteRefused, naming it by `what()` or else by its number. For the
+  // files that the program reads back.
+  void LimitLineLength() { limited_ = true; }
   void Line(std::string_view text);
+  template <typename What>
+  void Line(std::string_view text, const What& what) {
+    if (!Append(text)) Refuse(what());
+  }
   void Int(int64_t value);
   void UInt(uint64_t value);
   const std::string& Text() const { return text_; }
   int64_t LineCount() const { return lines_; }
 
  private:
+  // Adds the line; false, with nothing added, for a line beyond the limit.
+  bool Append(std::string_view text);
+  [[noreturn]] void Refuse(const std::string& what) const;
+
   std::string text_;
   int64_t lines_ = 0;
+  bool limited_ = false;
+  // The length of the last line refused.
+  size_t refusedLength_ = 0;
 };
 
 // Failure raised while the lines of a file are produced: the writer stops and
@@ -89,8 +118,10 @@ const T& NeedAt(const std::vector<std::shared_ptr<T>>& list, int64_t index) {
 // Otherwise `write` produces the lines, they replace the target, and then
 // `written` runs. A failure in any of these gives its code (a FileWriteError
 // its own, any other exception kInputOutputError); unless `quiet`, the code is
-// then shown through hooks.ShowMessage as FileAccessErrorText. Returns kOk or
-// the code. When `creationError` is given, it receives the system error of a
+// then shown through hooks.ShowMessage as FileAccessErrorText. A
+// FileWriteRefused gives kInvalidFormat with nothing written and the target as
+// it was; unless `quiet`, kFileNotSavedText and the reason are shown. Returns
+// kOk or the code. When `creationError` is given, it receives the system error of a
 // creation that failed (ReplacingFile::CreateError) beside kNotCreated.
 FileResult WriteLineFile(const std::filesystem::path& target, const FileHooks& hooks, bool quiet,
                       const std::function<void(LineOutput& out)>& write,
@@ -110,7 +141,8 @@ inline constexpr int64_t kMaxStreamsPerSet = 257;
 // Writes the stream-set block of sets 0 to 3 of `module1.Streams`: per set its
 // stream count, bus frequency, column-control code and row-control code, then
 // 15 lines per stream. Throws FileWriteError when a set, or a stream below its
-// set's count, is missing.
+// set's count, is missing, and FileWriteRefused for a set of more than
+// kMaxStreamsPerSet streams.
 void WriteStreamSets(LineOutput& out, const Module1Module& module1);
 
 // Reads a stream-set block into `sets` (four new sets; nothing else is

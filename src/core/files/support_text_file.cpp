@@ -44,6 +44,8 @@ FileResult WriteSupportTextFile(const fs::path& target, const std::vector<std::s
     text += line;
     text += kPlatformLineEnd;
   }
+  // What the reader would refuse as too large is not written.
+  if (text.size() > kMaxSupportFileBytes) return FileResult::kInvalidFormat;
   return ReplaceFile(target, text) == FileResult::kOk ? FileResult::kOk : FileResult::kInputOutputError;
 }
 

@@ -26,6 +26,12 @@ inline constexpr const char* kPlatformLineEnd = "\n";
 // Largest file that the readers accept; anything larger reads as unreadable.
 inline constexpr uintmax_t kMaxSupportFileBytes = 1024 * 1024;
 
+// The message after a save that would have written more than
+// kMaxSupportFileBytes; the file's name follows on the next line.
+inline constexpr const char* kSupportFileTooLargeText =
+    "The file was not saved, since it would hold more than the 1,048,576 bytes that the program reads back; "
+    "the old file was left as it was:";
+
 enum class SupportFileStatus {
   kRead,        // the whole file was read
   kNotFound,    // no file of that name
@@ -62,7 +68,10 @@ class SupportTextFile {
 // replaced, keeping its permissions); anything but a plain file, and a file
 // that cannot be opened for writing (read-only or locked), is left as it is.
 // Returns kOk, or kInputOutputError when any step fails (no temporary file
-// is left); the target keeps its old content then.
+// is left); the target keeps its old content then. Lines that would make a
+// file larger than the readers take (kMaxSupportFileBytes) are not written:
+// kInvalidFormat, with the target as it was.
+
 FileResult WriteSupportTextFile(const std::filesystem::path& target, const std::vector<std::string>& lines);
 
 // `text` up to its first CR or LF: one value of a line-per-value file can

@@ -47,20 +47,6 @@ void Attribute(std::string& line, std::string_view key, std::string_view value) 
   line += '"';
 }
 
-// `name` for a message: its first 40 characters, and "..." when it is longer
-// (a UTF-8 character is never cut).
-std::string ShortName(const std::string& name) {
-  constexpr size_t kShown = 40;
-  size_t characters = 0;
-  for (size_t i = 0; i < name.size(); ++i) {
-    // Every byte but a continuation byte begins a character.
-    if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80 && characters++ == kShown) {
-      return name.substr(0, i) + "...";
-    }
-  }
-  return name;
-}
-
 // The lines of a device file, each checked against the line reader's limit
 // before it is added: `what` names the line in the refusal.
 class DeviceLines {

@@ -242,4 +242,16 @@ std::string Lower(const std::string& text) {
   return result;
 }
 
+std::string ShortName(const std::string& name) {
+  constexpr size_t kShown = 40;
+  size_t characters = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    // Every byte but a continuation byte begins a character.
+    if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80 && characters++ == kShown) {
+      return name.substr(0, i) + "...";
+    }
+  }
+  return name;
+}
+
 }  // namespace corvalis

@@ -64,4 +64,8 @@ std::string Replace(const std::string& text, const std::string& find, const std:
 std::string Upper(const std::string& text);
 std::string Lower(const std::string& text);
 
+// A name as a message shows it: its first 40 characters, and "..." when it
+// is longer (a UTF-8 character is never cut).
+std::string ShortName(const std::string& name);
+
 }  // namespace corvalis

@@ -33,6 +33,7 @@
 #include "core/files/startup.h"
 #include "core/files/stream_library_file.h"
 #include "core/files/stream_set_block.h"
+#include "core/files/support_text_file.h"
 #include "core/files/work_folder.h"
 #include "core/events/macro_expansion.h"
 #include "core/model/text.h"
@@ -670,10 +671,15 @@ void Window1::closeEvent(QCloseEvent* event) {
   CloseSupportFiles();
   // Both files are written whatever became of the first; every failure is reported.
   const CloseResult closed = SaveOnClose(session_, home_);
-  if (closed.automatorResult != FileResult::kOk)
-    ShowMessage(kWriteFailureText + QStringLiteral("\n") + NativeText(closed.automatorFile));
-  if (closed.configResult != FileResult::kOk)
-    ShowMessage(kWriteFailureText + QStringLiteral("\n") + NativeText(closed.configFile));
+  // A file too large for its reader was not written: that is said rather than a write failure.
+  const auto report = [this](FileResult result, const fs::path& file) {
+    if (result == FileResult::kOk) return;
+    const QString heading =
+        result == FileResult::kInvalidFormat ? QString::fromUtf8(kSupportFileTooLargeText) : kWriteFailureText;
+    ShowMessage(heading + QStringLiteral("\n") + NativeText(file));
+  };
+  report(closed.automatorResult, closed.automatorFile);
+  report(closed.configResult, closed.configFile);
 
   dllComTimer_->stop();
   timerXMLProgress_->stop();

@@ -18,6 +18,7 @@
 #include <iterator>
 
 #include "core/files/automator_file.h"
+#include "core/files/support_text_file.h"
 #include "core/model/session.h"
 #include "core/tools/automator_run.h"
 #include "gui/shared/dialog_folders.h"
@@ -336,8 +337,12 @@ void Automator::B_SaveDefinition_Action() {
   const QString chosen = dialogs_->GetSaveFileName(this, QStringLiteral("Automator Definition List"),
                                                    QStringLiteral("adf;txt"), QStringLiteral("Automator.adf"));
   if (chosen.isEmpty()) return;
-  if (FileDefinitionSave(session_, fs::path(chosen.toStdString())) != FileResult::kOk)
+  const FileResult result = FileDefinitionSave(session_, fs::path(chosen.toStdString()));
+  if (result == FileResult::kInvalidFormat) {
+    dialogs_->ShowMessage(this, QString::fromUtf8(kSupportFileTooLargeText) + QStringLiteral("\n") + chosen);
+  } else if (result != FileResult::kOk) {
     dialogs_->ShowMessage(this, QString::fromUtf8(kWriteFailureText));
+  }
 }
 
 void Automator::B_Exit_Action() {

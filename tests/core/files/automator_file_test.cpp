@@ -168,6 +168,29 @@ TEST_F(AutomatorFileTest, MissingFileOrNoFileChangesNothing) {
   EXPECT_NE(FileDefinitionSave(s, folder_ / "dir.adf"), FileResult::kOk);
 }
 
+// The definitions are read back only from a file of at most kMaxSupportFileBytes: a table that
+// fills exactly that is saved and read back, one byte more is not written and the old file stays.
+TEST_F(AutomatorFileTest, DefinitionsBeyondWhatTheReaderTakesAreNotWritten) {
+  FillTable();
+  const fs::path file = folder_ / "a.adf";
+  ASSERT_EQ(FileDefinitionSave(s, file), FileResult::kOk);
+  const size_t plain = ReadFileBytes(file).size();
+  const std::string fits = std::string(kMaxSupportFileBytes - plain, 'v') + "r20c1";
+  Module1.strAutomator[20][1] = fits;
+  ASSERT_EQ(FileDefinitionSave(s, file), FileResult::kOk);
+  EXPECT_EQ(ReadFileBytes(file).size(), kMaxSupportFileBytes);
+  Session read = test_support::OpenedSession();
+  ASSERT_EQ(FileDefinitionLoad(read, file), FileResult::kOk);
+  EXPECT_EQ(read.Module1.strAutomator[20][1], fits);
+  EXPECT_EQ(read.Module1.strAutomator[50][2], "r50c2");
+
+  WriteFileBytes(file, "old\n");
+  Module1.strAutomator[20][1] = fits + "w";
+  EXPECT_EQ(FileDefinitionSave(s, file), FileResult::kInvalidFormat);
+  EXPECT_EQ(ReadFileBytes(file), "old\n");
+  EXPECT_EQ(folder_.Tree(), std::vector<std::string>{"a.adf"});
+}
+
 TEST_F(AutomatorFileTest, LineBreakInACellCannotShiftTheFile) {
   FillTable();
   Module1.strAutomator[0][1] = "value\r\nspill";

@@ -12,6 +12,9 @@
 
 #include "../test_support.h"
 #include "core/events/event_types.h"
+#include "core/fileio/line_reader.h"
+#include "core/files/event_list_reader.h"
+#include "core/model/stream.h"
 #include "core/model/content.h"
 #include "core/model/device.h"
 #include "core/model/event_records.h"
@@ -422,6 +425,89 @@ TEST_F(EventListWriterTest, FailedSaveReportsAndKeepsTheOldFile) {
   EXPECT_TRUE(IsSystemError(FileSave(s, file, hooks)));
   EXPECT_EQ(Window1.flgScriptWasEdited, 0);
   EXPECT_NE(ReadFileBytes(file), "old\r\n");
+}
+
+// Each kind of text that goes on a line of its own, at the reader's line limit and one byte past
+// it: the first is saved and read back alike, the second refused with a message that names it,
+// nothing written, the old file and the edited mark kept.
+TEST_F(EventListWriterTest, ALineBeyondTheReadersLimitIsRefusedAndOneAtTheLimitReadsBack) {
+  constexpr size_t kLimit = TextLineReader::kMaxLineLength;
+  const std::string feedSuffix = WaveformRatioSuffix(3, 48, 3000);
+  // A long name as the message shows it.
+  const std::string shown = " (" + std::string(40, 'x') + "...)";
+  struct Case {
+    std::string what;  // in the message
+    size_t added;      // what the writer adds to the text on its line
+    std::function<void(Session&, const std::string&)> put;
+    std::function<std::string(const Session&)> get;
+  };
+  const Case cases[] = {
+      {"the value of parameter 1 (Text) of event 1 (Comment)", 0,
+       [](Session& t, const std::string& text) { AddNewEvent(t, EventKind::Comment)->ParameterValue[0] = text; },
+       [](const Session& t) { return t.Messages.EventList.at(0)->ParameterValue[0]; }},
+      {"the value of parameter 4 (Parameter 3 (P3)) of generator stream 3 (Set TG Stream) (with its waveform "
+       "ratio)",
+       feedSuffix.size(),
+       [](Session& t, const std::string& text) {
+         t.Messages.AddContent(MakeContent("Set PDM Input Port", {}));
+         t.Messages.AddContent(MakeContent("Set PDM Output Port", {}));
+         t.Messages.AddContent(MakeContent("Set TG Stream", {"A1 - Stream 1", "0", "", text}));
+       },
+       [](const Session& t) { return t.Messages.ChannelContent.at(2)->ParameterValue[3]; }},
+      {"the name of stream B0" + shown, 0,
+       [](Session& t, const std::string& text) {
+         auto stream = std::make_shared<Stream>();
+         stream->Name = text;
+         t.Module1.Streams[1]->DataStream = {stream};
+         t.Module1.Streams[1]->iNumberOfStream = 1;
+       },
+       [](const Session& t) { return t.Module1.Streams[1]->DataStream.at(0)->Name; }},
+      {"line 2 of the script definition", 0,
+       [](Session& t, const std::string& text) { t.Window1.strScriptDefArray = {"first", text}; },
+       [](const Session& t) { return t.Window1.strScriptDefArray.at(1); }},
+      {"the name of device 1" + shown, 0,
+       [](Session& t, const std::string& text) { t.Module1.Devices = {std::make_shared<Device>(text)}; },
+       [](const Session& t) { return t.Module1.Devices.at(0)->Name; }},
+  };
+  const auto file = folder / "list.lst";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // At the limit: saved, and read back alike.
+    Reopen();
+    const std::string fits(kLimit - c.added, 'x');
+    c.put(s, fits);
+    ASSERT_EQ(FileSave(s, file), FileResult::kOk);
+    Session back = test_support::OpenedSession();
+    ASSERT_EQ(FileLoad(back, file, 0).code, FileResult::kOk);
+    EXPECT_EQ(c.get(back), fits);
+
+    // One byte more: refused, the file as it was.
+    Reopen();
+    c.put(s, fits + "x");
+    Window1.flgScriptWasEdited = 1;
+    WriteFileBytes(file, "old\r\n");
+    std::vector<std::string> messages;
+    int recentCalls = 0;
+    FileHooks hooks;
+    hooks.ShowMessage = [&](const std::string& text) { messages.push_back(text); };
+    hooks.SetOpenRecent = [&](const std::filesystem::path&, int64_t) { ++recentCalls; };
+    EXPECT_EQ(FileSave(s, file, hooks), FileResult::kInvalidFormat);
+    EXPECT_EQ(ReadFileBytes(file), "old\r\n");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"list.lst"});
+    EXPECT_EQ(Window1.flgScriptWasEdited, 1);
+    EXPECT_EQ(recentCalls, 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], std::string(kFileNotSavedText) + c.what + " would be a line of " +
+                               std::to_string(kLimit + 1) + " characters, more than the " +
+                               std::to_string(kLimit) + " a line of the file may hold");
+
+    // While a remote command runs: the same code, no message.
+    Window1.flgRemoteCommandRunning = 1;
+    messages.clear();
+    EXPECT_EQ(FileSave(s, file, hooks), FileResult::kInvalidFormat);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ReadFileBytes(file), "old\r\n");
+  }
 }
 
 TEST_F(EventListWriterTest, UnwritableFolderLeavesTheOldFile) {

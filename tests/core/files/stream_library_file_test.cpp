@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "../test_support.h"
+#include "core/fileio/line_reader.h"
 #include "core/model/messages.h"
 #include "core/model/module1.h"
 #include "core/model/stream.h"
+#include "core/model/text.h"
 #include "core/model/window1_state.h"
 
 namespace corvalis {
@@ -395,6 +397,45 @@ TEST_F(StreamLibraryFileTest, FullSetsOf257StreamsReadBack) {
   ASSERT_EQ(Load(file), FileResult::kOk);
   EXPECT_EQ(Module1.Streams[3]->DataStream.size(), 257u);
   EXPECT_EQ(Module1.Streams[3]->DataStream[256]->SlotColor, Module1.ColorSet[256]);
+}
+
+// What the reader would not take back is not written: a stream name longer than its line limit,
+// a set of more streams than it reads. A name at the limit is saved and read back.
+TEST_F(StreamLibraryFileTest, ASaveBeyondTheReadersLimitsIsRefusedAndKeepsTheOldFile) {
+  constexpr size_t kLimit = TextLineReader::kMaxLineLength;
+  const auto file = folder / "lib.ssl";
+  const StreamFields plain{"s", 0, 1, 0, 0, 1, 1, 1, 1, 0, 48, 16, 0, 0};
+  Module1.Streams[2] = MakeSet(Module1.ColorSet, 12288000, 0, 0, {plain, plain});
+  Module1.Streams[2]->DataStream[1]->Name = std::string(kLimit, 'n');
+  ASSERT_EQ(SaveStreamLibrary(s, file), FileResult::kOk);
+  ASSERT_EQ(Load(file), FileResult::kOk);
+  EXPECT_EQ(Module1.Streams[2]->DataStream.at(1)->Name, std::string(kLimit, 'n'));
+
+  struct Case {
+    std::function<void()> put;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {[&] { Module1.Streams[2]->DataStream[1]->Name = std::string(kLimit + 1, 'n'); },
+       Fmt("the name of stream C1 (%s...) would be a line of %zu characters, more than the %zu a line of the "
+           "file may hold",
+           std::string(40, 'n').c_str(), kLimit + 1, kLimit)},
+      {[&] { Module1.Streams[3] = MakeSet(Module1.ColorSet, 0, 0, 0, std::vector<StreamFields>(258, plain)); },
+       "set D holds 258 streams, more than the 257 a file holds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    Module1.Streams[2] = MakeSet(Module1.ColorSet, 12288000, 0, 0, {plain, plain});
+    Module1.Streams[3] = MakeSet(Module1.ColorSet, 0, 0, 0, {});
+    c.put();
+    WriteFileBytes(file, "old content\r\n");
+    HookLog log;
+    EXPECT_EQ(SaveStreamLibrary(s, file, log.Hooks()), FileResult::kInvalidFormat);
+    EXPECT_EQ(ReadFileBytes(file), "old content\r\n");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"lib.ssl"});
+    EXPECT_EQ(log.messages, std::vector<std::string>{kFileNotSavedText + c.reason});
+    EXPECT_TRUE(log.recent.empty());
+  }
 }
 
 TEST_F(StreamLibraryFileTest, FailedSaveKeepsTheOldFile) {

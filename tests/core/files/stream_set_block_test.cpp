@@ -8,6 +8,7 @@
 
 #include "core/fileio/line_reader.h"
 #include "core/model/stream.h"
+#include "core/model/text.h"
 
 namespace corvalis {
 namespace {
@@ -60,6 +61,38 @@ TEST(LineOutput, ControlCharactersAreWrittenAsBlanksButTheTab) {
   out.Line(std::string("a\0b\x01\x1B[0m\x0C\x1F|\tend \xC2\xB5\x7F", 19));
   EXPECT_EQ(out.Text(), "a b  [0m  |\tend \xC2\xB5\x7F\r\n");
   EXPECT_FALSE(HoldsControlCharacter(out.Text().substr(0, out.Text().size() - 2)));
+}
+
+TEST(LineOutput, ALimitedLineIsMeasuredAsWrittenAndNamedWhenRefused) {
+  constexpr size_t kLimit = TextLineReader::kMaxLineLength;
+  const std::string atLimit(kLimit, 'x');
+  LineOutput free;
+  free.Line(atLimit + "y");
+  EXPECT_EQ(free.Text().size(), kLimit + 3) << "a writer that sets no limit writes any line";
+
+  LineOutput out;
+  out.LimitLineLength();
+  out.Line(atLimit);
+  // A line break inside the text becomes one blank: the line is as long as that.
+  out.Line(std::string(kLimit - 1, 'x') + "\r\n");
+  EXPECT_EQ(out.LineCount(), 2);
+  const std::string written = out.Text();
+  const auto refused = [&out](const std::function<void()>& write) -> std::string {
+    try {
+      write();
+    } catch (const FileWriteRefused& refusal) {
+      return refusal.reason;
+    }
+    return "not refused";
+  };
+  EXPECT_EQ(refused([&] { out.Line(std::string(kLimit - 1, 'x') + "\r\r"); }),
+            Fmt("line 3 would be a line of %zu characters, more than the %zu a line of the file may hold",
+                kLimit + 1, kLimit));
+  EXPECT_EQ(refused([&] { out.Line(atLimit + "y", [] { return std::string("the name"); }); }),
+            Fmt("the name would be a line of %zu characters, more than the %zu a line of the file may hold",
+                kLimit + 1, kLimit));
+  EXPECT_EQ(out.Text(), written) << "nothing of a refused line is added";
+  EXPECT_EQ(out.LineCount(), 2);
 }
 
 // Hands out `lines` one after the other, as a file's reader does.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -18,6 +19,8 @@
 #include "core/files/event_list_reader.h"
 #include "core/files/event_list_writer.h"
 #include "core/fileio/file_result.h"
+#include "core/fileio/line_reader.h"
+#include "core/model/content.h"
 #include "core/files/recent_files.h"
 #include "gui/app/file_commands.h"
 #include "gui/libraries/stream_editor_window.h"
@@ -159,6 +162,79 @@ TEST_F(FileCommandsTest, AFailedOpenKeepsTheProjectAndTheCurrentFile) {
   // Save still writes the file that was read, never the one that failed.
   EXPECT_TRUE(window.RunMenuCommand("menuFileSave"));
   EXPECT_EQ(Bytes(truncated), bytes.substr(0, bytes.size() / 2));
+}
+
+// A channel feed's value line without a waveform ratio is read as the value whole, and the writer
+// adds " [0/0=0]" behind it: a list read from a line just under the reader's limit would be written
+// past it. Save As and remote code 5 refuse it and leave the file as it was; a line that still fits
+// with its ratio is saved and reads back alike.
+TEST_F(FileCommandsTest, AListWhoseLineWouldGrowPastTheReadersLimitIsNotSaved) {
+  Window1& window = Open();
+  constexpr size_t kLimit = TextLineReader::kMaxLineLength;
+  const std::string suffix = WaveformRatioSuffix(0, 0, 0);
+  // A list file of three generator streams whose third carries the feed text `feed` on its own line.
+  const auto listWithFeed = [&](const QString& name, const std::string& feed) {
+    Session project = DeepCopy(window.GetSession());
+    std::vector<std::shared_ptr<Content>> rows;
+    for (const char* rowName : {"Set PDM Input Port", "Set PDM Output Port", "Set TG Stream"}) {
+      auto row = std::make_shared<Content>();
+      row->Name = rowName;
+      row->ParameterCount = 3;
+      for (size_t j = 0; j < 3; ++j) row->ParameterName[j] = "P" + std::to_string(j);
+      row->ParameterValue[2] = "FEED";
+      rows.push_back(row);
+    }
+    project.Messages.SetContent(rows);
+    const QString file = files_.filePath(name);
+    EXPECT_EQ(FileSave(project, P(file)), FileResult::kOk);
+    std::string bytes = Bytes(file);
+    const size_t at = bytes.rfind("FEED" + suffix + "\r\n");
+    EXPECT_NE(at, std::string::npos);
+    bytes.replace(at, 4 + suffix.size(), feed);
+    std::ofstream(file.toStdString(), std::ios::binary | std::ios::trunc) << bytes;
+    return file;
+  };
+  const std::string tooLong(kLimit - suffix.size() + 1, 'f');
+  const std::string fits(kLimit - suffix.size(), 'f');
+  const QString grown = listWithFeed(QStringLiteral("grown.lst"), tooLong);
+  const QString fitting = listWithFeed(QStringLiteral("fitting.lst"), fits);
+  const QString target = files_.filePath("target.lst");
+  std::ofstream(target.toStdString(), std::ios::binary) << "old\r\n";
+
+  dialogs_.openFile = grown;
+  ASSERT_TRUE(window.RunMenuCommand("menuFileLoad"));
+  ASSERT_TRUE(dialogs_.messages.empty()) << "the file itself is within the limit";
+  ASSERT_EQ(WindowMessages().ChannelContent.at(2)->ParameterValue[2], tooLong);
+  dialogs_.saveFile = target;
+  EXPECT_TRUE(window.RunMenuCommand("menuFileSaveAs"));
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].toStdString(),
+            std::string(kFileNotSavedText) +
+                "the value of parameter 3 (P2) of generator stream 3 (Set TG Stream) (with its waveform ratio) "
+                "would be a line of " +
+                std::to_string(kLimit + 1) + " characters, more than the " + std::to_string(kLimit) +
+                " a line of the file may hold");
+  EXPECT_EQ(Bytes(target), "old\r\n");
+  EXPECT_EQ(window.State().FileToSave, P(grown)) << "a refused Save As keeps the current file";
+  // Remote code 5 answers -2 and writes nothing; a remote command shows no message.
+  EXPECT_EQ(Remote("x,5," + target.toStdString()), "-2\r\n");
+  EXPECT_EQ(Bytes(target), "old\r\n");
+  EXPECT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(QDir(files_.path()).entryList(QDir::Files),
+            QStringList({"fitting.lst", "grown.lst", "target.lst"}))
+      << "no temporary file is left";
+
+  // The line at the limit: saved, and opened again alike.
+  dialogs_.openFile = fitting;
+  ASSERT_TRUE(window.RunMenuCommand("menuFileLoad"));
+  EXPECT_TRUE(window.RunMenuCommand("menuFileSaveAs"));
+  EXPECT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_NE(Bytes(target).find("\r\n" + fits + suffix + "\r\n"), std::string::npos);
+  dialogs_.openFile = target;
+  ASSERT_TRUE(window.RunMenuCommand("menuFileLoad"));
+  EXPECT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(WindowMessages().ChannelContent.at(2)->ParameterValue[2], fits);
+  EXPECT_EQ(window.State().FileToSave, P(target));
 }
 
 TEST_F(FileCommandsTest, ResultsAreNotShownWhileARemoteCommandRuns) {

@@ -31,6 +31,7 @@
 
 #include "../app/window1_test_support.h"
 #include "core/files/automator_file.h"
+#include "core/files/support_text_file.h"
 #include "core/model/startup_state.h"
 #include "core/model/session.h"
 #include "gui/shared/user_dialogs.h"
@@ -219,6 +220,16 @@ TEST_F(AutomatorWindowTest, SaveAndLoadDefinition) {
   window->B_SaveDefinition_Action();
   ASSERT_EQ(dialogs.messages.size(), 2u);
   EXPECT_EQ(dialogs.messages[1], Automator::kWriteFailureText);
+
+  // Definitions larger than the file they are read back from are not written, and that is said.
+  const QString saved = home.filePath("Automator.adf");
+  const std::string before = ReadFile(saved);
+  s.Module1.strAutomator[16] = {"%BIG", std::string(kMaxSupportFileBytes, 'v'), ""};
+  dialogs.saveFile = saved;
+  window->B_SaveDefinition_Action();
+  ASSERT_EQ(dialogs.messages.size(), 3u);
+  EXPECT_EQ(dialogs.messages[2], QString::fromUtf8(kSupportFileTooLargeText) + "\n" + saved);
+  EXPECT_EQ(ReadFile(saved), before);
 }
 
 TEST_F(AutomatorWindowTest, GenerateRunsOnTheWorkerAndReportsInTheStatus) {
