@@ -152,9 +152,11 @@ TEST_F(RemoteTest, PingInsertion) {
     std::string field;
     int64_t ssp;
   };
+  // While insertion is on, the field shows the interval taken.
   const std::vector<Case> cases = {
       {"X,12,1,10,0", 10, "10", 0}, {"X,12,1,1,5", 2, "2", 5},   {"X,12,1,,7", 2, "2", 7},
-      {"X,12,0,10,3", 0, "10", 3},  {"X,12,2,16,0", 0, "16", 0}, {"X,12,1x,12abc,4.7", 12, "12abc", 4},
+      {"X,12,0,10,3", 0, "10", 3},  {"X,12,2,16,0", 0, "16", 0}, {"X,12,1x,12abc,4.7", 12, "12", 4},
+      {"X,12,1,99999999999999999999,0", INT64_MAX, "9223372036854775807", 0}, {"X,12,0,12abc,0", 0, "12abc", 0},
       {"X,12,,,", 0, "", 0},
   };
   for (const Case& c : cases) {
