@@ -144,7 +144,8 @@ bool SettingsHoldTheirChoices(const GeneratorSettings& s) {
          within(s.iClockOutput, ClockOutputItems().size()) && within(s.iBootCols, BootColumnItems().size()) &&
          within(s.iBootRows, BootRowItems().size()) && within(s.iPDMSetup, ConnectorModeItems().size()) &&
          within(s.iPCMClockMode, PCMClockItems().size()) &&
-         within(s.iPCMSampleRate, kPCMSampleRateItems.size()) && within(s.iPCMClockDiv, kPCMDividerItems.size());
+         within(s.iPCMSampleRate, kPCMSampleRateItems.size()) &&
+         within(s.iPCMClockDiv, kPCMDividerItems.size());
 }
 
 int64_t PCMFreqOfRateText(const std::string& text) {

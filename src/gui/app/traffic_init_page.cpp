@@ -21,7 +21,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/fileio/line_reader.h"
 #include "core/files/startup.h"
 #include "core/files/traffic_settings.h"
 #include "core/events/macro_expansion.h"
@@ -54,10 +53,14 @@ QStringList Items(const std::array<const char*, N>& items) {
 }
 
 // The number fields of the page and what each takes.
-const std::pair<const char*, NumberField> kNumberFields[] = {
-    {"T_SWLevel", kLevelField},          {"T_ClkLevel", kLevelField},       {"T_GPILevel", kLevelField},
-    {"PopBCKI", kAuxClockField},         {"PopBootFrequency", kBootFrequencyField},
-    {"T_FrameSyncErrors", kIntegerField}, {"ComboTrackAddress", kIntegerField}, {"ComboTrackPort", kIntegerField}};
+const std::pair<const char*, NumberField> kNumberFields[] = {{"T_SWLevel", kLevelField},
+                                                             {"T_ClkLevel", kLevelField},
+                                                             {"T_GPILevel", kLevelField},
+                                                             {"PopBCKI", kAuxClockField},
+                                                             {"PopBootFrequency", kBootFrequencyField},
+                                                             {"T_FrameSyncErrors", kIntegerField},
+                                                             {"ComboTrackAddress", kIntegerField},
+                                                             {"ComboTrackPort", kIntegerField}};
 
 // The value of a number field's text (0 while it holds no digit).
 int64_t FieldValue(const QString& text, const NumberField& field) {
@@ -98,10 +101,9 @@ TrafficInitPage::TrafficInitPage(Session& session, ControlTable& controls, Calls
     if (auto* box = qobject_cast<QComboBox*>(control))
       box->setValidator(new NumberFieldValidator(field, box));
     else
-      controls_.Get<QLineEdit>(QString::fromUtf8(name))->setValidator(new NumberFieldValidator(field, control));
+      controls_.Get<QLineEdit>(QString::fromUtf8(name))
+          ->setValidator(new NumberFieldValidator(field, control));
   }
-  // The creator of any file the reader takes fits whole into the field.
-  controls_.Get<QLineEdit>(QStringLiteral("T_Creator"))->setMaxLength(static_cast<int>(TextLineReader::kMaxLineLength));
   controls_.Get<QTextEdit>(QStringLiteral("T_ScriptDef"))->setAcceptRichText(false);
   controls_.Get<QTextEdit>(QStringLiteral("T_ScriptDef"))
       ->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -194,7 +196,8 @@ void TrafficInitPage::MoveFocus(const char* field) {
 // ---- Settings ----
 
 void TrafficInitPage::T_SWLevel_TextChange() {
-  session_.Window1.iSWLevel = FieldValue(controls_.Get<QLineEdit>(QStringLiteral("T_SWLevel"))->text(), kLevelField);
+  session_.Window1.iSWLevel =
+      FieldValue(controls_.Get<QLineEdit>(QStringLiteral("T_SWLevel"))->text(), kLevelField);
   Edited();
 }
 
@@ -205,7 +208,8 @@ void TrafficInitPage::T_ClkLevel_TextChange() {
 }
 
 void TrafficInitPage::T_GPILevel_TextChange() {
-  session_.Window1.iGPILevel = FieldValue(controls_.Get<QLineEdit>(QStringLiteral("T_GPILevel"))->text(), kLevelField);
+  session_.Window1.iGPILevel =
+      FieldValue(controls_.Get<QLineEdit>(QStringLiteral("T_GPILevel"))->text(), kLevelField);
   Edited();
 }
 
@@ -262,8 +266,8 @@ void TrafficInitPage::StoreAuxFreq() {
 }
 
 void TrafficInitPage::StoreBootFrequency() {
-  session_.Window1.iBootFrequency =
-      FieldValue(controls_.Get<QComboBox>(QStringLiteral("PopBootFrequency"))->currentText(), kBootFrequencyField);
+  session_.Window1.iBootFrequency = FieldValue(
+      controls_.Get<QComboBox>(QStringLiteral("PopBootFrequency"))->currentText(), kBootFrequencyField);
   Edited();
 }
 
@@ -423,9 +427,10 @@ void TrafficInitPage::CB_PCMOTrack_Action() {
   GeneratorSettings& w = session_.Window1;
   if (controls_.Get<QCheckBox>(QStringLiteral("CB_PCMOTrack"))->isChecked()) {
     w.flgPxMOTrack = 1;
-    w.iTrackAddress =
-        FieldValue(controls_.Get<QComboBox>(QStringLiteral("ComboTrackAddress"))->currentText(), kIntegerField);
-    w.iTrackPort = FieldValue(controls_.Get<QComboBox>(QStringLiteral("ComboTrackPort"))->currentText(), kIntegerField);
+    w.iTrackAddress = FieldValue(controls_.Get<QComboBox>(QStringLiteral("ComboTrackAddress"))->currentText(),
+                                 kIntegerField);
+    w.iTrackPort =
+        FieldValue(controls_.Get<QComboBox>(QStringLiteral("ComboTrackPort"))->currentText(), kIntegerField);
   } else {
     w.flgPxMOTrack = 0;
   }

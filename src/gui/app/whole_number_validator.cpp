@@ -15,7 +15,8 @@ QValidator::State NumberFieldValidator::validate(QString& input, int&) const {
 }
 
 void NumberFieldValidator::fixup(QString& input) const {
-  if (ReadNumberField(input.toStdString(), field_).kind == NumberText::kUnfinished) input = QStringLiteral("0");
+  if (ReadNumberField(input.toStdString(), field_).kind == NumberText::kUnfinished)
+    input = QStringLiteral("0");
 }
 
 }  // namespace corvalis

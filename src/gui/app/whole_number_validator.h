@@ -28,7 +28,8 @@ class WholeNumberValidator : public NumberFieldValidator {
   Q_OBJECT
 
  public:
-  explicit WholeNumberValidator(QObject* parent = nullptr) : NumberFieldValidator(kWholeNumberField, parent) {}
+  explicit WholeNumberValidator(QObject* parent = nullptr)
+      : NumberFieldValidator(kWholeNumberField, parent) {}
 };
 
 }  // namespace corvalis

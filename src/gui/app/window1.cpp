@@ -754,8 +754,10 @@ void Window1::CB_EnableAutoRestart_Action() {
 }
 
 void Window1::T_RestartDelay_TextChange() {
-  state_.iRestartDelay = ReadNumberField(
-      controls_->Get<QLineEdit>(QStringLiteral("T_RestartDelay"))->text().toStdString(), kWholeNumberField).value;
+  state_.iRestartDelay =
+      ReadNumberField(controls_->Get<QLineEdit>(QStringLiteral("T_RestartDelay"))->text().toStdString(),
+                      kWholeNumberField)
+          .value;
 }
 
 // ---- Menus ----

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -405,22 +406,16 @@ TEST_F(EventListReaderTest, EveryRevisionGateNormalAndAppended) {
   // Early layout: two stored streams, the first without channel feeds.
   const std::vector<std::string> earlyContents = {"2", "A0 - Speaker", "0", "B1 - Mic", "1", "Static1"};
 
-  // Setting values in the order of the current layout: 100 + line index, and for a setting chosen
-  // from a menu or a check box one of its choices, other than the window's and the layout's own.
-  enum { kSW, kGPI, kExt, kBH, kCS, kPLL, kZin, kOut, kBoot, kCols, kRows, kPDM, kAux, kIgnored,
-         kPCMMode, kRate, kDivider, kTrack, kAddress, kPort, kRestart, kDelay };
-  const auto value = [](int index) {
-    switch (index) {
-      case kBH: case kZin: return std::string("0");
-      case kCS: case kPLL: case kOut: case kTrack: case kRestart: return std::string("1");
-      case kCols: return std::string("7");
-      case kRows: return std::string("21");
-      case kPDM: return std::string("4");
-      case kPCMMode: return std::string("2");
-      case kRate: return std::string("17");
-      case kDivider: return std::string("15");
-      default: return std::to_string(100 + index);
-    }
+  // Setting values in the order of the current layout: 100 + line index, except for the settings
+  // chosen from a menu or a check box, which hold one of their choices (lines 15 to 18 and 21: the PCM
+  // clock, sample rate and divider, tracking and auto restart).
+  enum { kSW, kGPI, kExt, kBH, kCS, kPLL, kZin, kOut, kBoot, kCols, kRows, kPDM, kAux, kIgnored };
+  const std::map<int, int64_t> choices = {{kBH, 0},   {kCS, 1},    {kPLL, 1}, {kZin, 0}, {kOut, 1},
+                                          {kCols, 7}, {kRows, 21}, {kPDM, 4}, {14, 2},   {15, 17},
+                                          {16, 15},   {17, 1},     {20, 1}};
+  const auto value = [&choices](int index) {
+    const auto choice = choices.find(index);
+    return std::to_string(choice != choices.end() ? choice->second : 100 + index);
   };
 
   struct Case {
@@ -503,17 +498,9 @@ TEST_F(EventListReaderTest, EveryRevisionGateNormalAndAppended) {
                                        Window1.iRestartDelay};
     std::vector<int64_t> expected;
     if (early) {
-      expected = {c.settingLines >= 14 ? 0 : 1,
-                  0,
-                  c.settingLines == 15 ? 113 : 72,
-                  1,
-                  5,
-                  9,
-                  1,
-                  77,
-                  78,
-                  1,
-                  80};
+      // The values held before the load, the clock output reset to 0.
+      expected = {
+          c.settingLines >= 14 ? 0 : 1, 0, c.settingLines == 15 ? 113 : 72, 1, 5, 9, 1, 77, 78, 1, 80};
     } else {
       expected = {0, 1, 113};
       const std::vector<int64_t> pcm =
@@ -857,8 +844,8 @@ TEST_F(EventListReaderTest, TheFirstPingLineIsTheIntervalTheFieldShows) {
     const char* shown;
   };
   const Case cases[] = {
-      {"16", "40", 16, "16"}, {"16", "16", 16, "16"},    {"2", "1", 2, "2"},
-      {"0", "40 frames", 0, "40 frames"}, {"-1", "x", -1, "x"},
+      {"16", "40", 16, "16"}, {"16", "16", 16, "16"}, {"2", "1", 2, "2"}, {"0", "40 frames", 0, "40 frames"},
+      {"-1", "x", -1, "x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.interval) + " " + c.text);

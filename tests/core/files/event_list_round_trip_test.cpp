@@ -40,8 +40,7 @@ std::string Dump(const Session& s) {
     << ' ' << w.iNbrOfIgnoredSyncLoss << ' ' << w.iPCMClockMode << ' ' << w.iPCMSampleRate << ' '
     << w.iPCMClockDiv << ' ' << w.flgPxMOTrack << ' ' << w.iTrackAddress << ' ' << w.iTrackPort << ' '
     << w.flgEnableAutoRestart << ' ' << w.iRestartDelay << '\n';
-  o << "ping " << w.iInsertPing << " [" << w.strPingFrame << "] "
-    << w.iInsertSSP << '\n';
+  o << "ping " << w.iInsertPing << " [" << w.strPingFrame << "] " << w.iInsertSSP << '\n';
   o << "creator [" << w.strCreator << "]\n";
   o << "dates " << w.dCreationDate.isSet << ' ' << w.dCreationDate.Day << '/' << w.dCreationDate.Month << '/'
     << w.dCreationDate.Year << ' ' << w.dModificationDate.isSet << ' ' << w.dModificationDate.Day << '/'

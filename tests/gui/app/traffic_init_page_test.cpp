@@ -546,7 +546,8 @@ TEST_F(TrafficInitPageTest, AnAppendShowsTheCreatorAndDescriptionItRead) {
          dialogs_.openFile = file;
          Menu("FileAppendEventList");
        }},
-      {"remote code 6", [this](const QString& file) { EXPECT_EQ(Remote("x,6," + file.toStdString()), "0\r\n"); }},
+      {"remote code 6",
+       [this](const QString& file) { EXPECT_EQ(Remote("x,6," + file.toStdString()), "0\r\n"); }},
   };
   struct Case {
     const char* file;
@@ -573,7 +574,8 @@ TEST_F(TrafficInitPageTest, AnAppendShowsTheCreatorAndDescriptionItRead) {
       ASSERT_EQ(FileLoad(saved, HomeFile("appended.lst").toStdString(), 0).code, FileResult::kOk);
       EXPECT_EQ(saved.Window1.strCreator, c.creator);
       std::string lines;
-      for (const std::string& line : saved.Window1.strScriptDefArray) lines += (lines.empty() ? "" : "\n") + line;
+      for (const std::string& line : saved.Window1.strScriptDefArray)
+        lines += (lines.empty() ? "" : "\n") + line;
       EXPECT_EQ(lines, c.description);
       const std::string script = Script();
       EXPECT_NE(script.find(std::string("<Creator=\"") + c.creator + "\" />"), std::string::npos);
@@ -651,11 +653,20 @@ TEST_F(TrafficInitPageTest, AFileSettingIsRefusedOrShownAsItIs) {
     const char* value;
   };
   const Refused refused[] = {
-      {"bus hold", 5, "2"},          {"clock source", 6, "5"},        {"PLL bypass", 7, "-1"},
-      {"50-ohm input", 8, "2"},      {"clock output", 9, "2"},        {"boot columns", 11, "8"},
-      {"boot rows", 12, "23"},       {"boot rows", 12, "30"},         {"connector mode", 13, "6"},
-      {"PCM clock", 16, "3"},        {"sample rate", 17, "18"},       {"MCLK divider", 18, "16"},
-      {"output-port tracking", 19, "2"}, {"auto restart", 22, "2"},
+      {"bus hold", 5, "2"},
+      {"clock source", 6, "5"},
+      {"PLL bypass", 7, "-1"},
+      {"50-ohm input", 8, "2"},
+      {"clock output", 9, "2"},
+      {"boot columns", 11, "8"},
+      {"boot rows", 12, "23"},
+      {"boot rows", 12, "30"},
+      {"connector mode", 13, "6"},
+      {"PCM clock", 16, "3"},
+      {"sample rate", 17, "18"},
+      {"MCLK divider", 18, "16"},
+      {"output-port tracking", 19, "2"},
+      {"auto restart", 22, "2"},
   };
   const QString before = window_->windowTitle();
   for (const Refused& r : refused) {
@@ -670,8 +681,8 @@ TEST_F(TrafficInitPageTest, AFileSettingIsRefusedOrShownAsItIs) {
 
   // The fixture tracks slave 11, port 6 and restarts after 500 ms; its ping lines are 1 and "64".
   dialogs_.messages.clear();
-  dialogs_.openFile = FixtureWith(QStringLiteral("shown.lst"),
-                                  {{20, "99"}, {21, "-3"}, {23, "-5"}, {77, "16"}, {78, "40"}});
+  dialogs_.openFile =
+      FixtureWith(QStringLiteral("shown.lst"), {{20, "99"}, {21, "-3"}, {23, "-5"}, {77, "16"}, {78, "40"}});
   Menu("menuFileLoad");
   EXPECT_TRUE(dialogs_.messages.empty());
   EXPECT_EQ(Find<QComboBox>("ComboTrackAddress")->currentText(), "99");
