@@ -18,6 +18,7 @@
 #include "core/fileio/line_reader.h"
 #include "core/files/startup.h"
 #include "core/files/stream_set_block.h"
+#include "core/files/traffic_settings.h"
 #include "core/model/content.h"
 #include "core/model/device.h"
 #include "core/model/event_records.h"
@@ -134,6 +135,8 @@ class Parser {
 
   void ReadAll() {
     ReadSettings();
+    // A menu or check-box setting that none of its choices shows is no setting of the program's.
+    if (out_.settingsRead && !SettingsHoldTheirChoices(out_.settings)) throw FormatError{};
     ReadContents();
     ReadStreamSetsAndPing();
     ReadEvents();
@@ -339,7 +342,8 @@ class Parser {
     const auto next = [this](std::string& line) { return NextLine(line); };
     if (ReadStreamSets(next, module1_.ColorSet, out_.sets) != FileResult::kOk) throw FormatError{};
     out_.iInsertPing = Number();
-    out_.pingFrameText = Text();
+    // While insertion is on, the field shows the interval that the script takes.
+    out_.pingFrameText = PingFieldText(out_.iInsertPing, Text());
     out_.iInsertSSP = Number();
     Skip();
   }
@@ -540,8 +544,6 @@ void Commit(Session& s, const std::filesystem::path& file, bool append, Staging&
     module1.flgLibraryWasEdited = 0;
     result.setsReplaced = true;
   }
-  // The frame-sync field shows the setting again, as after every load.
-  w.strFrameSyncErrors = std::to_string(w.iNbrOfIgnoredSyncLoss);
   if (!append) w.FileToSave = file;
   w.flgScriptWasEdited = append ? 1 : 0;
 }

@@ -23,7 +23,10 @@ struct MessagesModule;
 struct EventListLoadResult {
   // kOk loaded; kRevisionNotSupported (the major number is not 1);
   // kInvalidFormat (header tags or "[Rev" missing, the file ends early, a
-  // count beyond its limit, a number line that does not parse, a line that
+  // count beyond its limit, a number line that does not parse, a setting
+  // chosen from a menu or a check box that holds none of its choices
+  // (SettingsHoldTheirChoices; the clock output after keeping its low 8
+  // bits), a line that
   // holds a control character (below 0x20, tab aside), a read error,
   // or an event read that lacks a frame or stream set its macro expansion
   // needs); kFileNotFound (no file given, or the file does not exist or
@@ -35,7 +38,9 @@ struct EventListLoadResult {
   // After a successful load (code 0) the caller, in this order: writes the
   // settings into their controls, and the creator (strCreator), the script
   // definition (strScriptDefArray joined by line ends) and the PING interval
-  // text (strPingFrame, with its check box checked when iInsertPing > 0);
+  // text (strPingFrame: the interval itself while iInsertPing > 0, the
+  // second ping line while it is not; its check box checked when
+  // iInsertPing > 0);
   // in a normal load sets the window title to MainWindowTitle + " - " + the
   // file's name; runs the protocol checker; puts the file at the top of the
   // recent files list (type 0); and makes every open window that shows what

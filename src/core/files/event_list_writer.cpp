@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "core/files/traffic_settings.h"
 #include "core/model/content.h"
 #include "core/model/device.h"
 #include "core/model/event_records.h"
@@ -93,7 +94,9 @@ std::vector<std::string> SplitScriptDefinition(const std::string& text) {
   return pieces;
 }
 
-void WriteHeaderAndSettings(LineOutput& out, Window1State& w) {
+void WriteHeaderAndSettings(LineOutput& out, const Window1State& w) {
+  // The reader takes a menu or check-box setting only as one of its choices.
+  if (!SettingsHoldTheirChoices(w.Settings())) throw FileWriteError{FileResult::kInternalError};
   out.Line(FileHeaderLine("Event List"));
   out.Int(w.iSWLevel);
   out.Int(w.iGPILevel);
@@ -108,7 +111,6 @@ void WriteHeaderAndSettings(LineOutput& out, Window1State& w) {
   out.Int(w.iBootRows);
   out.Int(w.iPDMSetup);
   out.UInt(w.iAuxFreq);
-  w.iNbrOfIgnoredSyncLoss = LeadingInteger(w.strFrameSyncErrors);
   out.Int(w.iNbrOfIgnoredSyncLoss);
   out.Int(w.iPCMClockMode);
   out.Int(w.iPCMSampleRate);

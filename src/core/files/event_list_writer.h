@@ -20,10 +20,10 @@ struct Module1Module;
 struct Session;
 
 // Saves the whole event list to `f` (replaced). Reads the locale's decimal
-// separator into s.Module1.strDecimalSeparator first, and stores the value of
-// the frame-sync-errors text in w.iNbrOfIgnoredSyncLoss. A complete save
-// clears w.flgScriptWasEdited and enters the file in the recent-files list as
-// an event list.
+// separator into s.Module1.strDecimalSeparator first; the settings are
+// written as held, so a save changes nothing that a script is built from. A
+// complete save clears w.flgScriptWasEdited and enters the file in the
+// recent-files list as an event list.
 //
 // Results: 0; -4 when `f` is empty (nothing written); kNotCreated
 // when the file cannot be created (nothing written, no message); -2 when a
@@ -40,8 +40,10 @@ FileResult FileSave(Session& s, const std::filesystem::path& f, const FileHooks&
 // The sections, each appending its lines (for the save and its tests). They
 // throw FileWriteError when a record that a count announces is missing.
 
-// Header line and the 22 setting lines; refreshes w.iNbrOfIgnoredSyncLoss.
-void WriteHeaderAndSettings(LineOutput& out, Window1State& w);
+// Header line and the 22 setting lines. A menu or check-box setting outside its
+// choices, which the reader refuses, is not written: FileWriteError with
+// kInternalError.
+void WriteHeaderAndSettings(LineOutput& out, const Window1State& w);
 // The content count, then per row of messages.ChannelContent its name,
 // parameter count and per parameter name, value and edit code; the channel
 // feeds (parameters from 2 of rows from 2) carry the waveform ratio suffix.

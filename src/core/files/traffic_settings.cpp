@@ -1,8 +1,8 @@
 #include "core/files/traffic_settings.h"
 
-#include <cmath>
+#include <algorithm>
 
-#include "core/events/feed_text.h"
+#include "core/files/startup.h"
 #include "core/model/module1.h"
 #include "core/model/text.h"
 
@@ -64,29 +64,97 @@ std::vector<std::string> TrackPortItems() {
   return items;
 }
 
-int64_t ReadScaledDecimal(const std::string& text, int64_t scale) {
-  const double value = Val(ReplaceAll(text, ",", "."));
-  const double scaled = value * static_cast<double>(scale);
-  if (!std::isfinite(scaled) || std::fabs(scaled) > 9.0e18) return 0;
-  return std::llround(scaled);
+NumberReading ReadNumberField(const std::string& text, const NumberField& field) {
+  const NumberReading refused{NumberText::kRefused, 0};
+  size_t at = 0;
+  const bool negative = at < text.size() && text[at] == '-';
+  if (negative) {
+    if (field.smallest >= 0) return refused;
+    ++at;
+  }
+  // The magnitude is built toward the sign's side, so the smallest 64-bit value reads too.
+  const int64_t bound = negative ? field.smallest : field.largest;
+  int64_t value = 0;
+  bool digits = false;
+  bool separator = false;
+  int decimals = 0;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '.' || c == ',') {
+      if (separator || field.decimals == 0) return refused;
+      separator = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return refused;
+    if (separator && ++decimals > field.decimals) return refused;
+    const int64_t digit = c - '0';
+    if (negative) {
+      if (value < (bound + digit) / 10) return refused;
+      value = value * 10 - digit;
+    } else {
+      if (value > (bound - digit) / 10) return refused;
+      value = value * 10 + digit;
+    }
+    digits = true;
+  }
+  if (!digits) return {NumberText::kUnfinished, 0};
+  // The decimals not typed, as zeros.
+  for (; decimals < field.decimals; ++decimals) {
+    if (negative ? value < bound / 10 : value > bound / 10) return refused;
+    value *= 10;
+  }
+  if (value < field.smallest || value > field.largest) return refused;
+  return {NumberText::kNumber, value};
 }
 
-std::string ScaledText(double value, int64_t scale, const std::string& decimalSeparator) {
-  return DecimalText(value / static_cast<double>(scale), decimalSeparator.empty() ? "." : decimalSeparator);
+std::string NumberFieldText(int64_t value, const NumberField& field, const std::string& decimalSeparator) {
+  // Digits of the magnitude, built without negating the smallest 64-bit value.
+  std::string digits;
+  int64_t rest = value;
+  do {
+    const int64_t digit = rest % 10;
+    digits.insert(digits.begin(), static_cast<char>('0' + (digit < 0 ? -digit : digit)));
+    rest /= 10;
+  } while (rest != 0);
+  const auto decimals = static_cast<size_t>(field.decimals);
+  if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
+  std::string whole = digits.substr(0, digits.size() - decimals);
+  std::string fraction = digits.substr(digits.size() - decimals);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  std::string text = value < 0 ? "-" + whole : whole;
+  if (!fraction.empty()) text += (decimalSeparator.empty() ? "." : decimalSeparator) + fraction;
+  return text;
+}
+
+int64_t PingIntervalOfText(const std::string& text) {
+  return std::max<int64_t>(2, LeadingInteger(text));
+}
+
+std::string PingFieldText(int64_t interval, const std::string& text) {
+  return interval > 0 ? std::to_string(interval) : text;
+}
+
+bool SettingsHoldTheirChoices(const GeneratorSettings& s) {
+  const auto within = [](int64_t value, size_t choices) {
+    return value >= 0 && value < static_cast<int64_t>(choices);
+  };
+  const auto flag = [](int64_t value) { return value == 0 || value == 1; };
+  return flag(s.iBusHold) && flag(s.iClkZin) && flag(s.iPllBypass) && flag(s.flgPxMOTrack) &&
+         flag(s.flgEnableAutoRestart) && within(s.iClockSource, ClockSourceItems().size()) &&
+         within(s.iClockOutput, ClockOutputItems().size()) && within(s.iBootCols, BootColumnItems().size()) &&
+         within(s.iBootRows, BootRowItems().size()) && within(s.iPDMSetup, ConnectorModeItems().size()) &&
+         within(s.iPCMClockMode, PCMClockItems().size()) &&
+         within(s.iPCMSampleRate, kPCMSampleRateItems.size()) &&
+         within(s.iPCMClockDiv, kPCMDividerItems.size());
 }
 
 int64_t PCMFreqOfRateText(const std::string& text) {
-  return ReadScaledDecimal(text, 64000);
+  // The rate in kHz, read in Hz, times 64.
+  return ReadNumberField(text, NumberField{3, 0, std::numeric_limits<int64_t>::max() / 64}).value * 64;
 }
 
 int64_t PCMDividerOfText(const std::string& text) {
   return LeadingInteger(text);
-}
-
-int64_t TrackAddressPosition(int64_t address) {
-  if (address >= 1 && address <= 13) return address - 1;
-  if (address == 15) return 13;
-  return -1;
 }
 
 std::vector<std::string> ScriptDefinitionLines(const std::string& text) {

@@ -110,8 +110,9 @@ struct PostProcessing {
   int64_t flgGenerationTarget = 0;  // 1 finalize-script window, 0 traffic generator
   // 1: every insertion runs the protocol checker; batch insertions clear it.
   int64_t flgSpotError = 1;
-  // Text of T_PingFrame, the PING interval as typed, kept also while PING
-  // insertion is off.
+  // Text of T_PingFrame: while insertion is on, the interval in effect once
+  // the field is left (as typed while the user types); while it is off, as
+  // typed.
   std::string strPingFrame = "32";
 };
 
@@ -166,9 +167,6 @@ struct ScriptDescription {
   DateTime dModificationDate;  // none until the opening sequence sets it
   std::string strCreator;
   std::vector<std::string> strScriptDefArray;
-  // Text of T_FrameSyncErrors; the save stores its whole number in
-  // iNbrOfIgnoredSyncLoss.
-  std::string strFrameSyncErrors = "0";
 };
 
 // State of the main window that core code reads and writes; the program's

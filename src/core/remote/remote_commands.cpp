@@ -8,6 +8,7 @@
 #include "core/fileio/file_result.h"
 #include "core/files/message_files.h"
 #include "core/files/recent_files.h"
+#include "core/files/traffic_settings.h"
 #include "core/files/work_folder.h"
 #include "core/generation/finalization.h"
 #include "core/generation/hand_over.h"
@@ -164,20 +165,13 @@ int64_t LoadAutomator(RemoteWindowOperations& window, const std::string& argumen
 }
 
 // Code 12: a0 = 1 turns PING insertion on with the interval a1 (at least 2,
-// as the interval field's own rule has it), any other a0 turns it off; a2 is
-// the SSP insertion value.
+// and the field then shows that interval, as the interval field's own rule
+// has it), any other a0 turns it off; a2 is the SSP insertion value.
 int64_t SetPingInsertion(Session& s, RemoteWindowOperations& window, const RemoteCommandLine& command) {
   Window1State& w = s.Window1;
   const bool on = LeadingInteger(command.args[0]) == 1;
-  std::string field = command.args[1];
-  int64_t ping = 0;
-  if (on) {
-    ping = LeadingInteger(field);
-    if (ping < 2) {
-      ping = 2;
-      field = "2";
-    }
-  }
+  const int64_t ping = on ? PingIntervalOfText(command.args[1]) : 0;
+  const std::string field = PingFieldText(ping, command.args[1]);
   const int64_t ssp = LeadingInteger(command.args[2]);
   if (w.iInsertPing != ping || w.strPingFrame != field || w.iInsertSSP != ssp) w.flgScriptWasEdited = 1;
   w.iInsertPing = ping;

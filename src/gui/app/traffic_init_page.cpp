@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "core/files/startup.h"
@@ -27,6 +28,7 @@
 #include "core/model/content.h"
 #include "core/model/session.h"
 #include "core/model/text.h"
+#include "gui/app/whole_number_validator.h"
 #include "gui/feeds/feed_selector.h"
 #include "gui/layout/control_table.h"
 
@@ -48,6 +50,21 @@ QStringList Items(const std::array<const char*, N>& items) {
   QStringList list;
   for (const char* item : items) list << QString::fromUtf8(item);
   return list;
+}
+
+// The number fields of the page and what each takes.
+const std::pair<const char*, NumberField> kNumberFields[] = {{"T_SWLevel", kLevelField},
+                                                             {"T_ClkLevel", kLevelField},
+                                                             {"T_GPILevel", kLevelField},
+                                                             {"PopBCKI", kAuxClockField},
+                                                             {"PopBootFrequency", kBootFrequencyField},
+                                                             {"T_FrameSyncErrors", kIntegerField},
+                                                             {"ComboTrackAddress", kIntegerField},
+                                                             {"ComboTrackPort", kIntegerField}};
+
+// The value of a number field's text (0 while it holds no digit).
+int64_t FieldValue(const QString& text, const NumberField& field) {
+  return ReadNumberField(text.toStdString(), field).value;
 }
 
 // Names of the setting controls whose handlers a refresh must not raise.
@@ -78,6 +95,15 @@ TrafficInitPage::TrafficInitPage(Session& session, ControlTable& controls, Calls
   list_->installEventFilter(this);
   for (const char* name : {"T_SWLevel", "T_ClkLevel", "T_GPILevel", "T_FrameSyncErrors"})
     controls_.Get<QLineEdit>(QString::fromUtf8(name))->setAlignment(Qt::AlignCenter);
+  // Each number field takes only what its setting holds.
+  for (const auto& [name, field] : kNumberFields) {
+    QWidget* control = controls_.Control(QString::fromUtf8(name));
+    if (auto* box = qobject_cast<QComboBox*>(control))
+      box->setValidator(new NumberFieldValidator(field, box));
+    else
+      controls_.Get<QLineEdit>(QString::fromUtf8(name))
+          ->setValidator(new NumberFieldValidator(field, control));
+  }
   controls_.Get<QTextEdit>(QStringLiteral("T_ScriptDef"))->setAcceptRichText(false);
   controls_.Get<QTextEdit>(QStringLiteral("T_ScriptDef"))
       ->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -171,27 +197,25 @@ void TrafficInitPage::MoveFocus(const char* field) {
 
 void TrafficInitPage::T_SWLevel_TextChange() {
   session_.Window1.iSWLevel =
-      ReadScaledDecimal(controls_.Get<QLineEdit>(QStringLiteral("T_SWLevel"))->text().toStdString(), 1000);
+      FieldValue(controls_.Get<QLineEdit>(QStringLiteral("T_SWLevel"))->text(), kLevelField);
   Edited();
 }
 
 void TrafficInitPage::T_ClkLevel_TextChange() {
   session_.Window1.iExtClockLevel =
-      ReadScaledDecimal(controls_.Get<QLineEdit>(QStringLiteral("T_ClkLevel"))->text().toStdString(), 1000);
+      FieldValue(controls_.Get<QLineEdit>(QStringLiteral("T_ClkLevel"))->text(), kLevelField);
   Edited();
 }
 
 void TrafficInitPage::T_GPILevel_TextChange() {
   session_.Window1.iGPILevel =
-      ReadScaledDecimal(controls_.Get<QLineEdit>(QStringLiteral("T_GPILevel"))->text().toStdString(), 1000);
+      FieldValue(controls_.Get<QLineEdit>(QStringLiteral("T_GPILevel"))->text(), kLevelField);
   Edited();
 }
 
 void TrafficInitPage::T_FrameSyncErrors_TextChange() {
-  const std::string text =
-      controls_.Get<QLineEdit>(QStringLiteral("T_FrameSyncErrors"))->text().toStdString();
-  session_.Window1.strFrameSyncErrors = text;
-  session_.Window1.iNbrOfIgnoredSyncLoss = LeadingInteger(text);
+  session_.Window1.iNbrOfIgnoredSyncLoss =
+      FieldValue(controls_.Get<QLineEdit>(QStringLiteral("T_FrameSyncErrors"))->text(), kIntegerField);
   Edited();
 }
 
@@ -235,16 +259,15 @@ void TrafficInitPage::PopClkOutput_Change() {
 }
 
 void TrafficInitPage::StoreAuxFreq() {
-  const int64_t hz = ReadScaledDecimal(
-      controls_.Get<QComboBox>(QStringLiteral("PopBCKI"))->currentText().toStdString(), 1000000);
-  session_.Window1.iAuxFreq =
-      static_cast<uint32_t>(std::clamp<int64_t>(hz, 0, std::numeric_limits<uint32_t>::max()));
+  // The field takes no value beyond 32 bits.
+  session_.Window1.iAuxFreq = static_cast<uint32_t>(
+      FieldValue(controls_.Get<QComboBox>(QStringLiteral("PopBCKI"))->currentText(), kAuxClockField));
   Edited();
 }
 
 void TrafficInitPage::StoreBootFrequency() {
-  session_.Window1.iBootFrequency = ReadScaledDecimal(
-      controls_.Get<QComboBox>(QStringLiteral("PopBootFrequency"))->currentText().toStdString(), 1000000);
+  session_.Window1.iBootFrequency = FieldValue(
+      controls_.Get<QComboBox>(QStringLiteral("PopBootFrequency"))->currentText(), kBootFrequencyField);
   Edited();
 }
 
@@ -404,10 +427,10 @@ void TrafficInitPage::CB_PCMOTrack_Action() {
   GeneratorSettings& w = session_.Window1;
   if (controls_.Get<QCheckBox>(QStringLiteral("CB_PCMOTrack"))->isChecked()) {
     w.flgPxMOTrack = 1;
-    w.iTrackAddress = LeadingInteger(
-        controls_.Get<QComboBox>(QStringLiteral("ComboTrackAddress"))->currentText().toStdString());
-    w.iTrackPort = LeadingInteger(
-        controls_.Get<QComboBox>(QStringLiteral("ComboTrackPort"))->currentText().toStdString());
+    w.iTrackAddress = FieldValue(controls_.Get<QComboBox>(QStringLiteral("ComboTrackAddress"))->currentText(),
+                                 kIntegerField);
+    w.iTrackPort =
+        FieldValue(controls_.Get<QComboBox>(QStringLiteral("ComboTrackPort"))->currentText(), kIntegerField);
   } else {
     w.flgPxMOTrack = 0;
   }
@@ -416,14 +439,14 @@ void TrafficInitPage::CB_PCMOTrack_Action() {
 }
 
 void TrafficInitPage::ComboTrackAddress_Change() {
-  session_.Window1.iTrackAddress = LeadingInteger(
-      controls_.Get<QComboBox>(QStringLiteral("ComboTrackAddress"))->currentText().toStdString());
+  session_.Window1.iTrackAddress =
+      FieldValue(controls_.Get<QComboBox>(QStringLiteral("ComboTrackAddress"))->currentText(), kIntegerField);
   Edited();
 }
 
 void TrafficInitPage::ComboTrackPort_Change() {
   session_.Window1.iTrackPort =
-      LeadingInteger(controls_.Get<QComboBox>(QStringLiteral("ComboTrackPort"))->currentText().toStdString());
+      FieldValue(controls_.Get<QComboBox>(QStringLiteral("ComboTrackPort"))->currentText(), kIntegerField);
   Edited();
 }
 
@@ -463,23 +486,24 @@ void TrafficInitPage::RefreshInitControls() {
     if (found >= 0) box->setCurrentIndex(found);
     box->setEditText(shown);
   };
-  text("T_SWLevel", ScaledText(static_cast<double>(w.iSWLevel), 1000, separator));
-  text("T_GPILevel", ScaledText(static_cast<double>(w.iGPILevel), 1000, separator));
-  text("T_ClkLevel", ScaledText(static_cast<double>(w.iExtClockLevel), 1000, separator));
+  text("T_SWLevel", NumberFieldText(w.iSWLevel, kLevelField, separator));
+  text("T_GPILevel", NumberFieldText(w.iGPILevel, kLevelField, separator));
+  text("T_ClkLevel", NumberFieldText(w.iExtClockLevel, kLevelField, separator));
   check("CB_BH_Enable", w.iBusHold == 1);
   check("CB_BypassPLL", w.iPllBypass == 1);
   check("CB_ClkZin", w.iClkZin == 1);
   select("PopClkSource", w.iClockSource);
-  editText("PopBootFrequency", ScaledText(static_cast<double>(w.iBootFrequency), 1000000, separator));
+  editText("PopBootFrequency", NumberFieldText(w.iBootFrequency, kBootFrequencyField, separator));
   select("PopBootColumns", w.iBootCols);
   select("PopBootRows", w.iBootRows);
   select("PopPDMSetup", w.iPDMSetup);
   select("PopPCMClock", w.iPCMClockMode);
-  editText("PopBCKI", ScaledText(static_cast<double>(w.iAuxFreq), 1000000, separator));
+  editText("PopBCKI", NumberFieldText(w.iAuxFreq, kAuxClockField, separator));
   text("T_FrameSyncErrors", std::to_string(w.iNbrOfIgnoredSyncLoss));
   select("PopClkOutput", w.iClockOutput);
-  select("ComboTrackAddress", TrackAddressPosition(w.iTrackAddress));
-  select("ComboTrackPort", w.iTrackPort - 1);
+  // A tracked slave or port typed outside the lists shows as the number it is.
+  editText("ComboTrackAddress", std::to_string(w.iTrackAddress));
+  editText("ComboTrackPort", std::to_string(w.iTrackPort));
   check("CB_PCMOTrack", w.flgPxMOTrack == 1);
   // The description as the state holds it (a loaded file's, or the one typed before).
   text("T_Creator", w.strCreator);

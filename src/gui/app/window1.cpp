@@ -34,6 +34,7 @@
 #include "core/files/stream_library_file.h"
 #include "core/files/stream_set_block.h"
 #include "core/files/support_text_file.h"
+#include "core/files/traffic_settings.h"
 #include "core/files/work_folder.h"
 #include "core/events/macro_expansion.h"
 #include "core/model/text.h"
@@ -78,11 +79,6 @@ const QString kInternalErrorText =
 const QString kWriteFailureText = QStringLiteral(
     "The file is unavailble for write transactions.  Check if it is not Read-Only or locked by another "
     "application.");
-
-// The leading whole number of a text, 0 when it has none.
-int64_t LeadingInteger(const QString& text) {
-  return corvalis::LeadingInteger(text.toStdString());
-}
 
 fs::path PathOf(const QString& text) {
   return fs::path(text.toStdString());
@@ -224,6 +220,7 @@ void Window1::ConnectControls() {
   connect(check("CB_EnableAutoRestart"), &QCheckBox::clicked, this, &Window1::CB_EnableAutoRestart_Action);
   connect(field("T_RestartDelay"), &QLineEdit::textChanged, this, &Window1::T_RestartDelay_TextChange);
   field("T_RestartDelay")->setValidator(new WholeNumberValidator(field("T_RestartDelay")));
+  field("T_PingFrame")->setValidator(new WholeNumberValidator(field("T_PingFrame")));
 }
 
 void Window1::AddMenuHandlers() {
@@ -781,11 +778,10 @@ void Window1::CB_PingInsert_Action() {
     state_.iInsertPing = 0;
     return;
   }
-  int64_t frames = LeadingInteger(pingFrame->text());
-  if (frames < 2) {
-    frames = 2;
-    pingFrame->setText(QStringLiteral("2"));
-  }
+  const int64_t frames = PingIntervalOfText(pingFrame->text().toStdString());
+  // The field shows the interval in effect.
+  const QString shown = QString::fromStdString(PingFieldText(frames, pingFrame->text().toStdString()));
+  if (pingFrame->text() != shown) pingFrame->setText(shown);
   state_.iInsertPing = frames;
 }
 
@@ -798,7 +794,7 @@ void Window1::T_PingFrame_TextChange() {
     state_.iInsertPing = 0;
     return;
   }
-  state_.iInsertPing = std::max<int64_t>(2, LeadingInteger(text));
+  state_.iInsertPing = PingIntervalOfText(text.toStdString());
 }
 
 void Window1::CB_AckAllFrames_Action() {
@@ -816,7 +812,10 @@ void Window1::CB_EnableAutoRestart_Action() {
 }
 
 void Window1::T_RestartDelay_TextChange() {
-  state_.iRestartDelay = LeadingInteger(controls_->Get<QLineEdit>(QStringLiteral("T_RestartDelay"))->text());
+  state_.iRestartDelay =
+      ReadNumberField(controls_->Get<QLineEdit>(QStringLiteral("T_RestartDelay"))->text().toStdString(),
+                      kWholeNumberField)
+          .value;
 }
 
 // ---- Menus ----

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,7 +64,6 @@ std::string DumpState(const Session& s) {
     << w.iPCMClockDiv << ' ' << w.flgPxMOTrack << ' ' << w.iTrackAddress << ' ' << w.iTrackPort << ' '
     << w.flgEnableAutoRestart << ' ' << w.iRestartDelay << '\n';
   o << "ping " << w.iInsertPing << ' ' << w.iInsertSSP << ' ' << w.strPingFrame << '\n';
-  o << "sync text " << w.strFrameSyncErrors << '\n';
   o << "file " << w.FileToSave.string() << " edited " << w.flgScriptWasEdited << '\n';
   o << "creator " << w.strCreator << '\n';
   o << "dates " << DateText(w.dCreationDate) << ' ' << DateText(w.dModificationDate) << '\n';
@@ -210,9 +210,10 @@ TEST_F(EventListReaderTest, Revision102EarlyLayoutWithAllUpgrades) {
   EXPECT_EQ(c.DataStream[0]->SlotColor, Module1.ColorSet[0]);
   EXPECT_EQ(Module1.Streams[1]->iNumberOfStream, 0);
 
+  // Insertion on: the field shows the interval of the first ping line, not the second line's "32".
   EXPECT_EQ(Window1.iInsertPing, 5);
   EXPECT_EQ(Window1.iInsertSSP, 0);
-  EXPECT_EQ(Window1.strPingFrame, "32");
+  EXPECT_EQ(Window1.strPingFrame, "5");
 
   ASSERT_EQ(Messages.EventItemCount, 4);
   const MsgEvent& ping = EventAt(0);
@@ -405,9 +406,17 @@ TEST_F(EventListReaderTest, EveryRevisionGateNormalAndAppended) {
   // Early layout: two stored streams, the first without channel feeds.
   const std::vector<std::string> earlyContents = {"2", "A0 - Speaker", "0", "B1 - Mic", "1", "Static1"};
 
-  // Setting values in the order of the current layout: 100 + line index.
+  // Setting values in the order of the current layout: 100 + line index, except for the settings
+  // chosen from a menu or a check box, which hold one of their choices (lines 15 to 18 and 21: the PCM
+  // clock, sample rate and divider, tracking and auto restart).
   enum { kSW, kGPI, kExt, kBH, kCS, kPLL, kZin, kOut, kBoot, kCols, kRows, kPDM, kAux, kIgnored };
-  const auto value = [](int index) { return std::to_string(100 + index); };
+  const std::map<int, int64_t> choices = {{kBH, 0},   {kCS, 1},    {kPLL, 1}, {kZin, 0}, {kOut, 1},
+                                          {kCols, 7}, {kRows, 21}, {kPDM, 4}, {14, 2},   {15, 17},
+                                          {16, 15},   {17, 1},     {20, 1}};
+  const auto value = [&choices](int index) {
+    const auto choice = choices.find(index);
+    return std::to_string(choice != choices.end() ? choice->second : 100 + index);
+  };
 
   struct Case {
     const char* revision;
@@ -452,18 +461,19 @@ TEST_F(EventListReaderTest, EveryRevisionGateNormalAndAppended) {
     if (c.description) file.insert(file.end(), description.begin(), description.end());
     const fs::path path = Write("gate.lst", CrLfLines(file));
 
-    // Normal load, over settings that an early layout keeps.
+    // Normal load, over settings that an early layout keeps (each a choice that neither the file
+    // nor a fixed value of an older layout gives, where its choices allow).
     s = OpenedSession();
-    Window1.iClkZin = 70;
-    Window1.iClockOutput = 71;
+    Window1.iClkZin = 1;
+    Window1.iClockOutput = 0;
     Window1.iNbrOfIgnoredSyncLoss = 72;
-    Window1.iPCMClockMode = 73;
-    Window1.iPCMSampleRate = 74;
-    Window1.iPCMClockDiv = 75;
-    Window1.flgPxMOTrack = 76;
+    Window1.iPCMClockMode = 1;
+    Window1.iPCMSampleRate = 5;
+    Window1.iPCMClockDiv = 9;
+    Window1.flgPxMOTrack = 1;
     Window1.iTrackAddress = 77;
     Window1.iTrackPort = 78;
-    Window1.flgEnableAutoRestart = 79;
+    Window1.flgEnableAutoRestart = 1;
     Window1.iRestartDelay = 80;
     Window1.strCreator = "before";
     const EventListLoadResult r = FileLoad(s, path, 0);
@@ -474,7 +484,7 @@ TEST_F(EventListReaderTest, EveryRevisionGateNormalAndAppended) {
         Window1.iSWLevel,     Window1.iGPILevel,  Window1.iExtClockLevel,   Window1.iBusHold,
         Window1.iClockSource, Window1.iPllBypass, Window1.iBootFrequency,   Window1.iBootCols,
         Window1.iBootRows,    Window1.iPDMSetup,  int64_t{Window1.iAuxFreq}};
-    EXPECT_EQ(always, (std::vector<int64_t>{100, 101, 102, 103, 104, 105, 108, 109, 110, 111, 112}));
+    EXPECT_EQ(always, (std::vector<int64_t>{100, 101, 102, 0, 1, 1, 108, 7, 21, 4, 112}));
     const std::vector<int64_t> rest = {Window1.iClkZin,
                                        int64_t{Window1.iClockOutput},
                                        Window1.iNbrOfIgnoredSyncLoss,
@@ -488,25 +498,17 @@ TEST_F(EventListReaderTest, EveryRevisionGateNormalAndAppended) {
                                        Window1.iRestartDelay};
     std::vector<int64_t> expected;
     if (early) {
-      expected = {c.settingLines >= 14 ? 106 : 70,
-                  0,
-                  c.settingLines == 15 ? 113 : 72,
-                  73,
-                  74,
-                  75,
-                  76,
-                  77,
-                  78,
-                  79,
-                  80};
+      // The values held before the load, the clock output reset to 0.
+      expected = {
+          c.settingLines >= 14 ? 0 : 1, 0, c.settingLines == 15 ? 113 : 72, 1, 5, 9, 1, 77, 78, 1, 80};
     } else {
-      expected = {106, 107, 113};
+      expected = {0, 1, 113};
       const std::vector<int64_t> pcm =
-          c.settingLines >= 17 ? std::vector<int64_t>{114, 115, 116} : std::vector<int64_t>{0, 2, 6};
+          c.settingLines >= 17 ? std::vector<int64_t>{2, 17, 15} : std::vector<int64_t>{0, 2, 6};
       const std::vector<int64_t> track =
-          c.settingLines >= 20 ? std::vector<int64_t>{117, 118, 119} : std::vector<int64_t>{0, 1, 1};
+          c.settingLines >= 20 ? std::vector<int64_t>{1, 118, 119} : std::vector<int64_t>{0, 1, 1};
       const std::vector<int64_t> restart =
-          c.settingLines >= 22 ? std::vector<int64_t>{120, 121} : std::vector<int64_t>{0, 200};
+          c.settingLines >= 22 ? std::vector<int64_t>{1, 121} : std::vector<int64_t>{0, 200};
       for (const auto* group : {&pcm, &track, &restart})
         expected.insert(expected.end(), group->begin(), group->end());
     }
@@ -595,9 +597,10 @@ TEST_F(EventListReaderTest, CurrentRevisionReadsEveryLine) {
   EXPECT_EQ(out.Name, "Out");
   EXPECT_EQ(out.iDataType, 1);
   EXPECT_DOUBLE_EQ(out.fSampleRate, 1 * 0.002 * 9600000 / 128);
+  // The interval as stored (no least value of 2), shown in the field in place of the second line's "64".
   EXPECT_EQ(Window1.iInsertPing, 1);
   EXPECT_EQ(Window1.iInsertSSP, 2);
-  EXPECT_EQ(Window1.strPingFrame, "64");
+  EXPECT_EQ(Window1.strPingFrame, "1");
   ASSERT_EQ(Messages.EventItemCount, 2);
   EXPECT_EQ(EventAt(1).ParameterValue[0], "first; second");
   EXPECT_EQ(Window1.strScriptDefArray, (std::vector<std::string>{"Only line"}));
@@ -679,13 +682,13 @@ TEST_F(EventListReaderTest, RevisionTextsReadAsTheNumbersTheirPiecesBeginWith) {
       {"rev_1_2_0.lst", "1.2", 10200, {0, 2, 6}},  // 14 setting lines, upgraded below 1.2.1, 1.2.3 and 1.2.18
       {"rev_1_2_2.lst", "1.2.2b", 10202, {0, 2, 6}},
       {"rev_1_2_21.lst", "1.2.21b", 10221, {1, 0, 3}},
-      {"rev_1_0_2.lst", "1.x.2", 10002, {73, 74, 75}},
+      {"rev_1_0_2.lst", "1.x.2", 10002, {2, 7, 11}},
   };
   const auto load = [this](const std::vector<std::string>& lines) {
     s = OpenedSession();
-    Window1.iPCMClockMode = 73;
-    Window1.iPCMSampleRate = 74;
-    Window1.iPCMClockDiv = 75;
+    Window1.iPCMClockMode = 2;
+    Window1.iPCMSampleRate = 7;
+    Window1.iPCMClockDiv = 11;
     return FileLoad(s, Write("r.lst", CrLfLines(lines)), 0);
   };
   for (const Case& c : cases) {
@@ -790,6 +793,16 @@ TEST_F(EventListReaderTest, MalformedFilesLeaveThePreviousProject) {
   const Case cases[] = {
       {"setting not a number", &current, 2, "1.8", FileResult::kInvalidFormat},
       {"setting beyond 64 bits", &current, 3, "99999999999999999999", FileResult::kInvalidFormat},
+      // A menu or check-box setting that holds none of its choices.
+      {"bus hold 2", &current, 5, "2", FileResult::kInvalidFormat},
+      {"clock source 5", &current, 6, "5", FileResult::kInvalidFormat},
+      {"clock output 258 (2 in its 8 bits)", &current, 9, "258", FileResult::kInvalidFormat},
+      {"boot row position 23", &current, 12, "23", FileResult::kInvalidFormat},
+      {"connector mode -1", &current, 13, "-1", FileResult::kInvalidFormat},
+      {"sample-rate position 18", &current, 17, "18", FileResult::kInvalidFormat},
+      {"auto restart 2", &current, 22, "2", FileResult::kInvalidFormat},
+      {"early bus hold 2", &early, 5, "2", FileResult::kInvalidFormat},
+      {"early boot column code 8", &early, 10, "8", FileResult::kInvalidFormat},
       {"content count beyond the file", &current, 24, "1000000000000000", FileResult::kInvalidFormat},
       {"content parameter count 17", &current, 26, "17", FileResult::kInvalidFormat},
       {"stream count 258", &current, 46, "258", FileResult::kInvalidFormat},
@@ -815,6 +828,33 @@ TEST_F(EventListReaderTest, MalformedFilesLeaveThePreviousProject) {
     file[c.line - 1] = c.text;
     EXPECT_EQ(FileLoad(s, Write("bad.lst", CrLfLines(file)), 0).code, c.code);
     EXPECT_EQ(Dump(), before);
+  }
+}
+
+// The first ping line holds the interval that the script takes; while it is above 0 the field shows
+// that interval, whatever the second line says; otherwise the second line as it is.
+TEST_F(EventListReaderTest, TheFirstPingLineIsTheIntervalTheFieldShows) {
+  const std::vector<std::string> current = FixtureLines("rev_1_2_21.lst");
+  ASSERT_EQ(current[76], "1");
+  ASSERT_EQ(current[77], "64");
+  struct Case {
+    const char* interval;
+    const char* text;
+    int64_t insertPing;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"16", "40", 16, "16"}, {"16", "16", 16, "16"}, {"2", "1", 2, "2"}, {"0", "40 frames", 0, "40 frames"},
+      {"-1", "x", -1, "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.interval) + " " + c.text);
+    std::vector<std::string> file = current;
+    file[76] = c.interval;
+    file[77] = c.text;
+    ASSERT_EQ(FileLoad(s, Write("ping.lst", CrLfLines(file)), 0).code, FileResult::kOk);
+    EXPECT_EQ(Window1.iInsertPing, c.insertPing);
+    EXPECT_EQ(Window1.strPingFrame, c.shown);
   }
 }
 

@@ -40,8 +40,7 @@ std::string Dump(const Session& s) {
     << ' ' << w.iNbrOfIgnoredSyncLoss << ' ' << w.iPCMClockMode << ' ' << w.iPCMSampleRate << ' '
     << w.iPCMClockDiv << ' ' << w.flgPxMOTrack << ' ' << w.iTrackAddress << ' ' << w.iTrackPort << ' '
     << w.flgEnableAutoRestart << ' ' << w.iRestartDelay << '\n';
-  o << "sync text " << w.strFrameSyncErrors << "\nping " << w.iInsertPing << " [" << w.strPingFrame << "] "
-    << w.iInsertSSP << '\n';
+  o << "ping " << w.iInsertPing << " [" << w.strPingFrame << "] " << w.iInsertSSP << '\n';
   o << "creator [" << w.strCreator << "]\n";
   o << "dates " << w.dCreationDate.isSet << ' ' << w.dCreationDate.Day << '/' << w.dCreationDate.Month << '/'
     << w.dCreationDate.Year << ' ' << w.dModificationDate.isSet << ' ' << w.dModificationDate.Day << '/'
@@ -143,7 +142,7 @@ void BuildProject(Session& s) {
   w.iBootRows = 15;
   w.iPDMSetup = 2;
   w.iAuxFreq = 4294967295u;
-  w.strFrameSyncErrors = "3";
+  w.iNbrOfIgnoredSyncLoss = 3;
   w.iPCMClockMode = 2;
   w.iPCMSampleRate = 4;
   w.iPCMClockDiv = 1;

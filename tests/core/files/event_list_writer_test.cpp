@@ -196,11 +196,11 @@ TEST_F(EventListWriterTest, ScriptDefinitionWithOtherLineEndsIsWrittenLineByLine
 
 TEST_F(EventListWriterTest, HeaderAndSettingLines) {
   Window1.iSWLevel = 1200;
-  Window1.iClockOutput = 255;
+  Window1.iClockOutput = 1;
   Window1.iAuxFreq = 4294967295u;
   Window1.iPDMSetup = 4;
   Window1.iBootRows = 15;
-  Window1.strFrameSyncErrors = " 7";
+  Window1.iNbrOfIgnoredSyncLoss = 7;
   Window1.iRestartDelay = -1;
   LineOutput out;
   WriteHeaderAndSettings(out, Window1);
@@ -212,7 +212,7 @@ TEST_F(EventListWriterTest, HeaderAndSettingLines) {
                                    "0",
                                    "0",
                                    "1",
-                                   "255",
+                                   "1",
                                    "12288000",
                                    "0",
                                    "15",
@@ -229,15 +229,16 @@ TEST_F(EventListWriterTest, HeaderAndSettingLines) {
                                    "-1"}));
   EXPECT_EQ(Window1.iNbrOfIgnoredSyncLoss, 7);
 
-  // The text's leading whole number: "1e2" is 1.
-  for (const auto& [text, value] :
-       {std::pair<const char*, int64_t>{"", 0}, {"abc", 0}, {"12 errors", 12}, {"1e2", 1}}) {
-    Window1.strFrameSyncErrors = text;
-    LineOutput again;
-    WriteHeaderAndSettings(again, Window1);
-    EXPECT_EQ(SplitCrLf(again.Text())[14], std::to_string(value)) << text;
-    EXPECT_EQ(Window1.iNbrOfIgnoredSyncLoss, value) << text;
+  // A menu or check-box setting outside its choices is not written: the reader would refuse it.
+  Window1.iBootRows = 23;
+  LineOutput refused;
+  try {
+    WriteHeaderAndSettings(refused, Window1);
+    ADD_FAILURE() << "written";
+  } catch (const FileWriteError& error) {
+    EXPECT_EQ(error.code, FileResult::kInternalError);
   }
+  EXPECT_TRUE(refused.Text().empty());
 }
 
 TEST_F(EventListWriterTest, PostProcessingLines) {

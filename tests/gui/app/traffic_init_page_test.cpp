@@ -23,14 +23,19 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/events/event_types.h"
+#include "core/files/event_list_reader.h"
 #include "core/files/event_list_writer.h"
 #include "core/events/macro_expansion.h"
 #include "core/model/content.h"
 #include "core/model/stream.h"
 #include "gui/feeds/feed_selector.h"
 #include "gui/layout/tab_panel.h"
+#include "gui/menus/menu_table.h"
 #include "gui/libraries/stream_editor_window.h"
 #include "../scriptview/whole_frame_stream.h"
 #include "gui/scriptview/script_view.h"
@@ -91,7 +96,81 @@ class TrafficInitPageTest : public Window1Test {
       for (const std::string& value : frame->ParameterValue) text += QString::fromStdString(value) + "|";
     return text;
   }
+
+  // FINALIZE, waiting for the run; its script window is closed again.
+  void Finalize() {
+    FinalizeController& finalize = FinalizeAndWait();
+    EXPECT_TRUE(finalize.LastOutcome().succeeded) << finalize.LastOutcome().failure;
+    if (ScriptView* view = finalize.ScriptWindow()) view->close();
+  }
+
+  std::string XmlText() {
+    std::string text;
+    for (const auto& line : State().strXML) (text += line) += '\n';
+    return text;
+  }
+
+  // The script that FINALIZE builds now.
+  std::string Script() {
+    Finalize();
+    return XmlText();
+  }
+
+  // Runs the item `name` of the menu bar as a click on it does.
+  void Menu(const char* name) {
+    QAction* item = FindMenuItem(window_->menuBar(), QString::fromUtf8(name));
+    ASSERT_NE(item, nullptr) << name;
+    item->trigger();
+  }
+
+  // File > Save As into the home folder; the lines of the file written.
+  std::vector<std::string> SaveAs(const QString& name) {
+    dialogs_.saveFile = HomeFile(name);
+    Menu("menuFileSaveAs");
+    std::ifstream in(dialogs_.saveFile.toStdString(), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  // A copy of the event-list fixture of the current revision, named `name` in the home folder, with
+  // each of `changes` (line number from 1, text) put in.
+  QString FixtureWith(const QString& name, std::vector<std::pair<size_t, std::string>> changes) {
+    std::ifstream in(CORVALIS_TEST_DATA "/lst/rev_1_2_21.lst", std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (const auto& [number, text] : changes) lines.at(number - 1) = text;
+    std::ofstream out(HomeFile(name).toStdString(), std::ios::binary);
+    for (const std::string& line : lines) out << line << "\r\n";
+    return HomeFile(name);
+  }
 };
+
+// Replaces a field's text by typing, as the user does: everything selected, then the keys.
+void Type(QWidget* field, const QString& text) {
+  auto* edit = qobject_cast<QLineEdit*>(field);
+  if (auto* box = qobject_cast<QComboBox*>(field)) edit = box->lineEdit();
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClicks(edit, text);
+}
+
+// A script without the comment that names the VCD output file, which follows the current file.
+std::string WithoutOutputFile(std::string script) {
+  const size_t from = script.find("<!-- Output");
+  if (from != std::string::npos) script.erase(from, script.find("/-->", from) + 4 - from);
+  return script;
+}
+
+QString FieldText(QWidget* field) {
+  if (auto* box = qobject_cast<QComboBox*>(field)) return box->currentText();
+  return qobject_cast<QLineEdit*>(field)->text();
+}
 
 TEST_F(TrafficInitPageTest, ControlsAndDefaults) {
   EXPECT_EQ(Find<QLineEdit>("T_SWLevel")->text(), "1.8");
@@ -417,6 +496,215 @@ TEST_F(TrafficInitPageTest, ALoadedFileShowsItsSettingsAndRows) {
   EXPECT_EQ(State().flgScriptWasEdited, 0);
 }
 
+// ---- The page, the saved file and the script agree ----
+
+// A list whose page ignores 3 frame sync errors, then a new list: the page, Save As and the script all
+// say 0, as a program started fresh does, and the save changes no script.
+TEST_F(TrafficInitPageTest, ANewListSavesAndBuildsWhatItsPageShows) {
+  auto* ignored = Find<QLineEdit>("T_FrameSyncErrors");
+  struct Path {
+    const char* name;
+    std::function<void()> renew;
+  };
+  const Path paths[] = {
+      {"File > New Event List",
+       [this] {
+         dialogs_.yes = true;
+         dialogs_.answer = UserDialogs::SaveChoice::DontSave;
+         Menu("FileNewEventList");
+       }},
+      {"remote code 9", [this] { EXPECT_EQ(Remote("x,9"), "0\r\n"); }},
+  };
+  const std::string none = "<SyncLoss Ignore=\"0\" />";
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    Type(ignored, QStringLiteral("3"));
+    ASSERT_NE(Script().find("<SyncLoss Ignore=\"3\" />"), std::string::npos);
+    path.renew();
+    EXPECT_EQ(ignored->text(), "0");
+    EXPECT_NE(Script().find(none), std::string::npos);
+    const std::vector<std::string> saved = SaveAs(QStringLiteral("new.lst"));
+    ASSERT_GE(saved.size(), 15u);
+    EXPECT_EQ(saved[14], "0");
+    EXPECT_EQ(ignored->text(), "0");
+    EXPECT_NE(Script().find(none), std::string::npos) << "a save changes no script";
+  }
+}
+
+// An appended list brings its creator and description (none for a 1.0.x file); the page shows what
+// Save then writes and the script says, whether the file is appended from the menu or remotely.
+TEST_F(TrafficInitPageTest, AnAppendShowsTheCreatorAndDescriptionItRead) {
+  auto* creator = Find<QLineEdit>("T_Creator");
+  auto* description = Find<QTextEdit>("T_ScriptDef");
+  struct Path {
+    const char* name;
+    std::function<void(const QString& file)> append;
+  };
+  const Path paths[] = {
+      {"File > Append Event List",
+       [this](const QString& file) {
+         dialogs_.openFile = file;
+         Menu("FileAppendEventList");
+       }},
+      {"remote code 6",
+       [this](const QString& file) { EXPECT_EQ(Remote("x,6," + file.toStdString()), "0\r\n"); }},
+  };
+  struct Case {
+    const char* file;
+    const char* creator;
+    const char* description;
+  };
+  const Case cases[] = {{"rev_1_0_4.lst", "Lab A", "Boot test\nPort 1 at 48 kHz"}, {"rev_1_0_2.lst", "", ""}};
+  for (const Path& path : paths) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(path.name) + " " + c.file);
+      Type(creator, QStringLiteral("Mine"));
+      description->setFocus();
+      description->selectAll();
+      QTest::keyClicks(description, QStringLiteral("My own list"));
+      ASSERT_EQ(State().strCreator, "Mine");
+
+      path.append(QStringLiteral(CORVALIS_TEST_DATA "/lst/") + QString::fromUtf8(c.file));
+      EXPECT_TRUE(dialogs_.messages.empty());
+      EXPECT_EQ(creator->text(), c.creator);
+      EXPECT_EQ(description->toPlainText(), c.description);
+
+      SaveAs(QStringLiteral("appended.lst"));
+      Session saved = DeepCopy(window_->GetSession());
+      ASSERT_EQ(FileLoad(saved, HomeFile("appended.lst").toStdString(), 0).code, FileResult::kOk);
+      EXPECT_EQ(saved.Window1.strCreator, c.creator);
+      std::string lines;
+      for (const std::string& line : saved.Window1.strScriptDefArray)
+        lines += (lines.empty() ? "" : "\n") + line;
+      EXPECT_EQ(lines, c.description);
+      const std::string script = Script();
+      EXPECT_NE(script.find(std::string("<Creator=\"") + c.creator + "\" />"), std::string::npos);
+      EXPECT_EQ(script.find("Mine"), std::string::npos);
+      EXPECT_EQ(script.find("My own list"), std::string::npos);
+    }
+  }
+}
+
+// Typed values that their settings cannot hold are refused key by key, so each field shows what its
+// setting keeps; Save and the script take that, and the saved file, opened again, shows it again.
+TEST_F(TrafficInitPageTest, ATypedNumberItsSettingCannotHoldIsRefused) {
+  Find<QCheckBox>("CB_PingInsert")->click();
+  Find<QCheckBox>("CB_PCMOTrack")->click();
+  const QString nines = QStringLiteral("99999999999999999999");
+  struct Case {
+    const char* field;
+    QString typed;
+    QString shown;
+    QString reopened;    // the same value as the file's reader shows it
+    std::string script;  // what the script holds of it
+  };
+  const Case cases[] = {
+      {"PopBCKI", QStringLiteral("5000"), "500", "500", "ClkAux=\"500000000\""},
+      {"PopBootFrequency", nines, "999999999999", "999999999999", "<Clock Freq=\"999999999999000000\""},
+      {"T_SWLevel", nines, "999999999999999", "999999999999999", "SBLevel=\"999999999999999000\""},
+      {"T_ClkLevel", QStringLiteral("1,00051"), "1,000", "1", "ExtClkLevel=\"1000\""},
+      {"T_GPILevel", QStringLiteral("-2.5V"), "-2.5", "-2.5", "TrigLevel=\"-2500\""},
+      {"T_FrameSyncErrors", nines, "999999999999999999", "999999999999999999",
+       "<SyncLoss Ignore=\"999999999999999999\" />"},
+      {"ComboTrackAddress", nines, "999999999999999999", "999999999999999999",
+       "TrackSlave=\"999999999999999999\""},
+      {"ComboTrackPort", QStringLiteral("12a"), "12", "12", "TrackPort=\"12\""},
+      {"T_PingFrame", nines, "999999999999999999", "999999999999999999", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    Type(Find<QWidget>(c.field), c.typed);
+    EXPECT_EQ(FieldText(Find<QWidget>(c.field)), c.shown);
+  }
+  EXPECT_EQ(State().iAuxFreq, 500000000u);
+  EXPECT_EQ(State().iInsertPing, 999999999999999999);
+
+  const std::string script = Script();
+  for (const Case& c : cases) EXPECT_NE(script.find(c.script), std::string::npos) << c.script;
+  const std::vector<std::string> saved = SaveAs(QStringLiteral("typed.lst"));
+  ASSERT_GE(saved.size(), 23u);
+  EXPECT_EQ(saved[13], "500000000");
+  EXPECT_EQ(saved[14], "999999999999999999");
+  EXPECT_EQ(WithoutOutputFile(Script()), WithoutOutputFile(script)) << "a save changes no script";
+
+  dialogs_.openFile = HomeFile("typed.lst");
+  Menu("menuFileLoad");
+  EXPECT_TRUE(dialogs_.messages.empty());
+  for (const Case& c : cases) EXPECT_EQ(FieldText(Find<QWidget>(c.field)), c.reopened) << c.field;
+  EXPECT_EQ(State().iInsertPing, 999999999999999999);
+
+  // A field left without a digit shows the 0 it holds.
+  auto* level = Find<QLineEdit>("T_SWLevel");
+  Type(level, QStringLiteral("-"));
+  EXPECT_EQ(State().iSWLevel, 0);
+  QTest::keyClick(level, Qt::Key_Return);
+  EXPECT_EQ(level->text(), "0");
+  EXPECT_EQ(State().iSWLevel, 0);
+}
+
+// A file whose menu or check-box setting holds none of the control's choices is refused as an
+// invalid file and the list stays; a tracked slave or port and a restart delay that no list offers,
+// and the PING interval of the first ping line, are shown as the file holds them and taken by the
+// script and by Save alike.
+TEST_F(TrafficInitPageTest, AFileSettingIsRefusedOrShownAsItIs) {
+  struct Refused {
+    const char* setting;
+    size_t line;
+    const char* value;
+  };
+  const Refused refused[] = {
+      {"bus hold", 5, "2"},
+      {"clock source", 6, "5"},
+      {"PLL bypass", 7, "-1"},
+      {"50-ohm input", 8, "2"},
+      {"clock output", 9, "2"},
+      {"boot columns", 11, "8"},
+      {"boot rows", 12, "23"},
+      {"boot rows", 12, "30"},
+      {"connector mode", 13, "6"},
+      {"PCM clock", 16, "3"},
+      {"sample rate", 17, "18"},
+      {"MCLK divider", 18, "16"},
+      {"output-port tracking", 19, "2"},
+      {"auto restart", 22, "2"},
+  };
+  const QString before = window_->windowTitle();
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(std::string(r.setting) + " " + r.value);
+    dialogs_.messages.clear();
+    dialogs_.openFile = FixtureWith(QStringLiteral("refused.lst"), {{r.line, r.value}});
+    Menu("menuFileLoad");
+    EXPECT_EQ(dialogs_.messages, std::vector<QString>{QStringLiteral("Invalid File Format")});
+    EXPECT_EQ(window_->windowTitle(), before);
+    EXPECT_EQ(Find<QComboBox>("PopClkSource")->currentText(), "Internal");
+  }
+
+  // The fixture tracks slave 11, port 6 and restarts after 500 ms; its ping lines are 1 and "64".
+  dialogs_.messages.clear();
+  dialogs_.openFile =
+      FixtureWith(QStringLiteral("shown.lst"), {{20, "99"}, {21, "-3"}, {23, "-5"}, {77, "16"}, {78, "40"}});
+  Menu("menuFileLoad");
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_EQ(Find<QComboBox>("ComboTrackAddress")->currentText(), "99");
+  EXPECT_EQ(Find<QComboBox>("ComboTrackPort")->currentText(), "-3");
+  EXPECT_TRUE(Find<QCheckBox>("CB_EnableAutoRestart")->isChecked());
+  EXPECT_EQ(Find<QLineEdit>("T_RestartDelay")->text(), "-5");
+  EXPECT_TRUE(Find<QCheckBox>("CB_PingInsert")->isChecked());
+  EXPECT_EQ(Find<QLineEdit>("T_PingFrame")->text(), "16");
+  EXPECT_EQ(State().iInsertPing, 16);
+  const std::string script = Script();
+  EXPECT_NE(script.find("<PXMO TrackSlave=\"99\" TrackPort=\"-3\" />"), std::string::npos);
+  EXPECT_NE(script.find("AutoRestart=\"-5\""), std::string::npos);
+  const std::vector<std::string> saved = SaveAs(QStringLiteral("shown_again.lst"));
+  ASSERT_GE(saved.size(), 23u);
+  EXPECT_EQ((std::vector<std::string>(saved.begin() + 19, saved.begin() + 23)),
+            (std::vector<std::string>{"99", "-3", "1", "-5"}));
+  Session again = DeepCopy(window_->GetSession());
+  ASSERT_EQ(FileLoad(again, HomeFile("shown_again.lst").toStdString(), 0).code, FileResult::kOk);
+  EXPECT_EQ(again.Window1.iInsertPing, 16);
+  EXPECT_EQ(again.Window1.strPingFrame, "16");
+}
+
 // ---- The BRA bit images of the generator stream rows ----
 
 // A generator stream row fed with a BRA packet file through the Source Selector and finalized once:
@@ -450,18 +738,6 @@ class BraImageTest : public TrafficInitPageTest {
 
   std::filesystem::path Image(const char* packets) {
     return (HomeFile(QString::fromUtf8(packets)) + QStringLiteral("-A0.bra")).toStdString();
-  }
-
-  void Finalize() {
-    FinalizeController& finalize = FinalizeAndWait();
-    EXPECT_TRUE(finalize.LastOutcome().succeeded) << finalize.LastOutcome().failure;
-    if (ScriptView* view = finalize.ScriptWindow()) view->close();
-  }
-
-  std::string XmlText() {
-    std::string text;
-    for (const auto& line : State().strXML) (text += line) += '\n';
-    return text;
   }
 
   static std::string Content(const std::filesystem::path& file) {

@@ -29,28 +29,39 @@ TEST_F(Window1Test, PingIntervalFollowsTheTypedNumberAndTakesItsMinimumWhenTheEd
 
   struct Case {
     const char* typed;
+    const char* shown;  // what the field takes of it: whole numbers only
     int64_t interval;
   };
-  for (const Case& c : {Case{"16", 16}, Case{"100", 100}, Case{"", 2}, Case{"1", 2}, Case{"7 frames", 7}}) {
+  for (const Case& c : {Case{"16", "16", 16}, Case{"100", "100", 100}, Case{"", "", 2}, Case{"1", "1", 2},
+                        Case{"7 frames", "7", 7}, Case{"-3", "3", 3},
+                        Case{"99999999999999999999", "999999999999999999", 999999999999999999}}) {
     SCOPED_TRACE(c.typed);
     Type(pingFrame, QString::fromUtf8(c.typed));
-    EXPECT_EQ(pingFrame->text(), c.typed) << "the text is left as typed";
-    EXPECT_EQ(w.strPingFrame, c.typed);
+    EXPECT_EQ(pingFrame->text(), c.shown) << "while typing, the text is left as taken";
+    EXPECT_EQ(w.strPingFrame, c.shown);
     EXPECT_EQ(w.iInsertPing, c.interval);
   }
 
-  // Enter ends the edit: a count below 2 becomes 2 in the field too.
-  Type(pingFrame, QStringLiteral("1"));
+  // Enter ends the edit: the field shows the interval in effect, a count below 2 as 2, an empty field
+  // too.
+  for (const char* typed : {"1", "", "0"}) {
+    SCOPED_TRACE(typed);
+    Type(pingFrame, QString::fromUtf8(typed));
+    QTest::keyClick(pingFrame, Qt::Key_Return);
+    EXPECT_EQ(pingFrame->text(), "2");
+    EXPECT_EQ(w.strPingFrame, "2");
+    EXPECT_EQ(w.iInsertPing, 2);
+  }
+  Type(pingFrame, QStringLiteral("016"));
   QTest::keyClick(pingFrame, Qt::Key_Return);
-  EXPECT_EQ(pingFrame->text(), "2");
-  EXPECT_EQ(w.strPingFrame, "2");
-  EXPECT_EQ(w.iInsertPing, 2);
+  EXPECT_EQ(pingFrame->text(), "16");
+  EXPECT_EQ(w.iInsertPing, 16);
   Type(pingFrame, QStringLiteral("64"));
   QTest::keyClick(pingFrame, Qt::Key_Return);
   EXPECT_EQ(pingFrame->text(), "64");
   EXPECT_EQ(w.iInsertPing, 64);
 
-  // Unchecked: any text, no insertion, nothing rewritten.
+  // Unchecked: no insertion, the text as typed.
   pingInsert->click();
   Type(pingFrame, QStringLiteral("1"));
   QTest::keyClick(pingFrame, Qt::Key_Return);
