@@ -48,6 +48,17 @@ std::filesystem::path BenchHome() {
   return std::filesystem::temp_directory_path() / ("corvalis_bench_" + std::to_string(seed()));
 }
 
+// The settings of a finalization in a fresh work folder under `home`.
+FinalizeSettings BenchFinalizeSettings(const std::filesystem::path& home) {
+  std::filesystem::create_directories(home);
+  EnsureWorkFolder(home);
+  FinalizeSettings settings;
+  settings.home = home;
+  settings.decimalSeparator = ".";
+  settings.pause = std::chrono::milliseconds(0);
+  return settings;
+}
+
 // The whole finalization for SEND TO TG as the main window runs it: the
 // snapshot of the session, expansion, passes, XML script, default.xml and
 // __cmd.txt. The event list is built anew for each run outside the timing,
@@ -55,12 +66,7 @@ std::filesystem::path BenchHome() {
 // snapshot that shares its records, and what the run makes.
 void BM_FinalizeSend(benchmark::State& state) {
   const auto home = BenchHome();
-  std::filesystem::create_directories(home);
-  EnsureWorkFolder(home);
-  FinalizeSettings settings;
-  settings.home = home;
-  settings.decimalSeparator = ".";
-  settings.pause = std::chrono::milliseconds(0);
+  const FinalizeSettings settings = BenchFinalizeSettings(home);
   int64_t frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -105,12 +111,7 @@ void BuildUnrolledList(Session& s, const std::string& repeat) {
 //   corvalis_bench --benchmark_filter='BM_FinalizeUnrolled/4000000'
 void BM_FinalizeUnrolled(benchmark::State& state) {
   const auto home = BenchHome();
-  std::filesystem::create_directories(home);
-  EnsureWorkFolder(home);
-  FinalizeSettings settings;
-  settings.home = home;
-  settings.decimalSeparator = ".";
-  settings.pause = std::chrono::milliseconds(0);
+  const FinalizeSettings settings = BenchFinalizeSettings(home);
   Session live;
   BuildUnrolledList(live, std::to_string(state.range(0)));
   int64_t entries = 0;
@@ -144,12 +145,7 @@ BENCHMARK(BM_FinalizeUnrolled)
 // frame is made, in no time and no memory.
 void BM_FinalizeRefusedPastTheBound(benchmark::State& state) {
   const auto home = BenchHome();
-  std::filesystem::create_directories(home);
-  EnsureWorkFolder(home);
-  FinalizeSettings settings;
-  settings.home = home;
-  settings.decimalSeparator = ".";
-  settings.pause = std::chrono::milliseconds(0);
+  const FinalizeSettings settings = BenchFinalizeSettings(home);
   Session live;
   BuildUnrolledList(live, state.range(0) == 0 ? std::to_string(kMaxScriptFrames + 1) : "0x8000000");
   for (auto _ : state) {

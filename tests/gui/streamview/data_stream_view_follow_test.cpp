@@ -24,19 +24,13 @@
 #include "gui/layout/tab_panel.h"
 #include "gui/menus/menu_table.h"
 #include "gui/streamview/data_stream_view.h"
+#include "stream_viewer_test_support.h"
 
 namespace corvalis {
 namespace {
 
-class ViewerFollowsTest : public Window1Test {
+class ViewerFollowsTest : public test_streamview::ViewerFromMainWindowTest {
  protected:
-  void TearDown() override {
-    CloseDataStreamView();
-    CloseZelParser();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Window1Test::TearDown();
-  }
-
   // 200 pings of 48 x 2 slots whose column 1 carries 1, 0, 1, 0, ... row after row, written by the
   // test writer; the parser opened from the main window's Tools menu loads it with its File menu,
   // and shows its "Data Streams" page.
