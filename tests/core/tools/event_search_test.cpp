@@ -92,6 +92,18 @@ class EventSearchTest : public ::testing::Test {
       if (rows.Rows[r].Selected) selected.push_back(static_cast<int64_t>(r));
     return selected;
   }
+
+  // The panel after a search or a change that left no hit: empty list, no current hit, no steps.
+  void ExpectNoHits() const {
+    EXPECT_TRUE(panel.Hits.empty());
+    EXPECT_EQ(panel.iNumberOfFoundItems, 0);
+    EXPECT_EQ(panel.iSearchIndex, 0);
+    EXPECT_EQ(panel.SelectedHit, -1);
+    EXPECT_EQ(panel.Title, "Search in Event list: 0 item found");
+    EXPECT_FALSE(panel.PreviousEnabled);
+    EXPECT_FALSE(panel.NextEnabled);
+  }
+
   std::vector<int64_t> MarkedRows() const {
     std::vector<int64_t> marked;
     for (size_t r = 0; r < rows.Rows.size(); ++r)
@@ -193,13 +205,7 @@ TEST_F(EventSearchTest, NoHitAfterHitsClearsTheMainList) {
   SearchEvent(panel, messages, rows, "write");
   rows.Rows[12].Selected = true;
   SearchEvent(panel, messages, rows, "zzz");
-  EXPECT_TRUE(panel.Hits.empty());
-  EXPECT_EQ(panel.iNumberOfFoundItems, 0);
-  EXPECT_EQ(panel.iSearchIndex, 0);
-  EXPECT_EQ(panel.SelectedHit, -1);
-  EXPECT_EQ(panel.Title, "Search in Event list: 0 item found");
-  EXPECT_FALSE(panel.PreviousEnabled);
-  EXPECT_FALSE(panel.NextEnabled);
+  ExpectNoHits();
   EXPECT_TRUE(SelectedRows().empty());
   EXPECT_TRUE(MarkedRows().empty());
 }
@@ -474,13 +480,7 @@ TEST_F(EventSearchTest, HitsFollowTheRowsOfTheirEvents) {
   for (PlainEventRow& row : rows.Rows)
     if (row.Identity != 0) row.Identity += 1000;
   FollowEventRows(panel, rows);
-  EXPECT_TRUE(panel.Hits.empty());
-  EXPECT_EQ(panel.iNumberOfFoundItems, 0);
-  EXPECT_EQ(panel.iSearchIndex, 0);
-  EXPECT_EQ(panel.SelectedHit, -1);
-  EXPECT_EQ(panel.Title, "Search in Event list: 0 item found");
-  EXPECT_FALSE(panel.PreviousEnabled);
-  EXPECT_FALSE(panel.NextEnabled);
+  ExpectNoHits();
 }
 
 // ---- Result file ----
