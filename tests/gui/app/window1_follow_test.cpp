@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "../../core/test_support.h"
 #include "../libraries/device_editor_test_support.h"
 #include "core/files/event_list_writer.h"
 #include "core/files/stream_library_file.h"
@@ -41,11 +42,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const QString kStreamEditorTitle = QStringLiteral("DododOzer Data Stream Library Editor");
-
-std::string Bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::shared_ptr<Device> NamedDevice(const char* name, uint8_t id) {
   auto device = std::make_shared<Device>(name);
@@ -116,7 +112,7 @@ class Window1FollowTest : public Window1Test {
     dialogs_.onlyEventListSaves = false;
     dialogs_.saveFile = HomeFile(name);
     EXPECT_TRUE(window_->RunMenuCommand(QStringLiteral("FileSaveAsStreamLibrary")));
-    std::istringstream in(Bytes(dialogs_.saveFile.toStdString()));
+    std::istringstream in(test_support::ReadFileBytes(dialogs_.saveFile.toStdString()));
     StreamSets sets;
     EXPECT_EQ(ReadStreamLibrary(in, WindowModule1().ColorSet, sets), FileResult::kOk);
     std::vector<std::string> names;
@@ -177,7 +173,7 @@ TEST_F(Window1FollowTest, TheDeviceLibraryEditorFollowsRemoteLoadAppendAndNew) {
     EXPECT_TRUE(deviceDialogs_.messages.empty());
     QStringList written;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder.toStdString())) {
-      const std::string bytes = Bytes(entry.path());
+      const std::string bytes = test_support::ReadFileBytes(entry.path());
       written << (bytes.find("Loaded") != std::string::npos ? QStringLiteral("Loaded") : QStringLiteral("?"));
     }
     EXPECT_EQ(written, c.listed);
@@ -378,7 +374,7 @@ TEST_F(Window1FollowTest, ARemoteCommandWaitsWhileTheUserAnswersAQuestion) {
   // The next tick takes the command.
   ASSERT_TRUE(poller->DllComTimer_Action());
   EXPECT_FALSE(fs::exists(tmp / "__CV_cmd.txt"));
-  EXPECT_EQ(Bytes(tmp / "__CV_status.txt"), "0\r\n");
+  EXPECT_EQ(test_support::ReadFileBytes(tmp / "__CV_status.txt"), "0\r\n");
   EXPECT_TRUE(window.State().FileToSave.empty());
 }
 

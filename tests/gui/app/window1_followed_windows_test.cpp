@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "../../core/test_support.h"
 #include "../../core/generation/xml_test_support.h"
 #include "../eventlist/event_list_test_support.h"
 #include "core/files/automator_file.h"
@@ -37,11 +38,6 @@ namespace corvalis {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Runs the deletions of the windows that closed.
 void Settle() {
@@ -150,7 +146,7 @@ TEST_F(FollowedWindowsTest, AScriptBuiltAgainClosesTheFinalizeScriptWindowAndFin
     const QString page = shown.XMLTextArea()->toPlainText();
     dialogs_.saveFile = HomeFile("saved.xml");
     shown.findChild<QPushButton*>(QStringLiteral("B_SaveXML"))->click();
-    QString saved = QString::fromStdString(Bytes(HomeFile("saved.xml").toStdString()));
+    QString saved = QString::fromStdString(test_support::ReadFileBytes(HomeFile("saved.xml").toStdString()));
     saved.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     EXPECT_EQ(saved, page);
     EXPECT_TRUE(dialogs_.messages.empty());
@@ -202,7 +198,7 @@ class FollowedBraPageTest : public FollowedWindowsTest {
     ScriptView* view = Controller().ScriptWindow();
     EXPECT_NE(view, nullptr) << Controller().LastOutcome().failure;
     image = HomeFile("packets-A0.bra").toStdString();
-    built = Bytes(image);
+    built = test_support::ReadFileBytes(image);
     EXPECT_FALSE(built.empty());
     if (view != nullptr) EXPECT_FALSE(view->BraShown().BRABlocks.empty());
     return view;
@@ -252,7 +248,7 @@ TEST_F(FollowedBraPageTest, AStreamLibraryLoadedLeavesThePageOnTheStreamItsScrip
     fs::remove(image);
     view.findChild<QPushButton*>(QStringLiteral("B_Regenerate"))->click();
     EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.messages.front().toStdString();
-    EXPECT_EQ(Bytes(image), built);
+    EXPECT_EQ(test_support::ReadFileBytes(image), built);
     view.close();
     Settle();
     dialogs_.messages.clear();
@@ -272,7 +268,7 @@ TEST_F(FollowedBraPageTest, NewOffersTheEditedBlocksBeforeTheWindowCloses) {
   ASSERT_EQ(dialogs_.yesNoQuestions.size(), 2u);  // clearing everything, then the edited blocks
   EXPECT_TRUE(dialogs_.yesNoQuestions[1].contains(QStringLiteral("Regenerate the BRA file")));
   EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.messages.front().toStdString();
-  const std::string edited = Bytes(image);
+  const std::string edited = test_support::ReadFileBytes(image);
   ASSERT_EQ(edited.size(), built.size());
   EXPECT_NE(edited, built);
 
@@ -301,7 +297,7 @@ TEST_F(FollowedBraPageTest, FinalizeOffersTheEditedBlocksBeforeItBuildsAgain) {
   EXPECT_TRUE(dialogs_.questions[0].contains(QStringLiteral("Regenerate the BRA file")));
   EXPECT_EQ(Controller().ScriptWindow(), view.data());
   EXPECT_EQ(view->flgBlocksWereEdited, 1);
-  EXPECT_EQ(Bytes(image), built);
+  EXPECT_EQ(test_support::ReadFileBytes(image), built);
 
   // Save: the edited blocks are written first, and the new build keeps that bit image.
   dialogs_.answer = UserDialogs::SaveChoice::Save;
@@ -311,7 +307,7 @@ TEST_F(FollowedBraPageTest, FinalizeOffersTheEditedBlocksBeforeItBuildsAgain) {
   EXPECT_TRUE(dialogs_.yesNoQuestions.empty());
   EXPECT_TRUE(view.isNull());
   ASSERT_EQ(OpenScriptViews().size(), 1u);
-  const std::string edited = Bytes(image);
+  const std::string edited = test_support::ReadFileBytes(image);
   EXPECT_EQ(edited.size(), built.size());
   EXPECT_NE(edited, built);
   EXPECT_TRUE(dialogs_.messages.empty());
@@ -423,7 +419,7 @@ TEST_F(FollowedSearchPanelTest, HitsFollowTheEventsWhoseRowsTheEditorChanges) {
     for (int k = 0; k < hits->topLevelItemCount(); ++k)
       expected += hits->topLevelItem(k)->text(0).toStdString() + ":" +
                   hits->topLevelItem(k)->text(2).toStdString() + "\r\n";
-    const std::string saved = Bytes(file.toStdString());
+    const std::string saved = test_support::ReadFileBytes(file.toStdString());
     ASSERT_NE(saved.find("\r\n"), std::string::npos);
     EXPECT_EQ(saved.substr(saved.find("\r\n") + 2), expected);
     panel.close();
@@ -501,7 +497,7 @@ TEST_F(FollowedWindowsTest, RemoteCodeElevenShowsTheLoadedDefinitionWhichTheButt
   // "Save Definition" writes the table the window shows.
   dialogs_.saveFile = HomeFile("saved.adf");
   automator->findChild<QPushButton*>(QStringLiteral("B_SaveDefinition"))->click();
-  const std::string saved = Bytes(HomeFile("saved.adf").toStdString());
+  const std::string saved = test_support::ReadFileBytes(HomeFile("saved.adf").toStdString());
   EXPECT_NE(saved.find("%NEW"), std::string::npos);
   EXPECT_NE(saved.find("loaded"), std::string::npos);
   EXPECT_EQ(saved.find("typed"), std::string::npos);

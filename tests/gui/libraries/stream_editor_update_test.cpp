@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../../core/test_support.h"
 #include "../app/window1_test_support.h"
 #include "core/files/stream_set_block.h"
 #include "gui/libraries/stream_editor_window.h"
@@ -59,11 +60,6 @@ const std::vector<StoredStream> kStreams = {
       {"T_SampleInterval", "100"}}},
 };
 // clang-format on
-
-std::string Bytes(const QString& file) {
-  std::ifstream in(file.toStdString(), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Every field of a stream that the library keeps, the file's and the rate.
 std::vector<std::string> Fields(const Stream& s) {
@@ -165,7 +161,7 @@ TEST_F(StreamEditorUpdateTest, AStoredStreamUpdatedWithoutAnEditStaysAsItWas) {
   }
 
   ASSERT_TRUE(window.RunMenuCommand(QStringLiteral("FileSaveStreamLibrary")));
-  EXPECT_EQ(Bytes(library), original);
+  EXPECT_EQ(test_support::ReadFileBytes(library.toStdString()), original);
 }
 
 }  // namespace
