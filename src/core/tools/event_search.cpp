@@ -52,11 +52,12 @@ void LeaveHit(const SearchPanelState& panel, EventRowView& rows, int64_t hit) {
   rows.SetMarkTag(row, "");
 }
 
-// The main-list row of the event that hit row `hit` names: selected, marked and scrolled to.
+// The main-list row of the event that hit row `hit` names: selected alone (a row the user selected
+// before would go with it on a delete), marked and scrolled to.
 void ShowHit(const SearchPanelState& panel, EventRowView& rows, int64_t hit) {
   const int64_t row = HitRow(panel, rows, hit);
   if (row < 0) return;
-  rows.SetSelected(row, true);
+  rows.SelectAlone(row);
   rows.SetMarkTag(row, kSearchHitTag);
   rows.ScrollTo(row);
 }
@@ -136,6 +137,10 @@ std::string PlainEventRows::CellText(int64_t row, int column) const {
 
 void PlainEventRows::SetSelected(int64_t row, bool selected) {
   if (row >= 0 && row < RowCount()) Rows[static_cast<size_t>(row)].Selected = selected;
+}
+
+void PlainEventRows::SelectAlone(int64_t row) {
+  for (int64_t r = 0; r < RowCount(); ++r) Rows[static_cast<size_t>(r)].Selected = r == row;
 }
 
 void PlainEventRows::SetMarkTag(int64_t row, const std::string& tag) {

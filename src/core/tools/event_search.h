@@ -30,6 +30,9 @@ class EventRowView {
   virtual std::string CellText(int64_t row, int column) const = 0;
   // Selects or deselects one row; the other rows keep their state.
   virtual void SetSelected(int64_t row, bool selected) = 0;
+  // Makes `row` the list's one selected row, and its current row where the list keeps one: every
+  // other row is deselected.
+  virtual void SelectAlone(int64_t row) = 0;
   // Sets the cell tag of the search-hit mark cell (column 2, the one the list's painter reads):
   // kSearchHitTag marks the row, the empty text removes the mark.
   virtual void SetMarkTag(int64_t row, const std::string& tag) = 0;
@@ -69,6 +72,7 @@ class PlainEventRows : public EventRowView {
   int64_t RowCount() const override { return static_cast<int64_t>(Rows.size()); }
   std::string CellText(int64_t row, int column) const override;
   void SetSelected(int64_t row, bool selected) override;
+  void SelectAlone(int64_t row) override;
   void SetMarkTag(int64_t row, const std::string& tag) override;
   void ScrollTo(int64_t row) override;
   uint64_t EventIdentity(int64_t row) const override;
@@ -129,8 +133,8 @@ void CleanCellTag(EventRowView& EventListbox);
 int64_t FindRow(const EventRowView& EventListbox, int64_t n);
 
 // SearchPanel.SearchEvent: fills the hit list with every event whose row holds all the words of
-// `text`, in list order, and makes the first hit current (selected, marked and scrolled to in the
-// main list). The empty text empties the hit list and leaves the main list as it is; any other
+// `text`, in list order, and makes the first hit current (selected alone, marked and scrolled to in
+// the main list). The empty text empties the hit list and leaves the main list as it is; any other
 // text first removes every mark and deselects every row of the main list. A row whose number is
 // no index of messages.EventList is passed over.
 void SearchEvent(SearchPanelState& panel, const MessagesModule& messages, EventRowView& EventListbox,
@@ -149,6 +153,10 @@ void FollowEventRows(SearchPanelState& panel, const EventRowView& EventListbox);
 // Keys of the hit list that move the current hit.
 enum class SearchKey { Up, Down, Other };
 
+// Every move below makes a hit current: the old hit's row loses its selection and mark, and the
+// new hit's event row becomes the main list's one selected row (what the user selected there
+// before is deselected, so that a later delete takes the hit's event only), marked and scrolled to.
+//
 // The step buttons: the next (previous) hit becomes current; nothing happens at the last (first).
 void B_Next_Action(SearchPanelState& panel, EventRowView& EventListbox);
 void B_Previous_Action(SearchPanelState& panel, EventRowView& EventListbox);

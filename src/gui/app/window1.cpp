@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -51,6 +52,7 @@
 #include "gui/generation/finalize_controller.h"
 #include "gui/libraries/device_editor.h"
 #include "gui/libraries/stream_editor_window.h"
+#include "gui/scriptview/script_view.h"
 #include "gui/tools/search_panel.h"
 #include "gui/tools/automator_window.h"
 #include "gui/capture/captured_command_source.h"
@@ -283,8 +285,9 @@ void Window1::AddMenuHandlers() {
       const QString name = entry->objectName();
       connect(entry, &QAction::triggered, this, [this, entry, name] {
         if (RunMenuCommand(name)) return;
-        // The quit item asks the application to quit unless a command took it.
-        if (entry->menuRole() == QAction::QuitRole) QApplication::closeAllWindows();
+        // The quit item closes the main window through its closing, the path of its close box,
+        // with every question there; only when it closed do the program's other windows close.
+        if (entry->menuRole() == QAction::QuitRole && close()) QApplication::closeAllWindows();
       });
     }
   }
@@ -661,7 +664,16 @@ void Window1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // So are test edits of the finalize-script window's BRA blocks that no bit image holds: a Cancel
+  // keeps the program as it was, that window included.
+  const QPointer<ScriptView> script = finalize_->ScriptWindow();
+  if (!script.isNull() && script->isVisible() && !script->KeepOrDropEditedBlocks()) {
+    event->ignore();
+    return;
+  }
   finalize_->Stop();
+  // The finalize-script window goes with the main window (its edits were settled above).
+  if (!script.isNull()) script->close();
   CloseZelParser();
   CloseStreamEditor();
   CloseDeviceEditorWithoutQuestion();

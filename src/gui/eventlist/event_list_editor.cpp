@@ -267,8 +267,9 @@ int64_t EventListEditor::InsertIfSelected() {
     const int selectedIndex = list_->indexOfTopLevelItem(selected);
     QTreeWidgetItem* inserted = MakeEventRow(QStringLiteral("*"), target, *event, true);
     list_->insertTopLevelItem(selectedIndex + 1, inserted);
-    inserted->setSelected(true);
-    selected->setSelected(false);
+    // The new event becomes the selection alone: another row selected beside the first would
+    // otherwise go with it on the next delete.
+    list_->setCurrentItem(inserted, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     // The last row showed the new event: its row is now the inserted one.
     QTreeWidgetItem* last = list_->takeTopLevelItem(list_->topLevelItemCount() - 1);
     CarryEventIdentity(last, inserted);

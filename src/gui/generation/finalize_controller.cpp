@@ -246,6 +246,8 @@ void FinalizeController::OpenScriptView() {
   ScriptViewSettings settings{home_, programFolder_, decimalSeparator_};
   scriptView_ = new ScriptView(session_, settings, dialogs_, owner_);
   connect(scriptView_.data(), &ScriptView::EventListSaved, this, &FinalizeController::EventListSaved);
+  // The window's own send is SEND TO TG: one path, which asks about its BRA test edits first.
+  connect(scriptView_.data(), &ScriptView::SendToGeneratorRequested, this, &FinalizeController::B_SendToTG_Action);
 }
 
 void FinalizeController::FollowReplaced(ReplacedParts parts) {

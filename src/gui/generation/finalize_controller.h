@@ -60,8 +60,8 @@ class FinalizeController : public QObject {
 
   // The finalize-script window follows what the main window replaced. A replaced event list closes
   // it: the script it shows was built from a list no longer loaded, and "Save As Script File" would
-  // save the other one. A script built again by another path than FINALIZE (SEND TO TG, remote
-  // codes 8 and 10) closes it too, as the window's own send item and the automator close it; a
+  // save the other one. A script built again by another path than FINALIZE (SEND TO TG, which the
+  // window's own send item runs, remote codes 8 and 10) closes it too, as the automator closes it; a
   // FINALIZE run opens a new window on its build, which stays. A stream library loaded leaves it as
   // it is: its BRA page keeps the library its script was built with, so the picture, a bit image
   // written again and the script agree.

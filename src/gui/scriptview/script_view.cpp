@@ -364,39 +364,7 @@ void ScriptView::B_SendXML_Action() {
 }
 
 bool ScriptView::_FileSandXMLtoTrafficGenerator_Action() {
-  Session& s = session_;
-  Window1State& w = s.Window1;
-  const std::filesystem::path defaultScript = DefaultScriptFile(settings_.home);
-  std::string failure;
-  int64_t result = kXmlCommandSection;
-  if (ExpandForXml(s)) {
-    AnalyzeScript(s);
-    SetSSP(s);
-    if (w.iInsertPing != 0) InsertPing(s);
-    XmlOptions options;
-    options.decimalSeparator = settings_.decimalSeparator;
-    options.programFolder = settings_.programFolder;
-    options.failure = &failure;
-    result = GenerateXML(s, defaultScript, options);
-  } else {
-    failure = w.strXMLFailure;
-  }
-  // The window closes now (it is deleted later); what follows only reads the settings copy.
-  const std::filesystem::path home = settings_.home;
-  UserDialogs* dialogs = dialogs_;
-  QWidget* owner = parentWidget();
-  emit ScriptRegenerated();
-  close();
-  const auto report = [dialogs, owner](const std::string& text) {
-    if (dialogs != nullptr) dialogs->ShowMessage(owner, FromUtf8(text));
-  };
-  if (result == kXmlFileError) {
-    report(FileUnavailableText(defaultScript));
-  } else if (result != kXmlOk) {
-    report(XmlNotBuiltText(failure));
-  } else if (WriteCommandFile(w, home) != FileResult::kOk) {
-    report(FileUnavailableText(CommandFile(home)));
-  }
+  emit SendToGeneratorRequested();
   return true;
 }
 

@@ -158,8 +158,10 @@ class ScriptView : public QMainWindow, public BraBlockPage {
  signals:
   // The event list was saved (the main window may have its edited mark cleared).
   void EventListSaved(const QString& file);
-  // The script was built again and sent by the send menu item.
-  void ScriptRegenerated();
+  // The send menu item asks for the main window's SEND TO TG: that one path offers the test edits
+  // of the BRA blocks before anything is built or written, builds the event list again, hands the
+  // script over and, with its new build, closes this window.
+  void SendToGeneratorRequested();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -83,6 +83,13 @@ void EventListboxRows::SetSelected(int64_t row, bool selected) {
   }
 }
 
+void EventListboxRows::SelectAlone(int64_t row) {
+  // One change of the selection: the row replaces whatever was selected and becomes the current
+  // row, from which the list's own keys and shift-clicks go on.
+  if (QTreeWidgetItem* item = Item(row))
+    list_->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void EventListboxRows::SetMarkTag(int64_t row, const std::string& tag) {
   QTreeWidgetItem* item = Item(row);
   if (item == nullptr) return;

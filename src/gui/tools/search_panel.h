@@ -41,6 +41,7 @@ class EventListboxRows : public EventRowView {
   int64_t RowCount() const override { return static_cast<int64_t>(rows_.size()); }
   std::string CellText(int64_t row, int column) const override;
   void SetSelected(int64_t row, bool selected) override;
+  void SelectAlone(int64_t row) override;
   void SetMarkTag(int64_t row, const std::string& tag) override;
   void ScrollTo(int64_t row) override;
   uint64_t EventIdentity(int64_t row) const override;

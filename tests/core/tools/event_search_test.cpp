@@ -360,13 +360,13 @@ TEST_F(EventSearchTest, ArrowsStopAtTheEnds) {
   EXPECT_EQ(panel.iSearchIndex, 2);
 }
 
-TEST_F(EventSearchTest, ClickMovesAndKeepsHandSelectedRows) {
+TEST_F(EventSearchTest, ClickMovesAndSelectsTheHitAlone) {
   SearchEvent(panel, messages, rows, "WRITE");
   rows.Rows[12].Selected = true;  // by hand
   EXPECT_FALSE(SearchListbox_CellClick(panel, rows, 2));
   EXPECT_EQ(panel.iSearchIndex, 2);
   EXPECT_EQ(panel.SelectedHit, 2);
-  EXPECT_EQ(SelectedRows(), (std::vector<int64_t>{9, 12}));
+  EXPECT_EQ(SelectedRows(), std::vector<int64_t>{9});
   EXPECT_EQ(MarkedRows(), std::vector<int64_t>{9});
   EXPECT_FALSE(panel.NextEnabled);
   EXPECT_TRUE(panel.PreviousEnabled);
@@ -374,9 +374,10 @@ TEST_F(EventSearchTest, ClickMovesAndKeepsHandSelectedRows) {
   SearchListbox_CellClick(panel, rows, 2);  // the current hit again: scrolled back to it
   EXPECT_EQ(rows.ScrollPosition, 9);
   EXPECT_EQ(MarkedRows(), std::vector<int64_t>{9});
+  rows.Rows[3].Selected = true;  // by hand again
   SearchListbox_DoubleClick(panel, rows, 1);
   EXPECT_EQ(panel.Title, "Search in Event list: 3 items found (2/3)");
-  EXPECT_EQ(SelectedRows(), (std::vector<int64_t>{1, 12}));
+  EXPECT_EQ(SelectedRows(), std::vector<int64_t>{1});
 }
 
 TEST_F(EventSearchTest, DoubleClickOnNoRowChangesNothing) {

@@ -106,17 +106,25 @@ class ScriptNotBuiltTest : public EventListTest {
   }
 
   // The finalize-script window of an earlier run, open while the list can no longer be built: its
-  // File-menu send builds anew, writes nothing, says why and closes the window.
+  // File-menu send is SEND TO TG, which builds anew, writes nothing, says why in its log and closes
+  // the window.
   void ExpectScriptWindowSendRefuses(const QPointer<ScriptView>& shown, const std::string& why) {
     ASSERT_FALSE(shown.isNull());
     dialogs_.messages.clear();
     QAction* send = FindMenuItem(shown->menuBar(), QStringLiteral("FileSandXMLtoTrafficGenerator"));
     ASSERT_NE(send, nullptr);
+    FinalizeController* controller = Controller();
     send->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->IsRunning(), 20000);
+    QTest::qWait(0);
     EXPECT_EQ(Bytes(DefaultScript()), "old script");
     EXPECT_FALSE(std::filesystem::exists(CommandFilePath()));
-    EXPECT_EQ(Texts(dialogs_.messages),
-              std::vector<std::string>{"The XML script cannot be generated: " + why});
+    EXPECT_TRUE(dialogs_.messages.empty());
+    Finalize* progress = controller->ProgressWindow();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->LogText().contains(QStringLiteral("  Error --> XML script: ") + QString::fromStdString(why) + '\n'))
+        << progress->LogText().toStdString();
+    progress->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(shown.isNull());
   }

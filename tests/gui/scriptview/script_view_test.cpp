@@ -285,27 +285,20 @@ TEST_F(ScriptViewTest, TheWindowShowsSavesAndSendsTheBuildItOpenedOn) {
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
-TEST_F(ScriptViewTest, SendMenuRegeneratesSendsAndCloses) {
+// The send item is the main window's SEND TO TG (window1_bra_edits_asked_test.cpp sends through
+// it): the window itself builds and writes nothing and stays open until that build replaces it.
+TEST_F(ScriptViewTest, SendMenuAsksForTheMainSendAndWritesNothingItself) {
   Open();
-  ASSERT_EQ(s.Messages.ScriptListCount, 0);
-  EXPECT_TRUE(view->_FileSandXMLtoTrafficGenerator_Action());
-  EXPECT_GT(s.Messages.ScriptListCount, 0);
-  EXPECT_FALSE(w.strXML.empty());
-  EXPECT_EQ(ReadBytes(Tmp("default.xml")), XmlFileText(w.strXML));
-  EXPECT_TRUE(std::filesystem::exists(Tmp("__cmd.txt")));
-  EXPECT_EQ(w.flgScriptViewOpen, 0);
-  FlushDeletes();
-  EXPECT_TRUE(view.isNull());
-}
-
-TEST_F(ScriptViewTest, SendMenuWithAnUnwritableScriptWritesNoCommand) {
-  std::filesystem::create_directory(Tmp("default.xml"));
-  Open();
-  EXPECT_TRUE(view->_FileSandXMLtoTrafficGenerator_Action());
+  int requests = 0;
+  QObject::connect(view.data(), &ScriptView::SendToGeneratorRequested, [&requests] { ++requests; });
+  FindMenuItem(view->menuBar(), "FileSandXMLtoTrafficGenerator")->trigger();
+  EXPECT_EQ(requests, 1);
+  EXPECT_EQ(s.Messages.ScriptListCount, 0);
+  EXPECT_FALSE(std::filesystem::exists(Tmp("default.xml")));
   EXPECT_FALSE(std::filesystem::exists(Tmp("__cmd.txt")));
-  ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_EQ(dialogs_.messages[0].toStdString(), FileUnavailableText(Tmp("default.xml")));
-  EXPECT_EQ(w.flgScriptViewOpen, 0);
+  FlushDeletes();
+  ASSERT_FALSE(view.isNull());
+  EXPECT_EQ(w.flgScriptViewOpen, 1);
 }
 
 TEST_F(ScriptViewTest, QuitClosesThisWindowOnly) {
