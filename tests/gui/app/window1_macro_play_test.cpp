@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../core/test_support.h"
+#include "core/events/event_editing.h"
 #include "core/model/session.h"
 #include "gui/generation/finalize_controller.h"
 #include "gui/generation/finalize_window.h"
@@ -103,6 +104,31 @@ TEST_F(Window1MacroPlayTest, ANewMacroEventPlaysItsRowBeforeAndAfterAReopen) {
     EXPECT_EQ(Remote("x,8," + after), "0\r\n");
     EXPECT_EQ(ControlWords(ReadFileBytes(after)), finalized);
   }
+}
+
+// A stream library loaded after a CONFIGURE DATA PORT event was pointed at stream A0: the event plays
+// what the library now in force says of A0 (here: no such stream, so it names none and writes the
+// empty accesses), the same as after the list is saved with that library and opened again.
+TEST_F(Window1MacroPlayTest, AMacroFollowsAStreamLibraryLoadedAfterIt) {
+  Window1& window = Open();
+  ASSERT_EQ(Remote("x,13," + TestData("ssl/sets_2_0_1_0.ssl").string()), "0\r\n");
+  Find<QPushButton>("B_ConfigDataPort")->click();
+  ASSERT_TRUE(ApplyTypedValue(window.GetSession(), 0, 4, "A0 - Stream 0", true).applied);
+  ASSERT_NE(FrameValues(0).at(0).at(1), "0x0000");
+  ASSERT_EQ(Remote("x,13," + TestData("ssl/empty_sets.ssl").string()), "0\r\n");
+  const auto shown = FrameValues(0);
+  const std::string parameter = WindowMessages().EventList.at(0)->ParameterValue[4];
+
+  const std::string before = Home("before.xml").string();
+  const std::string after = Home("after.xml").string();
+  const std::string list = Home("port.lst").string();
+  const std::string built = Remote("x,8," + before);
+  EXPECT_EQ(Remote("x,5," + list), "0\r\n");
+  EXPECT_EQ(Remote("x,4," + list), "0\r\n");
+  EXPECT_EQ(FrameValues(0), shown);
+  EXPECT_EQ(WindowMessages().EventList.at(0)->ParameterValue[4], parameter);
+  EXPECT_EQ(Remote("x,8," + after), built);
+  EXPECT_EQ(ControlWords(ReadFileBytes(after)), ControlWords(ReadFileBytes(before)));
 }
 
 // rev_1_2_17.lst with the second channel of its generator stream A0 fed by a BRA packet file that
