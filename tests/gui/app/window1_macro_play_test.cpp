@@ -3,8 +3,6 @@
 // the build with its reason instead of being named in the script.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QPushButton>
 #include <filesystem>
 #include <string>
@@ -61,7 +59,8 @@ class Window1MacroPlayTest : public Window1Test {
 // takes the message file loaded at the time (here the maker's: device 7, register 0x30).
 TEST_F(Window1MacroPlayTest, ANewMacroEventPlaysItsRowBeforeAndAfterAReopen) {
   fs::create_directories(Home("Qor/DododOzer/project"));
-  WriteFileBytes(Home("Qor/DododOzer/project/qor.msg"), "Device: 7\r\nRegister address:0x30\r\n0,Boot\r\n1,Ready\r\n");
+  WriteFileBytes(Home("Qor/DododOzer/project/qor.msg"),
+                 "Device: 7\r\nRegister address:0x30\r\n0,Boot\r\n1,Ready\r\n");
   const struct {
     const char* button;
     std::vector<std::string> words;  // the control words the new event plays; empty: not checked
@@ -84,6 +83,7 @@ TEST_F(Window1MacroPlayTest, ANewMacroEventPlaysItsRowBeforeAndAfterAReopen) {
     std::string built;
     for (const std::string& line : window.State().strXML.Lines()) built += line + "\n";
     const std::vector<std::string> finalized = ControlWords(built);
+    ASSERT_EQ(finalized.size(), made.size());
     if (!c.words.empty()) {
       EXPECT_EQ(finalized, c.words);
     }
@@ -149,7 +149,7 @@ TEST_F(Window1MacroPlayTest, ABraFeedOnALaterChannelIsRefusedWithItsReason) {
   WriteFileBytes(list, text);
   const fs::path image = Home("packets/example_packets.txt-A0.bra");
 
-  Window1& window = Open();
+  Open();
   ASSERT_EQ(Remote("x,4," + list.string()), "0\r\n");
   EXPECT_EQ(Remote("x,8," + Home("out.xml").string()), "-16\r\n");
   EXPECT_EQ(Remote("x,10,"), "-16\r\n");
@@ -166,7 +166,6 @@ TEST_F(Window1MacroPlayTest, ABraFeedOnALaterChannelIsRefusedWithItsReason) {
       << log;
   EXPECT_NE(finalize.LastOutcome().failure.find("channel 2 (Ch2)"), std::string::npos);
   EXPECT_FALSE(fs::exists(image));
-  (void)window;
 }
 
 }  // namespace
