@@ -94,8 +94,6 @@ std::vector<EventType> BuildTable() {
         {"SSP Period (P)", "0"}},
        {T::Write, T::SSP},
        true},
-      // The frames keep the template's values until the expansion runs on the
-      // event after a parameter change.
       {K::ConfigureDataPort, "CONFIGURE DATA PORT", "F_DataPortSetup", "B_ConfigDataPort", "5", 8,
        {{"Device Address (DA)", "1 - Device 1"},
         {"Data Port (DP)", "1 - Data Port 1"},
@@ -105,7 +103,8 @@ std::vector<EventType> BuildTable() {
         {"Next Invert Bank (INV)", "0 - Current Bank"},
         {"Port Data Mode (MODE)", "0 - Normal"},
         {"Port Direction (DIR)", "0 - Source or Undefined"}},
-       std::vector<T>(10, T::Write)},
+       std::vector<T>(10, T::Write),
+       true},
       {K::DeviceEnumeration, "DEVICE ENUMERATION", "F_DeviceEnumeration", "B_DeviceEnum", "5", 8,
        EnumerationParameters(), EnumerationFrames(), true},
       // ---- Channel and message macros ----
@@ -114,17 +113,17 @@ std::vector<EventType> BuildTable() {
                     "0 - Deactivate"),
        {T::Write},
        true},
-      // The frame keeps the template's values until the expansion runs on the
-      // event after a parameter change.
       {K::ConfigureChannels, "CONFIGURE CHANNELS", "F_ConfigureChannels", "B_ConfigureChannels", "5", 11,
        WithChannels({{"Device Address (DA)", "1 - Device 1"},
                      {"Data Port (DP)", "1 - Date Port 1"},
                      {"Select Bank (BSEL)", "0 - Bank 0"}},
                     "0 - Deactivate"),
-       {T::Write}},
-      // The frame keeps the template's values until a message is chosen.
+       {T::Write},
+       true},
+      // The message tables loaded when the event is made give its write.
       {K::SendMessage, "SEND MESSAGE", "F_SendMessage", "B_SendMessage", "5", 1, {{"Message Text", "", 0}},
-       {T::Write}},
+       {T::Write},
+       true},
       // ---- Page and clock macros ----
       {K::SetPageAddress, "SET PAGE ADDRESS", "F_SetPageAddress", "B_SetPageAddress", "5", 2,
        {{"Device Address (DA)", "1 - Device 1"}, {"Page Address (Addr)", "0x0000"}},

@@ -77,6 +77,20 @@ uint64_t BraImageDigest(const std::string& file, const std::string& bytes) {
 
 }  // namespace
 
+std::string BraFeedBeyondFirstChannel(const Content& row, int64_t rowIndex) {
+  const int64_t last =
+      std::min<int64_t>(row.ParameterCount, static_cast<int64_t>(row.ParameterValue.size())) - 1;
+  for (int64_t index = 3; index <= last; ++index) {
+    if (ParseFeedText(row.ParameterValue[static_cast<size_t>(index)]).kind != FeedKind::Bra) continue;
+    const long long channel = index - 1;
+    return Fmt(
+        "the stream row %lld (%s) has a BRA feed on channel %lld (Ch%lld): only the first channel of a "
+        "stream carries a BRA transaction, so no bit image is written for it",
+        static_cast<long long>(rowIndex), row.ParameterValue[0].c_str(), channel, channel);
+  }
+  return {};
+}
+
 std::filesystem::path DefaultScriptFile(const std::filesystem::path& home) {
   return HandOverFile(home, "default.xml");
 }
@@ -137,6 +151,12 @@ FinalizeOutcome RunFinalize(Session& s, const FinalizeSettings& settings, const 
     CheckStop(stop);
     const std::shared_ptr<Content> row = messages.ChannelContent[i];
     if (!row || row->ParameterCount <= 2) continue;
+    const std::string laterFeed = BraFeedBeyondFirstChannel(*row, static_cast<int64_t>(i));
+    if (!laterFeed.empty()) {
+      post("BRA_FeedError", laterFeed);
+      outcome.braFailed = true;
+      if (outcome.failure.empty()) outcome.failure = laterFeed;
+    }
     const FeedText feed = ParseFeedText(row->ParameterValue[2]);
     if (feed.kind != FeedKind::Bra) continue;
 

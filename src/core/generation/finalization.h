@@ -57,7 +57,9 @@ using ProgressPost = std::function<void(const std::string& key, const std::any& 
 // expanded; a list whose frames no script can hold gives the XML result
 // kXmlCommandSection instead), "XMLScriptOK" (only when the XML script was
 // built and written) or "XMLScriptError" (why it was not), per BRA row "BRA_NewTransaction" (its
-// number), "BRA_XMLParsing" (the packet path) and the row's steps and errors,
+// number), "BRA_XMLParsing" (the packet path) and the row's steps and errors
+// ("BRA_FeedError", with the text of BraFeedBeyondFirstChannel, comes before
+// them for a row with a BRA feed on a later channel; it fails the row),
 // then, only when the XML step and every BRA row succeeded,
 // "BRATransactionOK", the command file (sending only; "CommandFileError"
 // with the result code when it cannot be written, which ends the run),
@@ -65,6 +67,13 @@ using ProgressPost = std::function<void(const std::string& key, const std::any& 
 // `progress` receives the index of the script entry being written.
 FinalizeOutcome RunFinalize(Session& s, const FinalizeSettings& settings, const ProgressPost& post,
                             std::stop_token stop = {}, std::atomic<int64_t>* progress = nullptr);
+
+// Why the generator stream row `row` (index `rowIndex` of the stream list)
+// cannot be played: a channel after its first has a BRA feed. A BRA bit image
+// fills every slot of its stream and is made for the first channel's feed
+// only, so such a feed would name an image that no build writes. Empty when
+// no later channel has one.
+std::string BraFeedBeyondFirstChannel(const Content& row, int64_t rowIndex);
 
 // The default script file and the command file of the hand-over.
 std::filesystem::path DefaultScriptFile(const std::filesystem::path& home);

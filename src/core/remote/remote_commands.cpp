@@ -117,7 +117,7 @@ class BraStatusCollector {
     } else if (key == "BRA_XMLParsingError") {
       std::error_code ec;
       Fail(!packets_.empty() && fs::exists(fs::path(packets_), ec) ? kBraInvalidPackets : kBraPacketsMissing);
-    } else if (key == "BRA_StreamError") {
+    } else if (key == "BRA_StreamError" || key == "BRA_FeedError") {
       Fail(kBraStreamNotFound);
     } else if (key == "BRA_FileGenerationError") {
       Fail(kBraImageNotWritten);

@@ -51,7 +51,9 @@ inline constexpr int64_t kRemoteBadArgument = -1004;
 
 // BRA statuses of a generating command (codes 8 and 10); the lowest status
 // of all BRA rows counts.
-inline constexpr int64_t kBraStreamNotFound = -1;  // the row's stream is not in the library or cannot carry BRA
+// The row's stream is not in the library or cannot carry the blocks, or a
+// channel after its first has a BRA feed.
+inline constexpr int64_t kBraStreamNotFound = -1;
 inline constexpr int64_t kBraInvalidPackets = -2;  // the packet file cannot be read or cut into blocks
 inline constexpr int64_t kBraPacketsMissing = -4;  // the packet file does not exist
 inline constexpr int64_t kBraImageNotWritten = -5;  // the bit image cannot be written

@@ -420,6 +420,9 @@ FileResult Window1::LoadStreamLibrary(const fs::path& file) {
   state_.StreamLibFileToSave = file;
   session_.Module1.flgLibraryWasEdited = 0;
   fileCommands_->SetStreamLibraryFile(file);
+  // The macro events play what the sets read say of their streams, as after the list is saved with
+  // them and opened again.
+  trafficPage_->RefreshPcmoClock();
   // The sets read are shown in the stream library editor, opened when it is closed.
   ShowStreamEditor(session_, StreamEditorLinksOf());
   FollowReplaced(kReplacedStreamLibrary);

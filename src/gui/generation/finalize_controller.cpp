@@ -210,6 +210,7 @@ void FinalizeController::TaskFinalize_UpdateUI(const Dictionary& args) {
   if (has("BRA_FileGeneration"))
     append(QStringLiteral("- Generating BRA file ") + TextOf(value("BRA_FileGeneration")) + '\n');
   if (has("BRA_FileGenerationError")) append(QStringLiteral("  Error --> File generation error\n"));
+  if (has("BRA_FeedError")) append(QStringLiteral("  Error --> ") + TextOf(value("BRA_FeedError")) + '\n');
   if (has("CommandFileError")) {
     std::filesystem::path command = CommandFile(home_);
     command.make_preferred();

@@ -77,7 +77,12 @@ const std::map<EventKind, FrameValues>& ExpectedExpansions() {
         {"0", "0x0054", "0x00"},
         {"0", "0x0055", "0x00"},
         {"0", "0x0046", "0x01"}}},
+      // "None" resolves to no stream: every access becomes the template's.
+      {K::ConfigureDataPort, FrameValues(10, {"0", "0x0000", "0x00"})},
       {K::PrepareChannels, {{"1 - Device 1", "0x0105", "0x00"}}},
+      {K::ConfigureChannels, {{"1 - Device 1", "0x0120", "0x00"}}},
+      // No message file loaded: the empty text is found at value 0 of the empty tables.
+      {K::SendMessage, {{"0", "0x0", "0"}}},
       {K::SetPageAddress, {{"1 - Device 1", "0x0048", "0x00"}, {"1 - Device 1", "0x0049", "0x00"}}},
       {K::PrepareClockStop, {{"15 - Broadcast", "0x0045", "0x01"}}},
       {K::ActivateClockStop, {{"15 - Broadcast", "0x0044", "0x02"}, {"0", "1 - Yes"}}},

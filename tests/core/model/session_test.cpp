@@ -532,11 +532,13 @@ TEST(TwoSessions, EachSendsMessagesFromItsOwnTables) {
 TEST(TwoSessions, TemplatesAndStartUpAreTheirOwn) {
   Session a = OpenedSession();
   Session b = OpenedSession();
-  a.Messages.DumWrite->ParameterValue[1] = "0x00FF";
+  // The expansion of a new macro rewrites the values of its frames; their names stay the template's.
+  a.Messages.DumWrite->ParameterName[1] = "Changed (RA)";
   const auto fromA = AddNewEvent(a, EventKind::ConfigureChannels);
   const auto fromB = AddNewEvent(b, EventKind::ConfigureChannels);
-  EXPECT_EQ(fromA->Frames[0]->ParameterValue[1], "0x00FF");
-  EXPECT_EQ(fromB->Frames[0]->ParameterValue[1], "0x0000");
+  EXPECT_EQ(fromA->Frames[0]->ParameterName[1], "Changed (RA)");
+  EXPECT_EQ(fromB->Frames[0]->ParameterName[1], b.Messages.DumWrite->ParameterName[1]);
+  EXPECT_NE(b.Messages.DumWrite->ParameterName[1], "Changed (RA)");
 
   // Opening one state again leaves the other's sets and templates alone.
   const auto setOfB = b.Module1.Streams[0];

@@ -59,6 +59,12 @@ TEST_P(Window1FinalizeRowsTest, ScriptWindowShowsTheRowsItShowedBefore) {
             FileResult::kOk);
   window.State().flgAckAllFrames = 1;
   window.State().iInsertPing = 3;
+  // rev_1_2_0 feeds the second channel of its generator stream from BRA packets, which stops FINALIZE
+  // (only a stream's first channel carries them); the script's rows do not depend on the feed.
+  for (const auto& row : window.GetSession().Messages.ChannelContent) {
+    for (size_t k = 3; row && k < row->ParameterValue.size(); ++k)
+      if (row->ParameterValue[k].rfind("BRA: File=", 0) == 0) row->ParameterValue[k] = "PRBS";
+  }
   auto* finalize = window.findChild<FinalizeController*>();
   ASSERT_NE(finalize, nullptr);
   finalize->SetClosingPause(std::chrono::milliseconds(0));
