@@ -97,9 +97,7 @@ class Walk {
   bool Stopped() const { return stop_.stop_requested(); }
 
   // The entries and frames made (or counted) so far.
-  ExpansionCount Count() const {
-    return {out_ ? static_cast<int64_t>(out_->size()) : entries_, frames_};
-  }
+  ExpansionCount Count() const { return {out_ ? static_cast<int64_t>(out_->size()) : entries_, frames_}; }
 
   // How many events the list holds: the room that an unrolled repeat
   // reserves leaves space for those after it.
@@ -205,7 +203,9 @@ class Walk {
         // list do not move the entries each time.
         const size_t eventsLeft = listSize_ - static_cast<size_t>(row_) - 1;
         const size_t needed = entries.size() + static_cast<size_t>(filled * 2 + 1) + eventsLeft * 2;
-        if (needed > entries.capacity()) entries.reserve(std::max(needed, entries.capacity() + entries.capacity() / 2));
+        if (needed > entries.capacity()) {
+          entries.reserve(std::max(needed, entries.capacity() + entries.capacity() / 2));
+        }
         for (int64_t k = 0; k < filled; ++k) {
           if (k % kStopCheckInterval == 0 && Stopped()) return;
           entries.push_back(frame);
