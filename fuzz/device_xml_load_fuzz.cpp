@@ -2,18 +2,22 @@
 // crash, hang or over-allocate, must change the library only on success, and
 // what it reads must come back unchanged through the writer and the reader,
 // or be refused by the writer only where it lies beyond one of the reader's
-// limits. Since a fuzzer's inputs stay about as small as its seeds, the first
-// device read is also grown, as the sum of the input's bytes says, to the
-// reader's limits and just past them: to 256 or 257 data ports, to 256 or 257
-// bit fields in its last register, to a name that makes its device line one
-// character shorter than the longest line the reader takes, that long, or one
-// or two characters longer, and with its name as its manufacturer's, so that
-// a comment holding record text is met.
+// limits. The first byte of the input is its mode, the rest is the file.
+// Since a fuzzer's inputs stay about as small as its seeds, a mode of 0xF0 to
+// 0xFF also grows the first device read, as the mode's low four bits say, to
+// the reader's limits and just past them: to 256 or 257 data ports, to 256 or
+// 257 bit fields in its last register, to a name that makes its device line
+// one character shorter than the longest line the reader takes, that long, or
+// one or two characters longer, and with its name as its manufacturer's, so
+// that a comment holding record text is met. Every other mode reads the file
+// alone; the target's mutator sets a grow mode on about one input in a
+// thousand, so that the target runs at the reader's own speed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -36,13 +40,21 @@ class Silent : public corvalis::DeviceLibraryPrompts {
   std::filesystem::path ChooseExportFolder() override { return {}; }
 };
 
+// The modes that grow the first device read: kGrowMode and a choice of 0 to 15.
+constexpr uint8_t kGrowMode = 0xF0;
+
+bool Grows(uint8_t mode) {
+  return (mode & 0xF0) == kGrowMode;
+}
+
 // Seeds: the device files of the tests' data, and names and comments that
-// hold record text, quotes, "--" and escapes.
+// hold record text, quotes, "--" and escapes, each read as it is (mode 0);
+// the last one also grown in each of the sixteen ways.
 corvalis::fuzz::Seeds Seeds() {
-  corvalis::fuzz::Seeds seeds = corvalis::fuzz::FixtureSeeds("tests/data/devices", ".xml");
-  for (const auto& seed : corvalis::fuzz::FixtureSeeds("tests/data/devices/read", ".xml"))
-    seeds.push_back(seed);
-  seeds.push_back(corvalis::fuzz::TextSeed(
+  corvalis::fuzz::Seeds files = corvalis::fuzz::FixtureSeeds("tests/data/devices", ".xml");
+  for (const auto& file : corvalis::fuzz::FixtureSeeds("tests/data/devices/read", ".xml"))
+    files.push_back(file);
+  files.push_back(corvalis::fuzz::TextSeed(
       "<!-- Device/Product Description -->\r\n"
       "<!-- Manufacturer : <Device Name=\"m\" /> <Range  \" -->\r\n"
       "<Device Name=\"&lt;Register Name=&quot;r&quot; &gt; &lt;BitField -- &amp; &lt;!-- \" DeviceID=\"0x0102\">\r\n"
@@ -52,6 +64,15 @@ corvalis::fuzz::Seeds Seeds() {
       "        <BitField Name=\"f\" StartBit=\"0\" StopBit=\"3\" /> <!-- 5\" -->\r\n"
       "    </Register>\r\n"
       "</Device>\r\n"));
+  corvalis::fuzz::Seeds seeds;
+  for (const auto& file : files) {
+    seeds.push_back({0});
+    seeds.back().insert(seeds.back().end(), file.begin(), file.end());
+  }
+  for (uint8_t choice = 0; choice < 16; ++choice) {
+    seeds.push_back({static_cast<uint8_t>(kGrowMode | choice)});
+    seeds.back().insert(seeds.back().end(), files.back().begin(), files.back().end());
+  }
   return seeds;
 }
 
@@ -138,17 +159,12 @@ corvalis::Device Grown(const corvalis::Device& device, uint8_t choice) {
   return grown;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  corvalis::fuzz::SeedEmptyCorpus(*argc, *argv, Seeds, ".xml");
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// Reads `size` bytes of `data` as a device file and checks what it reads;
+// grows the first device when `mode` says so.
+void ReadAndCheck(const uint8_t* data, size_t size, uint8_t mode) {
   using namespace corvalis;
   const fuzz::InputFile input("device_xml_fuzz", ".xml", data, size);
-  if (!input.Written()) return 0;
+  if (!input.Written()) return;
   Module1Module module1;
   module1.Devices.push_back(std::make_shared<Device>("kept"));
   const std::vector<std::shared_ptr<Device>> before = module1.Devices;
@@ -156,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FileResult code = LoadDeviceXML(module1, input.Path(), true, prompts);
   if (code != FileResult::kOk) {
     if (module1.Devices != before) std::abort();
-    return 0;
+    return;
   }
   if (module1.Devices.size() < 1 || module1.Devices[0] != before[0]) std::abort();
   if (static_cast<int64_t>(module1.Devices.size()) - 1 > kMaxDevicesPerFile) std::abort();
@@ -174,10 +190,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CheckWrittenFileReadsBack(device, date);
   }
-  if (module1.Devices.size() > 1) {
-    uint8_t choice = 0;
-    for (size_t i = 0; i < size; ++i) choice = static_cast<uint8_t>(choice + data[i]);
-    CheckWrittenFileReadsBack(Grown(*module1.Devices[1], choice), date);
+  if (Grows(mode) && module1.Devices.size() > 1) {
+    CheckWrittenFileReadsBack(Grown(*module1.Devices[1], static_cast<uint8_t>(mode & 0x0F)), date);
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  corvalis::fuzz::SeedEmptyCorpus(*argc, *argv, Seeds, ".bin");
   return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  ReadAndCheck(data + 1, size - 1, data[0]);
+  return 0;
+}
+
+// libFuzzer's own mutation, for the file part (absent from the replay, which
+// mutates nothing).
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize) __attribute__((weak));
+
+// A mutation changes the file and draws the mode anew: a grow mode for about
+// one input in kGrowEvery, else 0. A grown input takes some hundred times as
+// long as another; were the mode inherited, the grown inputs kept in the
+// corpus and their mutations would take most of the runs.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
+  constexpr unsigned kGrowEvery = 1024;
+  if (maxSize == 0) return 0;
+  size_t fileSize = size == 0 ? 0 : size - 1;
+  if (maxSize > 1) fileSize = LLVMFuzzerMutate(data + 1, fileSize, maxSize - 1);
+  std::minstd_rand random(seed);
+  const unsigned draw = static_cast<unsigned>(random());
+  data[0] = draw % kGrowEvery == 0 ? static_cast<uint8_t>(kGrowMode | (random() & 0x0F)) : 0;
+  return fileSize + 1;
 }

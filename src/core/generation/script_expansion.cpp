@@ -96,7 +96,12 @@ class Walk {
 
   bool Stopped() const { return stop_.stop_requested(); }
 
-  const ExpansionCount& Count() const { return count_; }
+  // The entries and frames made (or counted) so far.
+  ExpansionCount Count() const { return {out_ ? static_cast<int64_t>(out_->size()) : entries_, frames_}; }
+
+  // How many events the list holds: the room that an unrolled repeat
+  // reserves leaves space for those after it.
+  void SetListSize(size_t events) { listSize_ = events; }
 
  private:
   struct SourceInfo {
@@ -120,19 +125,23 @@ class Walk {
     return currentInfo_;
   }
 
-  ScriptEntry& Emit(const SourceInfo& source) {
-    ++count_.entries;
-    if (source.code == kFrameCode) ++count_.frames;
+  static ScriptEntry EntryOf(const SourceInfo& source) {
     ScriptEntry entry;
     entry.source = source.index;
     entry.code = source.code;
     entry.kind = source.kind;
+    return entry;
+  }
+
+  ScriptEntry& Emit(const SourceInfo& source) {
+    if (source.code == kFrameCode) ++frames_;
     if (!out_) {
-      counted_ = entry;
+      ++entries_;
+      counted_ = EntryOf(source);
       return counted_;
     }
     auto& entries = out_->Entries();
-    entries.push_back(entry);
+    entries.push_back(EntryOf(source));
     return entries.back();
   }
   ScriptEntry& Emit() { return Emit(CurrentSource()); }
@@ -170,22 +179,39 @@ class Walk {
     // frames of one, each but the last filled with a PING.
     const int64_t repeat = *count;
     const SourceInfo source = CurrentSource();
-    // The frames so far and those of the repeat, counted wide: a repeat near
-    // the 64-bit limit must not wrap the sum.
-    if (repeat > 1 && WideCount{count_.frames} + WideCount{repeat} > WideCount{kMaxScriptFrames}) {
+    // The frames made so far and those of the repeat, counted wide: a repeat
+    // near the 64-bit limit must not wrap the sum. The walk counts every frame
+    // as it makes it, so the bound is checked before a frame of the repeat is
+    // made, whether the walk fills a script or only counts.
+    if (repeat > 1 && WideCount{frames_} + WideCount{repeat} > WideCount{kMaxScriptFrames}) {
       TooManyFrames(repeat);
     }
-    if (!out_ && repeat > 1) {
-      // Counted, not walked: repeat - 1 frames, each filled with a PING, and the last one below.
-      count_.frames += repeat - 1;
-      count_.entries += (repeat - 1) * 2;
-    }
-    for (int64_t k = 0; out_ && k + 1 < repeat; ++k) {
-      if (k % kStopCheckInterval == 0 && Stopped()) return;
-      ScriptEntry& frame = Emit(source);
-      frame.flags |= kScriptRepeatOne;
-      Acknowledge(frame);
-      Emit(dumPing_);
+    if (repeat > 1) {
+      // Repeat - 1 frames, each filled with a PING, and the last one below.
+      const int64_t filled = repeat - 1;
+      frames_ += filled;
+      if (!out_) {
+        entries_ += filled * 2;
+      } else {
+        ScriptEntry frame = EntryOf(source);
+        frame.flags |= kScriptRepeatOne;
+        Acknowledge(frame);
+        const ScriptEntry ping = EntryOf(dumPing_);
+        auto& entries = out_->Entries();
+        // Room for the repeat and about two entries for each event still to
+        // come; grown by half at least, so that many short repeats in a long
+        // list do not move the entries each time.
+        const size_t eventsLeft = listSize_ - static_cast<size_t>(row_) - 1;
+        const size_t needed = entries.size() + static_cast<size_t>(filled * 2 + 1) + eventsLeft * 2;
+        if (needed > entries.capacity()) {
+          entries.reserve(std::max(needed, entries.capacity() + entries.capacity() / 2));
+        }
+        for (int64_t k = 0; k < filled; ++k) {
+          if (k % kStopCheckInterval == 0 && Stopped()) return;
+          entries.push_back(frame);
+          entries.push_back(ping);
+        }
+      }
     }
     ScriptEntry& frame = Emit(source);
     frame.flags |= kScriptRepeatOne;
@@ -242,7 +268,9 @@ class Walk {
   }
 
   Script* out_;
-  ExpansionCount count_;
+  int64_t entries_ = 0;  // entries counted by a walk that only counts
+  int64_t frames_ = 0;   // frames made or counted
+  size_t listSize_ = 0;
   ScriptEntry counted_;  // the entry of a walk that only counts
   SourceInfo dumFrame_{};
   SourceInfo dumPing_{};
@@ -330,7 +358,10 @@ ExpansionCount WalkEventList(const Session& s, Script* out, const std::stop_toke
     dumPing = own.DumPing;
   }
   Walk walk(out, dumFrame, dumPing, s.Window1.flgAckAllFrames == 1, stop);
-  for (size_t row = 0; row < messages.EventList.size(); ++row) {
+  const size_t events = messages.EventList.size();
+  walk.SetListSize(events);
+  if (out) out->reserve(events * 2);
+  for (size_t row = 0; row < events; ++row) {
     const auto& event = messages.EventList[row];
     if (event) walk.Event(event, static_cast<int64_t>(row));
     if (walk.Stopped()) return walk.Count();
@@ -346,12 +377,9 @@ ExpansionCount CountExpansion(const Session& s, std::stop_token stop) {
 }
 
 ScriptEntries ExpandScript(const Session& s, std::stop_token stop) {
-  // What the script will hold is known before an entry is made: a list past
-  // the bound is refused here, and the entries get their room at once.
-  const ExpansionCount count = WalkEventList(s, nullptr, stop);
+  // One walk: it counts the frames as it makes them and refuses an unrolled
+  // repeat past the bound before it makes a frame of it.
   ScriptEntries script;
-  if (stop.stop_requested()) return script;
-  script.reserve(static_cast<size_t>(count.entries));
   WalkEventList(s, &script, stop);
   return script;
 }

@@ -60,9 +60,10 @@ struct ExpansionCount {
 // user keeps editing. The entries name the events and templates they come
 // from instead of copying them: expand a snapshot that is not edited
 // afterwards. A stop request ends the walk early with the entries made so far.
-// The expansion first counts what it will make (CountExpansion) and throws
-// ScriptExpansionFailure, before it makes an entry, when the script cannot
-// hold the frames.
+// The walk counts the frames as it makes them and throws
+// ScriptExpansionFailure before it makes a frame of an unrolled repeat that
+// would take the script past kMaxScriptFrames: what it made so far is at most
+// a script that the bound admits.
 ScriptEntries ExpandScript(const Session& s, std::stop_token stop = {});
 
 // Counts what ExpandScript makes of the event list of `s`, by the same walk,

@@ -27,34 +27,13 @@ namespace {
 class KeyedLine {
  public:
   explicit KeyedLine(const std::string& raw) : raw_(raw), keys_(raw.size(), '\0') {
-    static constexpr std::string_view kCommentStart = "<!--";
-    static constexpr std::string_view kCommentEnd = "-->";
-    const std::string_view text(raw);
-    bool quoted = false;
-    bool inTag = false;
-    bool inComment = false;
-    for (size_t i = 0; i < raw.size(); ++i) {
-      const char c = raw[i];
-      if (inComment) {
-        if (text.compare(i, kCommentEnd.size(), kCommentEnd) == 0) {
-          inComment = false;
-          i += kCommentEnd.size() - 1;
-        }
-      } else if (c == '"') {
-        quoted = !quoted;
-        keys_[i] = c;
-      } else if (!quoted) {
-        if (text.compare(i, kCommentStart.size(), kCommentStart) == 0) {
-          inComment = true;
-          i += kCommentStart.size() - 1;
-          continue;
-        }
-        keys_[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-        if (c == '<') inTag = true;
-        if (c == '>') inTag = false;
-      }
+    // A comment starts only where the line holds "<!--": a line without one
+    // is read without looking for comments.
+    if (std::string_view(raw).find(kCommentStart) == std::string_view::npos) {
+      Scan<false>();
+    } else {
+      Scan<true>();
     }
-    open_ = quoted || inTag || inComment;
   }
 
   // Whether the keyword (upper case) stands outside the values.
@@ -92,6 +71,42 @@ class KeyedLine {
   std::string Text(std::string_view key) const { return Value(key).value_or(std::string()); }
 
  private:
+  static constexpr std::string_view kCommentStart = "<!--";
+  static constexpr std::string_view kCommentEnd = "-->";
+
+  // Fills the keys and the open state from the line; kComments: the line
+  // may hold comments.
+  template <bool kComments>
+  void Scan() {
+    const std::string_view text(raw_);
+    bool quoted = false;
+    bool inTag = false;
+    bool inComment = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (kComments && inComment) {
+        // The comment runs to its first "-->", else to the end of the line.
+        const size_t end = text.find(kCommentEnd, i);
+        if (end == std::string_view::npos) break;
+        inComment = false;
+        i = end + kCommentEnd.size() - 1;
+      } else if (c == '"') {
+        quoted = !quoted;
+        keys_[i] = c;
+      } else if (!quoted) {
+        if (kComments && c == '<' && text.compare(i, kCommentStart.size(), kCommentStart) == 0) {
+          inComment = true;
+          i += kCommentStart.size() - 1;
+          continue;
+        }
+        keys_[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        if (c == '<') inTag = true;
+        if (c == '>') inTag = false;
+      }
+    }
+    open_ = quoted || inTag || inComment;
+  }
+
   static std::string Decode(std::string_view text) {
     static constexpr std::string_view kEscapes[4][2] = {
         {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}};
