@@ -197,7 +197,7 @@ class Window1 : public QMainWindow {
   void Event_Open();
   void ConnectControls();
 
-  // Saves the edited event list before it is replaced or the window closes: asks Save, Don't Save
+  // Saves the edited event list before it is replaced or the window closes: asks Save, Discard
   // or Cancel. Returns false when the user cancelled (at the question or in the save dialog) or the
   // save failed; then nothing may be replaced.
   bool SaveChangesFirst(const QString& question);
