@@ -37,7 +37,7 @@ using test_support::ReadFileBytes;
 const QString kCloseQuestion = QStringLiteral("Do you want save your script before closing?");
 const QString kLoadQuestion = QString::fromUtf8(FileCommands::kSaveBeforeLoading);
 const QString kNewQuestion = QString::fromUtf8(FileCommands::kSaveBeforeNew);
-const QString kLibraryCloseQuestion = QString::fromUtf8(FileCommands::kSaveLibraryBeforeClosing);
+const QString kLibraryCloseQuestion = QStringLiteral("Do you want save your stream library before closing?");
 
 QString Fixture(const QString& relative) {
   return QStringLiteral(CORVALIS_TEST_DATA "/") + relative;
