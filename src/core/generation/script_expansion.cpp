@@ -476,7 +476,7 @@ namespace {
 // The PING pass over the entries of `script`, written to `out` (which holds
 // the script's sources and shapes).
 void InsertPingEntries(const std::vector<ScriptEntry>& in, Script& out, const Window1State& window1) {
-  const int64_t interval = PingIntervalInEffect(window1.iInsertPing);
+  const int64_t interval = std::max<int64_t>(window1.iInsertPing, 2);
   MessagesModule templates;
   templates.BuildTemplates();
   // Template entries of the inserted frames, their sources added when first needed.

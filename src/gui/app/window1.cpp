@@ -283,8 +283,10 @@ void Window1::AddMenuHandlers() {
       const QString name = entry->objectName();
       connect(entry, &QAction::triggered, this, [this, entry, name] {
         if (RunMenuCommand(name)) return;
-        // The quit item asks the application to quit unless a command took it.
-        if (entry->menuRole() == QAction::QuitRole) QApplication::closeAllWindows();
+        // The quit item asks the application to quit unless a command took it: the main window
+        // first, so that its questions (the event list, device and stream-library edits) come
+        // before anything closes, then every other window.
+        if (entry->menuRole() == QAction::QuitRole && close()) QApplication::closeAllWindows();
       });
     }
   }

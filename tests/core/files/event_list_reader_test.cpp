@@ -598,10 +598,11 @@ TEST_F(EventListReaderTest, CurrentRevisionReadsEveryLine) {
   EXPECT_EQ(out.Name, "Out");
   EXPECT_EQ(out.iDataType, 1);
   EXPECT_DOUBLE_EQ(out.fSampleRate, 1 * 0.002 * 9600000 / 128);
-  // The interval as stored (no least value of 2), shown in the field in place of the second line's "64".
+  // The interval as stored (no least value of 2); the field shows the interval in effect, 2, in place
+  // of the second line's "64".
   EXPECT_EQ(Window1.iInsertPing, 1);
   EXPECT_EQ(Window1.iInsertSSP, 2);
-  EXPECT_EQ(Window1.strPingFrame, "1");
+  EXPECT_EQ(Window1.strPingFrame, "2");
   ASSERT_EQ(Messages.EventItemCount, 2);
   EXPECT_EQ(EventAt(1).ParameterValue[0], "first; second");
   EXPECT_EQ(Window1.strScriptDefArray, (std::vector<std::string>{"Only line"}));

@@ -244,8 +244,6 @@ class AnsweringDialogs : public RecordingDialogs {
 };
 
 TEST(Window1QuitTest, QuittingAsksAboutAnUnsavedUpdateInTheStreamLibraryEditor) {
-  const QString libraryEditorQuestion = QStringLiteral(
-      "The stream library has changes that are not saved. Do you want to save them before the editor closes?");
   struct Quit {
     const char* what;
     std::function<void(Window1&)> quit;
@@ -276,10 +274,8 @@ TEST(Window1QuitTest, QuittingAsksAboutAnUnsavedUpdateInTheStreamLibraryEditor) 
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(StreamEditor(), editor);
     EXPECT_EQ(window->GetSession().Module1.flgLibraryWasEdited, 1);
-    ASSERT_FALSE(dialogs.questions.empty());
-    EXPECT_TRUE(dialogs.questions.back() == kLibraryCloseQuestion ||
-                dialogs.questions.back() == libraryEditorQuestion)
-        << dialogs.questions.back().toStdString();
+    // The main window asks first, about the event list and then about the library.
+    EXPECT_EQ(dialogs.questions, (std::vector<QString>{kCloseQuestion, kLibraryCloseQuestion}));
 
     // Save writes the library before the program goes.
     dialogs.answer = UserDialogs::SaveChoice::Save;
