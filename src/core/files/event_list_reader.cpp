@@ -89,8 +89,8 @@ struct FileDate {
 // A file keeps an event's parameters up to its count only. ACTIVATE CLOCK STOP holds its restart
 // delay behind a count of 0, and its expansion copies that entry into the Clock Pause frame (the
 // last one): the entry is taken back from that frame as read, so that expanding the event again (a
-// load that refreshes the macros, a change of the settings or of the stream library) writes back
-// the value read.
+// load with the automator's replacement, a change of the settings or of the stream library) writes
+// back the value read.
 void RestoreHiddenRestartDelay(MsgEvent& event) {
   if (event.ParameterCount > 0 || EventKindOfFileName(event.Name) != EventKind::ActivateClockStop) return;
   const size_t pause = event.Frames.size() == 3 ? 2 : 1;
