@@ -86,6 +86,18 @@ struct FileDate {
 
 // Everything a load takes from the file, held until the whole file has been
 // read.
+// A file keeps an event's parameters up to its count only. ACTIVATE CLOCK STOP holds its restart
+// delay behind a count of 0, and its expansion copies that entry into the Clock Pause frame (the
+// last one): the entry is taken back from that frame as read, so that expanding the event again (a
+// load with the automator's replacement, a change of the settings or of the stream library) writes
+// back the value read.
+void RestoreHiddenRestartDelay(MsgEvent& event) {
+  if (event.ParameterCount > 0 || EventKindOfFileName(event.Name) != EventKind::ActivateClockStop) return;
+  const size_t pause = event.Frames.size() == 3 ? 2 : 1;
+  if (pause >= event.Frames.size() || !event.Frames[pause]) return;
+  event.ParameterValue[0] = event.Frames[pause]->ParameterValue[0];
+}
+
 struct Staging {
   bool settingsRead = false;
   GeneratorSettings settings;
@@ -376,6 +388,7 @@ class Parser {
         event->AddFrame(std::move(frame));
       }
       UpgradeEvent(*event, revision_, &messages_);
+      RestoreHiddenRestartDelay(*event);
       // Names as a new event of the kind has them are kept once for all such events.
       event->ParameterName.ShareWith(ParameterNamesOf(EventKindOfFileName(event->Name)));
       out_.events.push_back(std::move(event));

@@ -5,6 +5,7 @@
 #include "core/files/startup.h"
 #include "core/model/module1.h"
 #include "core/model/text.h"
+#include "core/model/window1_state.h"
 
 namespace corvalis {
 
@@ -131,7 +132,16 @@ int64_t PingIntervalOfText(const std::string& text) {
 }
 
 std::string PingFieldText(int64_t interval, const std::string& text) {
-  return interval > 0 ? std::to_string(interval) : text;
+  const int64_t inEffect = PingIntervalInEffect(interval);
+  return inEffect > 0 ? std::to_string(inEffect) : text;
+}
+
+SavedPostProcessing SavedPostProcessingOf(const Window1State& w) {
+  return {w.iInsertPing, w.strPingFrame, w.iInsertSSP, w.flgEnableAutoRestart, w.iRestartDelay};
+}
+
+void MarkPostProcessingEdit(Window1State& w, const SavedPostProcessing& before) {
+  if (SavedPostProcessingOf(w) != before) w.flgScriptWasEdited = 1;
 }
 
 bool SettingsHoldTheirChoices(const GeneratorSettings& s) {

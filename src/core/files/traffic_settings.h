@@ -12,6 +12,7 @@
 namespace corvalis {
 
 struct GeneratorSettings;
+struct Window1State;
 
 // Menu items, in menu order.
 std::vector<std::string> ClockSourceItems();    // "Internal", "External"
@@ -73,9 +74,28 @@ std::string NumberFieldText(int64_t value, const NumberField& field, const std::
 // The PING interval that a text of the interval field asks for while insertion is on: the whole
 // number the text begins with, at least 2.
 int64_t PingIntervalOfText(const std::string& text);
-// What the interval field shows: while insertion is on (`interval` above 0), the interval in effect;
-// while it is off, `text` as it is.
+// What the interval field shows for the setting `interval` (iInsertPing): while insertion is on (any
+// value but 0), the interval in effect (PingIntervalInEffect); while it is off, `text` as it is.
 std::string PingFieldText(int64_t interval, const std::string& text);
+
+// ---- Post-processing settings that the event-list file saves ----
+
+// The PING insertion with the interval field's text and the SSP value, and the clock-stop auto
+// restart with its delay: what an event-list file keeps of the post-processing settings.
+struct SavedPostProcessing {
+  int64_t iInsertPing = 0;
+  std::string strPingFrame;
+  int64_t iInsertSSP = 0;
+  int64_t flgEnableAutoRestart = 0;
+  int64_t iRestartDelay = 0;
+
+  bool operator==(const SavedPostProcessing&) const = default;
+};
+SavedPostProcessing SavedPostProcessingOf(const Window1State& w);
+// After a change of the post-processing settings that began at `before`: when what the file keeps of
+// them differs, the event list is marked as edited (w.flgScriptWasEdited = 1). Every handler of these
+// settings, the main window's controls and the remote command alike, ends with it.
+void MarkPostProcessingEdit(Window1State& w, const SavedPostProcessing& before);
 
 // ---- Settings chosen from a menu or a check box ----
 

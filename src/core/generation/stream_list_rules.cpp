@@ -224,13 +224,27 @@ bool DeleteGeneratorStream(MessagesModule& messages, int64_t index) {
   return true;
 }
 
-std::optional<PortRowForm> ApplyConnectorMode(MessagesModule& messages, int64_t mode) {
+std::optional<PortRowForm> ConnectorModeForm(const MessagesModule& messages, int64_t mode) {
   if (mode < 0 || mode > 5 || messages.ChannelContent.size() < 2) return std::nullopt;
-  Content& input = *messages.ChannelContent[0];
-  Content& output = *messages.ChannelContent[1];
   PortRowForm form;
   if (mode == 0) {
     form.inputFolder = form.outputFolder = false;
+  } else if (mode >= 4) {
+    form.deselect = true;
+    if (mode == 4)
+      form.outputFolder = false;
+    else
+      form.inputFolder = false;
+  }
+  return form;
+}
+
+std::optional<PortRowForm> ApplyConnectorMode(MessagesModule& messages, int64_t mode) {
+  const std::optional<PortRowForm> form = ConnectorModeForm(messages, mode);
+  if (!form) return std::nullopt;
+  Content& input = *messages.ChannelContent[0];
+  Content& output = *messages.ChannelContent[1];
+  if (mode == 0) {
     input.ParameterValue[0] = "None";
     output.ParameterValue[0] = "None";
   } else if (mode <= 3) {
@@ -243,14 +257,10 @@ std::optional<PortRowForm> ApplyConnectorMode(MessagesModule& messages, int64_t 
       port->Name = ReplaceFirstNoCase(port->Name, "PDM", "PCM");
       port->ParameterCount = kPcmPortParameters;
     }
-    form.deselect = true;
-    if (mode == 4) {
-      form.outputFolder = false;
+    if (mode == 4)
       output.ParameterValue[0] = "None";
-    } else {
-      form.inputFolder = false;
+    else
       input.ParameterValue[0] = "None";
-    }
   }
   return form;
 }

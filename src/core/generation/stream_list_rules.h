@@ -94,5 +94,8 @@ struct PortRowForm {
 // parameter counts 14 or 10, and "None" as the stream definition of a port that the mode switches
 // off. Returns the rows' form; nothing for a mode outside 0 to 5 or a list without port rows.
 std::optional<PortRowForm> ApplyConnectorMode(MessagesModule& messages, int64_t mode);
+// The rows' form of connector mode `mode` alone, the records as they are (a list shown as it was
+// read); nothing where ApplyConnectorMode gives nothing.
+std::optional<PortRowForm> ConnectorModeForm(const MessagesModule& messages, int64_t mode);
 
 }  // namespace corvalis

@@ -35,6 +35,8 @@ bool B_Add_Action(StreamLibraryForm& form, Session& s, const StreamLibraryCalls&
     set.DataStream.push_back(stream);
     form.ListRows.push_back({std::to_string(n), true, stream->Name});
     set.iNumberOfStream = n + 1;
+    // The set keeps the frequency its stream was defined at.
+    set.iBusFrequency = BusFrequencyInEffect(set);
     MarkLibraryEdited(s);
   } else {
     const int64_t k = form.iSelectedStream;
@@ -50,6 +52,7 @@ bool B_Add_Action(StreamLibraryForm& form, Session& s, const StreamLibraryCalls&
     stream.ID = static_cast<uint8_t>(k);
     stream.Enable = 1;
     stream.flgWasModified = 1;
+    set.iBusFrequency = BusFrequencyInEffect(set);
     MarkLibraryEdited(s);
 
     if (calls.UpdateEventList) calls.UpdateEventList();
@@ -101,6 +104,7 @@ AddToSetResult AddStreamToSet(Session& s, int64_t set, const Stream& stream, Str
   copy->SlotColor = TableColour(module1, k);
   collection.DataStream.push_back(copy);
   collection.iNumberOfStream = k + 1;
+  collection.iBusFrequency = BusFrequencyInEffect(collection);
   MarkLibraryEdited(s);
   if (form) {
     form->iSetIndex = set;

@@ -22,7 +22,7 @@ bool IsDigit(char c) {
 // bare grid, the focus, the span readout and the BRA readouts.
 void ShapeChanged(StreamLibraryForm& form, Session& s, StreamCollection& set) {
   Module1Module& module1 = s.Module1;
-  set.fFrameRate = FrameRate(set.iBusFrequency, form.iFrameRows, form.iFrameCols);
+  set.fFrameRate = FrameRate(BusFrequencyInEffect(set), form.iFrameRows, form.iFrameCols);
   form.T_FrameRate = DisplayNumber(module1, set.fFrameRate);
   RequestBareGrid(form);
   form.Focus = kFocusBusFrequency;
@@ -159,16 +159,18 @@ void T_BusFrequency_TextChange(StreamLibraryForm& form, Session& s, const std::s
   form.T_BusFrequency = text;
   const std::optional<int64_t> frequency = BusFrequencyOfText(module1, text);
   if (!frequency) return;
-  if (set.iBusFrequency != *frequency) {
+  // The frequency shown for a set without one is no change of it.
+  if (BusFrequencyInEffect(set) != *frequency) {
     set.iBusFrequency = *frequency;
     MarkLibraryEdited(s);
   }
-  set.fFrameRate = FrameRate(set.iBusFrequency, form.iFrameRows, form.iFrameCols);
+  const int64_t busFrequency = BusFrequencyInEffect(set);
+  set.fFrameRate = FrameRate(busFrequency, form.iFrameRows, form.iFrameCols);
   form.T_FrameRate = DisplayNumber(module1, set.fFrameRate);
   Stream& d = form.DumStream;
   d.fSampleRate = d.iSampleInterval == 0 ? 0
                                          : static_cast<double>(d.iBlockGroupCount) *
-                                               (static_cast<double>(set.iBusFrequency) * 0.002) /
+                                               (static_cast<double>(busFrequency) * 0.002) /
                                                static_cast<double>(d.iSampleInterval);
   WriteRateReadouts(form);
   if (d.iDataType == 1) ShowBraReadouts(form, module1);
@@ -189,8 +191,7 @@ int64_t DefaultBusFrequencies(Session& s) {
       ++changed;
     }
   }
-  // A default put in by the opening is no change of the user's: nothing is
-  // marked edited, so a fresh start asks no save question at closing.
+  // A default is no change of the user's: nothing is marked edited.
   return changed;
 }
 

@@ -48,9 +48,10 @@ std::optional<int64_t> BusFrequencyOfText(const Module1Module& module1, const st
 // 12.288), written from the digits so that it reads back exactly.
 std::string BusFrequencyText(const Module1Module& module1, int64_t busFrequency);
 
-// The opening's default: each of the sets A to D whose bus frequency is 0
-// gets 12,288,000 Hz. Returns the number of sets changed. Marks nothing
-// edited: a default is no change of the user's.
+// Each of the sets A to D whose bus frequency is 0 gets 12,288,000 Hz (a
+// stream put into the library from outside the editor). Returns the number
+// of sets changed. Marks nothing edited: a default is no change of the
+// user's.
 int64_t DefaultBusFrequencies(Session& s);
 
 }  // namespace corvalis

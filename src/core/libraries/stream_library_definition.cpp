@@ -31,7 +31,7 @@ int64_t EnteredInterval(const StreamLibraryForm& form) {
 }
 
 int64_t BusFrequency(const StreamLibraryForm& form, Module1Module& module1) {
-  return CurrentSet(form, module1).iBusFrequency;
+  return BusFrequencyInEffect(CurrentSet(form, module1));
 }
 
 void BraReadoutsIfBra(StreamLibraryForm& form, Module1Module& module1) {

@@ -60,6 +60,10 @@ StreamCollection& CurrentSet(const StreamLibraryForm& form, Module1Module& modul
   return *module1.Streams[static_cast<size_t>(form.iSetIndex)];
 }
 
+int64_t BusFrequencyInEffect(const StreamCollection& set) {
+  return set.iBusFrequency == 0 ? kDefaultBusFrequency : set.iBusFrequency;
+}
+
 void MarkLibraryEdited(Session& s) {
   s.Window1.flgScriptWasEdited = 1;
   Module1Module& module1 = s.Module1;

@@ -38,8 +38,12 @@ inline constexpr uint32_t kDumColour = 0xFFA0A0;
 // Streams a set can hold: identifiers 0 to 126 (127 marks the stream under
 // definition in the frame picture).
 inline constexpr int64_t kMaxLibraryStreams = 127;
-// Bus frequency given to a set without one when the editor opens.
+// Bus frequency that the editor shows and works with for a set without one (0 Hz, as the program's
+// new sets and the files written from them hold it).
 inline constexpr int64_t kDefaultBusFrequency = 12288000;
+// The bus frequency the editor works with for `set`: its own, kDefaultBusFrequency for 0 Hz. Showing
+// a set stores nothing in it; a stream put into the set stores the frequency with it.
+int64_t BusFrequencyInEffect(const StreamCollection& set);
 
 inline constexpr uint32_t kTextBlack = 0x000000;
 inline constexpr uint32_t kTextRed = 0xFF0000;

@@ -41,7 +41,7 @@ std::string AddStreamToLibrary(Session& s, const Stream& stream, StreamLibraryFo
     collection.iFrameColumns = static_cast<int64_t>(columns * 0.5 - 1.0);
     collection.iBusFrequency = kDefaultBusFrequency;
   }
-  // The frequency that showing the library gives every set still at 0 Hz.
+  // Every set still at 0 Hz takes the frequency that the editor shows for it.
   DefaultBusFrequencies(s);
   if (AddStreamToSet(s, set, stream, openEditor) != AddToSetResult::kAdded) return "";
   Stream& entry = *collection.DataStream.back();

@@ -72,11 +72,11 @@ void RefreshStreamList(StreamLibraryForm& form, Session& s, int64_t set) {
   const StreamCollection& collection = CurrentSet(form, module1);
   PopRows_Change(form, s, collection.iFrameRows);
   PopColumns_Change(form, s, collection.iFrameColumns);
-  T_BusFrequency_TextChange(form, s, BusFrequencyText(module1, collection.iBusFrequency));
+  T_BusFrequency_TextChange(form, s, BusFrequencyText(module1, BusFrequencyInEffect(collection)));
   form.iFrameRows = RowCountOfItem(ItemAt(RowItems(), form.PopRows));
   form.iFrameCols = ColumnCountOfItem(ItemAt(ColumnItems(), form.PopColumns));
   form.T_FrameRate =
-      DisplayNumber(module1, FrameRate(collection.iBusFrequency, form.iFrameRows, form.iFrameCols));
+      DisplayNumber(module1, FrameRate(BusFrequencyInEffect(collection), form.iFrameRows, form.iFrameCols));
 
   form.ListRows.clear();
   form.EditingDescription = -1;

@@ -28,7 +28,6 @@ void OpenStreamLibraryEditor(StreamLibraryForm& form, Session& s) {
   form.DumStream = StreamLibraryForm::NewDumStream();
   form.iSetIndex = 0;
   RequestBareGrid(form);
-  DefaultBusFrequencies(s);
   RefreshStreamList(form, s, form.iSetIndex);
   RefreshPeriodAndNavigation(form, module1);
   RequestDrawStreams(form, 0);

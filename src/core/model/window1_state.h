@@ -116,6 +116,13 @@ struct PostProcessing {
   std::string strPingFrame = "32";
 };
 
+// The PING interval that a build inserts with for the setting `iInsertPing`: 0 (no insertion) for 0,
+// any other value at least 2. The build, the interval field and its check box all follow it.
+inline int64_t PingIntervalInEffect(int64_t iInsertPing) {
+  if (iInsertPing == 0) return 0;
+  return iInsertPing < 2 ? 2 : iInsertPing;
+}
+
 // What the last generation run produced.
 struct GenerationOutput {
   XmlText strXML;                 // the last XML script, line by line

@@ -173,10 +173,11 @@ int64_t SetPingInsertion(Session& s, RemoteWindowOperations& window, const Remot
   const int64_t ping = on ? PingIntervalOfText(command.args[1]) : 0;
   const std::string field = PingFieldText(ping, command.args[1]);
   const int64_t ssp = LeadingInteger(command.args[2]);
-  if (w.iInsertPing != ping || w.strPingFrame != field || w.iInsertSSP != ssp) w.flgScriptWasEdited = 1;
+  const SavedPostProcessing before = SavedPostProcessingOf(w);
   w.iInsertPing = ping;
   w.strPingFrame = field;
   w.iInsertSSP = ssp;
+  MarkPostProcessingEdit(w, before);
   window.Refresh(RemoteRefresh::kPingInsertion);
   return 0;
 }

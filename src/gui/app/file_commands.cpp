@@ -211,12 +211,12 @@ void FileCommands::SetStreamLibraryFile(const fs::path& file) {
 }
 
 bool FileCommands::MayReplaceLibraries() {
-  return window_.MayReplaceDevices() && SaveLibraryChangesFirst();
+  return window_.MayReplaceDevices() && SaveLibraryChangesFirst(kSaveLibraryBeforeLoading);
 }
 
-bool FileCommands::SaveLibraryChangesFirst() {
+bool FileCommands::SaveLibraryChangesFirst(const char* question) {
   if (window_.GetSession().Module1.flgLibraryWasEdited != 1) return true;
-  switch (dialogs_->AskSaveChangesWith(&window_, QString::fromUtf8(kSaveLibraryBeforeLoading),
+  switch (dialogs_->AskSaveChangesWith(&window_, QString::fromUtf8(question),
                                           UserDialogs::QuestionIcon::Question)) {
     case UserDialogs::SaveChoice::Cancel:
       return false;
@@ -248,7 +248,7 @@ FileResult FileCommands::SaveLibrary(bool editorClosing) {
 }
 
 bool FileCommands::_FileOpenStreamLibrary_Action() {
-  if (!SaveLibraryChangesFirst()) return true;
+  if (!SaveLibraryChangesFirst(kSaveLibraryBeforeLoading)) return true;
   const QString chosen = dialogs_->GetOpenFileName(&window_, kStreamLibraryType, kStreamLibraryExtensions);
   if (chosen.isEmpty()) return true;
   Report(window_.LoadStreamLibrary(PathOf(chosen)));
@@ -291,7 +291,7 @@ void FileCommands::OpenRecentEntry(int64_t entry) {
     if (!MayReplaceLibraries()) return;
     result = window_.FileLoad(file, 0);
   } else if (type == kRecentStreamLibrary) {
-    if (!SaveLibraryChangesFirst()) return;
+    if (!SaveLibraryChangesFirst(kSaveLibraryBeforeLoading)) return;
     result = window_.LoadStreamLibrary(file);
   } else if (type == kRecentRegisterConfiguration) {
     ReportImport(window_.ImportRegisterConfiguration(file));

@@ -32,6 +32,7 @@ class FileCommands : public QObject {
   static constexpr const char* kSaveBeforeNew = "Do you want save your script before starting a new one?";
   static constexpr const char* kSaveLibraryBeforeLoading =
       "Do you want save your stream library before loading a new one?";
+  static constexpr const char* kSaveLibraryBeforeClosing = "Do you want save your stream library before closing?";
   static constexpr const char* kClearEverything = "Do you really want to clear everything and start with a blank sheet?";
   static constexpr const char* kWriteFailure =
       "The file is unavailble for write transactions.  Check if it is not Read-Only or locked by another "
@@ -61,6 +62,9 @@ class FileCommands : public QObject {
   // The stream library editor's save before it closes: Save Stream Library, true when the library
   // was written.
   bool SaveStreamLibraryForEditor();
+  // Asks `question` (Save, Discard, Cancel) while the stream library holds edits that no save has
+  // written, and saves on Save; false (Cancel, a cancelled or failed save) stops the command.
+  bool SaveLibraryChangesFirst(const char* question);
   // Reopens entry `entry` of the recent-files list (event list, stream library or register
   // configuration).
   void OpenRecentEntry(int64_t entry);
@@ -85,8 +89,6 @@ class FileCommands : public QObject {
   void ReportImport(const RegisterImportResult& result);
   FileHooks EventListHooks();
   FileHooks StreamLibraryHooks(bool editorClosing);
-  // Asks before unsaved library edits are replaced; false stops the command.
-  bool SaveLibraryChangesFirst();
   // Before an event list replaces the device library and the stream-library sets: asks about
   // unexported device edits, then about unsaved library edits; false stops the command.
   bool MayReplaceLibraries();

@@ -306,17 +306,18 @@ void TrafficInitPage::PopPDMSetup_Change() {
   session_.Window1.iPDMSetup = controls_.Get<QComboBox>(QStringLiteral("PopPDMSetup"))->currentIndex();
   Edited();
   MoveFocus("T_GPILevel");
-  ApplyConnectorMode();
+  ApplyConnectorMode(true);
   RefreshPcmoClock();
   if (calls_.SpotErrors) calls_.SpotErrors();
 }
 
-void TrafficInitPage::ApplyConnectorMode() {
+void TrafficInitPage::ApplyConnectorMode(bool rewriteRows) {
   const int64_t mode = session_.Window1.iPDMSetup;
   // The whole list ends collapsed.
   for (int i = 0; i < list_->topLevelItemCount(); ++i) list_->topLevelItem(i)->setExpanded(false);
   MessagesModule& messages = session_.Messages;
-  const std::optional<PortRowForm> form = corvalis::ApplyConnectorMode(messages, mode);
+  const std::optional<PortRowForm> form =
+      rewriteRows ? corvalis::ApplyConnectorMode(messages, mode) : ConnectorModeForm(messages, mode);
   auto show = [this](const char* name, bool visible) {
     controls_.Control(QString::fromUtf8(name))->setVisible(visible);
   };
@@ -513,10 +514,10 @@ void TrafficInitPage::RefreshInitControls() {
   controls_.Get<QTextEdit>(QStringLiteral("T_ScriptDef"))->setPlainText(QString::fromStdString(description));
   blockers.clear();
 
-  // What the settings mean for the page; nothing here is an edit.
-  ApplyConnectorMode();
+  // What the settings mean for the page; nothing here is an edit. The events keep what they hold: a
+  // load shows the frames and port rows it read, so that a save writes them back as read.
+  ApplyConnectorMode(false);
   ApplyTracking();
-  RefreshPcmoClock();
   if (calls_.SpotErrors) calls_.SpotErrors();
 }
 

@@ -49,7 +49,8 @@ class TrafficInitPage : public QObject {
   FeedSelector* OpenFeedSelector() const { return feedSelector_; }
 
   // Writes the settings into the controls without raising their handlers, then applies what the
-  // connector mode, the PCM clock and the tracking settings mean for the page (no setting changes).
+  // connector mode, the PCM clock and the tracking settings mean for the page (no setting changes;
+  // the events are not expanded again).
   void RefreshInitControls();
   // Rebuilds the stream list's rows from Messages.ChannelContent, all collapsed.
   void ShowStreamList();
@@ -111,7 +112,9 @@ class TrafficInitPage : public QObject {
   void FillMenus();
   void Connect();
   void Edited();
-  void ApplyConnectorMode();
+  // Shows what the connector mode means for the page; `rewriteRows` (a choice in its menu) also
+  // brings the two port rows to the mode.
+  void ApplyConnectorMode(bool rewriteRows);
   void SetUpRateRow();
   void ApplyTracking();
   void MoveFocus(const char* field);

@@ -336,7 +336,7 @@ void Window1::RefreshInitControls() {
   auto* restartDelay = controls_->Get<QLineEdit>(QStringLiteral("T_RestartDelay"));
   // The controls show the settings; writing them changes no setting.
   const QSignalBlocker b1(pingInsert), b2(autoRestart), b3(restartDelay);
-  pingInsert->setChecked(state_.iInsertPing >= 1);
+  pingInsert->setChecked(PingIntervalInEffect(state_.iInsertPing) > 0);
   restartDelay->setText(QString::number(state_.iRestartDelay));
   autoRestart->setChecked(state_.flgEnableAutoRestart == 1);
   restartDelay->setEnabled(state_.flgEnableAutoRestart == 1);
@@ -419,6 +419,8 @@ FileResult Window1::LoadStreamLibrary(const fs::path& file) {
   // that could not be read.
   state_.StreamLibFileToSave = file;
   session_.Module1.flgLibraryWasEdited = 0;
+  // The sets are saved with the event list, which now holds other sets than its file.
+  state_.flgScriptWasEdited = 1;
   fileCommands_->SetStreamLibraryFile(file);
   // The macro events play what the sets read say of their streams, as after the list is saved with
   // them and opened again.
@@ -492,7 +494,7 @@ class Window1::RemoteOperations final : public RemoteWindowOperations {
       case RemoteRefresh::kPingInsertion: {
         const QSignalBlocker b1(pingFrame), b2(pingInsert);
         pingFrame->setText(QString::fromStdString(w_.state_.strPingFrame));
-        pingInsert->setChecked(w_.state_.iInsertPing > 0);
+        pingInsert->setChecked(PingIntervalInEffect(w_.state_.iInsertPing) > 0);
         break;
       }
     }
@@ -606,6 +608,8 @@ void Window1::GenerateMessageList(RegisterCommand& window) {
   eventList_->ShowAllEvents();
   eventList_->ShowCheckerMarks();
   if (result.pdmModeChanged || result.streamListChanged) RefreshInitControls();
+  // The macro events follow the connector mode, as after a choice in its menu.
+  if (result.pdmModeChanged) trafficPage_->RefreshPcmoClock();
   if (result.libraryChanged && editor != nullptr) editor->Refresh();
   UpdateTitle();
   if (!result.ok) {
@@ -662,8 +666,10 @@ void Window1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  // Device edits that no export has written are asked for before anything closes.
-  if (!MayReplaceDevices()) {
+  // Device edits that no export has written and stream-library edits that no save has written are
+  // asked for before anything closes; the library editor then closes without its own question.
+  if (!MayReplaceDevices() ||
+      !fileCommands_->SaveLibraryChangesFirst(FileCommands::kSaveLibraryBeforeClosing)) {
     event->ignore();
     return;
   }
@@ -786,30 +792,46 @@ void Window1::InsertNewEvent(EventKind kind) {
 
 // ---- Script post-processing settings ----
 
+// The PING insertion, the auto restart and its delay are saved with the event list: a change of them
+// marks the list as edited. The acknowledgement and VCD flags are not saved and mark nothing.
+
+namespace {
+
+// Takes the PING interval that the field asks for while insertion is on; a setting that already
+// inserts at that interval (a value read below 2) is kept as it is.
+void TakePingInterval(Window1State& w, int64_t asked) {
+  if (PingIntervalInEffect(w.iInsertPing) != asked) w.iInsertPing = asked;
+}
+
+}  // namespace
+
 void Window1::CB_PingInsert_Action() {
   auto* pingInsert = controls_->Get<QCheckBox>(QStringLiteral("CB_PingInsert"));
   auto* pingFrame = controls_->Get<QLineEdit>(QStringLiteral("T_PingFrame"));
+  const SavedPostProcessing before = SavedPostProcessingOf(state_);
   if (!pingInsert->isChecked()) {
     state_.iInsertPing = 0;
-    return;
+  } else {
+    const int64_t frames = PingIntervalOfText(pingFrame->text().toStdString());
+    // The field shows the interval in effect.
+    const QString shown = QString::fromStdString(PingFieldText(frames, pingFrame->text().toStdString()));
+    if (pingFrame->text() != shown) pingFrame->setText(shown);
+    TakePingInterval(state_, frames);
   }
-  const int64_t frames = PingIntervalOfText(pingFrame->text().toStdString());
-  // The field shows the interval in effect.
-  const QString shown = QString::fromStdString(PingFieldText(frames, pingFrame->text().toStdString()));
-  if (pingFrame->text() != shown) pingFrame->setText(shown);
-  state_.iInsertPing = frames;
+  MarkPostProcessingEdit(state_, before);
 }
 
 void Window1::T_PingFrame_TextChange() {
   const QString text = controls_->Get<QLineEdit>(QStringLiteral("T_PingFrame"))->text();
+  const SavedPostProcessing before = SavedPostProcessingOf(state_);
   state_.strPingFrame = text.toStdString();
   // While the user types, the interval follows the text and the text is left alone; the least
   // interval is written into the field when the editing is finished.
-  if (!controls_->Get<QCheckBox>(QStringLiteral("CB_PingInsert"))->isChecked()) {
+  if (controls_->Get<QCheckBox>(QStringLiteral("CB_PingInsert"))->isChecked())
+    TakePingInterval(state_, PingIntervalOfText(text.toStdString()));
+  else
     state_.iInsertPing = 0;
-    return;
-  }
-  state_.iInsertPing = PingIntervalOfText(text.toStdString());
+  MarkPostProcessingEdit(state_, before);
 }
 
 void Window1::CB_AckAllFrames_Action() {
@@ -822,15 +844,21 @@ void Window1::CB_EnableVCD_Action() {
 
 void Window1::CB_EnableAutoRestart_Action() {
   const bool checked = controls_->Get<QCheckBox>(QStringLiteral("CB_EnableAutoRestart"))->isChecked();
+  const SavedPostProcessing before = SavedPostProcessingOf(state_);
   state_.flgEnableAutoRestart = checked ? 1 : 0;
   controls_->Control(QStringLiteral("T_RestartDelay"))->setEnabled(checked);
+  MarkPostProcessingEdit(state_, before);
+  // The checker's clock-stop warnings depend on the setting.
+  eventList_->SpotErrors();
 }
 
 void Window1::T_RestartDelay_TextChange() {
+  const SavedPostProcessing before = SavedPostProcessingOf(state_);
   state_.iRestartDelay =
       ReadNumberField(controls_->Get<QLineEdit>(QStringLiteral("T_RestartDelay"))->text().toStdString(),
                       kWholeNumberField)
           .value;
+  MarkPostProcessingEdit(state_, before);
 }
 
 // ---- Menus ----

@@ -105,7 +105,8 @@ class Window1 : public QMainWindow {
   // title; the stream library editor closes.
   void NewEventList();
   // Loads a stream-library file into the four sets; on success it becomes the current
-  // stream-library file and the stream library editor (opened when closed) shows the sets.
+  // stream-library file, the event list (which saves the sets) is marked as edited and the stream
+  // library editor (opened when closed) shows the sets.
   // Reports nothing but the reader's "File Access Error : ".
   FileResult LoadStreamLibrary(const std::filesystem::path& file);
   // Loads an automator definition file; on success the automator window shows it. Reports nothing.
@@ -197,7 +198,7 @@ class Window1 : public QMainWindow {
   void Event_Open();
   void ConnectControls();
 
-  // Saves the edited event list before it is replaced or the window closes: asks Save, Don't Save
+  // Saves the edited event list before it is replaced or the window closes: asks Save, Discard
   // or Cancel. Returns false when the user cancelled (at the question or in the save dialog) or the
   // save failed; then nothing may be replaced.
   bool SaveChangesFirst(const QString& question);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -597,10 +598,11 @@ TEST_F(EventListReaderTest, CurrentRevisionReadsEveryLine) {
   EXPECT_EQ(out.Name, "Out");
   EXPECT_EQ(out.iDataType, 1);
   EXPECT_DOUBLE_EQ(out.fSampleRate, 1 * 0.002 * 9600000 / 128);
-  // The interval as stored (no least value of 2), shown in the field in place of the second line's "64".
+  // The interval as stored (no least value of 2); the field shows the interval in effect, 2, in place
+  // of the second line's "64".
   EXPECT_EQ(Window1.iInsertPing, 1);
   EXPECT_EQ(Window1.iInsertSSP, 2);
-  EXPECT_EQ(Window1.strPingFrame, "1");
+  EXPECT_EQ(Window1.strPingFrame, "2");
   ASSERT_EQ(Messages.EventItemCount, 2);
   EXPECT_EQ(EventAt(1).ParameterValue[0], "first; second");
   EXPECT_EQ(Window1.strScriptDefArray, (std::vector<std::string>{"Only line"}));
@@ -845,7 +847,8 @@ TEST_F(EventListReaderTest, TheFirstPingLineIsTheIntervalTheFieldShows) {
   };
   const Case cases[] = {
       {"16", "40", 16, "16"}, {"16", "16", 16, "16"}, {"2", "1", 2, "2"}, {"0", "40 frames", 0, "40 frames"},
-      {"-1", "x", -1, "x"},
+      // Kept as read, shown as the interval the script takes.
+      {"1", "64", 1, "2"}, {"-1", "x", -1, "2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.interval) + " " + c.text);
@@ -855,6 +858,33 @@ TEST_F(EventListReaderTest, TheFirstPingLineIsTheIntervalTheFieldShows) {
     ASSERT_EQ(FileLoad(s, Write("ping.lst", CrLfLines(file)), 0).code, FileResult::kOk);
     EXPECT_EQ(Window1.iInsertPing, c.insertPing);
     EXPECT_EQ(Window1.strPingFrame, c.shown);
+  }
+}
+
+// ACTIVATE CLOCK STOP keeps its restart delay behind a parameter count of 0,
+// which the file does not carry: the reader takes it back from the Clock
+// Pause frame (the last one: older files put a PING before it), so that
+// expanding the event again writes back the delay read.
+TEST_F(EventListReaderTest, TheHiddenRestartDelayIsTheClockPauseDelayRead) {
+  for (const char* name : {"rev_1_0_2.lst", "rev_1_2_17.lst"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> lines = FixtureLines(name);
+    const auto rd = std::find(lines.begin(), lines.end(), "Restart Delay in frames (RD)");
+    ASSERT_NE(rd, lines.end());
+    *(rd + 1) = "7";
+    s = OpenedSession();
+    ASSERT_EQ(FileLoad(s, Write("pause.lst", CrLfLines(lines)), 0).code, FileResult::kOk);
+    int64_t index = -1;
+    for (size_t i = 0; i < Messages.EventList.size(); ++i)
+      if (EventAt(i).Name == "ACTIVATE CLOCK STOP") index = static_cast<int64_t>(i);
+    ASSERT_GE(index, 0);
+    const MsgEvent& event = EventAt(static_cast<size_t>(index));
+    EXPECT_EQ(event.ParameterCount, 0);
+    EXPECT_EQ(event.ParameterValue[0], "7");
+    SetMacroParameters(s, index);
+    const MsgEvent& expanded = EventAt(static_cast<size_t>(index));
+    EXPECT_EQ(expanded.Frames.back()->Name, "Clock Pause");
+    EXPECT_EQ(expanded.Frames.back()->ParameterValue[0], "7");
   }
 }
 

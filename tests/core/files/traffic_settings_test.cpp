@@ -143,7 +143,9 @@ TEST(TrafficSettingsTest, PingIntervalField) {
     EXPECT_EQ(PingIntervalOfText(text), interval) << text;
   EXPECT_EQ(PingFieldText(16, "40"), "16");
   EXPECT_EQ(PingFieldText(0, "40 frames"), "40 frames");
-  EXPECT_EQ(PingFieldText(-1, "x"), "x");
+  // A setting below 2 that is not 0 (as a file may hold it) inserts every 2 frames: the field says so.
+  EXPECT_EQ(PingFieldText(1, "64"), "2");
+  EXPECT_EQ(PingFieldText(-1, "x"), "2");
 }
 
 // Each menu and check-box setting holds one of its choices; one step past either end is none.

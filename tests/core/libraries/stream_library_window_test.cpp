@@ -25,14 +25,16 @@ class StreamWindowTest : public test_support::SharedStateTest {
   StreamLibraryForm form;
 };
 
-TEST_F(StreamWindowTest, OpeningGivesEverySetTheDefaultFrequencyAndShowsSetA) {
+TEST_F(StreamWindowTest, OpeningShowsSetAAtTheDefaultFrequencyAndStoresNothing) {
   Module1.Streams[2]->iBusFrequency = 24576000;
   form.iSetIndex = 3;
   OpenStreamLibraryEditor(form, s);
-  EXPECT_EQ(Module1.Streams[0]->iBusFrequency, 12288000);
-  EXPECT_EQ(Module1.Streams[1]->iBusFrequency, 12288000);
+  // A set without a bus frequency keeps 0; the editor works with the default for it.
+  EXPECT_EQ(Module1.Streams[0]->iBusFrequency, 0);
+  EXPECT_EQ(Module1.Streams[1]->iBusFrequency, 0);
   EXPECT_EQ(Module1.Streams[2]->iBusFrequency, 24576000);
-  EXPECT_EQ(Module1.Streams[3]->iBusFrequency, 12288000);
+  EXPECT_EQ(Module1.Streams[3]->iBusFrequency, 0);
+  EXPECT_EQ(form.T_BusFrequency, "12.288");
   EXPECT_EQ(form.iSetIndex, 0);
   EXPECT_EQ(form.DumStream.ID, 255);
   EXPECT_EQ(form.DumStream.SlotColor, 0xFF0000u);

@@ -481,7 +481,8 @@ TEST_F(FileCommandsTest, StreamLibraryOpenSaveAndSaveAs) {
   ASSERT_NE(StreamEditor(), nullptr) << "the editor shows the sets read";
   EXPECT_TRUE(w.FileToSave.empty());
   EXPECT_EQ(window.windowTitle(), "Qor DododOzer Corvalis");
-  EXPECT_EQ(w.flgScriptWasEdited, 0);
+  // The event list saves the sets with it: it now holds other sets than its file.
+  EXPECT_EQ(w.flgScriptWasEdited, 1);
 
   // Save right after Open writes back without a dialog.
   std::ofstream(library.toStdString(), std::ios::binary | std::ios::trunc) << "overwritten";

@@ -35,7 +35,9 @@ Stream StreamOf(int64_t interval, const std::string& name = "s") {
 TEST_F(StreamEditorTest, OpeningAfterStartUp) {
   for (int j = 0; j < 4; ++j) ASSERT_EQ(s.Module1.Streams[j]->iBusFrequency, 0);
   Open();
-  for (int j = 0; j < 4; ++j) EXPECT_EQ(s.Module1.Streams[j]->iBusFrequency, 12288000) << j;
+  // The sets keep what they hold; the editor shows and works with 12.288 MHz for a set without one.
+  for (int j = 0; j < 4; ++j) EXPECT_EQ(s.Module1.Streams[j]->iBusFrequency, 0) << j;
+  EXPECT_EQ(s.Module1.flgLibraryWasEdited, 0);
   EXPECT_EQ(editor->windowTitle(), kBaseTitle);
   EXPECT_EQ(editor->Form().iSetIndex, 0);
   EXPECT_EQ(Find<SegmentedControl>("SegCtrlLibrarySet")->Selected(), 0);
