@@ -347,13 +347,14 @@ TEST_F(RemoteMomentsTest, AFailedSaveLeavesTheCurrentFileAsItWas) {
   EXPECT_EQ(Remote("x,5,"), "0\r\n");
   EXPECT_TRUE(fs::exists(list));
 
-  // A new list has no current file: a failed first Save keeps it so.
+  // A new list has no current file: a failed first Save, from the menu or remote, keeps it so.
   ASSERT_EQ(Remote("x,9,"), "0\r\n");
-  EXPECT_EQ(Remote("x,5," + missingFolder), "-5\r\n");
-  EXPECT_EQ(Remote("x,5,"), "-3\r\n");
   dialogs_.saveFile = QString::fromStdString(missingFolder);
   EXPECT_FALSE(window.RunMenuCommand(QStringLiteral("menuFileSave")));
   EXPECT_TRUE(window.State().FileToSave.empty());
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Qor DododOzer Corvalis"));
+  EXPECT_EQ(Remote("x,5," + missingFolder), "-5\r\n");
+  EXPECT_EQ(Remote("x,5,"), "-3\r\n");
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Qor DododOzer Corvalis"));
 
   // Stream library: Save As into a missing folder keeps the library file read.
