@@ -64,6 +64,32 @@ bool HoldsNulFileArgument(RemoteCommand code, const RemoteCommandLine& command) 
   return false;
 }
 
+// True for a command that would replace, extend or build again what a finalization run of the user
+// reads from its snapshot and hands back when it ends: the event list with its generator stream
+// rows, the device and stream libraries, the script. While such a run goes (its pause after the
+// last BRA line included), these commands answer busy and change nothing, so the run's script,
+// the finalize-script window it opens and the files SEND TO TG hands over are those of the list
+// that is loaded.
+bool WaitsForFinalization(RemoteCommand code) {
+  switch (code) {
+    case RemoteCommand::kLoadEventList:
+    case RemoteCommand::kAppendEventList:
+    case RemoteCommand::kImportRegisters:
+    case RemoteCommand::kGenerateScript:
+    case RemoteCommand::kNewEventList:
+    case RemoteCommand::kSendScript:
+    case RemoteCommand::kLoadStreamLibrary:
+      return true;
+    case RemoteCommand::kVersion:
+    case RemoteCommand::kSaveEventList:
+    case RemoteCommand::kLoadAutomator:
+    case RemoteCommand::kSetPingInsertion:
+    case RemoteCommand::kSetSupportFiles:
+      return false;
+  }
+  return false;
+}
+
 // The recent-files list of the work folder.
 fs::path RecentFilesList(const RemoteSettings& settings) {
   return WorkFolderFile(settings.home, "tmp", kRecentFilesFileName);
@@ -91,12 +117,16 @@ int64_t SaveEventList(Session& s, RemoteWindowOperations& window, const RemoteSe
                       const std::string& argument) {
   Window1State& w = s.Window1;
   if (argument.empty() && w.FileToSave.empty()) return ResultCode(FileResult::kNoFileGiven);
-  if (!argument.empty()) {
-    // The file becomes the current one before the save, whatever its result.
-    w.FileToSave = FileArgument(argument);
+  if (argument.empty()) return ResultCode(FileSave(s, w.FileToSave, Hooks(s, window, settings)));
+  // The file given becomes the current one once it is written, as after Save As: a failed save
+  // leaves the current file and the title as they were.
+  const fs::path file = FileArgument(argument);
+  const FileResult result = FileSave(s, file, Hooks(s, window, settings));
+  if (result == FileResult::kOk) {
+    w.FileToSave = file;
     window.Refresh(RemoteRefresh::kTitle);
   }
-  return ResultCode(FileSave(s, w.FileToSave, Hooks(s, window, settings)));
+  return ResultCode(result);
 }
 
 // Code 7.
@@ -138,7 +168,6 @@ class BraStatusCollector {
 // hands it over to the traffic generator (default.xml, then __cmd.txt only
 // when every step succeeded). Result: XML result + 16 x BRA status.
 int64_t GenerateScript(Session& s, RemoteWindowOperations& window, const fs::path& scriptFile, bool sending) {
-  if (window.FinalizationRunning()) return kRemoteBusy;
   Window1State& w = s.Window1;
   BraStatusCollector bra;
   const ProgressPost post = [&bra](const std::string& key, const std::any& value) { bra.Post(key, value); };
@@ -190,13 +219,14 @@ int64_t LoadLibrary(RemoteWindowOperations& window, const std::string& argument)
 }
 
 // Code 14.
-int64_t SetSupportFiles(Session& s, const RemoteCommandLine& command) {
+int64_t SetSupportFiles(Session& s, RemoteWindowOperations& window, const RemoteCommandLine& command) {
   Window1State& w = s.Window1;
   w.fileUserMsg = FileArgument(command.args[0]);
   w.fileI2CScript = FileArgument(command.args[1]);
   w.fileUserDLL = FileArgument(command.args[2]);
   w.fileUserRegister = FileArgument(command.args[3]);
   LoadSupportFiles(w);
+  window.Refresh(RemoteRefresh::kSupportFiles);
   return 0;
 }
 
@@ -205,6 +235,7 @@ int64_t Run(Session& s, RemoteWindowOperations& window, const RemoteSettings& se
   const std::optional<RemoteCommand> code = RemoteCommandOf(command.code);
   if (!code) return 0;
   if (HoldsNulFileArgument(*code, command)) return kRemoteBadArgument;
+  if (WaitsForFinalization(*code) && window.FinalizationRunning()) return kRemoteBusy;
   const std::string& a0 = command.args[0];
   switch (*code) {
     case RemoteCommand::kVersion:
@@ -232,7 +263,7 @@ int64_t Run(Session& s, RemoteWindowOperations& window, const RemoteSettings& se
     case RemoteCommand::kLoadStreamLibrary:
       return LoadLibrary(window, a0);
     case RemoteCommand::kSetSupportFiles:
-      return SetSupportFiles(s, command);
+      return SetSupportFiles(s, window, command);
   }
   return 0;
 }

@@ -41,7 +41,9 @@ std::optional<RemoteCommand> RemoteCommandOf(double code);
 // Results of the interface's own, outside every range that the commands'
 // operations give (those lie between -81 and 7: a file result, or an XML
 // result plus 16 times a BRA status).
-inline constexpr int64_t kRemoteBusy = -1000;          // a finalization run is going; nothing was started
+// A finalization run is going and the command would replace or build again what it reads (codes 4,
+// 6, 7, 8, 9, 10 and 13); nothing was started.
+inline constexpr int64_t kRemoteBusy = -1000;
 inline constexpr int64_t kRemoteNotAvailable = -1001;  // the command's operation is not part of this build
 inline constexpr int64_t kRemoteFailed = -1002;        // the command ended by an unexpected failure
 inline constexpr int64_t kRemoteRejected = -1003;      // the command file was not taken (too long a line)
@@ -62,6 +64,7 @@ inline constexpr int64_t kBraImageNotWritten = -5;  // the bit image cannot be w
 enum class RemoteRefresh {
   kTitle,          // the current event-list file changed
   kPingInsertion,  // iInsertPing and strPingFrame: the ping field and its check box
+  kSupportFiles,   // the four support files and the message tables reloaded from them
 };
 
 // The main window's part in the commands. The commands that replace what the windows show (codes

@@ -136,14 +136,23 @@ bool FileCommands::_menuFileSave_Action() {
   } else {
     const QString chosen = dialogs_->GetSaveFileName(&window_, kEventListType, kEventListExtensions, kEventListName);
     if (chosen.isEmpty()) return true;  // nothing written, nothing changed
+    // As Save As: the file becomes the current one once it is written; a failed save keeps the
+    // current file, the title and the dates held before.
     const fs::path file = PathOf(chosen);
-    w.FileToSave = file;
+    const DateTime creation = w.dCreationDate;
+    const DateTime modification = w.dModificationDate;
     w.dModificationDate = CurrentDateTime();
     w.dCreationDate = w.dModificationDate;
-    window_.UpdateTitle();
-    saveEventListEnabled_ = true;
-    EnableItems(window_.menuBar());
     result = FileSave(window_.GetSession(), file, EventListHooks());
+    if (result == FileResult::kOk) {
+      w.FileToSave = file;
+      window_.UpdateTitle();
+      saveEventListEnabled_ = true;
+      EnableItems(window_.menuBar());
+    } else {
+      w.dCreationDate = creation;
+      w.dModificationDate = modification;
+    }
   }
   if (result == FileResult::kNotCreated) {
     ReportWriteFailure();
@@ -240,11 +249,20 @@ FileResult FileCommands::SaveLibrary(bool editorClosing) {
     const QString chosen =
         dialogs_->GetSaveFileName(&window_, kStreamLibraryType, kStreamLibraryExtensions, kStreamLibraryName);
     if (chosen.isEmpty()) return FileResult::kNoFileGiven;
-    w.StreamLibFileToSave = PathOf(chosen);
-    saveStreamLibraryEnabled_ = true;
-    EnableItems(window_.menuBar());
+    return SaveLibraryAs(PathOf(chosen), editorClosing);
   }
   return SaveLibraryTo(w.StreamLibFileToSave, editorClosing);
+}
+
+FileResult FileCommands::SaveLibraryAs(const fs::path& file, bool editorClosing) {
+  // The file becomes the current library file once it is written: a failed save leaves the
+  // current file as it was.
+  const FileResult result = SaveLibraryTo(file, editorClosing);
+  if (result != FileResult::kOk) return result;
+  window_.State().StreamLibFileToSave = file;
+  saveStreamLibraryEnabled_ = true;
+  EnableItems(window_.menuBar());
+  return result;
 }
 
 bool FileCommands::_FileOpenStreamLibrary_Action() {
@@ -263,11 +281,7 @@ bool FileCommands::_FileSaveAsStreamLibrary_Action() {
   const QString chosen =
       dialogs_->GetSaveFileName(&window_, kStreamLibraryType, kStreamLibraryExtensions, kStreamLibraryName);
   if (chosen.isEmpty()) return true;
-  const fs::path file = PathOf(chosen);
-  window_.State().StreamLibFileToSave = file;
-  saveStreamLibraryEnabled_ = true;
-  EnableItems(window_.menuBar());
-  return SaveLibraryTo(file, false) != FileResult::kNotCreated;
+  return SaveLibraryAs(PathOf(chosen), false) != FileResult::kNotCreated;
 }
 
 bool FileCommands::SaveStreamLibraryForEditor() {

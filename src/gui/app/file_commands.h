@@ -95,6 +95,8 @@ class FileCommands : public QObject {
   // Save Stream Library with the result of the writer (kNoFileGiven when the dialog was cancelled).
   FileResult SaveLibrary(bool editorClosing);
   FileResult SaveLibraryTo(const std::filesystem::path& file, bool editorClosing);
+  // Save to a chosen file, which becomes the current library file when it was written.
+  FileResult SaveLibraryAs(const std::filesystem::path& file, bool editorClosing);
   static bool Writable(const std::filesystem::path& file);
 
   Window1& window_;

@@ -31,6 +31,7 @@
 #include "gui/app/whole_number_validator.h"
 #include "gui/feeds/feed_selector.h"
 #include "gui/layout/control_table.h"
+#include "gui/shared/open_questions.h"
 
 namespace corvalis {
 
@@ -79,7 +80,7 @@ const char* const kSettingControls[] = {
 
 TrafficInitPage::TrafficInitPage(Session& session, ControlTable& controls, Calls calls, QWidget* window)
     : QObject(window), session_(session), controls_(controls), calls_(std::move(calls)), window_(window) {
-  PopupMenu = [](QMenu& menu, const QPoint& global) { return menu.exec(global); };
+  PopupMenu = ExecPopupMenu;
   list_ = controls_.Get<QTreeWidget>(QStringLiteral("StreamListBox"));
   list_->setColumnCount(3);
   list_->setHeaderHidden(true);
@@ -576,6 +577,14 @@ void TrafficInitPage::ShowStreamList() {
   list_->clear();
   filling_ = false;
   for (size_t i = 0; i < session_.Messages.ChannelContent.size(); ++i) AddContentRow(static_cast<int64_t>(i));
+  CloseFeedSelectorOfRemovedRow();
+}
+
+void TrafficInitPage::CloseFeedSelectorOfRemovedRow() {
+  // The channel feed selector works on its row: a list that no longer holds the row (another list
+  // loaded, a new list, the row deleted) takes the selector with it, as a replaced library takes its
+  // editor. Its Finish would have nothing to write into.
+  if (feedSelector_ != nullptr && IndexOf(feedSelector_->Row().get()) < 0) feedSelector_->close();
 }
 
 void TrafficInitPage::StreamListBox_ExpandRow(QTreeWidgetItem* item) {
@@ -640,6 +649,7 @@ void TrafficInitPage::DeleteSelectedStream() {
   const int64_t index = IndexOf(RecordOf(selected).get());
   if (!DeleteGeneratorStream(session_.Messages, index)) return;
   delete list_->takeTopLevelItem(position);
+  CloseFeedSelectorOfRemovedRow();
   Renumber();
   list_->clearSelection();
   if (position < list_->topLevelItemCount()) {

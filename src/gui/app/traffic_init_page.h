@@ -127,6 +127,7 @@ class TrafficInitPage : public QObject {
   void ParameterEdited(QTreeWidgetItem* item, int column);
   void ShowContextMenu(const QPoint& pos);
   std::shared_ptr<Content> RecordOf(const QTreeWidgetItem* item) const;
+  void CloseFeedSelectorOfRemovedRow();
   int64_t IndexOf(const Content* row) const;
 
   Session& session_;

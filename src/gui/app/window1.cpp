@@ -454,6 +454,11 @@ void Window1::FollowReplaced(ReplacedParts parts) {
   finalize_->FollowReplaced(parts);
   if (SearchPanel* panel = SearchPanelOf(this)) panel->FollowReplaced(parts);
   if (Automator* automator = AutomatorOf(this)) automator->FollowReplaced(parts);
+  // The support-files window shows the files in force; it holds no edits of its own (each went into
+  // the state as it was typed).
+  if ((parts & kReplacedSupportFiles) != 0) {
+    if (SupportFiles* support = SupportFilesWindow()) support->RefreshControls();
+  }
 }
 
 StreamEditorLinks Window1::StreamEditorLinksOf() {
@@ -497,6 +502,9 @@ class Window1::RemoteOperations final : public RemoteWindowOperations {
         pingInsert->setChecked(PingIntervalInEffect(w_.state_.iInsertPing) > 0);
         break;
       }
+      case RemoteRefresh::kSupportFiles:
+        w_.FollowReplaced(kReplacedSupportFiles);
+        break;
     }
   }
   void ShowMessage(const std::string& text) override { w_.ShowMessage(QString::fromStdString(text)); }

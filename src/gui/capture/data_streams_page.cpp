@@ -21,6 +21,7 @@
 #include "gui/capture/popup_placement.h"
 #include "gui/layout/control_table.h"
 #include "gui/libraries/stream_editor_window.h"
+#include "gui/shared/open_questions.h"
 
 namespace corvalis {
 namespace {
@@ -183,7 +184,7 @@ void DataStreamsPage::ShowContextMenu(const QPoint& position) {
   QMenu menu(list_);
   MakeMenuScrollable(menu);
   for (const QString& item : items) menu.addAction(item);
-  if (QAction* chosen = menu.exec(list_->viewport()->mapToGlobal(position))) {
+  if (QAction* chosen = ExecPopupMenu(menu, list_->viewport()->mapToGlobal(position))) {
     ListboxDataPort_ContextualMenuAction(chosen->text());
   }
 }

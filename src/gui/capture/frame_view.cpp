@@ -23,6 +23,7 @@
 #include "gui/layout/oval_shape.h"
 #include "gui/layout/paint_canvas.h"
 #include "gui/layout/paint_ops.h"
+#include "gui/shared/open_questions.h"
 
 namespace corvalis {
 namespace {
@@ -305,7 +306,7 @@ void FrameContentPage::ShowContextMenu(QPoint point) {
     }
   }
   // The owner list is for reading: a chosen item does nothing.
-  menu.exec(canvas_->mapToGlobal(point));
+  ExecPopupMenu(menu, canvas_->mapToGlobal(point));
 }
 
 }  // namespace corvalis

@@ -116,7 +116,7 @@ void EventListEditor::NoteRowsChanged() {
 
 EventListEditor::EventListEditor(Session& session, QTreeWidget* list, QTextEdit* comment, QWidget* window)
     : QObject(list), s_(session), list_(list), comment_(comment), window_(window) {
-  PopupMenu = [](QMenu& menu, const QPoint& global) { return menu.exec(global); };
+  PopupMenu = ExecPopupMenu;
   AskYesNo = [this](const QString& question) {
     const OpenQuestion open;
     QMessageBox box(QMessageBox::Critical, QString(), question, QMessageBox::Yes | QMessageBox::No, window_);

@@ -92,7 +92,7 @@ FeedSelector::FeedSelector(std::shared_ptr<Content> row, int64_t channel, Module
   QFont small = font();
   small.setPixelSize(11);
   setFont(small);
-  PopupMenu = [](QMenu& menu, const QPoint& global) { return menu.exec(global); };
+  PopupMenu = ExecPopupMenu;
   ChooseFile = [this] {
     const OpenQuestion open;
     const QString kind = QStringLiteral("Channel feed");

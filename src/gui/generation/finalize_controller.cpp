@@ -252,6 +252,14 @@ void FinalizeController::OpenScriptView() {
 }
 
 void FinalizeController::FollowReplaced(ReplacedParts parts) {
+  // A run going on the event list or a library that the user has just replaced (File > Open, New,
+  // Open Stream Library ... once the progress window was closed) builds for what is no longer
+  // loaded: it stops, and nothing of it is handed back or opened. A remote command never gets
+  // here during a run: it is answered busy.
+  if (running_ && (parts & (kReplacedEventList | kReplacedDeviceLibrary | kReplacedStreamLibrary)) != 0) {
+    Stop();
+    if (!progress_.isNull()) progress_->close();
+  }
   ScriptView* view = scriptView_.data();
   if (view == nullptr || !view->isVisible()) return;
   // A window that FINALIZE has just opened on the new build stays.

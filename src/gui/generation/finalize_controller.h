@@ -64,7 +64,9 @@ class FinalizeController : public QObject {
   // window's own send item runs, remote codes 8 and 10) closes it too, as the automator closes it; a
   // FINALIZE run opens a new window on its build, which stays. A stream library loaded leaves it as
   // it is: its BRA page keeps the library its script was built with, so the picture, a bit image
-  // written again and the script agree.
+  // written again and the script agree. A run still going when its event list or a library is
+  // replaced (by the user, once the progress window was closed) stops: its script is neither handed
+  // back nor shown, and a SEND TO TG run that has not yet written __cmd.txt does not write it.
   void FollowReplaced(ReplacedParts parts);
 
   // The progress window and the finalize-script window when open, else nullptr.

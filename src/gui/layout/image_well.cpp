@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QUrl>
 
+#include "gui/shared/open_questions.h"
+
 namespace corvalis {
 
 QStringList DroppedFiles(const QMimeData* data) {
@@ -48,7 +50,7 @@ void ImageWell::paintEvent(QPaintEvent* event) {
 void ImageWell::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   FillContextMenu(&menu);
-  if (!menu.actions().isEmpty()) menu.exec(event->globalPos());
+  if (!menu.actions().isEmpty()) ExecPopupMenu(menu, event->globalPos());
   event->accept();
 }
 

@@ -1,5 +1,8 @@
 #include "gui/shared/open_questions.h"
 
+#include <QMenu>
+#include <QPoint>
+
 namespace corvalis {
 
 namespace {
@@ -20,6 +23,11 @@ OpenQuestion::~OpenQuestion() {
 
 bool OpenQuestion::Any() {
   return openQuestions > 0;
+}
+
+QAction* ExecPopupMenu(QMenu& menu, const QPoint& global) {
+  const OpenQuestion open;
+  return menu.exec(global);
 }
 
 }  // namespace corvalis

@@ -9,6 +9,7 @@ enum ReplacedPart : unsigned {
   kReplacedStreamLibrary = 1u << 2,  // the stream library sets
   kReplacedScript = 1u << 3,         // the built script and its XML text
   kReplacedAutomator = 1u << 4,      // the automator definition
+  kReplacedSupportFiles = 1u << 5,   // the four support files
 };
 using ReplacedParts = unsigned;
 

@@ -15,6 +15,7 @@
 #include "gui/capture/parser_window.h"
 #include "gui/layout/tab_panel.h"
 #include "gui/streamview/data_stream_view.h"
+#include "gui/shared/open_questions.h"
 
 namespace corvalis {
 
@@ -70,7 +71,7 @@ bool ShowFrameMenuChoice(ZelParser& parser, const FrameMenu& menu, std::size_t i
 }
 
 DataTableMenu::DataTableMenu(QWidget& table) : QObject(&table), table_(table) {
-  PopupMenu = [](QMenu& menu, const QPoint& global) { return menu.exec(global); };
+  PopupMenu = ExecPopupMenu;
 }
 
 FrameMenu DataTableMenu::Open(ZelParser* parser, const Stream& s, std::optional<int64_t> block,

@@ -118,7 +118,7 @@ Automator::Automator(Session& session, UserDialogs* dialogs, QWidget* owner, Aut
     folders.RememberFolder(kind, chosen);
     return chosen;
   };
-  PopupMenu = [](QMenu& menu, const QPoint& global) { return menu.exec(global); };
+  PopupMenu = ExecPopupMenu;
 
   controls_ = new ControlTable(this, QSize(kWidth, kHeight));
   controls_->CreateAll(AutomatorControls());

@@ -19,6 +19,7 @@
 #include "gui/eventlist/event_list_rows.h"
 #include "gui/layout/control_table.h"
 #include "gui/layout/disclosure_triangle.h"
+#include "gui/shared/open_questions.h"
 
 namespace corvalis {
 
@@ -171,7 +172,7 @@ SearchPanel::SearchPanel(Session& session, QTreeWidget* EventListbox, UserDialog
   setTabOrder(field, hitList_);
   field->setFocus();
 
-  PopupMenu = [](QMenu& menu, const QPoint& global) { return menu.exec(global); };
+  PopupMenu = ExecPopupMenu;
 }
 
 SearchPanel::~SearchPanel() = default;

@@ -105,14 +105,17 @@ TEST_F(RemoteTest, SaveToTheCurrentOrAGivenFile) {
   EXPECT_EQ(ReadFileBytes(out), saved);
 }
 
-TEST_F(RemoteTest, FailedSaveStillNamesTheFileAndReportsNoSuccess) {
+TEST_F(RemoteTest, FailedSaveKeepsTheCurrentFileAndReportsNoSuccess) {
+  const fs::path current = home / "Current.lst";
+  ASSERT_EQ(Exec("X,5," + current.string()), 0);
+  window.calls.clear();
   const fs::path out = home / "no_folder" / "Out.lst";
   const int64_t result = Exec("X,5," + out.string());
   EXPECT_NE(result, 0);
   EXPECT_LT(result, 0);
-  EXPECT_EQ(Window1.FileToSave, out);
-  // The writer's message is held back while the command runs.
-  for (const std::string& call : window.calls) EXPECT_EQ(call.find("ShowMessage"), std::string::npos) << call;
+  EXPECT_EQ(Window1.FileToSave, current);
+  // Neither the title changes nor the writer's message shows while the command runs.
+  EXPECT_TRUE(window.calls.empty());
 }
 
 TEST_F(RemoteTest, RegisterImportIsNotAvailable) {
@@ -292,7 +295,7 @@ TEST_F(RemoteGenerateTest, SendWritesScriptImageAndCommandFile) {
   EXPECT_EQ(ReadFileBytes(Tmp("__cmd.txt")), "LoadXML,020," + Tmp("default.xml").string());
   EXPECT_EQ(ReadFileBytes(Image("A1")), ReadFileBytes(TestData("xml/finalize_packets-A1.bra")));
   EXPECT_EQ(Window1.flgGenerationTarget, kTargetView);
-  EXPECT_EQ(window.calls, (Calls{"FinalizationRunning", "BuildScript sending"}));
+  EXPECT_EQ(window.calls, (Calls{"BuildScript sending"}));
   EXPECT_TRUE(window.flagAlwaysSet);
 }
 
@@ -369,6 +372,39 @@ TEST_F(RemoteGenerateTest, LoopsThatDoNotPairWriteNoScript) {
     EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), message), 2);
     s = DeepCopy(fresh);
   }
+}
+
+// While a finalization run of the user goes, the commands that would replace, extend or build again
+// what it reads answer busy and call nothing; the others run.
+TEST_F(RemoteTest, CommandsThatChangeWhatARunReadsAnswerBusyWhileItRuns) {
+  AddNewEvent(s, EventKind::Ping);
+  window.finalizing = true;
+  const std::string list = EventListFixture().string();
+  const std::string library = TestData("ssl/sets_2_0_1_0.ssl").string();
+  const struct {
+    std::string line;
+    bool busy;
+  } cases[] = {
+      {"X,4," + list, true},     {"X,6," + list, true},         {"X,7,C:\\Regs.csv,3", true},
+      {"X,9,", true},            {"X,13," + library, true},     {"X,10,", true},
+      {"X,8," + (home / "Out.xml").string(), true},             {"X,3,", false},
+      {"X,5," + (home / "Saved.lst").string(), false},          {"X,11,", false},
+      {"X,12,1,5,0", false},     {"X,14,,,,", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    window.calls.clear();
+    const int64_t result = Exec(c.line);
+    if (c.busy) {
+      EXPECT_EQ(result, kRemoteBusy);
+      EXPECT_TRUE(window.calls.empty());
+    } else {
+      EXPECT_NE(result, kRemoteBusy);
+    }
+  }
+  EXPECT_EQ(Messages.EventItemCount, 1);
+  EXPECT_EQ(Window1.FileToSave, home / "Saved.lst");
+  EXPECT_TRUE(fs::exists(home / "Saved.lst"));
 }
 
 TEST_F(RemoteGenerateTest, BusyWhileAFinalizationRuns) {

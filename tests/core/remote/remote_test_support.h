@@ -26,6 +26,7 @@ inline std::string RefreshName(RemoteRefresh what) {
   switch (what) {
     case RemoteRefresh::kTitle: return "Title";
     case RemoteRefresh::kPingInsertion: return "PingInsertion";
+    case RemoteRefresh::kSupportFiles: return "SupportFiles";
   }
   return "?";
 }
@@ -73,10 +74,8 @@ class RecordingWindow : public RemoteWindowOperations {
   }
   void Refresh(RemoteRefresh what) override { Record("Refresh " + RefreshName(what)); }
   void ShowMessage(const std::string& text) override { Record("ShowMessage " + text); }
-  bool FinalizationRunning() override {
-    Record("FinalizationRunning");
-    return finalizing;
-  }
+  // A question, not an operation: not among the calls.
+  bool FinalizationRunning() override { return finalizing; }
   int64_t ImportRegisterConfiguration(const std::filesystem::path& file, int64_t defaultAddress) override {
     Record("Import " + file.string() + " " + std::to_string(defaultAddress));
     if (importResult) return *importResult;
