@@ -16,8 +16,10 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 XmlText::Bytes::Bytes(size_t bytes) : capacity(bytes) {
   if (capacity >= kLargeBlockBytes) {
-    // Aligned to the large page, so that the whole block can be one.
-    data = static_cast<char*>(::operator new(capacity, std::align_val_t{kLargeBlockBytes}));
+    // Aligned to the large page, so that the whole block can be one, and mapped from the system
+    // and given back to it whole, so that the text of a build that is replaced leaves no pages to
+    // the allocator's heaps (which would keep them, and a following build would take new ones).
+    data = static_cast<char*>(AllocateLargeBlock(capacity));
     AdviseHugePages(data, capacity);
   } else {
     data = static_cast<char*>(::operator new(capacity));
@@ -26,7 +28,7 @@ XmlText::Bytes::Bytes(size_t bytes) : capacity(bytes) {
 
 XmlText::Bytes::~Bytes() {
   if (capacity >= kLargeBlockBytes) {
-    ::operator delete(data, std::align_val_t{kLargeBlockBytes});
+    FreeLargeBlock(data, capacity);
   } else {
     ::operator delete(data);
   }

@@ -93,6 +93,18 @@ void FinalizeController::Generate(int64_t target) {
 }
 
 void FinalizeController::Start() {
+  // The run replaces the build the session holds, whatever its end (its results are applied even
+  // when it stops short), and builds anew from the event list: the build goes now, and a
+  // finalize-script window that shows it closes (Generate has offered its edited BRA blocks). So a
+  // new build never shares the memory with the one it replaces, however quickly the user clicks
+  // FINALIZE again.
+  if (!scriptView_.isNull()) {
+    if (scriptView_->isVisible()) scriptView_->CloseReplaced();
+    scriptView_ = nullptr;
+  }
+  session_.Messages.ClearScript();
+  session_.Window1.strXML.clear();
+  job_.reset();
   job_ = std::make_shared<FinalizeJob>();
   job_->snapshot = SnapshotSharingEvents(session_);
   job_->settings.home = home_;
