@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -184,6 +185,32 @@ TEST_F(Window1LongScriptWindowTest, TheWindowShowsCopiesSavesAndSendsTheBuildOfT
   EXPECT_EQ(Bytes(Tmp("default.xml")), whole);
   EXPECT_TRUE(dialogs_.messages.empty());
   view->close();
+}
+
+// A second FINALIZE, clicked as soon as the first window shows: the first window closes when the new
+// run starts and nothing keeps its build beside the new one (the session lets it go too); the new
+// run opens its own window.
+TEST_F(Window1LongScriptWindowTest, ASecondFinalizeLetsTheFirstBuildGoWhenItStarts) {
+  QPointer<ScriptView> first = FinalizeUnrolled(3000);
+  ASSERT_FALSE(first.isNull());
+  std::weak_ptr<const ScriptBuild> firstBuild = first->Build();
+  auto* finalize = window_->findChild<FinalizeController*>();
+  window_->findChild<QPushButton*>(QStringLiteral("B_Finalize"))->click();
+  ASSERT_TRUE(finalize->IsRunning());
+  EXPECT_TRUE(first.isNull() || !first->isVisible());
+  EXPECT_EQ(State().Window1.flgScriptViewOpen, 0);
+  EXPECT_TRUE(Events().ScriptList.empty());
+  EXPECT_TRUE(State().Window1.strXML.empty());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull());
+  EXPECT_TRUE(firstBuild.expired());
+  for (int round = 0; round < 2000 && finalize->IsRunning(); ++round) QTest::qWait(10);
+  ScriptView* second = finalize->ScriptWindow();
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->isVisible());
+  EXPECT_TRUE(second->ShowsCurrentBuild());
+  EXPECT_EQ(RowCount(*second), static_cast<int>(Events().ScriptList.size()));
+  second->close();
 }
 
 }  // namespace
