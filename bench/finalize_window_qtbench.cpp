@@ -120,7 +120,11 @@ struct Program {
   }
   ~Program() {
     finalize->Stop();
-    window.reset();
+    CloseWindow();
+    // The main window stays, hidden, to the end of the process: destroying it closes every capture
+    // parser window of the process, those that other benchmarks keep among them.
+    window->hide();
+    (void)window.release();
   }
 
   std::string Remote(const std::string& line) {
