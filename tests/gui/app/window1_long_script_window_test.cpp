@@ -1,5 +1,5 @@
 // FINALIZE from the main window on a list whose Frame Start a sync-point period unrolls into
-// thousands of frames: the finalize-script window shows, opens, selects, copies, saves and sends
+// tens of thousands of frames: the finalize-script window shows, opens, selects, copies, saves and sends
 // exactly what the build holds, read through its views (first, middle and last rows and lines),
 // with every entry number whole.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -66,7 +67,8 @@ class Window1LongScriptWindowTest : public EventListTest {
 };
 
 TEST_F(Window1LongScriptWindowTest, TheWindowShowsCopiesSavesAndSendsTheBuildOfThousandsOfFrames) {
-  constexpr int kFrames = 6000;
+  // 120,001 entries: numbers of six digits, which a fixed number column used to cut.
+  constexpr int kFrames = 60000;
   ScriptView* view = FinalizeUnrolled(kFrames);
   ASSERT_NE(view, nullptr);
   const Script& script = Events().ScriptList;
@@ -101,8 +103,9 @@ TEST_F(Window1LongScriptWindowTest, TheWindowShowsCopiesSavesAndSendsTheBuildOfT
   // Every entry number is read whole: the number column holds the arrow and the last number.
   ScriptListView* list = view->ScriptListbox();
   const QFont numberFont = Data(*view, last, 0, Qt::FontRole).value<QFont>();
-  EXPECT_GE(list->columnWidth(0),
-            ScriptListView::kArrowWidth + QFontMetrics(numberFont).horizontalAdvance(QString::number(last)));
+  const int textMargins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+  EXPECT_GE(list->columnWidth(0) - ScriptListView::kArrowWidth,
+            QFontMetrics(numberFont).horizontalAdvance(QString::number(last)) + textMargins);
 
   // The last row opens by a click on its arrow, at the end of the list.
   const auto expectChildren = [&](int row, int entry) {
