@@ -14,4 +14,9 @@ constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 // memory behaves the same either way.
 void AdviseHugePages(const void* bytes, std::size_t size);
 
+// A block of `size` bytes aligned to a huge page, taken from the system and given back to it by
+// FreeLargeBlock (with the same size); throws std::bad_alloc when there is no memory.
+void* AllocateLargeBlock(std::size_t size);
+void FreeLargeBlock(void* block, std::size_t size);
+
 }  // namespace corvalis

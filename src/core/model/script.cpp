@@ -27,25 +27,40 @@ uint8_t ScriptCodeOf(const std::string& code) {
   return 0;
 }
 
+const Script::Data& Script::D() const {
+  static const Data kNone;
+  return d_ ? *d_ : kNone;
+}
+
+Script::Data& Script::W() {
+  if (!d_) {
+    d_ = std::make_shared<Data>();
+  } else if (d_.use_count() != 1) {
+    d_ = std::make_shared<Data>(*d_);
+  }
+  return *d_;
+}
+
 Script::Script(std::vector<std::shared_ptr<MsgEvent>> records) {
-  entries_.reserve(records.size());
+  W().entries.reserve(records.size());
   for (auto& record : records) push_back(std::move(record));
 }
 
 void Script::clear() {
-  sources_.clear();
-  entries_.clear();
-  shapes_.clear();
+  // A copy that shares the data keeps it; this script starts anew.
+  d_.reset();
 }
 
 uint32_t Script::AddSource(std::shared_ptr<const MsgEvent> record) {
-  sources_.push_back(std::move(record));
-  return static_cast<uint32_t>(sources_.size() - 1);
+  std::vector<Record>& sources = W().sources;
+  sources.push_back(std::move(record));
+  return static_cast<uint32_t>(sources.size() - 1);
 }
 
 uint32_t Script::AddShape(std::string rowText, std::string columnText) {
-  shapes_.emplace_back(std::move(rowText), std::move(columnText));
-  return static_cast<uint32_t>(shapes_.size() - 1);
+  auto& shapes = W().shapes;
+  shapes.emplace_back(std::move(rowText), std::move(columnText));
+  return static_cast<uint32_t>(shapes.size() - 1);
 }
 
 void Script::push_back(std::shared_ptr<MsgEvent> record) {
@@ -54,20 +69,20 @@ void Script::push_back(std::shared_ptr<MsgEvent> record) {
     entry.code = ScriptCodeOf(record->Code);
     entry.source = AddSource(std::move(record));
   }
-  entries_.push_back(entry);
+  W().entries.push_back(entry);
 }
 
 const Frame* Script::SubFrameOf(const ScriptEntry& e) const {
-  const MsgEvent& event = *sources_[e.source];
+  const MsgEvent& event = *D().sources[e.source];
   if (e.sub >= event.Frames.size()) return nullptr;
   return event.Frames[e.sub].get();
 }
 
 const std::string& Script::Name(size_t i) const {
-  const ScriptEntry& e = entries_[i];
+  const ScriptEntry& e = D().entries[i];
   switch (e.origin) {
     case ScriptOrigin::Record:
-      return sources_[e.source]->Name;
+      return D().sources[e.source]->Name;
     case ScriptOrigin::SubFrame: {
       const Frame* frame = SubFrameOf(e);
       return frame ? frame->Name : kEmpty;
@@ -80,16 +95,16 @@ const std::string& Script::Name(size_t i) const {
 }
 
 const std::string& Script::Code(size_t i) const {
-  const ScriptEntry& e = entries_[i];
-  if (e.origin == ScriptOrigin::Record) return sources_[e.source]->Code;
+  const ScriptEntry& e = D().entries[i];
+  if (e.origin == ScriptOrigin::Record) return D().sources[e.source]->Code;
   return kCodeTexts[std::min<size_t>(e.code, 7)];
 }
 
 int64_t Script::ParameterCount(size_t i) const {
-  const ScriptEntry& e = entries_[i];
+  const ScriptEntry& e = D().entries[i];
   switch (e.origin) {
     case ScriptOrigin::Record:
-      return sources_[e.source]->ParameterCount;
+      return D().sources[e.source]->ParameterCount;
     case ScriptOrigin::SubFrame: {
       const Frame* frame = SubFrameOf(e);
       return frame ? std::clamp<int64_t>(frame->ParameterCount, 0, static_cast<int64_t>(Frame::kParameterEntries))
@@ -103,16 +118,16 @@ int64_t Script::ParameterCount(size_t i) const {
 }
 
 const std::string& Script::Value(size_t i, size_t k, std::string& scratch) const {
-  const ScriptEntry& e = entries_[i];
+  const ScriptEntry& e = D().entries[i];
   if (e.flags != 0) {
     if (k == 0 && (e.flags & kScriptSyncPoint)) return kYes;
     if (k == 0 && (e.flags & kScriptRepeatOne)) return kOne;
-    if (k == 1 && (e.flags & kScriptRowSet)) return shapes_[e.shape].first;
-    if (k == 2 && (e.flags & kScriptColumnSet)) return shapes_[e.shape].second;
+    if (k == 1 && (e.flags & kScriptRowSet)) return D().shapes[e.shape].first;
+    if (k == 2 && (e.flags & kScriptColumnSet)) return D().shapes[e.shape].second;
     if (k == 9 && (e.flags & kScriptAckGiven)) return kOne;
     if (k == 9 && (e.flags & kScriptAckTakenBack)) return kNo;
   }
-  const MsgEvent& source = *sources_[e.source];
+  const MsgEvent& source = *D().sources[e.source];
   switch (e.origin) {
     case ScriptOrigin::Record:
       return k < MsgEvent::kParameterEntries ? source.ParameterValue[k] : kEmpty;
@@ -134,9 +149,9 @@ const std::string& Script::Value(size_t i, size_t k, std::string& scratch) const
 }
 
 Script::Record Script::operator[](size_t i) const {
-  const ScriptEntry& e = entries_[i];
+  const ScriptEntry& e = D().entries[i];
   if (e.source == kNoScriptSource) return nullptr;
-  const Record& source = sources_[e.source];
+  const Record& source = D().sources[e.source];
   std::shared_ptr<MsgEvent> record;
   switch (e.origin) {
     case ScriptOrigin::Record:
@@ -180,12 +195,12 @@ Script::Record Script::operator[](size_t i) const {
 }
 
 Script::Record Script::at(size_t i) const {
-  if (i >= entries_.size()) throw std::out_of_range("script entry");
+  if (i >= size()) throw std::out_of_range("script entry");
   return (*this)[i];
 }
 
 void Script::RelinkSources(const std::function<Record(const Record&)>& relink) {
-  for (Record& source : sources_) source = relink(source);
+  for (Record& source : W().sources) source = relink(source);
 }
 
 }  // namespace corvalis

@@ -63,10 +63,10 @@ class Script {
   Script(std::initializer_list<std::shared_ptr<MsgEvent>> records)
       : Script(std::vector<std::shared_ptr<MsgEvent>>(records)) {}
 
-  size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
+  size_t size() const { return D().entries.size(); }
+  bool empty() const { return D().entries.empty(); }
   void clear();
-  void reserve(size_t n) { entries_.reserve(n); }
+  void reserve(size_t n) { W().entries.reserve(n); }
 
   // The record of entry `i` with every text it shows: the source record itself when the entry
   // changes nothing, else a record made now. Null for an empty entry.
@@ -97,25 +97,25 @@ class Script {
     size_t i_;
   };
   const_iterator begin() const { return {this, 0}; }
-  const_iterator end() const { return {this, entries_.size()}; }
+  const_iterator end() const { return {this, size()}; }
 
   // ---- The compact entries, for the expansion, the passes and the writers ----
 
   // Adds a source record; returns its index.
   uint32_t AddSource(std::shared_ptr<const MsgEvent> record);
   const MsgEvent* Source(uint32_t index) const {
-    return index < sources_.size() ? sources_[index].get() : nullptr;
+    return index < D().sources.size() ? D().sources[index].get() : nullptr;
   }
   // Adds the ROW and COL texts of a frame shape; returns their index.
   uint32_t AddShape(std::string rowText, std::string columnText);
 
-  std::vector<ScriptEntry>& Entries() { return entries_; }
-  const std::vector<ScriptEntry>& Entries() const { return entries_; }
-  ScriptEntry& Entry(size_t i) { return entries_[i]; }
-  const ScriptEntry& Entry(size_t i) const { return entries_[i]; }
+  std::vector<ScriptEntry>& Entries() { return W().entries; }
+  const std::vector<ScriptEntry>& Entries() const { return D().entries; }
+  ScriptEntry& Entry(size_t i) { return W().entries[i]; }
+  const ScriptEntry& Entry(size_t i) const { return D().entries[i]; }
 
   // Whether entry `i` has a record (a source).
-  bool HasRecord(size_t i) const { return entries_[i].source != kNoScriptSource; }
+  bool HasRecord(size_t i) const { return D().entries[i].source != kNoScriptSource; }
   // Texts of entry `i` (which must have a record). Value returns the text of parameter `k`
   // (empty beyond the record's parameters); `scratch` holds a text that is made for the call.
   const std::string& Name(size_t i) const;
@@ -131,10 +131,23 @@ class Script {
   // with the records it copied).
   void RelinkSources(const std::function<Record(const Record&)>& relink);
 
+  // True when this script and `other` share their entries (one is a copy of the other that
+  // neither has changed since).
+  bool SharesEntriesWith(const Script& other) const { return d_ == other.d_; }
+
  private:
-  std::vector<Record> sources_;
-  std::vector<ScriptEntry> entries_;
-  std::vector<std::pair<std::string, std::string>> shapes_;
+  // A copy shares the entries, sources and shapes of the script it copies until one of the two
+  // changes them: the change then works on a copy of its own, so a script of millions of entries
+  // is held once however many copies (the live state, a window, a task's snapshot) read it.
+  struct Data {
+    std::vector<Record> sources;
+    std::vector<ScriptEntry> entries;
+    std::vector<std::pair<std::string, std::string>> shapes;
+  };
+  std::shared_ptr<Data> d_;
+
+  const Data& D() const;
+  Data& W();
 
   const Frame* SubFrameOf(const ScriptEntry& e) const;
 };

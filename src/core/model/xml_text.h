@@ -7,9 +7,11 @@
 // frames is some 300 MB of text: the large blocks ask the system for large
 // pages, which it fills far faster than small ones.
 //
-// A copy shares the blocks it copies: a block is never changed once another
-// copy holds it (the next line then goes into a new block), so copies can be
-// handed between threads like values.
+// A copy shares the blocks it copies and the line offsets: a block is never
+// changed once another copy holds it (the next line then goes into a new
+// block), and the offsets are copied only when a copy that shares them grows,
+// so copies can be handed between threads like values and a script held by
+// the live state and a window is held once.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +31,8 @@ class XmlText {
   XmlText(std::initializer_list<std::string_view> lines);  // NOLINT: a list of lines reads as a text
 
   // Number of lines.
-  size_t size() const { return starts_.size(); }
-  bool empty() const { return starts_.empty(); }
+  size_t size() const { return starts_ ? starts_->size() : 0; }
+  bool empty() const { return size() == 0; }
   // Line i without its line end (i < size()).
   std::string_view operator[](size_t i) const;
   std::string_view back() const { return (*this)[size() - 1]; }
@@ -99,7 +101,7 @@ class XmlText {
   };
   std::vector<std::shared_ptr<Bytes>> blocks_;
   std::vector<size_t> firstLine_;  // index of the first line of each block
-  std::vector<uint32_t> starts_;   // offset of each line in its block
+  std::shared_ptr<std::vector<uint32_t>> starts_;  // offset of each line in its block
 
   std::string_view LineIn(size_t block, size_t line) const;
 };

@@ -6,6 +6,7 @@
 #include <any>
 #include <string>
 
+#include "core/generation/script_build.h"
 #include "core/model/session.h"
 #include "gui/generation/finalize_window.h"
 #include "gui/scriptview/script_view.h"
@@ -30,6 +31,9 @@ QString TextOf(const std::any& value) {
 // The key that carries the script length with "EventListOK": the run reads it on its own thread
 // right after the expansion, so the window never reads the snapshot while the run changes it.
 constexpr const char* kScriptLengthKey = "ScriptListCount";
+// The key that carries the build with "OpenScriptView": made on the run's thread, where the pass
+// that counts the script's size may take its time, from a snapshot that the run no longer changes.
+constexpr const char* kScriptBuildKey = "ScriptBuild";
 
 }  // namespace
 
@@ -89,6 +93,18 @@ void FinalizeController::Generate(int64_t target) {
 }
 
 void FinalizeController::Start() {
+  // The run replaces the build the session holds, whatever its end (its results are applied even
+  // when it stops short), and builds anew from the event list: the build goes now, and a
+  // finalize-script window that shows it closes (Generate has offered its edited BRA blocks). So a
+  // new build never shares the memory with the one it replaces, however quickly the user clicks
+  // FINALIZE again.
+  if (!scriptView_.isNull()) {
+    if (scriptView_->isVisible()) scriptView_->CloseReplaced();
+    scriptView_ = nullptr;
+  }
+  session_.Messages.ClearScript();
+  session_.Window1.strXML.clear();
+  job_.reset();
   job_ = std::make_shared<FinalizeJob>();
   job_->snapshot = SnapshotSharingEvents(session_);
   job_->settings.home = home_;
@@ -101,6 +117,7 @@ void FinalizeController::Start() {
     const ProgressPost post = [&task, &job](const std::string& key, const std::any& value) {
       Dictionary report{{key, value}};
       if (key == "EventListOK") report[kScriptLengthKey] = job->snapshot.Messages.ScriptListCount;
+      if (key == "OpenScriptView") report[kScriptBuildKey] = MakeScriptBuild(job->snapshot);
       task.UpdateUI(report);
     };
     job->outcome = RunFinalize(job->snapshot, job->settings, post, stop, &job->progress);
@@ -179,7 +196,14 @@ void FinalizeController::TaskFinalize_UpdateUI(const Dictionary& args) {
 
   if (has("CloseFinalize") && !progress_.isNull()) progress_->close();
   if (has("TaskOver")) append(QStringLiteral("\nGeneration finished.  Congratulations."));
-  if (has("OpenScriptView")) OpenScriptView();
+  if (has("OpenScriptView")) {
+    std::shared_ptr<const ScriptBuild> build;
+    if (has(kScriptBuildKey)) {
+      if (const auto* made = std::any_cast<std::shared_ptr<const ScriptBuild>>(&value(kScriptBuildKey)))
+        build = *made;
+    }
+    OpenScriptView(std::move(build));
+  }
   if (has("EventListOK")) {
     Finalize* window = ShowProgressWindow();
     window->SetMark(QStringLiteral("C_EventList"), true);
@@ -238,14 +262,14 @@ void FinalizeController::ApplyResults() {
   emit ScriptReplaced();
 }
 
-void FinalizeController::OpenScriptView() {
+void FinalizeController::OpenScriptView(std::shared_ptr<const ScriptBuild> build) {
   ApplyResults();
   if (!scriptView_.isNull()) {
     scriptView_->CloseReplaced();
     scriptView_ = nullptr;
   }
   ScriptViewSettings settings{home_, programFolder_, decimalSeparator_};
-  scriptView_ = new ScriptView(session_, settings, dialogs_, owner_);
+  scriptView_ = new ScriptView(session_, settings, dialogs_, owner_, std::move(build));
   connect(scriptView_.data(), &ScriptView::EventListSaved, this, &FinalizeController::EventListSaved);
   // The window's own send is SEND TO TG: one path, which asks about its BRA test edits first.
   connect(scriptView_.data(), &ScriptView::SendToGeneratorRequested, this, &FinalizeController::B_SendToTG_Action);

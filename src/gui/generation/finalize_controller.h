@@ -27,6 +27,7 @@ namespace corvalis {
 
 struct Session;
 class Finalize;
+struct ScriptBuild;
 class ScriptView;
 class TaskPump;
 class UserDialogs;
@@ -103,7 +104,8 @@ class FinalizeController : public QObject {
   void Start();
   void ApplyResults();
   void RunClosed(bool finished, const QString& failure);
-  void OpenScriptView();
+  // Opens the finalize-script window on `build` (none: the build the session holds).
+  void OpenScriptView(std::shared_ptr<const ScriptBuild> build);
 
   Session& session_;
   std::filesystem::path home_;

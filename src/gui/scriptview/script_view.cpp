@@ -15,7 +15,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextEdit>
 #include <QTreeWidget>
 
 #include "core/events/event_list_colours.h"
@@ -35,7 +34,9 @@
 #include "gui/menus/menu_table.h"
 #include "gui/libraries/stream_editor_canvas.h"
 #include "gui/scriptview/bra_block_task.h"
+#include "gui/scriptview/script_list_view.h"
 #include "gui/scriptview/script_view_controls.h"
+#include "gui/scriptview/xml_line_view.h"
 #include "gui/task_pump.h"
 
 namespace corvalis {
@@ -50,40 +51,19 @@ QString FromUtf8(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-QColor Rgb(uint32_t colour) {
-  return QColor(static_cast<int>((colour >> 16) & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                static_cast<int>(colour & 0xFF));
-}
-
 std::filesystem::path PathOf(const QString& file) {
   return std::filesystem::path(file.toStdU16String());
 }
 
-// Colours and fonts of a row by the command name in its name column: one background for every
-// cell, index columns in black (white on the dark loop rows, where black does not read), the
-// name's text colour in the name and summary columns, 13-pixel text.
-void PaintRow(QTreeWidgetItem* row, bool boldName) {
-  const std::string name = row->text(2).toStdString();
-  const QBrush background(Rgb(ScriptRowBackground(name)));
-  const QBrush text(Rgb(ScriptRowTextColour(name)));
-  const QBrush index(Rgb(ReadableOn(list_colour::kBlack, ScriptRowBackground(name))));
-  for (int column = 0; column < 4; ++column) {
-    row->setBackground(column, background);
-    row->setForeground(column, column < 2 ? index : text);
-    QFont font = row->font(column);
-    font.setPixelSize(13);
-    font.setBold(column == 2 && boldName);
-    row->setFont(column, font);
-  }
-}
-
 }  // namespace
 
-ScriptView::ScriptView(Session& session, ScriptViewSettings settings, UserDialogs* dialogs, QWidget* parent)
+ScriptView::ScriptView(Session& session, ScriptViewSettings settings, UserDialogs* dialogs, QWidget* parent,
+                       std::shared_ptr<const ScriptBuild> build)
     : QMainWindow(parent),
       session_(session),
       settings_(std::move(settings)),
       dialogs_(dialogs),
+      build_(build ? std::move(build) : MakeScriptBuild(session)),
       braPump_(std::make_unique<TaskPump>()) {
   setObjectName(QStringLiteral("ScriptView"));
   setWindowTitle(QStringLiteral("Finalize Script"));
@@ -110,9 +90,14 @@ void ScriptView::CreateControls() {
   content->resize(kDesignWidth, kDesignHeight);
   controls_ = new ControlTable(content, QSize(kDesignWidth, kDesignHeight));
   for (const ControlRecord& record : ScriptViewControls()) {
-    if (record.kind == ControlKind::Custom && QLatin1String(record.name) == QLatin1String("C_FramePicture")) {
+    const QLatin1String name(record.name);
+    if (record.kind == ControlKind::Custom && name == QLatin1String("C_FramePicture")) {
       canvas_ = new FrameCanvas(content);
       controls_->Adopt(record, canvas_);
+    } else if (record.kind == ControlKind::Custom && name == QLatin1String("ScriptListbox")) {
+      controls_->Adopt(record, new ScriptListView(content));
+    } else if (record.kind == ControlKind::Custom && name == QLatin1String("XMLTextArea")) {
+      controls_->Adopt(record, new XmlLineView(content));
     } else {
       controls_->Create(record);
     }
@@ -120,38 +105,6 @@ void ScriptView::CreateControls() {
   const int menuHeight = menuBar()->sizeHint().height();
   ResizeToFitScreen(*this, QSize(kDesignWidth, kDesignHeight + menuHeight), kMinimumHeight + menuHeight);
   setMaximumSize(32000, 32000);
-
-  QTreeWidget* list = ScriptListbox();
-  list->setColumnCount(4);
-  list->setHeaderHidden(true);
-  list->header()->setStretchLastSection(true);
-  list->header()->setSectionResizeMode(QHeaderView::Fixed);
-  list->header()->setSectionResizeMode(3, QHeaderView::Stretch);
-  list->setColumnWidth(0, 64);
-  list->setColumnWidth(1, 36);
-  list->setColumnWidth(2, 218);
-  list->setSelectionMode(QAbstractItemView::SingleSelection);
-  list->setUniformRowHeights(true);
-  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  list->setDragEnabled(false);
-  connect(list, &QTreeWidget::itemExpanded, this, &ScriptView::ScriptListbox_ExpandRow);
-  connect(list, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* row) {
-    // Closing a folder drops its child rows; opening it builds them anew.
-    const QList<QTreeWidgetItem*> children = row->takeChildren();
-    qDeleteAll(children);
-  });
-
-  QTextEdit* xml = XMLTextArea();
-  xml->setReadOnly(true);
-  xml->setAcceptRichText(false);
-  xml->setTabChangesFocus(true);
-  xml->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  xml->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  QPalette palette = xml->palette();
-  palette.setColor(QPalette::Base, Qt::white);
-  palette.setColor(QPalette::Text, Qt::black);
-  xml->setPalette(palette);
 
   CreateBraControls();
 
@@ -175,14 +128,27 @@ void ScriptView::AddMenuHandlers() {
   bind("FileSandXMLtoTrafficGenerator", &ScriptView::_FileSandXMLtoTrafficGenerator_Action);
   bind("FileSaveAsScriptFile", &ScriptView::_FileSaveAsScriptFile_Action);
   bind("FileQuitXml", &ScriptView::_FileQuitXml_Action);
+  bind("EditCopy", &ScriptView::_EditCopy_Action);
+  bind("EditSelectAll", &ScriptView::_EditSelectAll_Action);
+}
+
+bool ScriptView::_EditCopy_Action() {
+  XmlLineView* lines = XMLTextArea();
+  if (focusWidget() != lines) return false;
+  lines->CopySelection();
+  return true;
+}
+
+bool ScriptView::_EditSelectAll_Action() {
+  XmlLineView* lines = XMLTextArea();
+  if (focusWidget() != lines) return false;
+  lines->selectAll();
+  return true;
 }
 
 void ScriptView::Event_Open() {
   Window1State& w = session_.Window1;
   w.flgScriptViewOpen = 1;
-  script_ = session_.Messages.ScriptList;
-  xml_ = w.strXML;
-  xmlFailure_ = w.strXMLFailure;
   bra_ = BraPageCopy(session_.Module1);
   SetIcon();
   BraOpeningSteps1To3();
@@ -192,9 +158,7 @@ void ScriptView::Event_Open() {
 }
 
 void ScriptView::ShowXml() {
-  const XmlText& lines = xml_;
-  const size_t count = lines.size();
-  const size_t shown = std::min(count, static_cast<size_t>(kXmlLinesShown));
+  const size_t count = build_->xml.size();
   auto* warning = controls_->Get<QLabel>(QStringLiteral("L_XMLWarning"));
   if (count > static_cast<size_t>(kXmlLinesShown)) {
     SetFittedText(warning, QStringLiteral(
@@ -204,37 +168,17 @@ void ScriptView::ShowXml() {
   } else {
     SetFittedText(warning, QString());
   }
-  std::string text;
-  auto line = lines.begin();
-  for (size_t i = 0; i < shown; ++i, ++line) {
-    text += *line;
-    text += '\n';
-  }
-  XMLTextArea()->clear();
-  XMLTextArea()->setPlainText(FromUtf8(text));
+  XmlLineView* view = XMLTextArea();
+  xmlLines_ = new XmlLinesModel(build_, static_cast<size_t>(kXmlLinesShown), view);
+  view->SetLinesModel(xmlLines_);
 }
 
 void ScriptView::ShowScript() {
-  QTreeWidget* list = ScriptListbox();
-  list->clear();
-  QList<QTreeWidgetItem*> rows;
-  rows.reserve(static_cast<qsizetype>(script_.size()));
-  for (size_t i = 0; i < script_.size(); ++i) {
-    // The entry's record with its texts, made for the row.
-    const Script::Record entry = script_[i];
-    auto* row = new QTreeWidgetItem();
-    row->setText(0, QString::number(static_cast<qulonglong>(i)));
-    if (entry) {
-      row->setText(2, FromUtf8(entry->Name));
-      row->setText(3, FromUtf8(entry->Summary()));
-    }
-    row->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    PaintRow(row, true);
-    rows.append(row);
-  }
-  list->addTopLevelItems(rows);
+  ScriptListView* list = ScriptListbox();
+  scriptRows_ = new ScriptListModel(build_, list);
+  list->SetScriptModel(scriptRows_);
 
-  const ScriptSize size = MeasureScript(script_);
+  const ScriptSize& size = build_->size;
   auto* label = controls_->Get<QLabel>(QStringLiteral("L_Warning"));
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, size.OverLimit() ? QColor(0xFF, 0, 0) : QColor(Qt::black));
@@ -242,45 +186,19 @@ void ScriptView::ShowScript() {
   SetFittedText(label, FromUtf8(ScriptSizeText(size)));
 }
 
-void ScriptView::ScriptListbox_ExpandRow(QTreeWidgetItem* row) {
-  if (row == nullptr || row->parent() != nullptr || row->text(0).isEmpty()) return;
-  if (row->childCount() > 0) return;
-  bool ok = false;
-  const qulonglong index = row->text(0).toULongLong(&ok);
-  if (!ok || index >= script_.size()) return;
-  const Script::Record record = script_[index];
-  if (!record) return;
-  const MsgEvent& entry = *record;
-  QList<QTreeWidgetItem*> children;
-  const auto parameters = std::min<int64_t>(entry.ParameterCount, static_cast<int64_t>(entry.ParameterName.size()));
-  for (int64_t l = 0; l < parameters; ++l) {
-    auto* child = new QTreeWidgetItem();
-    child->setText(2, FromUtf8(entry.ParameterName[static_cast<size_t>(l)]));
-    child->setText(3, FromUtf8(entry.ParameterValue[static_cast<size_t>(l)]));
-    children.append(child);
-  }
-  const auto frames = std::min<int64_t>(entry.FrameCount, static_cast<int64_t>(entry.Frames.size()));
-  for (int64_t h = 0; h < frames; ++h) {
-    const std::shared_ptr<Frame>& frame = entry.Frames[static_cast<size_t>(h)];
-    auto* child = new QTreeWidgetItem();
-    child->setData(2, Qt::UserRole, true);  // a frame row: bold name
-    if (frame) {
-      child->setText(2, FromUtf8(frame->Name));
-      child->setText(3, FromUtf8(frame->Summary()));
-    }
-    children.append(child);
-  }
-  // Child rows take the colours of their own name column, as every row does.
-  for (QTreeWidgetItem* child : children) PaintRow(child, child->data(2, Qt::UserRole).toBool());
-  row->addChildren(children);
+void ScriptView::ScriptListbox_ExpandRow(int row) {
+  if (scriptRows_ == nullptr || row < 0 || row >= scriptRows_->rowCount()) return;
+  const ScriptListModel::Place place = scriptRows_->PlaceOf(row);
+  if (place.child >= 0) return;
+  scriptRows_->SetOpen(place.entry, true);
 }
 
-QTreeWidget* ScriptView::ScriptListbox() const {
-  return controls_->Get<QTreeWidget>(QStringLiteral("ScriptListbox"));
+ScriptListView* ScriptView::ScriptListbox() const {
+  return controls_->Get<ScriptListView>(QStringLiteral("ScriptListbox"));
 }
 
-QTextEdit* ScriptView::XMLTextArea() const {
-  return controls_->Get<QTextEdit>(QStringLiteral("XMLTextArea"));
+XmlLineView* ScriptView::XMLTextArea() const {
+  return controls_->Get<XmlLineView>(QStringLiteral("XMLTextArea"));
 }
 
 void ScriptView::ShowMessage(const QString& text) {
@@ -323,8 +241,8 @@ bool ScriptView::_FileSaveAsScriptFile_Action() {
 }
 
 bool ScriptView::XmlBuilt() {
-  if (xmlFailure_.empty()) return true;
-  ShowMessage(FromUtf8(XmlNotBuiltText(xmlFailure_)));
+  if (build_->xmlFailure.empty()) return true;
+  ShowMessage(FromUtf8(XmlNotBuiltText(build_->xmlFailure)));
   return false;
 }
 
@@ -337,7 +255,7 @@ bool ScriptView::SaveXmlCommand() {
           ? QString()
           : dialogs_->GetSaveFileName(this, QStringLiteral("XML Script"), QStringLiteral("xml"), proposed);
   if (chosen.isEmpty()) return true;
-  if (WriteXmlLines(PathOf(chosen), xml_) != FileResult::kOk) {
+  if (WriteXmlLines(PathOf(chosen), build_->xml) != FileResult::kOk) {
     if (w.flgRemoteCommandRunning == 0) ShowMessage(QString::fromUtf8(kUnavailable));
     return false;
   }
@@ -355,7 +273,7 @@ bool ScriptView::_FileSaveXMLScript_Action() {
 void ScriptView::B_SendXML_Action() {
   Window1State& w = session_.Window1;
   if (!XmlBuilt()) return;
-  const SendResult sent = SendXmlToGenerator(w, xml_, settings_.home);
+  const SendResult sent = SendXmlToGenerator(w, build_->xml, settings_.home);
   if (sent.script != FileResult::kOk) {
     ShowMessage(FromUtf8(FileUnavailableText(DefaultScriptFile(settings_.home))));
   } else if (sent.command != FileResult::kOk) {
@@ -375,11 +293,14 @@ bool ScriptView::_FileQuitXml_Action() {
 
 bool ScriptView::ShowsCurrentBuild() const {
   const XmlText& current = session_.Window1.strXML;
-  // A build writes its XML into blocks of its own; the window's copy shares the blocks it copied.
-  const bool sameXml = xml_.size() == current.size() && xml_.BlockCount() == current.BlockCount() &&
-                       (xml_.BlockCount() == 0 || xml_.Block(0).data() == current.Block(0).data());
-  return sameXml && xmlFailure_ == session_.Window1.strXMLFailure &&
-         script_.size() == session_.Messages.ScriptList.size();
+  const XmlText& shown = build_->xml;
+  // A build writes its XML into blocks of its own and makes a script of its own; the window's build
+  // shares both with the state it was taken from.
+  const bool sameXml = shown.size() == current.size() && shown.BlockCount() == current.BlockCount() &&
+                       (shown.BlockCount() == 0 || shown.Block(0).data() == current.Block(0).data());
+  return sameXml && build_->xmlFailure == session_.Window1.strXMLFailure &&
+         build_->script.size() == session_.Messages.ScriptList.size() &&
+         build_->script.SharesEntriesWith(session_.Messages.ScriptList);
 }
 
 void ScriptView::closeEvent(QCloseEvent* event) {

@@ -1,16 +1,18 @@
 // The finalize-script window "Finalize Script": what the last FINALIZE run produced. Page
 // "Finalized Script" lists the expanded script, one folder row per entry that opens into the
 // entry's parameters and frames, with its frame count and size; page "XML content" shows the first
-// 1000 lines of the XML script; page "BRA Blocks" shows the BRA blocks of one BRA transaction of
-// the generator's streams, lets the user corrupt their CRCs or choose their footer responses for
-// tests and writes their bit image again. From here the user saves the event list, saves the XML
-// script, and sends it to the traffic-generator software.
+// 1000 lines of the XML script, whose lines the user selects and copies; page "BRA Blocks" shows
+// the BRA blocks of one BRA transaction of the generator's streams, lets the user corrupt their
+// CRCs or choose their footer responses for tests and writes their bit image again. From here the
+// user saves the event list, saves the XML script, and sends it to the traffic-generator software.
 //
-// When it opens, the window takes its own copy of the build it shows: the script, the XML lines
-// with the reason a build stopped short, and for the BRA page the stream-library sets, frame
-// pattern, packets and blocks (BraPageCopy). It shows, saves and sends only that copy, so a later
-// load, build or library never reaches what it shows; the main window closes it when the event
-// list or the script is replaced (FinalizeController::FollowReplaced). "Save As Script File" saves
+// The window keeps the build it opened on (ScriptBuild: the script, the XML lines with the reason a
+// build stopped short, the script's size), shared and never changed, and shows it through views
+// that read it when they draw: nothing of the build is copied into the window, and a script of
+// millions of entries opens at once. For the BRA page it takes its own copy of the stream-library
+// sets, frame pattern, packets and blocks (BraPageCopy). It shows, saves and sends only that build,
+// so a later load, build or library never reaches what it shows; the main window closes it when
+// the event list or the script is replaced (FinalizeController::FollowReplaced). "Save As Script File" saves
 // the event list that the main window holds. The window never changes the
 // event list; the BRA page works on its copy on the user-interface thread only (the block build
 // works on a snapshot). The window sets Window1.flgScriptViewOpen while it is open and deletes
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "core/fileio/file_result.h"
+#include "core/generation/script_build.h"
 #include "core/generation/bra_block_page.h"
 #include "core/generation/bra_block_values.h"
 #include "core/libraries/stream_frame_picture.h"
@@ -36,15 +39,16 @@
 #include "core/model/xml_text.h"
 
 class QLabel;
-class QTextEdit;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace corvalis {
 
 struct Session;
 class ControlTable;
 class FrameCanvas;
+class ScriptListModel;
+class ScriptListView;
+class XmlLinesModel;
+class XmlLineView;
 class TaskPump;
 class UserDialogs;
 struct BraBuildOutcome;
@@ -71,19 +75,29 @@ class ScriptView : public QMainWindow, public BraBlockPage {
   // Pause of the block build between "Finished..." and the end of the progress display.
   static constexpr std::chrono::milliseconds kBraFinishedPause{1000};
 
-  // Opens the window on the session's current results (the opening steps run at once). `dialogs`
-  // answers the save dialogs and shows the messages; it is not owned.
-  ScriptView(Session& session, ScriptViewSettings settings, UserDialogs* dialogs, QWidget* parent = nullptr);
+  // Opens the window on `build` (the opening steps run at once); without one, on the build the
+  // session holds now. `dialogs` answers the save dialogs and shows the messages; it is not owned.
+  ScriptView(Session& session, ScriptViewSettings settings, UserDialogs* dialogs, QWidget* parent = nullptr,
+             std::shared_ptr<const ScriptBuild> build = nullptr);
   ~ScriptView() override;
 
   ControlTable& Controls() { return *controls_; }
-  QTreeWidget* ScriptListbox() const;
-  QTextEdit* XMLTextArea() const;
+  ScriptListView* ScriptListbox() const;
+  XmlLineView* XMLTextArea() const;
+  ScriptListModel* ScriptRows() const { return scriptRows_; }
+  XmlLinesModel* XmlLines() const { return xmlLines_; }
+  // The build the window shows.
+  const std::shared_ptr<const ScriptBuild>& Build() const { return build_; }
 
-  // Fills the script list and the size label L_Warning from the script the window shows.
+  // Shows the script in the list and its size in the label L_Warning.
   void ShowScript();
-  // Adds the child rows of a script row: its parameters, then its frames.
-  void ScriptListbox_ExpandRow(QTreeWidgetItem* row);
+  // Opens the script row `row` (adds its parameter rows, then its frame rows, below it).
+  void ScriptListbox_ExpandRow(int row);
+
+  // The Edit menu's Copy and Select All: the selected lines of the XML page, all its lines, while
+  // it has the focus. True when handled.
+  bool _EditCopy_Action();
+  bool _EditSelectAll_Action();
 
   // Saving and sending (buttons and File menu items; the menu handlers report whether the command
   // was handled: false after a caught failure).
@@ -196,10 +210,10 @@ class ScriptView : public QMainWindow, public BraBlockPage {
   Session& session_;
   ScriptViewSettings settings_;
   UserDialogs* dialogs_;
-  // The build the window shows, copied when it opens.
-  Script script_;
-  XmlText xml_;
-  std::string xmlFailure_;
+  // The build the window shows, shared with whoever else holds it.
+  std::shared_ptr<const ScriptBuild> build_;
+  ScriptListModel* scriptRows_ = nullptr;
+  XmlLinesModel* xmlLines_ = nullptr;
   Module1Module bra_;
   bool closingReplaced_ = false;
   ControlTable* controls_ = nullptr;

@@ -24,11 +24,12 @@ constexpr int kBra = 2;
 const ControlRecord kControls[] = {
     {"TabPanel1", K::TabPanel, "", -1, 20, 14, 926, 732, kAll, "Finalized Script\nXML content\nBRA Blocks",
      kSystem},
-    {"ScriptListbox", K::ListBox, "TabPanel1", kScript, 32, 65, 902, 635, kAll, "", kSystem},
+    // The script list and the XML page are views that the window makes itself over the build.
+    {"ScriptListbox", K::Custom, "TabPanel1", kScript, 32, 65, 902, 635, kAll, "", kSystem},
     {"B_SaveScriptFile", K::BevelButton, "TabPanel1", kScript, 32, 712, 140, 24, kLB, "Save As Script File",
      kSystem},
     {"B_SaveXML", K::BevelButton, "TabPanel1", kXml, 32, 712, 140, 24, kLB, "Save XML Script", kSystem},
-    {"XMLTextArea", K::TextArea, "TabPanel1", kXml, 32, 65, 902, 635, kAll, "", kSystem},
+    {"XMLTextArea", K::Custom, "TabPanel1", kXml, 32, 65, 902, 635, kAll, "", kSystem},
     {"B_SendXML", K::BevelButton, "TabPanel1", kXml, 184, 712, 140, 24, kLB, "Send XML to TG", kSystem},
 
     // The "BRA Blocks" page (the window makes the frame canvas itself).

@@ -6,14 +6,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTextEdit>
-#include <QTreeWidget>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "gui/generation/finalize_controller.h"
+#include "../scriptview/script_rows_support.h"
 #include "gui/scriptview/script_view.h"
 #include "window1_test_support.h"
 
@@ -25,27 +24,28 @@ bool WritingFixtures() {
   return value != nullptr && std::string(value) == "1";
 }
 
-std::string ColourText(const QBrush& brush) {
-  return brush.color().name().toStdString();
+std::string ColourText(const QColor& colour) {
+  return colour.name().toStdString();
 }
 
 // One line per row and per child row: index, name, summary, colours and the bold name.
-std::string RowsText(QTreeWidget* list) {
+std::string RowsText(ScriptView& view) {
+  using namespace script_rows;
   std::ostringstream o;
-  o << "rows " << list->topLevelItemCount() << '\n';
-  for (int i = 0; i < list->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* row = list->topLevelItem(i);
-    o << row->text(0).toStdString() << " [" << row->text(1).toStdString() << "] [" << row->text(2).toStdString()
-      << "] [" << row->text(3).toStdString() << "] " << ColourText(row->background(0)) << ' '
-      << ColourText(row->foreground(2)) << (row->font(2).bold() ? " bold" : "") << '\n';
-    row->setExpanded(true);
-    for (int k = 0; k < row->childCount(); ++k) {
-      QTreeWidgetItem* child = row->child(k);
-      o << "  [" << child->text(2).toStdString() << "] [" << child->text(3).toStdString() << "] "
-        << ColourText(child->background(0)) << ' ' << ColourText(child->foreground(2))
-        << (child->font(2).bold() ? " bold" : "") << '\n';
+  const int rows = RowCount(view);
+  o << "rows " << rows << '\n';
+  const auto cell = [&view](int row, int column) { return Text(view, row, column).toStdString(); };
+  for (int i = 0; i < rows; ++i) {
+    o << cell(i, 0) << " [" << cell(i, 1) << "] [" << cell(i, 2) << "] [" << cell(i, 3) << "] "
+      << ColourText(Background(view, i, 0)) << ' ' << ColourText(Foreground(view, i, 2))
+      << (Bold(view, i, 2) ? " bold" : "") << '\n';
+    SetOpen(view, i, true);
+    const int children = RowCount(view) - rows;
+    for (int k = i + 1; k <= i + children; ++k) {
+      o << "  [" << cell(k, 2) << "] [" << cell(k, 3) << "] " << ColourText(Background(view, k, 0)) << ' '
+        << ColourText(Foreground(view, k, 2)) << (Bold(view, k, 2) ? " bold" : "") << '\n';
     }
-    row->setExpanded(false);
+    SetOpen(view, i, false);
   }
   return o.str();
 }
@@ -74,7 +74,7 @@ TEST_P(Window1FinalizeRowsTest, ScriptWindowShowsTheRowsItShowedBefore) {
   ScriptView* view = finalize->ScriptWindow();
   ASSERT_NE(view, nullptr) << finalize->LastOutcome().failure;
 
-  std::string shown = RowsText(view->ScriptListbox());
+  std::string shown = RowsText(*view);
   shown += "label [" + view->findChild<QLabel*>("L_Warning")->text().toStdString() + "]\n";
   const std::filesystem::path fixture = std::filesystem::path(CORVALIS_TEST_DATA) / "finalize" /
                                         ("window_" + list + ".txt");

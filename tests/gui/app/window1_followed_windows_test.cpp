@@ -30,6 +30,7 @@
 #include "core/files/automator_file.h"
 #include "core/files/stream_library_file.h"
 #include "core/model/startup_state.h"
+#include "../scriptview/script_rows_support.h"
 #include "gui/scriptview/script_view.h"
 #include "gui/tools/automator_window.h"
 #include "gui/tools/search_panel.h"
@@ -142,8 +143,8 @@ TEST_F(FollowedWindowsTest, AScriptBuiltAgainClosesTheFinalizeScriptWindowAndFin
     const std::vector<ScriptView*> open = OpenScriptViews();
     ASSERT_EQ(open.size(), 1u);
     ScriptView& shown = *open[0];
-    EXPECT_EQ(shown.ScriptListbox()->topLevelItemCount(), static_cast<int>(Events().ScriptList.size()));
-    const QString page = shown.XMLTextArea()->toPlainText();
+    EXPECT_EQ(script_rows::RowCount(shown), static_cast<int>(Events().ScriptList.size()));
+    const QString page = script_rows::XmlPageText(shown);
     dialogs_.saveFile = HomeFile("saved.xml");
     shown.findChild<QPushButton*>(QStringLiteral("B_SaveXML"))->click();
     QString saved = QString::fromStdString(test_support::ReadFileBytes(HomeFile("saved.xml").toStdString()));

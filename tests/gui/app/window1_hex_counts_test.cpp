@@ -14,6 +14,7 @@
 #include "core/files/event_list_writer.h"
 #include "core/generation/xml_writer.h"
 #include "gui/generation/finalize_controller.h"
+#include "gui/scriptview/script_list_view.h"
 #include "gui/scriptview/script_view.h"
 
 namespace corvalis {
@@ -100,7 +101,7 @@ TEST_F(HexCountsTest, AHexadecimalRepeatUnderASyncPointPeriodIsUnrolledIntoItsNu
       ASSERT_TRUE(finalize.LastOutcome().succeeded) << finalize.LastOutcome().failure;
       ScriptView* view = finalize.ScriptWindow();
       ASSERT_NE(view, nullptr);
-      scriptRows[twin] = view->findChild<QTreeWidget*>(QStringLiteral("ScriptListbox"))->topLevelItemCount();
+      scriptRows[twin] = view->ScriptRows()->rowCount();
       sizeLines[twin] = view->findChild<QLabel*>(QStringLiteral("L_Warning"))->text().toStdString();
       view->close();
     }

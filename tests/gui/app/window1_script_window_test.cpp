@@ -20,6 +20,7 @@
 
 #include "../eventlist/event_list_test_support.h"
 #include "gui/layout/screen_fit.h"
+#include "gui/scriptview/script_list_view.h"
 #include "gui/scriptview/script_view.h"
 #include "gui/tools/search_panel.h"
 
@@ -216,14 +217,18 @@ TEST_F(Window1ScriptWindowTest, IndexesCanBeReadOnEveryScriptRow) {
     Press(kind);
   ScriptView* view = Finalize();
   ASSERT_NE(view, nullptr);
-  QTreeWidget* list = view->ScriptListbox();
+  ScriptListView* list = view->ScriptListbox();
   list->clearSelection();
-  list->setCurrentItem(nullptr);
+  list->setCurrentIndex(QModelIndex());
   const QImage image = list->viewport()->grab().toImage();
-  ASSERT_GE(list->topLevelItemCount(), 4);
-  for (int r = 0; r < list->topLevelItemCount(); ++r) {
-    SCOPED_TRACE(list->topLevelItem(r)->text(2).toStdString());
-    EXPECT_GE(TextContrast(image, CellRect(list, list->topLevelItem(r), 0)), 3.0);
+  const ScriptListModel& rows = *view->ScriptRows();
+  ASSERT_GE(rows.rowCount(), 4);
+  for (int r = 0; r < rows.rowCount(); ++r) {
+    SCOPED_TRACE(rows.data(rows.index(r, 2)).toString().toStdString());
+    // The number, right of the row's arrow.
+    QRect cell = list->visualRect(rows.index(r, 0));
+    cell.setLeft(cell.left() + ScriptListView::kArrowWidth);
+    EXPECT_GE(TextContrast(image, cell), 3.0);
   }
   view->close();
 }

@@ -10,6 +10,7 @@
 #include "../scriptview/script_view_test_support.h"
 #include "gui/generation/finalize_controller.h"
 #include "gui/generation/finalize_window.h"
+#include "gui/scriptview/script_list_view.h"
 #include "gui/scriptview/script_view.h"
 
 namespace corvalis {
@@ -59,10 +60,10 @@ TEST_F(FinalizationScreenshotsTest, DISABLED_FinalizationScreenshots) {
   FlushDeletes();
   ScriptView* view = controller.ScriptWindow();
   ASSERT_NE(view, nullptr);
-  QTreeWidget* list = view->ScriptListbox();
-  for (int i = 0; i < list->topLevelItemCount(); ++i) {
-    if (list->topLevelItem(i)->text(2) == "WRITE") {
-      list->topLevelItem(i)->setExpanded(true);
+  ScriptListModel& rows = *view->ScriptRows();
+  for (int i = 0; i < rows.rowCount(); ++i) {
+    if (rows.data(rows.index(i, 2)).toString() == "WRITE") {
+      rows.SetOpen(rows.PlaceOf(i).entry, true);
       break;
     }
   }

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "../scriptview/script_rows_support.h"
 #include "../scriptview/script_view_test_support.h"
 #include "core/events/event_editing.h"
 #include "core/generation/hand_over.h"
@@ -102,11 +103,11 @@ TEST_F(FinalizeControllerTest, FinalizeEndsInTheScriptView) {
   int64_t frames = 0;
   for (const auto& entry : s.Messages.ScriptList) frames += entry->Code == "2" ? 1 : 0;
   ASSERT_GT(frames, 0);
-  EXPECT_EQ(view->ScriptListbox()->topLevelItemCount(), s.Messages.ScriptListCount);
+  EXPECT_EQ(script_rows::RowCount(*view), s.Messages.ScriptListCount);
   EXPECT_TRUE(view->findChild<QLabel*>("L_Warning")
                   ->text()
                   .startsWith(QStringLiteral("The script contains %1 frames. ").arg(frames)));
-  const QString xml = view->XMLTextArea()->toPlainText();
+  const QString xml = script_rows::XmlPageText(*view);
   EXPECT_TRUE(xml.startsWith(QString::fromStdString(expected[0] + "\n" + expected[1] + "\n")));
   // No hand-over files for viewing.
   EXPECT_FALSE(std::filesystem::exists(Tmp("default.xml")));
@@ -151,10 +152,9 @@ TEST_F(FinalizeControllerTest, ACommandDuringARunDoesNotChangeItsTarget) {
 TEST_F(FinalizeControllerTest, EditsDuringAndAfterARunReachNeitherTheRunNorTheScriptView) {
   const std::vector<std::string> expected = ExpectedXml();
   const auto shows = [](ScriptView* view, const QString& text) {
-    QTreeWidget* rows = view->ScriptListbox();
-    for (int i = 0; i < rows->topLevelItemCount(); ++i) {
-      for (int c = 0; c < rows->columnCount(); ++c)
-        if (rows->topLevelItem(i)->text(c).contains(text)) return true;
+    for (int i = 0; i < script_rows::RowCount(*view); ++i) {
+      for (int c = 0; c < 4; ++c)
+        if (script_rows::Text(*view, i, c).contains(text)) return true;
     }
     return false;
   };

@@ -11,8 +11,8 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QPushButton>
-#include <QTextEdit>
-#include <QTreeWidget>
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include "core/generation/hand_over.h"
 #include "core/generation/script_expansion.h"
@@ -20,6 +20,7 @@
 #include "gui/layout/screen_fit.h"
 #include "gui/layout/tab_panel.h"
 #include "gui/menus/menu_table.h"
+#include "script_rows_support.h"
 #include "script_view_test_support.h"
 
 namespace corvalis {
@@ -27,6 +28,7 @@ namespace {
 
 using namespace gui_test;
 using xml_test::Entry;
+using namespace script_rows;
 
 const QString kUnavailable = QStringLiteral(
     "The file is unavailble for write transactions.  Check if it is not Read-Only or locked by another "
@@ -92,8 +94,10 @@ TEST_F(ScriptViewTest, LayoutAndOpeningState) {
   EXPECT_FALSE(Find<QWidget>("GroupBoxBRAData")->isEnabled());
   EXPECT_FALSE(Find<QWidget>("B_Regenerate")->isEnabled());
   EXPECT_EQ(Find<QLabel>("L_BlockCounter")->text(), "Block 1 / 0");
-  EXPECT_TRUE(Find<QTextEdit>("XMLTextArea")->isReadOnly());
-  EXPECT_TRUE(Find<QTextEdit>("XMLTextArea")->tabChangesFocus());
+  // The XML page is read only, and Tab moves the focus on.
+  EXPECT_EQ(Find<XmlLineView>("XMLTextArea")->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_FALSE(Find<XmlLineView>("XMLTextArea")->tabKeyNavigation());
+  EXPECT_FALSE(Find<ScriptListView>("ScriptListbox")->tabKeyNavigation());
   EXPECT_EQ(view->cHeaderType, 0x007FFFu);
   EXPECT_EQ(view->cTargetDevice, 0xC000FFu);
   for (const char* item : {"FileSaveXMLScript", "FileSandXMLtoTrafficGenerator", "FileSaveAsScriptFile", "FileQuitXml"})
@@ -126,40 +130,47 @@ TEST_F(ScriptViewTest, ScriptRowsChildRowsAndColours) {
   auto empty = Entry("RESET", {});
   SetScript({Start("1000", "0 - 48 Rows", "7 - 16 Columns"), macro, comment, loopEnd, empty});
   Open();
-  QTreeWidget* list = view->ScriptListbox();
-  ASSERT_EQ(list->topLevelItemCount(), 5);
-  EXPECT_EQ(list->columnCount(), 4);
+  const ScriptView& v = *view;
+  ScriptListView* list = view->ScriptListbox();
+  ASSERT_EQ(RowCount(v), 5);
+  EXPECT_EQ(Rows(v).columnCount(), 4);
   EXPECT_EQ(list->columnWidth(0), 64);
   EXPECT_EQ(list->columnWidth(2), 218);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(list->topLevelItem(i)->text(0), QString::number(i));
-  EXPECT_EQ(list->topLevelItem(1)->text(2), "SET FRAME SHAPE");
-  EXPECT_TRUE(list->topLevelItem(1)->font(2).bold());
-  EXPECT_EQ(list->topLevelItem(2)->text(3), QString::fromStdString(comment->Summary()));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Text(v, i, 0), QString::number(i));
+  EXPECT_EQ(Text(v, 1, 2), "SET FRAME SHAPE");
+  EXPECT_TRUE(Bold(v, 1, 2));
+  EXPECT_EQ(Text(v, 2, 3), QString::fromStdString(comment->Summary()));
 
-  QTreeWidgetItem* row = list->topLevelItem(1);
-  row->setExpanded(true);
-  ASSERT_EQ(row->childCount(), 12);
-  EXPECT_EQ(row->child(0)->text(3), "a");
-  EXPECT_FALSE(row->child(0)->font(2).bold());
-  EXPECT_EQ(row->child(10)->text(2), "WRITE");
-  EXPECT_TRUE(row->child(10)->font(2).bold());
-  EXPECT_EQ(row->child(11)->text(2), "Set SSP");
-  EXPECT_EQ(row->child(11)->foreground(2).color(), QColor(0xCF, 0x00, 0xCF));
-  row->setExpanded(false);
-  row->setExpanded(true);
-  EXPECT_EQ(row->childCount(), 12);
-  list->topLevelItem(4)->setExpanded(true);
-  EXPECT_EQ(list->topLevelItem(4)->childCount(), 0);
+  // Row 1 opens into its ten parameters and two frames.
+  SetOpen(*view, 1, true);
+  ASSERT_EQ(RowCount(v), 5 + 12);
+  EXPECT_EQ(Text(v, 2, 0), "");
+  EXPECT_EQ(Text(v, 2, 3), "a");
+  EXPECT_FALSE(Bold(v, 2, 2));
+  EXPECT_EQ(Text(v, 12, 2), "WRITE");
+  EXPECT_TRUE(Bold(v, 12, 2));
+  EXPECT_EQ(Text(v, 13, 2), "Set SSP");
+  EXPECT_EQ(Foreground(v, 13, 2), QColor(0xCF, 0x00, 0xCF));
+  EXPECT_EQ(Text(v, 14, 0), "2");
+  SetOpen(*view, 1, false);
+  ASSERT_EQ(RowCount(v), 5);
+  SetOpen(*view, 1, true);
+  EXPECT_EQ(RowCount(v), 5 + 12);
+  SetOpen(*view, 1, false);
+  // An entry without parameters or frames opens into nothing.
+  SetOpen(*view, 4, true);
+  EXPECT_EQ(RowCount(v), 5);
+  EXPECT_TRUE(Rows(v).IsOpen(4));
 
-  for (QTreeWidgetItem* item : {list->topLevelItem(2), list->topLevelItem(3)}) {
-    const QColor background = item == list->topLevelItem(2) ? QColor(0xA0, 0x78, 0x14) : QColor(0xA0, 0x14, 0x78);
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(item->background(c).color(), background) << c;
+  for (int row : {2, 3}) {
+    const QColor background = row == 2 ? QColor(0xA0, 0x78, 0x14) : QColor(0xA0, 0x14, 0x78);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(Background(v, row, c), background) << c;
     // The index is black on the comment row and white on the dark loop row, where black does not read.
-    EXPECT_EQ(item->foreground(0).color(), item == list->topLevelItem(2) ? QColor(Qt::black) : QColor(Qt::white));
-    EXPECT_EQ(item->foreground(2).color(), QColor(Qt::white));
-    EXPECT_EQ(item->foreground(3).color(), QColor(Qt::white));
+    EXPECT_EQ(Foreground(v, row, 0), row == 2 ? QColor(Qt::black) : QColor(Qt::white));
+    EXPECT_EQ(Foreground(v, row, 2), QColor(Qt::white));
+    EXPECT_EQ(Foreground(v, row, 3), QColor(Qt::white));
   }
-  EXPECT_EQ(list->topLevelItem(0)->background(0).color(), QColor(Qt::white));
+  EXPECT_EQ(Background(v, 0, 0), QColor(Qt::white));
 
   auto* label = Find<QLabel>("L_Warning");
   EXPECT_EQ(label->text(), "The script contains 1000 frames. Its size is 768000 DododOzer BitSlots.");
@@ -179,7 +190,7 @@ TEST_F(ScriptViewTest, XmlPageShowsAtMostAThousandLines) {
     w.strXML.clear();
     for (int i = 0; i < lines; ++i) w.strXML.push_back("<line n=\"" + std::to_string(i) + "\"/>");
     Open();
-    const QString text = view->XMLTextArea()->toPlainText();
+    const QString text = XmlPageText(*view);
     EXPECT_EQ(text.count('\n'), std::min(lines, 1000)) << lines;
     if (lines > 0) {
       EXPECT_TRUE(text.startsWith("<line n=\"0\"/>\n<line n=\"1\"/>\n"));
@@ -269,10 +280,13 @@ TEST_F(ScriptViewTest, TheWindowShowsSavesAndSendsTheBuildItOpenedOn) {
   w.strXML = {"<later/>"};
   EXPECT_FALSE(view->ShowsCurrentBuild());
 
-  QTreeWidgetItem* row = view->ScriptListbox()->topLevelItem(0);
-  row->setExpanded(true);
-  ASSERT_EQ(row->childCount(), 1);
-  EXPECT_EQ(row->child(0)->text(3), "shown");
+  // Even grown in place, the session's lines are not the window's.
+  w.strXML.push_back("<more/>");
+  ASSERT_EQ(RowCount(*view), 1);
+  SetOpen(*view, 0, true);
+  ASSERT_EQ(RowCount(*view), 2);
+  EXPECT_EQ(Text(*view, 1, 3), "shown");
+  EXPECT_EQ(XmlPageText(*view), "<shown/>\n");
   dialogs_.saveFile = QString::fromStdString((home() / "out.xml").string());
   Find<QPushButton>("B_SaveXML")->click();
   EXPECT_EQ(ReadBytes(home() / "out.xml"), "<shown/>\r\n");
