@@ -26,6 +26,7 @@
 #include "../../core/generation/xml_test_support.h"
 #include "../../core/test_support.h"
 #include "../eventlist/event_list_test_support.h"
+#include "../scriptview/script_rows_support.h"
 #include "core/files/stream_library_file.h"
 #include "gui/app/traffic_init_page.h"
 #include "gui/feeds/feed_selector.h"
@@ -198,7 +199,7 @@ TEST_F(RemoteMomentsTest, CommandsThatReplaceWhatARunReadsAnswerBusyUntilItEnds)
     if (std::string(button) == "B_Finalize") {
       ScriptView* view = Controller().ScriptWindow();
       ASSERT_NE(view, nullptr);
-      EXPECT_EQ(view->ScriptListbox()->topLevelItemCount(), static_cast<int>(Events().ScriptList.size()));
+      EXPECT_EQ(script_rows::Rows(*view).EntryCount(), static_cast<int64_t>(Events().ScriptList.size()));
     } else {
       EXPECT_TRUE(fs::exists(Tmp("__cmd.txt")));
     }
