@@ -32,11 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Settle() {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-}
-
 class BraEditsAskedTest : public EventListTest {
  protected:
   void SetUp() override {
@@ -44,31 +39,12 @@ class BraEditsAskedTest : public EventListTest {
     dialogs_.onlyEventListSaves = false;
   }
 
-  FinalizeController& Controller() { return *window_->findChild<FinalizeController*>(); }
-
   // A list whose generator stream row A0 carries a BRA packet file, built by FINALIZE and saved by
   // remote code 5 (so that closing asks nothing about the list), with a header CRC of the page's
   // blocks corrupted by hand: the finalize-script window holds test edits that no bit image holds.
   // The build's default script and command file are removed.
   ScriptView* EditedBlocks() {
-    OpenShown();
-    Session& s = State();
-    StreamCollection& set = *s.Module1.Streams[0];
-    set.iBusFrequency = 12288000;
-    set.iFrameRows = 0;     // 48 rows
-    set.iFrameColumns = 1;  // 4 columns
-    auto bulk = xml_test::AddLibraryStream(s, 0, "Bulk");
-    bulk->iSampleInterval = 192;
-    bulk->iSampleLength = 128;
-    bulk->iHStart = 0;
-    bulk->iHStop = 15;
-    bulk->fSampleRate = 48;
-    const fs::path packets = HomeFile("packets.xml").toStdString();
-    fs::copy_file(fs::path(CORVALIS_TEST_DATA) / "xml/finalize_packets.txt", packets,
-                  fs::copy_options::overwrite_existing);
-    xml_test::AddStreamRow(s, "A0 - Bulk", "0 - Primary Data Lane 0", {"BRA: File=" + packets.string()});
-    Press(EventKind::FrameStart);
-    Press(EventKind::Ping);
+    OpenWithBraRow();
     FinalizeAndWait();
     ScriptView* view = Controller().ScriptWindow();
     EXPECT_NE(view, nullptr) << Controller().LastOutcome().failure;
@@ -83,7 +59,7 @@ class BraEditsAskedTest : public EventListTest {
     EXPECT_EQ(view->flgBlocksWereEdited, 1);
     fs::remove(DefaultScript());
     fs::remove(CommandFilePath());
-    Settle();
+    SettleClosedWindows();
     return view;
   }
 
@@ -123,7 +99,7 @@ TEST_F(BraEditsAskedTest, TheScriptWindowsSendAsksFirstAndACancelWritesNothing) 
   EXPECT_FALSE(fs::exists(DefaultScript()));
   EXPECT_FALSE(fs::exists(CommandFilePath()));
   EXPECT_EQ(test_support::ReadFileBytes(image), built);
-  Settle();
+  SettleClosedWindows();
   ASSERT_FALSE(view.isNull());
   EXPECT_TRUE(view->isVisible());
   EXPECT_EQ(view->flgBlocksWereEdited, 1);
@@ -133,7 +109,7 @@ TEST_F(BraEditsAskedTest, TheScriptWindowsSendAsksFirstAndACancelWritesNothing) 
   // script and the command file, keeps the edited bit image and closes the window with its build.
   dialogs_.answer = UserDialogs::SaveChoice::Save;
   SendFromTheScriptWindow(*view);
-  Settle();
+  SettleClosedWindows();
   EXPECT_EQ(dialogs_.questions.size(), 2u);
   EXPECT_TRUE(dialogs_.yesNoQuestions.empty());
   EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.messages.front().toStdString();
@@ -165,7 +141,7 @@ TEST_F(BraEditsAskedTest, TheCloseBoxAndExitWithCancelKeepTheProgramAsItWas) {
     dialogs_.questions.clear();
     dialogs_.answer = UserDialogs::SaveChoice::Cancel;
     way.close();
-    Settle();
+    SettleClosedWindows();
     ASSERT_EQ(dialogs_.questions.size(), 1u);
     EXPECT_TRUE(QuestionAboutEditedBlocks(0)) << dialogs_.questions[0].toStdString();
     EXPECT_TRUE(window_->isVisible());
@@ -188,7 +164,7 @@ TEST_F(BraEditsAskedTest, ClosingWithSaveWritesTheEditedBlocksAndClosesBothWindo
     dialogs_.questions.clear();
     dialogs_.answer = answer;
     EXPECT_TRUE(window_->close());
-    Settle();
+    SettleClosedWindows();
     ASSERT_EQ(dialogs_.questions.size(), 1u);  // asked once: the finalize-script window's own close asks no more
     EXPECT_TRUE(QuestionAboutEditedBlocks(0));
     EXPECT_TRUE(dialogs_.yesNoQuestions.empty());

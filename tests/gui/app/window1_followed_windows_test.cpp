@@ -40,20 +40,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the deletions of the windows that closed.
-void Settle() {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-}
-
 class FollowedWindowsTest : public EventListTest {
  protected:
   void SetUp() override {
     EventListTest::SetUp();
     dialogs_.onlyEventListSaves = false;
   }
-
-  FinalizeController& Controller() { return *window_->findChild<FinalizeController*>(); }
 
   // The finalize-script windows that are open.
   std::vector<ScriptView*> OpenScriptViews() {
@@ -133,13 +125,13 @@ TEST_F(FollowedWindowsTest, AScriptBuiltAgainClosesTheFinalizeScriptWindowAndFin
     Press(EventKind::Ping);
     Press(EventKind::Ping);
     b.build();
-    Settle();
+    SettleClosedWindows();
     EXPECT_TRUE(OpenScriptViews().empty());
     EXPECT_EQ(State().Window1.flgScriptViewOpen, 0);
 
     // FINALIZE opens one window on its build, and what its buttons write is what it shows.
     FinalizeAndWait();
-    Settle();
+    SettleClosedWindows();
     const std::vector<ScriptView*> open = OpenScriptViews();
     ASSERT_EQ(open.size(), 1u);
     ScriptView& shown = *open[0];
@@ -163,7 +155,7 @@ TEST_F(FollowedWindowsTest, AReplacedEventListClosesTheFinalizeScriptWindow) {
     FinalizeAndWait();
     ASSERT_NE(Controller().ScriptWindow(), nullptr);
     replacement.run();
-    Settle();
+    SettleClosedWindows();
     EXPECT_TRUE(OpenScriptViews().empty());
     EXPECT_EQ(Controller().ScriptWindow(), nullptr);
     EXPECT_EQ(State().Window1.flgScriptViewOpen, 0);
@@ -177,24 +169,7 @@ class FollowedBraPageTest : public FollowedWindowsTest {
   // A list whose generator stream row A0 carries a BRA packet file, built by FINALIZE: the page
   // shows the blocks of the build, whose bit image lies beside the packet file.
   ScriptView* FinalizeWithBra() {
-    OpenShown();
-    Session& s = State();
-    StreamCollection& set = *s.Module1.Streams[0];
-    set.iBusFrequency = 12288000;
-    set.iFrameRows = 0;     // 48 rows
-    set.iFrameColumns = 1;  // 4 columns
-    auto bulk = xml_test::AddLibraryStream(s, 0, "Bulk");
-    bulk->iSampleInterval = 192;
-    bulk->iSampleLength = 128;
-    bulk->iHStart = 0;
-    bulk->iHStop = 15;
-    bulk->fSampleRate = 48;
-    packets = HomeFile("packets.xml").toStdString();
-    fs::copy_file(fs::path(CORVALIS_TEST_DATA) / "xml/finalize_packets.txt", packets,
-                  fs::copy_options::overwrite_existing);
-    xml_test::AddStreamRow(s, "A0 - Bulk", "0 - Primary Data Lane 0", {"BRA: File=" + packets.string()});
-    Press(EventKind::FrameStart);
-    Press(EventKind::Ping);
+    packets = OpenWithBraRow();
     FinalizeAndWait();
     ScriptView* view = Controller().ScriptWindow();
     EXPECT_NE(view, nullptr) << Controller().LastOutcome().failure;
@@ -251,7 +226,7 @@ TEST_F(FollowedBraPageTest, AStreamLibraryLoadedLeavesThePageOnTheStreamItsScrip
     EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.messages.front().toStdString();
     EXPECT_EQ(test_support::ReadFileBytes(image), built);
     view.close();
-    Settle();
+    SettleClosedWindows();
     dialogs_.messages.clear();
   }
 }
@@ -264,7 +239,7 @@ TEST_F(FollowedBraPageTest, NewOffersTheEditedBlocksBeforeTheWindowCloses) {
   fs::remove(image);
   dialogs_.yes = true;
   ASSERT_TRUE(window_->RunMenuCommand(QStringLiteral("FileNewEventList")));
-  Settle();
+  SettleClosedWindows();
   EXPECT_TRUE(OpenScriptViews().empty());
   ASSERT_EQ(dialogs_.yesNoQuestions.size(), 2u);  // clearing everything, then the edited blocks
   EXPECT_TRUE(dialogs_.yesNoQuestions[1].contains(QStringLiteral("Regenerate the BRA file")));
@@ -280,7 +255,7 @@ TEST_F(FollowedBraPageTest, NewOffersTheEditedBlocksBeforeTheWindowCloses) {
   view->findChild<QCheckBox*>(QStringLiteral("CB_CorruptHeaderCRC"))->setChecked(true);
   fs::remove(image);
   EXPECT_EQ(Remote("x,9"), "0\r\n");
-  Settle();
+  SettleClosedWindows();
   EXPECT_TRUE(OpenScriptViews().empty());
   EXPECT_TRUE(dialogs_.yesNoQuestions.empty());
   EXPECT_FALSE(fs::exists(image));
@@ -303,7 +278,7 @@ TEST_F(FollowedBraPageTest, FinalizeOffersTheEditedBlocksBeforeItBuildsAgain) {
   // Save: the edited blocks are written first, and the new build keeps that bit image.
   dialogs_.answer = UserDialogs::SaveChoice::Save;
   FinalizeAndWait();
-  Settle();
+  SettleClosedWindows();
   EXPECT_EQ(dialogs_.questions.size(), 2u);
   EXPECT_TRUE(dialogs_.yesNoQuestions.empty());
   EXPECT_TRUE(view.isNull());
@@ -424,7 +399,7 @@ TEST_F(FollowedSearchPanelTest, HitsFollowTheEventsWhoseRowsTheEditorChanges) {
     ASSERT_NE(saved.find("\r\n"), std::string::npos);
     EXPECT_EQ(saved.substr(saved.find("\r\n") + 2), expected);
     panel.close();
-    Settle();
+    SettleClosedWindows();
   }
 }
 
@@ -443,7 +418,7 @@ TEST_F(FollowedSearchPanelTest, AReplacedEventListEmptiesTheHits) {
     // The words stay for a search of the list now loaded.
     EXPECT_EQ(panel.findChild<QLineEdit*>(QStringLiteral("T_Search"))->text(), QStringLiteral("WRITE"));
     panel.close();
-    Settle();
+    SettleClosedWindows();
   }
 }
 
@@ -483,7 +458,7 @@ TEST_F(FollowedWindowsTest, RemoteCodeElevenShowsTheLoadedDefinitionWhichTheButt
   ASSERT_EQ(WindowModule1().strAutomator[20][1], "typed");
 
   EXPECT_EQ(Remote("x,11," + definition), "0\r\n");
-  Settle();
+  SettleClosedWindows();
   EXPECT_EQ(tags->topLevelItem(0)->text(1), QStringLiteral("7"));
   EXPECT_EQ(tags->topLevelItem(20)->text(0), QStringLiteral("%NEW"));
   EXPECT_EQ(tags->topLevelItem(20)->text(1), QStringLiteral("loaded"));

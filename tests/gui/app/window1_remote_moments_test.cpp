@@ -41,23 +41,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Settle() {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-}
-
 class RemoteMomentsTest : public EventListTest {
  protected:
   void TearDown() override {
     if (DeviceEditor* editor = CurrentDeviceEditor()) editor->CloseWithoutQuestion();
     CloseSupportFiles();
-    Settle();
+    SettleClosedWindows();
     EventListTest::TearDown();
   }
 
   fs::path Tmp(const char* name) const { return fs::path(HomeFile("Qor/DododOzer/tmp").toStdString()) / name; }
   void Post(const std::string& line) { std::ofstream(Tmp("__CV_cmd.txt"), std::ios::binary) << line << "\r\n"; }
-  FinalizeController& Controller() { return *window_->findChild<FinalizeController*>(); }
 
   // A copy of an event-list fixture in the home folder.
   std::string ListCopy(const char* name) {
@@ -70,24 +64,7 @@ class RemoteMomentsTest : public EventListTest {
   // A shown list whose generator stream row A0 carries a BRA packet file, so that a run pauses
   // after its last BRA line; the pause lasts `pause`.
   void OpenWithBraRow(std::chrono::milliseconds pause) {
-    OpenShown();
-    Session& s = State();
-    StreamCollection& set = *s.Module1.Streams[0];
-    set.iBusFrequency = 12288000;
-    set.iFrameRows = 0;     // 48 rows
-    set.iFrameColumns = 1;  // 4 columns
-    auto bulk = xml_test::AddLibraryStream(s, 0, "Bulk");
-    bulk->iSampleInterval = 192;
-    bulk->iSampleLength = 128;
-    bulk->iHStart = 0;
-    bulk->iHStop = 15;
-    bulk->fSampleRate = 48;
-    const fs::path packets = HomeFile("packets.xml").toStdString();
-    fs::copy_file(fs::path(CORVALIS_TEST_DATA) / "xml/finalize_packets.txt", packets,
-                  fs::copy_options::overwrite_existing);
-    xml_test::AddStreamRow(s, "A0 - Bulk", "0 - Primary Data Lane 0", {"BRA: File=" + packets.string()});
-    Press(EventKind::FrameStart);
-    Press(EventKind::Ping);
+    EventListTest::OpenWithBraRow();
     Controller().SetClosingPause(pause);
   }
 
@@ -103,7 +80,7 @@ class RemoteMomentsTest : public EventListTest {
   }
   void WaitForTheEnd() {
     for (int round = 0; round < 3000 && Controller().IsRunning(); ++round) QTest::qWait(5);
-    Settle();
+    SettleClosedWindows();
   }
 };
 
@@ -161,7 +138,7 @@ TEST_F(RemoteMomentsTest, NoRemoteCommandRunsWhileAPopupMenuWaitsForAChoice) {
   for (int round = 0; round < 200 && fs::exists(Tmp("__CV_cmd.txt")); ++round) QTest::qWait(10);
   QTest::qWait(20);
   EXPECT_EQ(test_support::ReadFileBytes(Tmp("__CV_status.txt")), "0\r\n");
-  Settle();
+  SettleClosedWindows();
   EXPECT_TRUE(editor.isNull());
   EXPECT_EQ(CurrentDeviceEditor(), nullptr);
 }
@@ -205,7 +182,7 @@ TEST_F(RemoteMomentsTest, CommandsThatReplaceWhatARunReadsAnswerBusyUntilItEnds)
     }
     EXPECT_EQ(Remote("x,4," + other), "0\r\n");
     EXPECT_EQ(State().Window1.FileToSave, fs::path(other));
-    Settle();
+    SettleClosedWindows();
     EXPECT_EQ(Controller().ScriptWindow(), nullptr) << "the build of the replaced list goes";
   }
 }
@@ -248,7 +225,7 @@ TEST_F(RemoteMomentsTest, AListReplacedByTheUserDuringARunStopsTheRun) {
       c.replace();
       EXPECT_FALSE(Controller().IsRunning());
       QTest::qWait(100);
-      Settle();
+      SettleClosedWindows();
       EXPECT_EQ(Controller().ScriptWindow(), nullptr);
       EXPECT_EQ(Controller().ProgressWindow(), nullptr);
       EXPECT_EQ(Events().ScriptListCount, 0);
@@ -324,11 +301,11 @@ TEST_F(RemoteMomentsTest, TheChannelFeedSelectorGoesWithItsRow) {
     ASSERT_NE(selector, nullptr);
     ASSERT_TRUE(selector->isVisible());
     c.replace();
-    Settle();
+    SettleClosedWindows();
     EXPECT_EQ(selector.isNull() || !selector->isVisible(), c.closes);
     EXPECT_EQ(page.OpenFeedSelector() == nullptr, c.closes);
     if (!selector.isNull()) selector->close();
-    Settle();
+    SettleClosedWindows();
   }
 }
 

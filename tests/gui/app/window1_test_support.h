@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -78,6 +80,12 @@ class RecordingDialogs : public UserDialogs {
     return openFile;
   }
 };
+
+// Runs the deletions of the windows that closed.
+inline void SettleClosedWindows() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
 
 class Window1Test : public ::testing::Test {
  protected:

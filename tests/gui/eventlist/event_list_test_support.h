@@ -10,10 +10,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "../../core/generation/xml_test_support.h"
 #include "../app/window1_test_support.h"
 #include "core/events/event_types.h"
 #include "core/model/messages.h"
@@ -56,6 +58,33 @@ class EventListTest : public Window1Test {
     auto* button = window_->findChild<QPushButton*>(QString::fromStdString(EventTypeOf(kind).insertButton));
     ASSERT_NE(button, nullptr);
     button->click();
+  }
+
+  FinalizeController& Controller() { return *window_->findChild<FinalizeController*>(); }
+
+  // A shown list whose generator stream row A0 carries a BRA packet file (a copy of the test data's
+  // finalize packets in the home folder, returned), then a Frame Start and a PING: a build writes
+  // the bit image "packets-A0.bra" beside the packet file and its run pauses after the last BRA line.
+  std::filesystem::path OpenWithBraRow() {
+    OpenShown();
+    Session& s = State();
+    StreamCollection& set = *s.Module1.Streams[0];
+    set.iBusFrequency = 12288000;
+    set.iFrameRows = 0;     // 48 rows
+    set.iFrameColumns = 1;  // 4 columns
+    auto bulk = xml_test::AddLibraryStream(s, 0, "Bulk");
+    bulk->iSampleInterval = 192;
+    bulk->iSampleLength = 128;
+    bulk->iHStart = 0;
+    bulk->iHStop = 15;
+    bulk->fSampleRate = 48;
+    const std::filesystem::path packets = HomeFile("packets.xml").toStdString();
+    std::filesystem::copy_file(std::filesystem::path(CORVALIS_TEST_DATA) / "xml/finalize_packets.txt", packets,
+                               std::filesystem::copy_options::overwrite_existing);
+    xml_test::AddStreamRow(s, "A0 - Bulk", "0 - Primary Data Lane 0", {"BRA: File=" + packets.string()});
+    Press(EventKind::FrameStart);
+    Press(EventKind::Ping);
+    return packets;
   }
 
   QTreeWidgetItem* Row(int topLevel) { return List()->topLevelItem(topLevel); }
