@@ -49,7 +49,7 @@ class Walk {
  public:
   Walk(Script* out, const std::shared_ptr<const MsgEvent>& dumFrame, const std::shared_ptr<const MsgEvent>& dumPing,
        bool ackAll, std::stop_token stop)
-      : out_(out), ackAll_(ackAll), stop_(std::move(stop)) {
+      : out_(out), outEntries_(out ? &out->Entries() : nullptr), ackAll_(ackAll), stop_(std::move(stop)) {
     dumFrame_ = Source(dumFrame);
     dumPing_ = Source(dumPing);
   }
@@ -140,9 +140,8 @@ class Walk {
       counted_ = EntryOf(source);
       return counted_;
     }
-    auto& entries = out_->Entries();
-    entries.push_back(EntryOf(source));
-    return entries.back();
+    outEntries_->push_back(EntryOf(source));
+    return outEntries_->back();
   }
   ScriptEntry& Emit() { return Emit(CurrentSource()); }
 
@@ -197,7 +196,7 @@ class Walk {
         frame.flags |= kScriptRepeatOne;
         Acknowledge(frame);
         const ScriptEntry ping = EntryOf(dumPing_);
-        auto& entries = out_->Entries();
+        std::vector<ScriptEntry>& entries = *outEntries_;
         // Room for the repeat and about two entries for each event still to
         // come; grown by half at least, so that many short repeats in a long
         // list do not move the entries each time.
@@ -268,6 +267,8 @@ class Walk {
   }
 
   Script* out_;
+  // The entries of `out_`, which the walk alone holds while it makes them.
+  std::vector<ScriptEntry>* outEntries_;
   int64_t entries_ = 0;  // entries counted by a walk that only counts
   int64_t frames_ = 0;   // frames made or counted
   size_t listSize_ = 0;

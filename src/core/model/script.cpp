@@ -27,17 +27,13 @@ uint8_t ScriptCodeOf(const std::string& code) {
   return 0;
 }
 
-const Script::Data& Script::D() const {
+const Script::Data& Script::None() {
   static const Data kNone;
-  return d_ ? *d_ : kNone;
+  return kNone;
 }
 
-Script::Data& Script::W() {
-  if (!d_) {
-    d_ = std::make_shared<Data>();
-  } else if (d_.use_count() != 1) {
-    d_ = std::make_shared<Data>(*d_);
-  }
+Script::Data& Script::Detach() {
+  d_ = d_ ? std::make_shared<Data>(*d_) : std::make_shared<Data>();
   return *d_;
 }
 

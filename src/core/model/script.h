@@ -146,8 +146,16 @@ class Script {
   };
   std::shared_ptr<Data> d_;
 
-  const Data& D() const;
-  Data& W();
+  // The data read, and the data to change (made this script's own first); both are on the path of
+  // every entry the expansion makes, so the common case stays inline.
+  const Data& D() const { return d_ ? *d_ : None(); }
+  Data& W() {
+    if (d_ && d_.use_count() == 1) [[likely]]
+      return *d_;
+    return Detach();
+  }
+  static const Data& None();
+  Data& Detach();
 
   const Frame* SubFrameOf(const ScriptEntry& e) const;
 };
