@@ -7,15 +7,11 @@
 
 #include "core/libraries/stream_frame_picture.h"
 #include "gui/layout/paint_ops.h"
+#include "gui/shared/colours.h"
 
 namespace corvalis {
 
 namespace {
-
-QColor ColourOf(uint32_t rgb) {
-  return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                static_cast<int>(rgb & 0xFF));
-}
 
 int Px(int64_t value) {
   return static_cast<int>(std::clamp<int64_t>(value, -1000000, 1000000));

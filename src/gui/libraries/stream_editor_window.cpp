@@ -30,6 +30,7 @@
 #include "gui/libraries/stream_editor_segments.h"
 
 #include "core/libraries/stream_frame_picture.h"
+#include "gui/shared/colours.h"
 
 namespace corvalis {
 
@@ -40,11 +41,6 @@ constexpr const char* kSaveLibraryQuestion =
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
-}
-
-QColor ColourOf(uint32_t rgb) {
-  return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                static_cast<int>(rgb & 0xFF));
 }
 
 QStringList Items(const std::vector<std::string>& items) {

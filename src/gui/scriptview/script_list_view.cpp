@@ -15,15 +15,11 @@
 #include "core/generation/script_build.h"
 #include "core/generation/script_listing.h"
 #include "core/model/event_records.h"
+#include "gui/shared/colours.h"
 
 namespace corvalis {
 
 namespace {
-
-QColor Rgb(uint32_t colour) {
-  return QColor(static_cast<int>((colour >> 16) & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                static_cast<int>(colour & 0xFF));
-}
 
 QFont CellFont(bool bold) {
   QFont font = QApplication::font();
@@ -202,13 +198,13 @@ QVariant ScriptListModel::data(const QModelIndex& index, int role) const {
       if (column == 3) return value;
       return QString();
     case Qt::BackgroundRole:
-      return QBrush(Rgb(ScriptRowBackground(name.toStdString())));
+      return QBrush(ColourOf(ScriptRowBackground(name.toStdString())));
     case Qt::ForegroundRole: {
       // Index columns in black, white on the dark loop rows where black does not read; the name's
       // own colour in the name and summary columns.
       const std::string text = name.toStdString();
-      if (column < 2) return QBrush(Rgb(ReadableOn(list_colour::kBlack, ScriptRowBackground(text))));
-      return QBrush(Rgb(ScriptRowTextColour(text)));
+      if (column < 2) return QBrush(ColourOf(ReadableOn(list_colour::kBlack, ScriptRowBackground(text))));
+      return QBrush(ColourOf(ScriptRowTextColour(text)));
     }
     case Qt::FontRole:
       return CellFont(column == 2 && bold);

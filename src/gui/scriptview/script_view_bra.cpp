@@ -29,15 +29,11 @@
 #include "gui/scriptview/bra_block_task.h"
 #include "gui/scriptview/script_view.h"
 #include "gui/task_pump.h"
+#include "gui/shared/colours.h"
 
 namespace corvalis {
 
 namespace {
-
-QColor Colour(uint32_t rgb) {
-  return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                static_cast<int>(rgb & 0xFF));
-}
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text);
@@ -394,7 +390,7 @@ void ScriptView::DrawBlockLayer() {
     for (const BraBitText& bit : DrawBRAValue(*this, module1, braFrameSlots_, iBlockID, HSize)) {
       font.setBold(bit.bold);
       painter.setFont(font);
-      painter.setPen(Colour(bit.colour));
+      painter.setPen(ColourOf(bit.colour));
       painter.drawText(QPoint(static_cast<int>(bit.x), static_cast<int>(bit.y)), Text(bit.Text()));
     }
   }
@@ -489,7 +485,7 @@ void ScriptView::FieldHighlight_Action(BraField field, bool checked) {
     font.setBold(style.bold);
     label->setFont(font);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Colour(style.colour));
+    palette.setColor(QPalette::WindowText, ColourOf(style.colour));
     label->setPalette(palette);
   }
   DrawBlockLayer();

@@ -13,6 +13,7 @@ namespace corvalis {
 namespace {
 
 using script_test::AddEvents;
+using script_test::Refusal;
 using script_test::Render;
 
 class ScriptExpansionOneWalkTest : public test_support::SharedStateTest {};
@@ -48,26 +49,8 @@ TEST_F(ScriptExpansionOneWalkTest, TheBoundCountsTheFramesOfEarlierRepeats) {
   second = std::to_string(fits + 1);
   const std::string why = "The Frame Start of row 3 repeats " + std::to_string(fits + 1) +
                           " times, more frames than a script can hold";
-  EXPECT_THROW(
-      {
-        try {
-          CountExpansion(s);
-        } catch (const ScriptExpansionFailure& failure) {
-          EXPECT_EQ(failure.what(), why);
-          throw;
-        }
-      },
-      ScriptExpansionFailure);
-  EXPECT_THROW(
-      {
-        try {
-          ExpandScript(s);
-        } catch (const ScriptExpansionFailure& failure) {
-          EXPECT_EQ(failure.what(), why);
-          throw;
-        }
-      },
-      ScriptExpansionFailure);
+  EXPECT_EQ(Refusal(s, true), why);
+  EXPECT_EQ(Refusal(s, false), why);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ namespace corvalis {
 namespace {
 
 using script_test::AddEvents;
+using script_test::Refusal;
 using script_test::Render;
 
 // The Frame Start entries of a script.
@@ -23,20 +24,6 @@ int64_t FramesOf(const Script& script) {
   int64_t frames = 0;
   for (size_t i = 0; i < script.size(); ++i) frames += script.HasRecord(i) && script.Name(i) == "Frame Start";
   return frames;
-}
-
-// What the expansion of `s` refuses, as its failure says it; empty when it refuses nothing.
-std::string Refusal(const Session& s, bool countOnly) {
-  try {
-    if (countOnly) {
-      CountExpansion(s);
-    } else {
-      ExpandScript(s);
-    }
-  } catch (const ScriptExpansionFailure& failure) {
-    return failure.what();
-  }
-  return {};
 }
 
 class ScriptExpansionTest : public test_support::SharedStateTest {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/events/event_types.h"
+#include "core/generation/script_expansion.h"
 #include "core/model/event_records.h"
 #include "core/model/script.h"
 #include "core/model/session.h"
@@ -81,6 +82,20 @@ inline std::string Render(const Script& script) {
     text += Token(*entry);
   }
   return text;
+}
+
+// What the expansion of `s` refuses, as its failure says it; empty when it refuses nothing.
+inline std::string Refusal(const Session& s, bool countOnly) {
+  try {
+    if (countOnly) {
+      CountExpansion(s);
+    } else {
+      ExpandScript(s);
+    }
+  } catch (const ScriptExpansionFailure& failure) {
+    return failure.what();
+  }
+  return {};
 }
 
 }  // namespace corvalis::script_test
